@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Runs the whole suite under a virtual display, with OpenAL Soft writing what is played into
+# a WAV file instead of a sound card.
+set -euo pipefail
+BUILD_DIR=$(cd "${1:-build}" && pwd)
+
+AUDIO_DIR="$BUILD_DIR/test-audio"
+mkdir -p "$AUDIO_DIR"
+cat > "$AUDIO_DIR/alsoft.conf" <<CONF
+[general]
+drivers=wave
+[wave]
+file=$AUDIO_DIR/played.wav
+CONF
+export ALSOFT_CONF="$AUDIO_DIR/alsoft.conf"
+export RALLORA_WAVE_FILE="$AUDIO_DIR/played.wav"
+
+cd "$BUILD_DIR"
+xvfb-run -a -s "-screen 0 2560x1600x24" ctest --output-on-failure -j 2

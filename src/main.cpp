@@ -1,0 +1,17 @@
+#include <ctime>
+
+#include "game.h"
+#include "gamerandom.h"
+
+namespace {
+constexpr int NATIVE_WIDTH = 256;
+constexpr int NATIVE_HEIGHT = 224;
+constexpr int UPDATES_PER_SECOND = 60;
+}  // namespace
+
+int main() {
+    srand15(static_cast<unsigned int>(std::time(nullptr)));
+    Game game(NATIVE_WIDTH, NATIVE_HEIGHT, UPDATES_PER_SECOND);
+    game.run();
+    return 0;
+}
