@@ -4,6 +4,8 @@
 #include <iostream>
 
 #include "ai/gradientdescent.h"
+#include "entities/collisionhashmap.h"
+#include "input/input.h"
 #include "map/coin.h"
 #include "map/map.h"
 #include "map/oilslick.h"
@@ -83,17 +85,24 @@ bool HeadlessRace::load(const std::string& circuitFolder) {
         return false;
     }
     loadFloorObjectAssets();
+    Map::loadCourse(circuitFolder);
+    Map::loadAI();
+    start();
+    return true;
+}
+
+void HeadlessRace::start() {
+    // A headless race has no keyboard: nothing is ever held (and no display is asked).
+    Input::useTestKeyboard(Input::TestKeyboard{{}, false});
     srand15(seed);
     VehicleProperties::setScaleFactor(CC_SPEED_SCALE_FACTORS[ccOption],
                                       CC_PLAYER_CHARACTER_MULTIPLIERS[ccOption]);
-    Map::loadCourse(circuitFolder);
-    Map::loadAI();
     StateRace::ccOption = ccOption;
     StateRace::currentTime = sf::Time::Zero;
     Driver::realPlayer = nullptr;
+    CollisionHashMap::resetDynamic();
     createDrivers();
     placeOnGrid();
-    return true;
 }
 
 void HeadlessRace::createDrivers() {

@@ -34,6 +34,8 @@ class HeadlessRace {
     // Loads the circuit of the folder and its guidance field and puts the karts on the grid.
     // False (with a message on the error stream) when the circuit cannot be raced.
     bool load(const std::string& circuitFolder);
+    // Puts the karts on the grid of the course already loaded, with its guidance field built.
+    void start();
 
     // One fixed step.
     void step();
