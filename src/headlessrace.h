@@ -51,6 +51,10 @@ class HeadlessRace {
     const RaceStep::DriverArray& getDrivers() const { return drivers; }
     RaceStep& getRaceStep() { return raceStep; }
 
+    // The bookkeeping step() does after the race step, for a caller that runs the step's
+    // phases one by one.
+    void recordProgressForBenchmark() { recordProgress(); }
+
     // The floor-object pictures give painted objects their size on the land grid.
     static void loadFloorObjectAssets();
 
