@@ -547,13 +547,9 @@ int Audio::countPlayingVoices() {
     }));
 }
 
-const sf::SoundBuffer* Audio::getVoiceBuffer(int voice) {
+const sf::Sound* Audio::getVoice(int voice) {
     Channels* ch = instance.existingChannels();
-    if (ch == nullptr || !isVoice(voice)) {
-        return nullptr;
-    }
-    std::lock_guard<std::mutex> lock(instance.sfxMutex);
-    return ch->voices[voice].getBuffer();
+    return ch != nullptr && isVoice(voice) ? &ch->voices[voice] : nullptr;
 }
 
 const sf::SoundBuffer& Audio::getBuffer(SFX sfx) {

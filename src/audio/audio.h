@@ -136,7 +136,7 @@ class Audio {
 
     // Inspection of the voice pool and the engines (for tests and diagnostics).
     static int countPlayingVoices();
-    static const sf::SoundBuffer* getVoiceBuffer(int voice);
+    static const sf::Sound* getVoice(int voice);  // nullptr before the first sound
     static const sf::SoundBuffer& getBuffer(SFX sfx);
     static float getEnginePitch(unsigned int i);
     static float getEngineVolume(unsigned int i);
