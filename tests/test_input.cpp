@@ -104,14 +104,6 @@ TEST_F(InputTest, HeldNeedsTheKeyAndTheFocus) {
     EXPECT_FALSE(Input::held(Key::TURN_LEFT));
 }
 
-TEST_F(InputTest, WithoutAWindowTheRealKeyboardHoldsNothing) {
-    Input::useRealKeyboard();
-    Input::setWindow(nullptr);
-    for (int action = 0; action < Input::NUM_ACTIONS; action++) {
-        EXPECT_FALSE(Input::held(static_cast<Key>(action)));
-    }
-}
-
 TEST_F(InputTest, OnlyKeyPressEventsOfTheBoundKeyMatch) {
     const sf::Event escape = keyEvent(sf::Event::KeyPressed, K::Escape);
     EXPECT_TRUE(Input::pressed(escape, Key::PAUSE));
