@@ -5,6 +5,7 @@
 
 #include <iostream>
 
+#include "map/map.h"
 #include "states/initload.h"
 
 namespace {
@@ -19,6 +20,7 @@ Game::Game(int nativeWidth, int nativeHeight, int updatesPerSecond)
       updatesPerSecond(updatesPerSecond),
       frameTimer(updatesPerSecond) {
     updateResolution();
+    Map::setGameWindow(*this);
     auto initialState = std::make_shared<StateInitLoad>(*this);
     initialState->init();
     pushState(initialState);
