@@ -9,8 +9,6 @@
 #define RALLORA_HAS_DRIVER 1
 #endif
 
-std::vector<std::shared_ptr<FloorObject>> FloorObject::changesQueue;
-
 FloorObject::FloorObject(const sf::Vector2f& position, const sf::Vector2f& size, int mapWidth,
                          int mapHeight, FloorObjectOrientation orientation)
     : position(position),

@@ -20,6 +20,9 @@
 #include "map/rampvertical.h"
 #include "map/zipper.h"
 
+// The queue is defined before the map so that it is built before and destroyed after it: the
+// floor objects the map releases at exit take themselves out of the queue.
+std::vector<std::shared_ptr<FloorObject>> FloorObject::changesQueue;
 Map Map::instance;
 const sf::Color Map::NEUTRAL_COLOR(128, 128, 128, 255);
 
