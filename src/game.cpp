@@ -7,6 +7,7 @@
 
 #include "audio/audio.h"
 #include "input/input.h"
+#include "map/map.h"
 #include "settings.h"
 #include "states/initload.h"
 
@@ -22,6 +23,7 @@ Game::Game(int nativeWidth, int nativeHeight, int updatesPerSecond)
     Settings::tryLoadSettings();  // the window size depends on it
     updateResolution();
     Input::setWindow(&window);
+    Map::setGameWindow(*this);
     auto initialState = std::make_shared<StateInitLoad>(*this);
     initialState->init();
     pushState(initialState);
