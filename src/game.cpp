@@ -5,6 +5,8 @@
 
 #include <iostream>
 
+#include "entities/cloudmarshal.h"
+#include "gui/gui.h"
 #include "states/initload.h"
 
 namespace {
@@ -33,6 +35,8 @@ void Game::updateResolution() {
     window.create(sf::VideoMode(width, height, BITS_PER_PIXEL), WINDOW_TITLE,
                   sf::Style::Titlebar | sf::Style::Close);
     window.setFramerateLimit(updatesPerSecond);
+    Gui::setWindowSize(window.getSize());
+    Cloudmarshal::setWindowSize(window.getSize());
 }
 
 void Game::getCurrentResolution(unsigned int& width, unsigned int& height) const {
