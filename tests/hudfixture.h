@@ -3,9 +3,14 @@
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/Rect.hpp>
 #include <SFML/Graphics/RenderTexture.hpp>
+#include <SFML/System/Time.hpp>
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "gui/hudsounds.h"
 
 // Small HUD pictures made by the tests: every picture cell is a solid block of its own colour,
 // so a rendered pixel tells which cell was drawn. The pictures are written to a fresh temporary
@@ -77,6 +82,35 @@ class HudPictures {
     std::filesystem::path root;
     std::filesystem::path previous;
 };
+
+// Records the sounds asked for while it lives, instead of playing them.
+class RecordedSounds : public HudSounds {
+   public:
+    RecordedSounds() { HudSounds::use(this); }
+    ~RecordedSounds() override { HudSounds::use(nullptr); }
+    RecordedSounds(const RecordedSounds&) = delete;
+    RecordedSounds& operator=(const RecordedSounds&) = delete;
+
+    void play(HudSound sound, bool loop) override { plays.emplace_back(sound, loop); }
+    void stop(HudSound sound) override { stops.push_back(sound); }
+
+    int playCount(HudSound sound) const {
+        int n = 0;
+        for (const auto& p : plays) n += p.first == sound ? 1 : 0;
+        return n;
+    }
+    int stopCount(HudSound sound) const {
+        int n = 0;
+        for (const auto s : stops) n += s == sound ? 1 : 0;
+        return n;
+    }
+
+    std::vector<std::pair<HudSound, bool>> plays;
+    std::vector<HudSound> stops;
+};
+
+// One fixed update of the game (1/60 s, truncated to whole microseconds).
+inline sf::Time fixedStep() { return sf::microseconds(16666); }
 
 // Renders whatever draw() puts on a transparent target of that size and returns the picture.
 template <class DrawFunction>

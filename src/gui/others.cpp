@@ -10,7 +10,11 @@
 namespace {
 const char* const LETTERS_FILE = "assets/gui/letters.png";
 const char* const RANKS_FILE = "assets/gui/ranks.png";
-const sf::IntRect COIN_AREA(90, 62, 10, 14);
+// Plain numbers: the HUD is built during static initialisation, before objects of this file are.
+constexpr int COIN_LEFT = 90;
+constexpr int COIN_TOP = 62;
+constexpr int COIN_WIDTH = 10;
+constexpr int COIN_HEIGHT = 14;
 constexpr int RANK_PITCH = 17;
 constexpr int RANK_WIDTH = 16;
 constexpr int RANK_HEIGHT = 20;
@@ -29,14 +33,14 @@ Others::Others()
     : flashColors{sf::Color(255, 255, 255), sf::Color(0, 0, 255), sf::Color(0, 255, 255)} {
     rankSprite.setColor(sf::Color(255, 255, 255, RANK_ALPHA));
     rankSprite.setOrigin(RANK_WIDTH, RANK_HEIGHT);
-    coinSprite.setOrigin(static_cast<float>(COIN_AREA.width), static_cast<float>(COIN_AREA.height));
+    coinSprite.setOrigin(static_cast<float>(COIN_WIDTH), static_cast<float>(COIN_HEIGHT));
 }
 
 void Others::loadAssets() {
     sf::Image letters, ranks;
     PictureFile::loadImage(letters, LETTERS_FILE);
     PictureFile::loadImage(ranks, RANKS_FILE);
-    PictureFile::cutTexture(coinTexture, letters, COIN_AREA);
+    PictureFile::cutTexture(coinTexture, letters, {COIN_LEFT, COIN_TOP, COIN_WIDTH, COIN_HEIGHT});
     coinSprite.setTexture(coinTexture, true);
     for (int r = 0; r < NUM_RANKS; r++) {
         PictureFile::cutTexture(rankTextures[r], ranks, {r * RANK_PITCH, 0, RANK_WIDTH, RANK_HEIGHT});
@@ -64,7 +68,7 @@ void Others::setWindowSize(sf::Vector2u size) {
     coinTextPosition = sf::Vector2f(
         static_cast<float>(static_cast<int>(rankPosition.x - (RANK_TO_COINS_GAP * scaleFactor + rankWidth))),
         rankPosition.y);
-    const float coinWidth = COIN_AREA.width * coinScale * scaleFactor;
+    const float coinWidth = COIN_WIDTH * coinScale * scaleFactor;
     coinSprite.setPosition(
         static_cast<float>(static_cast<int>(coinTextPosition.x - COIN_TEXT_ROOM * scaleFactor)) -
             coinWidth / 2.0f,
