@@ -332,6 +332,9 @@ TEST(Cloudmarshal, ScalesWithTheWindow) {
     EXPECT_EQ(Cloudmarshal::getLightsSprite().getScale(), sf::Vector2f(2, 2));
     const int arrival = official.runUntil([] { return position().y >= 448 / 6; });
     EXPECT_EQ(arrival, 47) << "from -20 to 74 at 2 window pixels an update";
+    Cloudmarshal::setWindowSize(SCALE_1);
+    EXPECT_EQ(Cloudmarshal::getSprite().getScale(), sf::Vector2f(-1, 1)) << "follows a new window";
+    Cloudmarshal::setWindowSize(SCALE_2);
 }
 
 TEST(Cloudmarshal, DrawsPoseWithItsSignOrLightsAndAShadowThatDarkensAsItDescends) {

@@ -117,6 +117,9 @@ void Cloudmarshal::setWindowSize(sf::Vector2u size) {
     instance.windowSize = size;
     instance.sprite.setPosition(static_cast<float>(size.x / 4), ENTRY_Y);
     instance.scale = static_cast<float>(size.x) / HUD_REFERENCE_WIDTH * BASE_SCALE;
+    // Keep the official the size of the window it is drawn in (and its mirroring).
+    const float mirror = instance.sprite.getScale().x < 0.0f ? -1.0f : 1.0f;
+    instance.sprite.setScale(mirror * instance.scale, instance.scale);
 }
 
 void Cloudmarshal::show(const sf::Texture& texture) { sprite.setTexture(texture, true); }
