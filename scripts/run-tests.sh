@@ -16,4 +16,6 @@ export ALSOFT_CONF="$AUDIO_DIR/alsoft.conf"
 export RALLORA_WAVE_FILE="$AUDIO_DIR/played.wav"
 
 cd "$BUILD_DIR"
-xvfb-run -a -s "-screen 0 2560x1600x24" ctest --output-on-failure -j 2
+# -noreset: the server must not restart whenever its last client leaves, or a test starting at
+# that moment cannot connect.
+xvfb-run -a -s "-screen 0 2560x1600x24 -noreset" ctest --output-on-failure -j 2
