@@ -1,0 +1,302 @@
+// Checks the generated sound effects and music in build/assets: every file the game loads is
+// there, decodes, lasts as long as its moment needs, is audible without clipping, sits at the
+// shared loudness, and every sound the game loops runs from its end into its start unbroken.
+#include <gtest/gtest.h>
+
+#include <SFML/Audio/InputSoundFile.hpp>
+#include <SFML/Audio/OutputSoundFile.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "definitions.h"
+
+namespace {
+
+struct Decoded {
+    bool ok = false;
+    unsigned sampleRate = 0;
+    std::vector<std::vector<float>> channels;
+
+    std::size_t frames() const { return channels.empty() ? 0 : channels[0].size(); }
+    double seconds() const { return sampleRate ? static_cast<double>(frames()) / sampleRate : 0.0; }
+    std::vector<float> mono() const {
+        std::vector<float> mix(frames(), 0.0f);
+        for (const auto& channel : channels) {
+            for (std::size_t i = 0; i < mix.size(); i++) mix[i] += channel[i] / channels.size();
+        }
+        return mix;
+    }
+};
+
+Decoded decode(const std::string& path) {
+    Decoded result;
+    sf::InputSoundFile file;
+    if (!file.openFromFile(path) || file.getChannelCount() == 0) return result;
+    std::vector<sf::Int16> interleaved(file.getSampleCount());
+    interleaved.resize(file.read(interleaved.data(), interleaved.size()));
+    const unsigned count = file.getChannelCount();
+    result.sampleRate = file.getSampleRate();
+    result.channels.assign(count, std::vector<float>(interleaved.size() / count));
+    for (std::size_t i = 0; i < result.frames(); i++) {
+        for (unsigned c = 0; c < count; c++) result.channels[c][i] = interleaved[i * count + c] / 32768.0f;
+    }
+    result.ok = result.frames() > 0;
+    return result;
+}
+
+float peakOf(const Decoded& sound) {
+    float peak = 0.0f;
+    for (const auto& channel : sound.channels) {
+        for (const float s : channel) peak = std::max(peak, std::fabs(s));
+    }
+    return peak;
+}
+
+// RMS over all channels of the loudest 0.3 s (the whole sound when shorter): how loud the
+// sound strikes the ear.
+float loudnessOf(const Decoded& sound) {
+    const std::size_t frames = sound.frames();
+    if (frames == 0) return 0.0f;
+    const std::size_t window = std::min<std::size_t>(frames, sound.sampleRate * 3 / 10);
+    std::vector<double> power(frames, 0.0);
+    for (const auto& channel : sound.channels) {
+        for (std::size_t i = 0; i < frames; i++) power[i] += static_cast<double>(channel[i]) * channel[i];
+    }
+    double sum = 0.0, loudest = 0.0;
+    for (std::size_t i = 0; i < frames; i++) {
+        sum += power[i];
+        if (i >= window) sum -= power[i - window];
+        if (i + 1 >= window) loudest = std::max(loudest, sum);
+    }
+    return static_cast<float>(std::sqrt(loudest / window / sound.channels.size()));
+}
+
+double rmsOf(const std::vector<float>& samples, std::size_t from, std::size_t to) {
+    double sum = 0.0;
+    for (std::size_t i = from; i < to; i++) sum += static_cast<double>(samples[i]) * samples[i];
+    return to > from ? std::sqrt(sum / static_cast<double>(to - from)) : 0.0;
+}
+
+// The step from the last sample back to the first, against the largest step between
+// neighbouring samples just before and just after the seam. A click is a step far out of line
+// with the signal around it. Returns the step and the allowance it must stay within.
+struct Seam {
+    float step;
+    float allowance;
+};
+
+Seam seamOf(const std::vector<float>& samples) {
+    constexpr std::size_t NEIGHBOURHOOD = 256;
+    constexpr float CODEC_NOISE = 0.01f;
+    const std::size_t n = samples.size();
+    float largest = 0.0f;
+    for (std::size_t i = 0; i + 1 < std::min(n, NEIGHBOURHOOD); i++) {
+        largest = std::max(largest, std::fabs(samples[i + 1] - samples[i]));
+        largest = std::max(largest, std::fabs(samples[n - 1 - i] - samples[n - 2 - i]));
+    }
+    return {std::fabs(samples.front() - samples.back()), 2.0f * largest + CODEC_NOISE};
+}
+
+struct Expected {
+    std::string path;
+    double minSeconds;
+    double maxSeconds;
+    bool looped;
+    bool continuous;  // a loop that never pauses, so it must not fall silent at its seam
+    bool music;
+};
+
+std::vector<Expected> expectedSounds() {
+    std::vector<Expected> table = {
+        {"assets/sfx/zenterralogo.ogg", 1.0, 2.6, false, false, false},
+        {"assets/sfx/menuselect.ogg", 0.05, 0.4, false, false, false},
+        {"assets/sfx/menuback.ogg", 0.05, 0.4, false, false, false},
+        {"assets/sfx/menumove.ogg", 0.02, 0.2, false, false, false},
+        {"assets/sfx/racestart.ogg", 4.2, 6.0, false, false, false},
+        {"assets/sfx/cloudmarshalwarning.ogg", 0.3, 3.0, true, false, false},
+        {"assets/sfx/thud.ogg", 0.1, 0.6, false, false, false},
+        {"assets/sfx/thudpipe.ogg", 0.1, 0.6, false, false, false},
+        {"assets/sfx/finallap.ogg", 1.2, 3.5, false, false, false},
+        {"assets/sfx/goal.ogg", 0.8, 2.5, false, false, false},
+        {"assets/sfx/win.ogg", 1.5, 4.0, false, false, false},
+        {"assets/sfx/lose.ogg", 1.5, 4.0, false, false, false},
+        {"assets/sfx/engine.ogg", 0.5, 3.0, true, true, false},
+        {"assets/sfx/brake.ogg", 0.2, 0.8, false, false, false},
+        {"assets/sfx/skid.ogg", 0.2, 2.0, true, true, false},
+        {"assets/sfx/jump.ogg", 0.1, 0.5, false, false, false},
+        {"assets/sfx/landing.ogg", 0.08, 0.5, false, false, false},
+        {"assets/sfx/fall.ogg", 0.8, 2.0, false, false, false},
+        {"assets/sfx/water.ogg", 0.5, 1.6, false, false, false},
+        {"assets/sfx/lava.ogg", 0.6, 1.8, false, false, false},
+        {"assets/sfx/spinout.ogg", 0.6, 1.4, false, false, false},
+        {"assets/sfx/hit.ogg", 0.3, 1.0, false, false, false},
+        {"assets/sfx/grow.ogg", 0.3, 1.0, false, false, false},
+        {"assets/sfx/shrink.ogg", 0.3, 1.0, false, false, false},
+        {"assets/sfx/coin.ogg", 0.15, 0.6, false, false, false},
+        {"assets/sfx/itemreel.ogg", 1.7, 2.3, false, false, false},
+        {"assets/sfx/item.ogg", 0.2, 0.8, false, false, false},
+        {"assets/sfx/throw.ogg", 0.15, 0.6, false, false, false},
+        {"assets/sfx/itemdestroy.ogg", 0.2, 0.7, false, false, false},
+        {"assets/sfx/star.ogg", 1.0, 6.0, true, true, false},
+        {"assets/sfx/boost.ogg", 0.4, 1.2, false, false, false},
+        {"assets/sfx/lightning.ogg", 0.8, 2.2, false, false, false},
+        {"assets/sfx/redshell.ogg", 0.2, 1.5, true, false, false},
+        {"assets/music/menu_title_screen.ogg", 10.0, 90.0, true, true, true},
+        {"assets/music/menu_player_circuit.ogg", 10.0, 90.0, true, true, true},
+        {"assets/music/circuit_opening.ogg", 8.0, 16.0, false, false, true},
+        {"assets/music/tournament_win.ogg", 6.0, 60.0, true, true, true},
+        {"assets/music/tournament_lose.ogg", 6.0, 60.0, true, true, true},
+    };
+    // Each circuit: at least 30 s of its own music before it repeats, also when sped up.
+    for (const std::string& folder : CIRCUIT_ASSET_NAMES) {
+        table.push_back({folder + "/music.ogg", 30.0, 90.0, true, true, true});
+        table.push_back({folder + "/final_lap.ogg", 30.0, 90.0, true, true, true});
+    }
+    return table;
+}
+
+class SoundAssets : public ::testing::Test {
+protected:
+    // Each file is decoded once per test program, when a test first asks for it.
+    static const Decoded& sound(const std::string& path) {
+        static std::map<std::string, Decoded> files;
+        const auto found = files.find(path);
+        return found != files.end() ? found->second : files[path] = decode(path);
+    }
+};
+
+TEST_F(SoundAssets, EveryFileDecodesAndLastsAsLongAsItsMoment) {
+    for (const Expected& expected : expectedSounds()) {
+        SCOPED_TRACE(expected.path);
+        const Decoded& file = sound(expected.path);
+        ASSERT_TRUE(file.ok) << "missing or undecodable";
+        EXPECT_EQ(file.sampleRate, 44100u);
+        EXPECT_GE(file.seconds(), expected.minSeconds);
+        EXPECT_LE(file.seconds(), expected.maxSeconds);
+    }
+}
+
+TEST_F(SoundAssets, EverySoundIsAudibleAndNeverClips) {
+    constexpr float CLIP_LEVEL = 0.999f;
+    for (const Expected& expected : expectedSounds()) {
+        SCOPED_TRACE(expected.path);
+        const Decoded& file = sound(expected.path);
+        ASSERT_TRUE(file.ok);
+        EXPECT_GT(peakOf(file), 0.2f);
+        EXPECT_LT(peakOf(file), CLIP_LEVEL);
+        EXPECT_GT(loudnessOf(file), 0.05f);
+    }
+}
+
+TEST_F(SoundAssets, LoopedSoundsRunFromTheirEndIntoTheirStart) {
+    constexpr double EDGE_SECONDS = 0.25;
+    constexpr double LEAST_EDGE_SHARE = 0.1;  // of the whole loop's RMS
+    for (const Expected& expected : expectedSounds()) {
+        if (!expected.looped) continue;
+        SCOPED_TRACE(expected.path);
+        const Decoded& file = sound(expected.path);
+        ASSERT_TRUE(file.ok);
+        for (const auto& channel : file.channels) {
+            const Seam seam = seamOf(channel);
+            EXPECT_LE(seam.step, seam.allowance);
+        }
+        if (!expected.continuous) continue;
+        const std::vector<float> mono = file.mono();
+        const std::size_t edge = std::min(mono.size() / 4, static_cast<std::size_t>(EDGE_SECONDS * file.sampleRate));
+        const double whole = rmsOf(mono, 0, mono.size());
+        EXPECT_GT(rmsOf(mono, 0, edge), LEAST_EDGE_SHARE * whole) << "the loop starts with a gap";
+        EXPECT_GT(rmsOf(mono, mono.size() - edge, mono.size()), LEAST_EDGE_SHARE * whole)
+            << "the loop ends with a gap";
+    }
+}
+
+TEST(SoundLoopSeam, TellsAWholeNumberOfCyclesFromACutOne) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "rallora_seam_test";
+    std::filesystem::create_directories(folder);
+    // A 100 Hz tone repeats every 441 samples: 44100 samples hold 100 whole cycles, 110 more
+    // samples end the file a quarter cycle on, at the crest, while the loop restarts at zero.
+    const std::pair<std::size_t, bool> cases[] = {{44100, true}, {44210, false}};
+    for (const auto& [length, seamless] : cases) {
+        const std::string path = (folder / ("tone" + std::to_string(length) + ".ogg")).string();
+        std::vector<sf::Int16> samples(length);
+        for (std::size_t i = 0; i < length; i++) {
+            samples[i] = static_cast<sf::Int16>(std::lround(16000.0 * std::sin(6.283185307179586 * i / 441.0)));
+        }
+        {
+            sf::OutputSoundFile out;
+            ASSERT_TRUE(out.openFromFile(path, 44100, 1));
+            out.write(samples.data(), samples.size());
+        }
+        const Decoded file = decode(path);
+        ASSERT_TRUE(file.ok);
+        const Seam seam = seamOf(file.channels[0]);
+        EXPECT_EQ(seam.step <= seam.allowance, seamless) << "length " << length;
+    }
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(SoundAssets, EffectsShareOneLevelAndMusicSitsJustUnderIt) {
+    std::vector<float> effects;
+    std::map<std::string, float> levels;
+    for (const Expected& expected : expectedSounds()) {
+        ASSERT_TRUE(sound(expected.path).ok) << expected.path;
+        levels[expected.path] = loudnessOf(sound(expected.path));
+        if (!expected.music) effects.push_back(levels[expected.path]);
+    }
+    std::sort(effects.begin(), effects.end());
+    const float median = effects[effects.size() / 2];
+    const float evenness = std::pow(10.0f, 3.0f / 20.0f);  // 3 dB either way
+    for (const Expected& expected : expectedSounds()) {
+        SCOPED_TRACE(expected.path);
+        const float level = levels[expected.path];
+        if (expected.music) {
+            EXPECT_LT(level, median * std::pow(10.0f, -1.0f / 20.0f)) << "music must sit under the effects";
+            EXPECT_GT(level, median * std::pow(10.0f, -8.0f / 20.0f)) << "music too faint beside the effects";
+        } else {
+            EXPECT_LT(level, median * evenness);
+            EXPECT_GT(level, median / evenness);
+        }
+    }
+}
+
+TEST_F(SoundAssets, EachCircuitHasItsOwnTuneAndAFasterFinalLap) {
+    std::vector<std::vector<float>> openings;
+    for (const std::string& folder : CIRCUIT_ASSET_NAMES) {
+        SCOPED_TRACE(folder);
+        const Decoded& normal = sound(folder + "/music.ogg");
+        const Decoded& finalLap = sound(folder + "/final_lap.ogg");
+        ASSERT_TRUE(normal.ok && finalLap.ok);
+        EXPECT_LT(finalLap.seconds(), 0.92 * normal.seconds());
+        const std::vector<float> mono = normal.mono();
+        openings.emplace_back(mono.begin(), mono.begin() + 5 * normal.sampleRate);
+    }
+    for (std::size_t a = 0; a < openings.size(); a++) {
+        for (std::size_t b = a + 1; b < openings.size(); b++) {
+            std::vector<float> difference(openings[a].size());
+            for (std::size_t i = 0; i < difference.size(); i++) difference[i] = openings[a][i] - openings[b][i];
+            EXPECT_GT(rmsOf(difference, 0, difference.size()), 0.05) << "circuits " << a << " and " << b;
+        }
+    }
+}
+
+// The engine is a low hum: the game raises its pitch up to two times, which must not turn it
+// into a whine. A sound's brightness shows in how much larger its sample-to-sample steps are
+// than its swing; for a hum centred near a few hundred Hz the ratio stays small.
+TEST_F(SoundAssets, EngineIsALowHumThatStaysLowAtTwiceItsPitch) {
+    const Decoded& engine = sound("assets/sfx/engine.ogg");
+    ASSERT_TRUE(engine.ok);
+    const std::vector<float> mono = engine.mono();
+    std::vector<float> steps(mono.size() - 1);
+    for (std::size_t i = 0; i + 1 < mono.size(); i++) steps[i] = mono[i + 1] - mono[i];
+    const double brightness = rmsOf(steps, 0, steps.size()) / rmsOf(mono, 0, mono.size());
+    const double centreHz = brightness * engine.sampleRate / 6.283185307179586;
+    EXPECT_LT(centreHz * 2.0, 1500.0);
+    EXPECT_GT(centreHz, 40.0);
+}
+
+}  // namespace
