@@ -1,8 +1,14 @@
 #pragma once
 
+#include <SFML/Graphics/Color.hpp>
+#include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/RenderTarget.hpp>
 #include <SFML/Graphics/Sprite.hpp>
+#include <SFML/Graphics/Texture.hpp>
 #include <SFML/System/Time.hpp>
 #include <SFML/System/Vector2.hpp>
+
+#include <array>
 
 enum class DriverControlType : int;
 
@@ -10,9 +16,28 @@ enum class DriverControlType : int;
 // spinning, falling) and the timed looks (star, shrunk, flattened), the drift sway and the road
 // bump. This part holds the state the kart's physics drives; the sprite sheet and the particles
 // are drawn from it.
+//
+// The sheet is read from disk when the animator is built; its textures are made on the first
+// call that draws (or loadTextures), so a kart raced without a window never needs a graphics
+// context.
 class DriverAnimator {
    public:
     enum PlayerState { GO_RIGHT = 0, GO_LEFT = 1, GO_FORWARD = 2, KEEP = 3, FALLING = 4, HIT = 5 };
+
+    static constexpr int FRAME_SIZE = 32;
+    static constexpr int NUM_FRAMES = 12;
+    static constexpr int NUM_TOP_ROW_FRAMES = 5;
+    static constexpr int NUM_PARTICLES = 3;
+    static constexpr int NUM_SPRAY_SLOTS = 4;
+    static constexpr int NUM_SMOKE_SPRITES = 5;
+    static constexpr int NUM_VIEW_SECTORS = 32;
+    // The kart's picture on the course is drawn at 23/56 of its native size before distance.
+    static constexpr float VIEW_SCALE = 0.4107143f;
+    // View sector to sheet frame: round the kart from behind (0) to the front (11) and back.
+    static constexpr std::array<int, NUM_VIEW_SECTORS> FRAME_TABLE = {
+        0, 1, 2, 3, 4, 5, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 10, 10, 9, 9, 8, 8, 7, 7, 6, 5, 4, 3,
+        2, 1, 0};
+    static const char* const PARTICLES_FILE;
 
     DriverAnimator(const char* spriteFile, const DriverControlType& controlType);
 
@@ -31,23 +56,80 @@ class DriverAnimator {
     void update(float speedForward, float speedTurn, float height, const sf::Time& deltaTime);
     void reset();
 
+    // Prepares the sprite for a kart seen by the camera at relative angle `angle`.
+    void setViewSprite(float angle);
+    // A copy of the kart's sprite turned to `angle`, for the minimap and the menus.
+    sf::Sprite getMinimapSprite(float angle, float scale) const;
+    // The wheel spray and drift smoke under the player's kart.
+    void drawParticles(sf::RenderTarget& target, const sf::Sprite& kartSprite, bool small,
+                       const sf::Vector2f& position);
+    // Makes the textures from the pictures read at construction (once; later calls do nothing).
+    void loadTextures();
+
     int getState() const { return state; }
     bool isDrifting() const { return drifting; }
     sf::Time getStarTime() const { return starTime; }
     sf::Time getSmallTime() const { return smallTime; }
     sf::Time getSmashTime() const { return smashTime; }
+    // Index in the sheet's second row of the frame shown.
+    int getFrame() const { return frame; }
+    int getStarHue() const { return starHue; }
+    const sf::Sprite& getSmokeSprite(int k) const { return smokeSprites[k]; }
+    const sf::Texture& getFrameTexture(int k) const { return frames[k]; }
+    bool hasTextures() const { return texturesLoaded; }
 
+    // The view sector (0..31) whose centre j pi / 16 is nearest to an angle below 2 pi; a
+    // negative angle gives 0, and angles past the last sector wrap to 0.
+    static int viewSector(float angle);
+    // Frame of a kart turning right at turning speed w (a left turn passes -w).
+    static int turnFrame(float speedTurn, bool drifting);
+    // Hue in degrees (any integer), saturation and value clamped to [0, 1]; opaque.
+    static sf::Color hsv(int hue, float saturation, float value);
+    // Which of the course's three materials the land under a kart shows in its particles.
+    static int materialSlot(int land);
+
+    sf::Image image;  // the sheet as read, kept until its textures are made
     const DriverControlType& controlType;
     int state = GO_FORWARD;
     sf::Time starTime;
+    int starHue = 0;
+    float baseScale = 2.0f;
     float fallScale = 1.0f;
     int spinIndex = 0;
+    int smokeIndex = 0;
+    int sprayCounter = 0;
+    bool sampleColour = false;
+    int colourCounter = 0;
+    sf::Color particleColour;
     float wobblePhase = 0.0f;
     float bumpPhase = 0.0f;
+    std::array<sf::Texture, NUM_FRAMES> frames;
+    std::array<sf::Texture, NUM_TOP_ROW_FRAMES> topRowFrames;
+    std::array<sf::Texture, NUM_PARTICLES> particleTextures;
+    std::array<sf::Texture, NUM_SPRAY_SLOTS> sprayTextures;
     sf::Sprite sprite;
+    std::array<sf::Sprite, NUM_SMOKE_SPRITES> smokeSprites;
+    sf::Sprite spraySprite;
     sf::Time smashTime;
     sf::Time smallTime;
     bool drifting = false;
     // Sway (x) and road bump (y) in pixels.
     sf::Vector2f offset;
+
+   private:
+    void showFrame(int index);
+    void showFrame(sf::Sprite& target, int index) const;
+    void applyTimedLooks(sf::Sprite& target) const;
+    void updateFrame(float speedTurn);
+    void updateSmoke();
+    void updateTimers(const sf::Time& deltaTime);
+    void updateSwayAndBump(float speedForward, float height, const sf::Time& deltaTime);
+    void drawSpray(sf::RenderTarget& target, const sf::Vector2f& p, const sf::Vector2f& size,
+                   float factor);
+    void drawSmoke(sf::RenderTarget& target, const sf::Vector2f& p, const sf::Vector2f& size,
+                   float factor, int material, const sf::Vector2f& position);
+    bool isPlayer() const;
+
+    int frame = 0;
+    bool texturesLoaded = false;
 };

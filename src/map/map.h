@@ -3,35 +3,28 @@
 #include <SFML/Graphics/Color.hpp>
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/Rect.hpp>
+#include <SFML/System/Time.hpp>
 #include <SFML/System/Vector2.hpp>
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "map/mapland.h"
+
 namespace sf {
+class RenderTarget;
 class RenderWindow;
+class Sprite;
+class Texture;
 }
 class Game;
 class FloorObject;
 class WallObject;
 class Item;
-
-// Land type of one cell of the course's land grid.
-enum class MapLand : std::int32_t {
-    TRACK = 0,
-    BLOCK = 1,
-    SLOW = 2,
-    OUTER = 3,
-    RAMP = 4,  // deprecated
-    OIL_SLICK = 5,
-    RAMP_HORIZONTAL = 6,
-    RAMP_VERTICAL = 7,
-    ZIPPER = 8,
-    SPECIAL = 9,
-    GRADIENT_LINK = 10
-};
+class Driver;
 
 // The one loaded circuit: its pictures, its land grid, its objects and its parameters.
 // Every operation is static and works on Map::instance.
@@ -77,6 +70,15 @@ class Map {
     static sf::Color sampleMapColor(const sf::Vector2f& position);
 
     static void reactivateQuestionPanels();
+
+    // The course's moving objects and the factories that put items and effects on it.
+    static void updateObjects(const sf::Time& deltaTime);
+    static void addItem(const std::shared_ptr<Item>& item);
+    static void addEffectBreak(Item* item);
+    static void addEffectCoin(const Driver* driver, int count, bool gained);
+    static void addEffectSparkles(const sf::Vector2f& position);
+    static void addEffectDrown(const sf::Vector2f& position, bool playSound);
+    static void collideWithSpecialFloorObject(const std::shared_ptr<Driver>& driver);
     static void updateMinimap();
 
     // The land of the cell holding a normalised position (row int(y * 128), column
@@ -86,6 +88,51 @@ class Map {
     // Row or column of the land grid holding the grid coordinate (normalised * 128), truncated
     // as int() does, or -1 when that cell lies off the grid.
     static int landCellIndex(float gridCoordinate);
+
+    // The course seen from a camera, the race view, its sky and the minimap, as textures.
+    static sf::Image mode7(const sf::Vector2f& position, float angle, float fovHalf,
+                           float nearDistance, float farDistance, const sf::Vector2u& size,
+                           bool perspective);
+    static void circuitTexture(const std::shared_ptr<Driver>& driver, sf::Texture& texture,
+                               sf::Vector2u size);
+    static void skyTextures(const std::shared_ptr<Driver>& driver, sf::Texture& back,
+                            sf::Texture& front);
+    static void mapTexture(sf::Texture& texture);
+    // Where a course position lies on the minimap, as fractions of the window size.
+    static sf::Vector2f mapCoordinates(const sf::Vector2f& position);
+    static bool mapToScreen(const std::shared_ptr<Driver>& driver, const sf::Vector2f& position,
+                            sf::Vector2f& screen, float& z);
+    // The game window's size, or the native canvas without a window.
+    static sf::Vector2u windowSize();
+
+    // The sprites standing on the course, seen from the camera kart, with their depth keys
+    // (appended to `drawables`; scale is the target's width / 512).
+    using Drawables = std::vector<std::pair<float, sf::Sprite*>>;
+    static void getWallDrawables(const sf::RenderTarget& target,
+                                 const std::shared_ptr<Driver>& camera, float scale,
+                                 Drawables& drawables);
+    static void getItemDrawables(const sf::RenderTarget& target,
+                                 const std::shared_ptr<Driver>& camera, float scale,
+                                 Drawables& drawables);
+    static void getDriverDrawables(const sf::RenderTarget& target,
+                                   const std::shared_ptr<Driver>& camera,
+                                   const std::array<std::shared_ptr<Driver>, 8>& drivers,
+                                   float scale, Drawables& drawables);
+
+    // Where an object standing on the course shows in the race view of a camera kart.
+    struct SpritePlacement {
+        sf::Vector2f ground;    // window position of its foot, before the lift by its height
+        sf::Vector2f position;  // the same, lifted by its height
+        float depth = 0.0f;     // forward distance from the camera
+        float distanceFactor = 0.0f;
+    };
+    static bool placeSprite(const Driver& camera, const sf::Vector2f& position,
+                            float visualRadius, float height, const sf::Vector2f& targetSize,
+                            float scale, SpritePlacement& placement);
+    // Alpha of the shadow under an object at this height: fainter the higher it is.
+    static int shadowAlpha(float height);
+    // Depth keys of shadows are pushed this far back, so every shadow is drawn first.
+    static constexpr float SHADOW_DEPTH_OFFSET = 10000.0f;
 
     // Colour returned when a picture that should be sampled is empty.
     static const sf::Color NEUTRAL_COLOR;

@@ -3,8 +3,8 @@
 #include "state.h"
 
 // The bottom state of the stack for the whole run. Whenever it becomes the top state again it
-// pushes the next screen. (The splash and the start-up loading come with the menus; for now the
-// next screen is the preview.)
+// pushes the next screen. (The splash comes with the menus; for now the next screen starts a
+// race at once.)
 class StateInitLoad : public State {
    public:
     explicit StateInitLoad(Game& game) : State(game) {}
@@ -12,4 +12,7 @@ class StateInitLoad : public State {
     void init();
     bool update(const sf::Time& deltaTime) override;
     std::string string() const override { return "InitLoad"; }
+
+    // The pictures and sounds a race needs, read once before the first frame.
+    static void loadRaceAssets();
 };

@@ -1,16 +1,103 @@
 #pragma once
 
+#include <SFML/Graphics/Color.hpp>
+#include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/RenderTexture.hpp>
+#include <SFML/Graphics/Sprite.hpp>
+#include <SFML/Graphics/Texture.hpp>
 #include <SFML/System/Time.hpp>
 
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include "definitions.h"
+#include "gui/endranks.h"
+#include "racestep.h"
 #include "state.h"
 
 // The race screen. Its clock is the time base of every driver timer, and the engine class of the
 // series is published here for the computer steering.
+//
+// Every fixed step runs the race step shared with the demo and the headless race, then the
+// official, the HUD, the last-place deadline and the end test. Every drawn frame shows the sky,
+// the course in perspective with every sprite in depth order, the minimap with the karts' icons,
+// the official and the HUD.
 class StateRace : public State {
    public:
     static sf::Time currentTime;
     static CCOption ccOption;
     static const sf::Time TIME_BETWEEN_ITEM_CHECKS;
     static const sf::Time WAIT_FOR_PC_LAST_PLACE;
+
+    using DriverArray = RaceStep::DriverArray;
+
+    // How drivers use their items: the chance that a computer driver uses its item now (and
+    // whether forwards), and the use itself. A race without them never uses an item.
+    struct ItemRules {
+        std::function<std::pair<float, bool>(const std::shared_ptr<Driver>&,
+                                             const RaceRankingArray&)>
+            useProbability;
+        std::function<void(const std::shared_ptr<Driver>&, RaceRankingArray&, bool front,
+                           bool isDemo)>
+            use;
+    };
+    static ItemRules itemRules;
+
+    // What the pause key opens, given the race picture (rows bottom-up, as the render texture
+    // holds them). Without one the pause key does nothing.
+    using PauseOpener = std::function<void(const sf::Image& racePicture)>;
+
+    StateRace(Game& game, const std::shared_ptr<Driver>& player, const DriverArray& drivers,
+              const DriverArray& minimapDrivers, RaceRankingArray& positions);
+
+    void init();
+    void handleEvent(const sf::Event& event) override;
+    bool fixedUpdate(const sf::Time& deltaTime) override;
+    void draw(sf::RenderTarget& target) override;
+    std::string string() const override { return "Race"; }
+
+    void setPauseOpener(PauseOpener opener) { pauseOpener = std::move(opener); }
+
+    bool isRaceFinished() const { return raceFinished; }
+    sf::Time getLastPlaceDeadline() const { return lastPlaceDeadline; }
+    // The HUD's colour: white, turning red over the last five seconds before the deadline.
+    static sf::Color hudTint(const sf::Time& deadline, const sf::Time& now);
+    // The finishing order the end-of-race column reads, refreshed every step.
+    static const EndRanks::Ranking& getEndRanking() { return endRanking; }
+
+   private:
+    void step(const sf::Time& deltaTime);
+    void runItemDecisions();
+    void updateRaceOfficials(const sf::Time& deltaTime, bool floorChanged);
+    void armLastPlaceDeadline();
+    bool raceIsOver() const;
+    void endRace();
+    void refreshEndRanking();
+    void openPause();
+
+    void drawCourse(sf::RenderTarget& target);
+    void drawSprites(sf::RenderTarget& target, float scale);
+    void drawMinimap(sf::RenderTarget& target, float scale);
+
+    static EndRanks::Ranking endRanking;
+
+    sf::Time nextItemCheck;
+    std::shared_ptr<Driver> player;
+    DriverArray drivers;
+    DriverArray minimapDrivers;
+    RaceRankingArray& positions;
+    bool pausePushedThisStep = false;
+    bool raceFinished = false;
+    bool driftKeyDown = false;
+    sf::Time lastPlaceDeadline;
+    RaceStep raceStep;
+    PauseOpener pauseOpener;
+
+    // Kept from frame to frame so that drawing allocates nothing once running.
+    sf::Texture skyBackTexture, skyFrontTexture, viewTexture, minimapTexture;
+    sf::Sprite skyBackSprite, skyFrontSprite, viewSprite, minimapSprite;
+    bool minimapStale = true;
+    std::vector<std::pair<float, sf::Sprite*>> drawables;
 };

@@ -1,0 +1,32 @@
+#include "racegrid.h"
+
+#include "map/map.h"
+
+const RaceGrid::SlotTable RaceGrid::IMPEDIMENTS = {{{128, 128, 96, 96, 96, 64, 64, 48},
+                                                    {96, 64, 64, 48, 48, 48, 32, 32},
+                                                    {64, 64, 64, 48, 48, 32, 32, 16}}};
+const RaceGrid::SlotTable RaceGrid::ITEM_PROB_MODS = {
+    {{7, 7, 6, 6, 6, 6, 2, 1}, {4, 4, 4, 4, 3, 2, 2, 1}, {2, 1, 1, 1, 1, 1, 1, 1}}};
+const RaceGrid::SlotTable RaceGrid::FAR_VISIONS = {
+    {{0, 0, 0, 0, -1, 1, 1, 1}, {0, 0, 1, 1, -1, -2, 2, 2}, {1, 1, 1, -1, -1, -2, 2, 2}}};
+const std::array<const VehicleProperties*, RaceGrid::NUM_KARTS> RaceGrid::DRIVER_PROPERTIES = {
+    &VehicleProperties::BALANCED, &VehicleProperties::ACCELERATION, &VehicleProperties::HEAVY,
+    &VehicleProperties::HANDLING, &VehicleProperties::BALANCED, &VehicleProperties::ACCELERATION,
+    &VehicleProperties::HEAVY,    &VehicleProperties::HANDLING};
+
+std::shared_ptr<Driver> RaceGrid::makeDriver(int character, int slot, CCOption ccOption,
+                                             RaceRankingArray* positions) {
+    return std::make_shared<Driver>(
+        DRIVER_ASSET_NAMES[character].c_str(), sf::Vector2f(0.0f, 0.0f), VISUAL_RADIUS,
+        HITBOX_RADIUS, 0.0f, Map::COURSE_SIZE, Map::COURSE_SIZE, character, START_ANGLE,
+        DriverControlType::DISABLED, *DRIVER_PROPERTIES[character], positions, true,
+        FAR_VISIONS[ccOption][slot], static_cast<float>(ITEM_PROB_MODS[ccOption][slot]),
+        IMPEDIMENTS[ccOption][slot]);
+}
+
+void RaceGrid::placeOnGrid(RaceRankingArray& positions) {
+    for (int place = 1; place <= NUM_KARTS; place++) {
+        positions[place - 1]->setPositionAndReset(
+            Map::getPlayerInitialPosition(place) * Map::PIXELS_TO_NORMALISED, START_ANGLE);
+    }
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include "definitions.h"
+#include "entities/driver.h"
+
+// The eight karts of a race: how each character is built for an engine class and a strength
+// slot, and how the ranking stands them on the start grid.
+class RaceGrid {
+   public:
+    static constexpr int NUM_KARTS = 8;
+    static constexpr int NUM_CC = 3;
+    using SlotTable = std::array<std::array<int, NUM_KARTS>, NUM_CC>;
+
+    // Per engine class and strength slot.
+    static const SlotTable IMPEDIMENTS;
+    static const SlotTable ITEM_PROB_MODS;
+    static const SlotTable FAR_VISIONS;
+    // The handling set of each character.
+    static const std::array<const VehicleProperties*, NUM_KARTS> DRIVER_PROPERTIES;
+
+    static constexpr float START_ANGLE = -1.5707964f;  // facing up the course
+    static constexpr float VISUAL_RADIUS = 1.0f;
+    static constexpr float HITBOX_RADIUS = 1.5f;
+
+    // A kart of a character, in the strength slot given, ranked through `positions`.
+    static std::shared_ptr<Driver> makeDriver(int character, int slot, CCOption ccOption,
+                                              RaceRankingArray* positions);
+    // Each kart of the ranking to its grid place (index 0 to place 1), facing up, reset.
+    static void placeOnGrid(RaceRankingArray& positions);
+};

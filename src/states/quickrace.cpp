@@ -1,0 +1,114 @@
+#include "states/quickrace.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "audio/audio.h"
+#include "definitions.h"
+#include "entities/cloudmarshal.h"
+#include "game.h"
+#include "gamerandom.h"
+#include "gui/gui.h"
+#include "gui/textutils.h"
+#include "input/input.h"
+#include "map/map.h"
+#include "racegrid.h"
+#include "states/race.h"
+
+namespace {
+const RaceCircuit CIRCUIT = RaceCircuit::MAPLE_MEADOWS_1;
+const CCOption CC = CCOption::CC_100;
+constexpr float TEXT_SCALE_WIDTH = 256.0f;
+constexpr float PLACE_ROW = 90.0f / 224.0f;
+constexpr float HINT_ROW = 120.0f / 224.0f;
+}  // namespace
+
+StateQuickRace::StateQuickRace(Game& game) : State(game) {}
+
+void StateQuickRace::createDrivers() {
+    VehicleProperties::setScaleFactor(CC_SPEED_SCALE_FACTORS[CC], CC_PLAYER_CHARACTER_MULTIPLIERS[CC]);
+    std::array<int, RaceGrid::NUM_KARTS> slots = {0, 1, 2, 3, 4, 5, 6, 7};
+    std::shuffle(slots.begin(), slots.end(), randGen);
+    for (int i = 0; i < RaceGrid::NUM_KARTS; i++) {
+        drivers[i] = RaceGrid::makeDriver(i, slots[i], CC, &positions);
+        drivers[i]->controlType = DriverControlType::AI_GRADIENT;
+        positions[i] = drivers[i].get();
+    }
+    Driver& player = *drivers[PLAYER_CHARACTER];
+    player.vehicle = &player.vehicle->makePlayer();
+}
+
+// The player last, the computer drivers before it in random order.
+void StateQuickRace::orderGrid() {
+    Driver* player = drivers[PLAYER_CHARACTER].get();
+    std::swap(*std::find(positions.begin(), positions.end(), player),
+              positions[PLAYER_GRID_PLACE - 1]);
+    for (int k = 1; k < PLAYER_GRID_PLACE - 1; k++) {
+        const int j = rand15() % (k + 1);
+        if (j != k) std::swap(positions[k], positions[j]);
+    }
+}
+
+void StateQuickRace::startRace() {
+    raceRequested = false;
+    enginesStopped = false;
+    racesStarted++;
+    createDrivers();
+    orderGrid();
+    const std::shared_ptr<Driver>& player = drivers[PLAYER_CHARACTER];
+    player->controlType = DriverControlType::PLAYER;
+
+    const std::string& folder = CIRCUIT_ASSET_NAMES[CIRCUIT];
+    Map::loadCourse(folder);
+    Map::loadAI();
+    Audio::loadCircuit(folder);
+    Cloudmarshal::reset();
+    Gui::reset(true);
+    StateRace::currentTime = sf::Time::Zero;
+    RaceGrid::placeOnGrid(positions);
+
+    StateRace::ccOption = CC;
+    Driver::realPlayer = player;
+    auto race = std::make_shared<StateRace>(game, player, drivers, drivers, positions);
+    race->init();
+    game.pushState(race);
+
+    Audio::play(Music::CIRCUIT_NORMAL, true);
+    Audio::updateListener(player->position, player->posAngle, player->height);
+    for (unsigned int i = 0; i < drivers.size(); i++) {
+        Audio::updateEngine(i, drivers[i]->position, drivers[i]->height, 0.0f, 0.0f);
+    }
+    Audio::playEngines(PLAYER_CHARACTER, false);
+}
+
+void StateQuickRace::handleEvent(const sf::Event& event) {
+    if (Input::pressed(event, Key::ACCEPT)) raceRequested = true;
+}
+
+bool StateQuickRace::update(const sf::Time&) {
+    if (raceRequested) {
+        startRace();
+        return false;
+    }
+    // Back from a race: the results stay up until the player asks for the next one.
+    if (!enginesStopped) {
+        Audio::stopEngines();
+        enginesStopped = true;
+    }
+    return true;
+}
+
+void StateQuickRace::draw(sf::RenderTarget& target) {
+    target.clear(sf::Color::Black);
+    const sf::Vector2f size(target.getSize());
+    const float scale = size.x / TEXT_SCALE_WIDTH;
+    const Driver& player = *drivers[PLAYER_CHARACTER];
+    const std::string place = "place " + std::to_string(player.rank + 1);
+    TextUtils::write(target, place, {size.x / 2.0f, size.y * PLACE_ROW}, scale, sf::Color::White,
+                     true, TextUtils::TextAlign::CENTER);
+    std::string key = Input::getKeyCodeName(Input::get(Key::ACCEPT));
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    TextUtils::write(target, "press " + key + " to race again", {size.x / 2.0f, size.y * HINT_ROW},
+                     scale, sf::Color::White, true, TextUtils::TextAlign::CENTER);
+}

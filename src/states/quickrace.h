@@ -1,0 +1,41 @@
+#pragma once
+
+#include <SFML/System/Time.hpp>
+
+#include <array>
+#include <memory>
+
+#include "entities/driver.h"
+#include "state.h"
+
+// A temporary first screen until the series manager and the menus exist: it starts a race at
+// once, the player's kart (the first character) in eighth place on the grid of the first
+// circuit at 100 cc against seven computer drivers, with the circuit's music. When the race is
+// over it comes back, shows the player's place and starts another race on the accept key.
+class StateQuickRace : public State {
+   public:
+    static constexpr int PLAYER_CHARACTER = 0;
+    static constexpr int PLAYER_GRID_PLACE = 8;
+
+    explicit StateQuickRace(Game& game);
+
+    void handleEvent(const sf::Event& event) override;
+    bool update(const sf::Time& deltaTime) override;
+    void draw(sf::RenderTarget& target) override;
+    std::string string() const override { return "QuickRace"; }
+
+    int getRacesStarted() const { return racesStarted; }
+    const std::shared_ptr<Driver>& getPlayer() const { return drivers[PLAYER_CHARACTER]; }
+    const RaceRankingArray& getRanking() const { return positions; }
+
+   private:
+    void createDrivers();
+    void orderGrid();
+    void startRace();
+
+    std::array<std::shared_ptr<Driver>, 8> drivers;
+    RaceRankingArray positions{};
+    int racesStarted = 0;
+    bool raceRequested = true;
+    bool enginesStopped = false;
+};

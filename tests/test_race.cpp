@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "entities/collisionhashmap.h"
+#include "game.h"
+#include "gui/gui.h"
+#include "input/input.h"
+#include "race_fixture.h"
+#include "states/race.h"
+
+using namespace racefixture;
+
+namespace {
+
+constexpr float PI = 3.14159265358979323846f;
+
+sf::Event keyEvent(sf::Event::EventType type, Key action) {
+    sf::Event event;
+    event.type = type;
+    event.key = sf::Event::KeyEvent{Input::get(action), false, false, false, false};
+    return event;
+}
+
+// The player (character 0) and seven parked computer karts on the ring, and a race over them
+// on top of one game for the whole suite.
+class RaceStateTest : public ::testing::Test {
+   protected:
+    static void SetUpTestSuite() { game = std::make_unique<Game>(256, 224, 60); }
+    static void TearDownTestSuite() { game.reset(); }
+
+    void SetUp() override {
+        resetCourse();
+        buildRing();
+        Input::useTestKeyboard(Input::TestKeyboard());
+        for (int i = 0; i < 8; i++) {
+            drivers[i] = makeKart(i == 0 ? DriverControlType::PLAYER : DriverControlType::DISABLED,
+                                  cellCentre(100, 25 + 9 * i), -PI / 2.0f, &positions, 64, i);
+            positions[i] = drivers[i].get();
+        }
+        Driver::realPlayer = drivers[0];
+        baseStack = game->getStackSize();
+        race = std::make_shared<StateRace>(*game, drivers[0], drivers, drivers, positions);
+        race->init();
+        game->pushState(race);
+    }
+
+    void TearDown() override {
+        StateRace::itemRules = StateRace::ItemRules();
+        if (!race->isRaceFinished()) game->popState();
+        flushPops();
+        Input::useRealKeyboard();
+        Driver::realPlayer = nullptr;
+    }
+
+    // A frame of no time: nothing runs, but pending pops are carried out.
+    void flushPops() { game->runFrame(clockReading); }
+
+    void step() { race->fixedUpdate(STEP); }
+
+    static std::unique_ptr<Game> game;
+    static sf::Time clockReading;
+    RaceStep::DriverArray drivers;
+    RaceRankingArray positions{};
+    std::shared_ptr<StateRace> race;
+    std::size_t baseStack = 0;
+};
+
+std::unique_ptr<Game> RaceStateTest::game;
+sf::Time RaceStateTest::clockReading;
+
+TEST_F(RaceStateTest, ComputerItemChecksRunAtOnceThenFifteenTimesASecond) {
+    std::vector<int> asked, used;
+    std::vector<bool> usedFront;
+    StateRace::itemRules.useProbability = [&asked](const std::shared_ptr<Driver>& driver,
+                                                   const RaceRankingArray&) {
+        asked.push_back(driver->id);
+        return std::make_pair(driver->id == 1 ? 1.5f : 0.0f, driver->id == 1);
+    };
+    StateRace::itemRules.use = [&](const std::shared_ptr<Driver>& driver, RaceRankingArray&,
+                                   bool front, bool) {
+        used.push_back(driver->id);
+        usedFront.push_back(front);
+    };
+    drivers[0]->powerUp = PowerUps::BANANA;  // the player decides for itself
+    drivers[1]->powerUp = PowerUps::GREEN_SHELL;
+    drivers[2]->powerUp = PowerUps::RED_SHELL;
+
+    const std::size_t expectedAsked[6] = {2, 2, 2, 2, 2, 4};
+    for (int k = 0; k < 6; k++) {
+        step();
+        EXPECT_EQ(asked.size(), expectedAsked[k]) << "step " << k + 1;
+    }
+    EXPECT_EQ(asked, (std::vector<int>{1, 2, 1, 2}));
+    EXPECT_EQ(used, (std::vector<int>{1, 1}));
+    EXPECT_EQ(usedFront, (std::vector<bool>{true, true}));
+}
+
+TEST_F(RaceStateTest, PlayersRankReachesTheHudEveryStep) {
+    drivers[0]->laps = 1;
+    for (int i = 1; i < 8; i++) drivers[i]->laps = i <= 2 ? 2 : 0;
+    step();
+    EXPECT_EQ(drivers[0]->rank, 2);
+    EXPECT_EQ(Gui::getOthers().getCurrentRank(), 3);
+    EXPECT_EQ(StateRace::getEndRanking()[0].laps, 2);
+}
+
+TEST_F(RaceStateTest, PlayerFinishingEndsTheRaceOnceAndHandsTheKartToTheComputer) {
+    drivers[0]->laps = 6;
+    step();
+    EXPECT_TRUE(race->isRaceFinished());
+    EXPECT_EQ(drivers[0]->controlType, DriverControlType::AI_GRADIENT);
+    EXPECT_TRUE(CollisionHashMap::getDynamicCell(drivers[1]->position).empty());
+    const sf::Time endTime = StateRace::currentTime;
+    EXPECT_TRUE(race->fixedUpdate(STEP));
+    EXPECT_EQ(StateRace::currentTime, endTime);
+    flushPops();
+    EXPECT_EQ(game->getStackSize(), baseStack);
+}
+
+TEST_F(RaceStateTest, LastPlaceDeadlineStopsThePlayerOnlyOnceLanded) {
+    for (int i = 1; i < 8; i++) drivers[i]->laps = 6;
+    drivers[0]->laps = 3;
+    step();
+    const sf::Time deadline = StateRace::currentTime + StateRace::WAIT_FOR_PC_LAST_PLACE;
+    EXPECT_EQ(race->getLastPlaceDeadline(), deadline);
+    step();
+    EXPECT_EQ(race->getLastPlaceDeadline(), deadline);  // armed once
+    EXPECT_FALSE(race->isRaceFinished());
+
+    // At the deadline the player is in the air: the race goes on until the kart lands.
+    StateRace::currentTime = deadline;
+    drivers[0]->shortJump();
+    ASSERT_GT(drivers[0]->height, 0.0f);
+    int steps = 0;
+    while (drivers[0]->height > 0.0f && steps < 600) {
+        EXPECT_FALSE(race->isRaceFinished());
+        step();
+        steps++;
+    }
+    EXPECT_GT(steps, 1);
+    EXPECT_TRUE(race->isRaceFinished());
+}
+
+TEST(RaceHudTint, TurnsFromWhiteToRedOverTheLastFiveSeconds) {
+    const sf::Time deadline = sf::seconds(100.0f);
+    EXPECT_EQ(StateRace::hudTint(sf::Time::Zero, sf::seconds(3.0f)), sf::Color::White);
+    EXPECT_EQ(StateRace::hudTint(deadline, sf::seconds(95.0f)), sf::Color(255, 255, 255));
+    EXPECT_EQ(StateRace::hudTint(deadline, sf::seconds(97.5f)), sf::Color(255, 127, 127));
+    EXPECT_EQ(StateRace::hudTint(deadline, deadline), sf::Color(255, 0, 0));
+    EXPECT_EQ(StateRace::hudTint(deadline, sf::seconds(101.0f)), sf::Color(255, 0, 0));
+}
+
+TEST_F(RaceStateTest, PauseOpensOncePerStepWithAPictureOfTheRace) {
+    std::vector<sf::Vector2u> pictures;
+    race->setPauseOpener([&pictures](const sf::Image& picture) { pictures.push_back(picture.getSize()); });
+    race->handleEvent(keyEvent(sf::Event::KeyPressed, Key::PAUSE));
+    race->handleEvent(keyEvent(sf::Event::KeyPressed, Key::PAUSE));
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0], game->getWindow().getSize());
+    step();
+    race->handleEvent(keyEvent(sf::Event::KeyPressed, Key::PAUSE));
+    EXPECT_EQ(pictures.size(), 2u);
+}
+
+TEST_F(RaceStateTest, HoldingTheDriftKeyHopsOncePerPress) {
+    Driver& player = *drivers[0];
+    race->handleEvent(keyEvent(sf::Event::KeyPressed, Key::DRIFT));
+    EXPECT_GT(player.height, 0.0f);
+    player.height = 0.0f;
+    race->handleEvent(keyEvent(sf::Event::KeyPressed, Key::DRIFT));  // key repeat while held
+    EXPECT_EQ(player.height, 0.0f);
+    race->handleEvent(keyEvent(sf::Event::KeyReleased, Key::DRIFT));
+    race->handleEvent(keyEvent(sf::Event::KeyPressed, Key::DRIFT));
+    EXPECT_GT(player.height, 0.0f);
+}
+
+TEST_F(RaceStateTest, PlayerWhoCannotDriveUsesNoItem) {
+    int uses = 0;
+    StateRace::itemRules.use = [&uses](const std::shared_ptr<Driver>&, RaceRankingArray&, bool,
+                                       bool) { uses++; };
+    race->handleEvent(keyEvent(sf::Event::KeyPressed, Key::ITEM_FRONT));
+    race->handleEvent(keyEvent(sf::Event::KeyPressed, Key::ITEM_BACK));
+    EXPECT_EQ(uses, 2);
+    drivers[0]->applyHit();
+    ASSERT_FALSE(drivers[0]->canDrive());
+    race->handleEvent(keyEvent(sf::Event::KeyPressed, Key::ITEM_FRONT));
+    EXPECT_EQ(uses, 2);
+}
+
+}  // namespace
