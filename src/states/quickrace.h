@@ -27,6 +27,7 @@ class StateQuickRace : public State {
     int getRacesStarted() const { return racesStarted; }
     const std::shared_ptr<Driver>& getPlayer() const { return drivers[PLAYER_CHARACTER]; }
     const RaceRankingArray& getRanking() const { return positions; }
+    const std::array<std::shared_ptr<Driver>, 8>& getDrivers() const { return drivers; }
 
    private:
     void createDrivers();

@@ -1,0 +1,108 @@
+// One drawn race frame at window scales 3 and 8, on the first circuit with all eight karts a
+// few seconds into the race:
+// - BM_RaceFrameOwnWork: the game's own processor work for a frame, without the graphics
+//   driver: the course view and sky cut-outs computed into their pixel buffers, every sprite
+//   placed and depth-sorted, every minimap icon turned (goal: under 4 ms at scale 8);
+// - BM_RaceFrameDrawn: the whole frame drawn by the race screen into a render texture of the
+//   window's size, texture uploads and draw calls included (wall-clock time; it depends on the
+//   graphics driver).
+// Both need a display for the textures: run them under xvfb-run on a machine without one.
+#include <benchmark/benchmark.h>
+
+#include <SFML/Graphics/RenderTexture.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include "entities/driver.h"
+#include "game.h"
+#include "map/map.h"
+#include "map/mode7.h"
+#include "settings.h"
+#include "states/quickrace.h"
+#include "states/race.h"
+
+namespace {
+
+constexpr int NATIVE_WIDTH = 256, NATIVE_HEIGHT = 224;
+constexpr int WARM_UP_STEPS = 240;  // four seconds: the karts spread out along the course
+const sf::Time STEP = sf::microseconds(16666);
+
+// A race started by the first screen, on a game whose window has the given scale.
+class RaceAtScale {
+   public:
+    explicit RaceAtScale(int scale) {
+        game = std::make_unique<Game>(NATIVE_WIDTH, NATIVE_HEIGHT, 60);
+        Settings::instance.resolutionMultiplier = scale;
+        game->updateResolution();
+        auto first = std::make_shared<StateQuickRace>(*game);
+        game->pushState(first);
+        first->update(sf::Time::Zero);
+        race = game->getTopState();
+        for (int k = 0; k < WARM_UP_STEPS; k++) race->fixedUpdate(STEP);
+        target.create(game->getWindow().getSize().x, game->getWindow().getSize().y);
+        player = first->getPlayer();
+        drivers = first->getDrivers();
+    }
+
+    std::unique_ptr<Game> game;
+    std::shared_ptr<State> race;
+    std::shared_ptr<Driver> player;
+    std::array<std::shared_ptr<Driver>, 8> drivers;
+    sf::RenderTexture target;
+};
+
+bool hasDisplay(benchmark::State& state) {
+    if (std::getenv("DISPLAY")) return true;
+    state.SkipWithError("needs a display: run under xvfb-run");
+    return false;
+}
+
+void BM_RaceFrameOwnWork(benchmark::State& state) {
+    if (!hasDisplay(state)) return;
+    RaceAtScale setup(static_cast<int>(state.range(0)));
+    const sf::Vector2u window = setup.game->getWindow().getSize();
+    const Map& map = Map::instance;
+    Mode7::Pixels view, skyBack, skyFront;
+    Map::Drawables drawables;
+    const float scale = static_cast<float>(window.x) / 512.0f;
+    for (auto _ : state) {
+        const Driver& player = *setup.player;
+        Mode7::render(map.assetCourse, map.assetEdges,
+                      Mode7::raceCamera(player.position, player.posAngle),
+                      Mode7::raceViewSize(window), view);
+        const Mode7::SkyCut cut = Mode7::skyCut(window, map.assetSkyBack.getSize(),
+                                                map.assetSkyFront.getSize(), player.posAngle);
+        Mode7::copyArea(map.assetSkyBack, cut.back, skyBack);
+        Mode7::copyArea(map.assetSkyFront, cut.front, skyFront);
+        drawables.clear();
+        Map::getWallDrawables(setup.target, setup.player, scale, drawables);
+        Map::getItemDrawables(setup.target, setup.player, scale, drawables);
+        Map::getDriverDrawables(setup.target, setup.player, setup.drivers, scale, drawables);
+        setup.player->getDrawables(setup.target, scale, drawables, true);
+        std::sort(drawables.begin(), drawables.end(),
+                  [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (const auto& driver : setup.drivers) {
+            benchmark::DoNotOptimize(driver->animator.getMinimapSprite(driver->posAngle, scale));
+            benchmark::DoNotOptimize(Map::mapCoordinates(driver->position));
+        }
+        benchmark::DoNotOptimize(view.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["sprites"] = static_cast<double>(drawables.size());
+    state.counters["view_pixels"] = static_cast<double>(view.size());
+}
+BENCHMARK(BM_RaceFrameOwnWork)->Arg(3)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RaceFrameDrawn(benchmark::State& state) {
+    if (!hasDisplay(state)) return;
+    RaceAtScale setup(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        setup.race->draw(setup.target);
+        setup.target.display();
+    }
+}
+BENCHMARK(BM_RaceFrameDrawn)->Arg(3)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
