@@ -143,8 +143,8 @@ void fish(Canvas& c, const sf::IntRect& cell, float tailSwing) {
     View view;
     view.yaw = 270.0f;  // nose to the left
     view.elevation = 5.0f;
-    view.scale = 3.0f;
-    view.anchor = {cell.width / 2.0f + 2.0f, cell.height / 2.0f};
+    view.scale = 2.5f;
+    view.anchor = {37.0f, cell.height / 2.0f};
     renderModel(fishModel(tailSwing), view, c, cell);
 }
 

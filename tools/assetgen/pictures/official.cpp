@@ -83,7 +83,7 @@ void chequeredFlag(Canvas& layer, int left, int top, int wave) {
 void flagPose(Canvas& c, const sf::IntRect& cell, int frame) {
     body(c, cell);
     Props p;
-    const int tipX[3] = {22, 30, 37}, tipY[3] = {2, 1, 3};
+    const int tipX[3] = {20, 26, 36}, tipY[3] = {2, 1, 3};
     p.arm(26, 16, 28, 12);
     p.pole(28, 13, tipX[frame], tipY[frame]);
     chequeredFlag(p.layer, frame == 2 ? tipX[frame] - 11 : tipX[frame], tipY[frame], frame * 2);
