@@ -135,7 +135,7 @@ Model fishModel(float tailSwing) {
     m.ellipsoid({0, 12.6f, -2.0f}, {2.0f, 1.0f, 1.2f}, palette::RED_DARK, 5).flat = true;
     // Stripes across the body.
     for (float y : {-4.0f, 3.0f})
-        m.ellipsoid({0, y, 0.5f}, {9.2f, 1.3f, 12.2f}, sf::Color(250, 240, 230), 6);
+        m.ellipsoid({0, y, 0.5f}, {9.8f, 1.6f, 12.6f}, sf::Color(250, 240, 230), 6);
     return m;
 }
 

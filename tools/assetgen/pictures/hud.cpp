@@ -51,7 +51,7 @@ void itemBox(Canvas& c, int left) {
 void itemIcon(Canvas& c, int left, int item) {
     Canvas icon(16, 16);
     switch (item) {
-        case 1: itemart::render(icon, itemart::mushroom(), {0, 0, 16, 16}, 1.0f, {8, 14.5f}, 180, 12); break;
+        case 1: itemart::render(icon, itemart::mushroom(), {0, 0, 16, 16}, 0.85f, {8, 14.5f}, 180, 12); break;
         case 2: itemart::coin(icon, 0, 0, 6.0f); break;
         case 3: itemart::star(icon, {0, 0, 16, 16}); break;
         case 4: itemart::render(icon, itemart::banana(), {0, 0, 16, 16}, 1.0f, {8, 13.5f}, 160, 20); break;

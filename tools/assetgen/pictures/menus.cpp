@@ -237,7 +237,7 @@ void selectionBackground(Canvas& c) {
     for (int x = 0; x < 256; x++)
         for (int y = 0; y < 4; y++)
             c.set(x, 186 + y, ((x / 4) + (y / 2)) % 2 ? palette::WHITE : palette::INK);
-    const std::string hint = "pick your driver";
+    const std::string hint = "who will take the cup?";
     pixelfont::write(c, 12, 198, hint, palette::SKY_LIGHT, palette::INK);
 }
 
@@ -253,7 +253,7 @@ void cellFrame(Canvas& c, int left, int top) {
 void scrollingBanner(Canvas& c, int left, int top) {
     c.gradientRect(left, top, 256, 16, palette::GOLD, palette::ORANGE);
     // Two copies of the message, 128 pixels apart, so every jump of the scroll lands on the same text.
-    const std::string message = "choose a racer";
+    const std::string message = "pick a racer";
     for (int copy = 0; copy < 2; copy++)
         pixelfont::write(c, left + copy * 128 + 2, top + 4, message, palette::WHITE, palette::RED_DARK);
 }
@@ -266,14 +266,14 @@ void tag(Canvas& c, const sf::IntRect& r, const std::string& text, sf::Color fil
 
 void onePlayerMarker(Canvas& c, int left, int top) {
     const std::vector<std::string> marker = {
-        "kkkkkkkkkkkkkkkk",
-        "krrwrrwwwrrrrrrk",
-        "krwwrrwrrwrrrrrk",
-        "krrwrrwwwrrrrrrk",
-        "krrwrrwrrrrrrrrk",
-        "kkkkkrrrrrrkkkkk",
-        "......krrrrk....",
-        ".......kkkk.....",
+        "..kkkkkkkkkkkk..",
+        "..krrwrrwwwrrk..",
+        "..krwwrrwrrwrk..",
+        "..krrwrrwwwrrk..",
+        "..krrwrrwrrrrk..",
+        "..kkkkrrrrkkkk..",
+        "......krrk......",
+        ".......kk.......",
     };
     c.pattern(left, top, marker, {{'k', palette::INK}, {'r', palette::RED}, {'w', palette::WHITE}});
 }
