@@ -6,13 +6,17 @@
 #include <SFML/Audio/InputSoundFile.hpp>
 #include <SFML/Audio/OutputSoundFile.hpp>
 
+#include <SFML/System/Err.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "audio/audio.h"
 #include "definitions.h"
 
 namespace {
@@ -298,6 +302,25 @@ TEST(SoundAssets, EngineIsALowHumThatStaysLowAtTwiceItsPitch) {
     const double centreHz = brightness * engine.sampleRate / 6.283185307179586;
     EXPECT_LT(centreHz * 2.0, 1500.0);
     EXPECT_GT(centreHz, 40.0);
+}
+
+// The game's own loader finds and decodes every file: the audio library complains about
+// nothing, and every effect with a file has its buffer filled.
+TEST(SoundAssets, TheAudioManagerLoadsEveryFileWithoutComplaint) {
+    const SFX withoutFile[] = {SFX(8), SFX(9), SFX(10), SFX(16), SFX(19), SFX(20),
+                               SFX(21), SFX(22), SFX(38), SFX(43)};
+    std::ostringstream complaints;
+    std::streambuf* const errors = sf::err().rdbuf(complaints.rdbuf());
+    Audio::loadDing();
+    Audio::loadAll();
+    for (const std::string& folder : CIRCUIT_ASSET_NAMES) Audio::loadCircuit(folder);
+    sf::err().rdbuf(errors);
+    EXPECT_EQ(complaints.str(), "");
+    for (int value = 0; value < Audio::NUM_SFX; value++) {
+        const SFX sfx = static_cast<SFX>(value);
+        if (std::find(std::begin(withoutFile), std::end(withoutFile), sfx) != std::end(withoutFile)) continue;
+        EXPECT_GT(Audio::getBuffer(sfx).getSampleCount(), 0u) << "effect " << value;
+    }
 }
 
 }  // namespace
