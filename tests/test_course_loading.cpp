@@ -10,7 +10,9 @@
 #include "entities/item.h"
 #include "entities/pipe.h"
 #include "entities/stompblock.h"
+#include "game.h"
 #include "map/floorobject.h"
+#include "settings.h"
 
 using namespace fixture;
 
@@ -537,6 +539,21 @@ TEST(MapPictures, RepaintingRestoresTheCourseUnderTheNewPictureAndBlends) {
     Map::updateAssetCourse(red, {std::nanf(""), 5});
     Map::updateAssetCourse(sf::Image(), {5, 5});
     EXPECT_EQ(Map::instance.assetCourse.getPixel(5, 5), grey);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MapWindow, TheGameLendsItsWindowToTheMapForItsLifetime) {
+    TempDir dir;
+    Settings::setFilePath(dir.file(Settings::FILE_NAME));
+    {
+        Game game(256, 224, 60);
+        EXPECT_EQ(Map::instance.gameWindow, &game.getWindow());
+    }
+    EXPECT_EQ(Map::instance.gameWindow, nullptr);
+    Settings::setFilePath(Settings::FILE_NAME);
 }
 
 }  // namespace

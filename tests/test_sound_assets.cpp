@@ -6,24 +6,31 @@
 #include <SFML/Audio/InputSoundFile.hpp>
 #include <SFML/Audio/OutputSoundFile.hpp>
 
+#include <SFML/System/Err.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "audio/audio.h"
 #include "definitions.h"
 
 namespace {
 
+constexpr std::size_t WHOLE_FILE = static_cast<std::size_t>(-1);
+
 struct Decoded {
     bool ok = false;
     unsigned sampleRate = 0;
+    std::size_t totalFrames = 0;  // of the whole file, from its header
     std::vector<std::vector<float>> channels;
 
     std::size_t frames() const { return channels.empty() ? 0 : channels[0].size(); }
-    double seconds() const { return sampleRate ? static_cast<double>(frames()) / sampleRate : 0.0; }
+    double seconds() const { return sampleRate ? static_cast<double>(totalFrames) / sampleRate : 0.0; }
     std::vector<float> mono() const {
         std::vector<float> mix(frames(), 0.0f);
         for (const auto& channel : channels) {
@@ -33,14 +40,21 @@ struct Decoded {
     }
 };
 
-Decoded decode(const std::string& path) {
+// Decodes frameCount frames from firstFrame on (a negative start counts from the end); decoding
+// costs time, so the checks that need only part of a file read only that part.
+Decoded decode(const std::string& path, long long firstFrame = 0, std::size_t frameCount = WHOLE_FILE) {
     Decoded result;
     sf::InputSoundFile file;
     if (!file.openFromFile(path) || file.getChannelCount() == 0) return result;
-    std::vector<sf::Int16> interleaved(file.getSampleCount());
-    interleaved.resize(file.read(interleaved.data(), interleaved.size()));
     const unsigned count = file.getChannelCount();
     result.sampleRate = file.getSampleRate();
+    result.totalFrames = file.getSampleCount() / count;
+    const long long total = static_cast<long long>(result.totalFrames);
+    const long long start = std::clamp(firstFrame < 0 ? total + firstFrame : firstFrame, 0LL, total);
+    const std::size_t available = static_cast<std::size_t>(total - start);
+    file.seek(static_cast<sf::Uint64>(start) * count);
+    std::vector<sf::Int16> interleaved(std::min(frameCount, available) * count);
+    interleaved.resize(file.read(interleaved.data(), interleaved.size()));
     result.channels.assign(count, std::vector<float>(interleaved.size() / count));
     for (std::size_t i = 0; i < result.frames(); i++) {
         for (unsigned c = 0; c < count; c++) result.channels[c][i] = interleaved[i * count + c] / 32768.0f;
@@ -160,20 +174,11 @@ std::vector<Expected> expectedSounds() {
     return table;
 }
 
-class SoundAssets : public ::testing::Test {
-protected:
-    // Each file is decoded once per test program, when a test first asks for it.
-    static const Decoded& sound(const std::string& path) {
-        static std::map<std::string, Decoded> files;
-        const auto found = files.find(path);
-        return found != files.end() ? found->second : files[path] = decode(path);
-    }
-};
-
-TEST_F(SoundAssets, EveryFileDecodesAndLastsAsLongAsItsMoment) {
+TEST(SoundAssets, EveryFileDecodesAndLastsAsLongAsItsMoment) {
+    constexpr std::size_t FIRST_FRAMES = 4096;
     for (const Expected& expected : expectedSounds()) {
         SCOPED_TRACE(expected.path);
-        const Decoded& file = sound(expected.path);
+        const Decoded file = decode(expected.path, 0, FIRST_FRAMES);
         ASSERT_TRUE(file.ok) << "missing or undecodable";
         EXPECT_EQ(file.sampleRate, 44100u);
         EXPECT_GE(file.seconds(), expected.minSeconds);
@@ -181,37 +186,60 @@ TEST_F(SoundAssets, EveryFileDecodesAndLastsAsLongAsItsMoment) {
     }
 }
 
-TEST_F(SoundAssets, EverySoundIsAudibleAndNeverClips) {
+// Every sound is clearly audible and stays clear of full scale; the effects strike the ear
+// equally hard, and the music sits a little under them.
+TEST(SoundAssets, NothingClipsEffectsAreEvenAndMusicSitsJustUnderThem) {
     constexpr float CLIP_LEVEL = 0.999f;
+    const float evenness = std::pow(10.0f, 3.0f / 20.0f);  // 3 dB either way
+    std::vector<float> effects;
+    std::map<std::string, float> levels;
     for (const Expected& expected : expectedSounds()) {
         SCOPED_TRACE(expected.path);
-        const Decoded& file = sound(expected.path);
+        const Decoded file = decode(expected.path);
         ASSERT_TRUE(file.ok);
         EXPECT_GT(peakOf(file), 0.2f);
         EXPECT_LT(peakOf(file), CLIP_LEVEL);
-        EXPECT_GT(loudnessOf(file), 0.05f);
+        levels[expected.path] = loudnessOf(file);
+        if (!expected.music) effects.push_back(levels[expected.path]);
+    }
+    std::sort(effects.begin(), effects.end());
+    const float median = effects[effects.size() / 2];
+    EXPECT_GT(median, 0.1f);
+    for (const Expected& expected : expectedSounds()) {
+        SCOPED_TRACE(expected.path);
+        const float level = levels[expected.path];
+        if (expected.music) {
+            EXPECT_LT(level, median * std::pow(10.0f, -1.0f / 20.0f)) << "music must sit under the effects";
+            EXPECT_GT(level, median * std::pow(10.0f, -8.0f / 20.0f)) << "music too faint beside the effects";
+        } else {
+            EXPECT_LT(level, median * evenness);
+            EXPECT_GT(level, median / evenness);
+        }
     }
 }
 
-TEST_F(SoundAssets, LoopedSoundsRunFromTheirEndIntoTheirStart) {
+TEST(SoundAssets, LoopedSoundsRunFromTheirEndIntoTheirStart) {
     constexpr double EDGE_SECONDS = 0.25;
-    constexpr double LEAST_EDGE_SHARE = 0.1;  // of the whole loop's RMS
+    constexpr double LEAST_EDGE_RMS = 0.02;
     for (const Expected& expected : expectedSounds()) {
         if (!expected.looped) continue;
         SCOPED_TRACE(expected.path);
-        const Decoded& file = sound(expected.path);
-        ASSERT_TRUE(file.ok);
-        for (const auto& channel : file.channels) {
-            const Seam seam = seamOf(channel);
+        const std::size_t edge = static_cast<std::size_t>(EDGE_SECONDS * 44100);
+        const Decoded head = decode(expected.path, 0, edge);
+        const Decoded tail = decode(expected.path, -static_cast<long long>(edge), edge);
+        ASSERT_TRUE(head.ok && tail.ok);
+        ASSERT_EQ(head.channels.size(), tail.channels.size());
+        for (std::size_t c = 0; c < head.channels.size(); c++) {
+            // The loop as heard across its seam: its start follows its end.
+            std::vector<float> edges = head.channels[c];
+            edges.insert(edges.end(), tail.channels[c].begin(), tail.channels[c].end());
+            const Seam seam = seamOf(edges);
             EXPECT_LE(seam.step, seam.allowance);
         }
         if (!expected.continuous) continue;
-        const std::vector<float> mono = file.mono();
-        const std::size_t edge = std::min(mono.size() / 4, static_cast<std::size_t>(EDGE_SECONDS * file.sampleRate));
-        const double whole = rmsOf(mono, 0, mono.size());
-        EXPECT_GT(rmsOf(mono, 0, edge), LEAST_EDGE_SHARE * whole) << "the loop starts with a gap";
-        EXPECT_GT(rmsOf(mono, mono.size() - edge, mono.size()), LEAST_EDGE_SHARE * whole)
-            << "the loop ends with a gap";
+        const std::vector<float> start = head.mono(), end = tail.mono();
+        EXPECT_GT(rmsOf(start, 0, start.size()), LEAST_EDGE_RMS) << "the loop starts with a gap";
+        EXPECT_GT(rmsOf(end, 0, end.size()), LEAST_EDGE_RMS) << "the loop ends with a gap";
     }
 }
 
@@ -240,40 +268,17 @@ TEST(SoundLoopSeam, TellsAWholeNumberOfCyclesFromACutOne) {
     std::filesystem::remove_all(folder);
 }
 
-TEST_F(SoundAssets, EffectsShareOneLevelAndMusicSitsJustUnderIt) {
-    std::vector<float> effects;
-    std::map<std::string, float> levels;
-    for (const Expected& expected : expectedSounds()) {
-        ASSERT_TRUE(sound(expected.path).ok) << expected.path;
-        levels[expected.path] = loudnessOf(sound(expected.path));
-        if (!expected.music) effects.push_back(levels[expected.path]);
-    }
-    std::sort(effects.begin(), effects.end());
-    const float median = effects[effects.size() / 2];
-    const float evenness = std::pow(10.0f, 3.0f / 20.0f);  // 3 dB either way
-    for (const Expected& expected : expectedSounds()) {
-        SCOPED_TRACE(expected.path);
-        const float level = levels[expected.path];
-        if (expected.music) {
-            EXPECT_LT(level, median * std::pow(10.0f, -1.0f / 20.0f)) << "music must sit under the effects";
-            EXPECT_GT(level, median * std::pow(10.0f, -8.0f / 20.0f)) << "music too faint beside the effects";
-        } else {
-            EXPECT_LT(level, median * evenness);
-            EXPECT_GT(level, median / evenness);
-        }
-    }
-}
-
-TEST_F(SoundAssets, EachCircuitHasItsOwnTuneAndAFasterFinalLap) {
+TEST(SoundAssets, EachCircuitHasItsOwnTuneAndAFasterFinalLap) {
+    constexpr std::size_t OPENING_FRAMES = 5 * 44100;
     std::vector<std::vector<float>> openings;
     for (const std::string& folder : CIRCUIT_ASSET_NAMES) {
         SCOPED_TRACE(folder);
-        const Decoded& normal = sound(folder + "/music.ogg");
-        const Decoded& finalLap = sound(folder + "/final_lap.ogg");
+        const Decoded normal = decode(folder + "/music.ogg", 0, OPENING_FRAMES);
+        const Decoded finalLap = decode(folder + "/final_lap.ogg", 0, 1);
         ASSERT_TRUE(normal.ok && finalLap.ok);
+        ASSERT_EQ(normal.frames(), OPENING_FRAMES);
         EXPECT_LT(finalLap.seconds(), 0.92 * normal.seconds());
-        const std::vector<float> mono = normal.mono();
-        openings.emplace_back(mono.begin(), mono.begin() + 5 * normal.sampleRate);
+        openings.push_back(normal.mono());
     }
     for (std::size_t a = 0; a < openings.size(); a++) {
         for (std::size_t b = a + 1; b < openings.size(); b++) {
@@ -287,8 +292,8 @@ TEST_F(SoundAssets, EachCircuitHasItsOwnTuneAndAFasterFinalLap) {
 // The engine is a low hum: the game raises its pitch up to two times, which must not turn it
 // into a whine. A sound's brightness shows in how much larger its sample-to-sample steps are
 // than its swing; for a hum centred near a few hundred Hz the ratio stays small.
-TEST_F(SoundAssets, EngineIsALowHumThatStaysLowAtTwiceItsPitch) {
-    const Decoded& engine = sound("assets/sfx/engine.ogg");
+TEST(SoundAssets, EngineIsALowHumThatStaysLowAtTwiceItsPitch) {
+    const Decoded engine = decode("assets/sfx/engine.ogg");
     ASSERT_TRUE(engine.ok);
     const std::vector<float> mono = engine.mono();
     std::vector<float> steps(mono.size() - 1);
@@ -297,6 +302,25 @@ TEST_F(SoundAssets, EngineIsALowHumThatStaysLowAtTwiceItsPitch) {
     const double centreHz = brightness * engine.sampleRate / 6.283185307179586;
     EXPECT_LT(centreHz * 2.0, 1500.0);
     EXPECT_GT(centreHz, 40.0);
+}
+
+// The game's own loader finds and decodes every file: the audio library complains about
+// nothing, and every effect with a file has its buffer filled.
+TEST(SoundAssets, TheAudioManagerLoadsEveryFileWithoutComplaint) {
+    const SFX withoutFile[] = {SFX(8), SFX(9), SFX(10), SFX(16), SFX(19), SFX(20),
+                               SFX(21), SFX(22), SFX(38), SFX(43)};
+    std::ostringstream complaints;
+    std::streambuf* const errors = sf::err().rdbuf(complaints.rdbuf());
+    Audio::loadDing();
+    Audio::loadAll();
+    for (const std::string& folder : CIRCUIT_ASSET_NAMES) Audio::loadCircuit(folder);
+    sf::err().rdbuf(errors);
+    EXPECT_EQ(complaints.str(), "");
+    for (int value = 0; value < Audio::NUM_SFX; value++) {
+        const SFX sfx = static_cast<SFX>(value);
+        if (std::find(std::begin(withoutFile), std::end(withoutFile), sfx) != std::end(withoutFile)) continue;
+        EXPECT_GT(Audio::getBuffer(sfx).getSampleCount(), 0u) << "effect " << value;
+    }
 }
 
 }  // namespace

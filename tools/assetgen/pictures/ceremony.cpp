@@ -82,20 +82,24 @@ void trophy(Canvas& c, int left, int top, sf::Color metal, int size) {
     c.outline(sf::IntRect(left, top, 16, 16), palette::INK);
 }
 
+// A rosette with ribbon tails: the place digit is drawn on its middle.
 void ribbon(Canvas& c) {
     const int left = 65, top = 2;
     const sf::Color red = palette::RED, dark = palette::RED_DARK;
-    // Folded tails on both sides and the band across the middle.
-    c.fillPolygon({{left + 1.0f, top + 8.0f}, {left + 14.0f, top + 8.0f}, {left + 14.0f, top + 20.0f},
-                   {left + 1.0f, top + 20.0f}, {left + 6.0f, top + 14.0f}},
+    c.fillPolygon({{left + 1.0f, top + 6.0f}, {left + 24.0f, top + 6.0f}, {left + 24.0f, top + 17.0f},
+                   {left + 1.0f, top + 17.0f}, {left + 6.0f, top + 11.5f}},
                   dark);
-    c.fillPolygon({{left + 61.0f, top + 8.0f}, {left + 48.0f, top + 8.0f}, {left + 48.0f, top + 20.0f},
-                   {left + 61.0f, top + 20.0f}, {left + 56.0f, top + 14.0f}},
+    c.fillPolygon({{left + 61.0f, top + 6.0f}, {left + 38.0f, top + 6.0f}, {left + 38.0f, top + 17.0f},
+                   {left + 61.0f, top + 17.0f}, {left + 56.0f, top + 11.5f}},
                   dark);
-    c.fillRect(left + 9, top + 2, 44, 15, red);
-    c.fillRect(left + 9, top + 2, 44, 2, mix(red, palette::WHITE, 0.4f));
-    c.fillRect(left + 9, top + 15, 44, 2, dark);
-    for (int x = left + 12; x < left + 50; x += 6) c.fillRect(x, top + 8, 2, 2, palette::GOLD);
+    c.fillRect(left + 8, top + 7, 46, 2, mix(red, palette::WHITE, 0.3f));
+    const float cx = left + 31.0f, cy = top + 10.5f;
+    for (int i = 0; i < 16; i++) {
+        const float a = i * 6.2831853f / 16;
+        c.fillEllipse(cx + std::cos(a) * 7.5f, cy + std::sin(a) * 7.5f, 2.6f, 2.6f, i % 2 ? palette::GOLD : palette::GOLD_DARK);
+    }
+    c.fillEllipse(cx, cy, 7.5f, 7.5f, red);
+    c.fillEllipse(cx - 1.0f, cy - 1.0f, 5.5f, 5.5f, mix(red, palette::WHITE, 0.2f));
     c.outline(sf::IntRect(left, top, 62, 22), palette::INK);
 }
 
@@ -135,7 +139,7 @@ Model fishModel(float tailSwing) {
     m.ellipsoid({0, 12.6f, -2.0f}, {2.0f, 1.0f, 1.2f}, palette::RED_DARK, 5).flat = true;
     // Stripes across the body.
     for (float y : {-4.0f, 3.0f})
-        m.ellipsoid({0, y, 0.5f}, {9.2f, 1.3f, 12.2f}, sf::Color(250, 240, 230), 6);
+        m.ellipsoid({0, y, 0.5f}, {9.8f, 1.6f, 12.6f}, sf::Color(250, 240, 230), 6);
     return m;
 }
 
@@ -143,8 +147,8 @@ void fish(Canvas& c, const sf::IntRect& cell, float tailSwing) {
     View view;
     view.yaw = 270.0f;  // nose to the left
     view.elevation = 5.0f;
-    view.scale = 3.0f;
-    view.anchor = {cell.width / 2.0f + 2.0f, cell.height / 2.0f};
+    view.scale = 2.5f;
+    view.anchor = {37.0f, cell.height / 2.0f};
     renderModel(fishModel(tailSwing), view, c, cell);
 }
 

@@ -40,12 +40,15 @@ void clodParticle(Canvas& c, int left, int top) {
     }
 }
 
+// Water flung up by the wheels: two fans of droplets, the second frame further out.
 void spray(Canvas& c, int left, int top, int phase) {
-    for (int i = 0; i < 7; i++) {
-        const int x = left + 1 + i * 2 + (phase + i) % 2;
-        const int y = top + 1 + (i * 3 + phase * 2) % 6;
+    for (int i = 0; i < 6; i++) {
+        const float spread = (i - 2.5f) * (2.0f + phase);
+        const int x = left + 8 + int(spread);
+        const int y = top + 6 - (i == 0 || i == 5 ? 1 : 3) - phase + (i % 2);
         c.fillRect(x, y, 2, 2, palette::WATER_LIGHT);
         c.set(x, y, palette::WHITE);
+        if (phase == 0) c.set(x - (spread < 0 ? -1 : 1), y + 2, withAlpha(palette::WATER_LIGHT, 160));
     }
 }
 
@@ -58,15 +61,22 @@ void splashColumn(Canvas& c, int left, int top, int height) {
     c.fillEllipse(left + 4.0f, float(base - height), 2.5f, 2.0f, palette::WHITE);
 }
 
+// The big splash: a dome of water with jets arcing outwards, each ending in a drop.
 void splashCrown(Canvas& c, int left, int top) {
-    c.fillEllipse(left + 12.0f, top + 21.0f, 10.5f, 3.0f, palette::WATER_LIGHT);
-    for (int i = 0; i < 5; i++) {
-        const float x = left + 4.0f + i * 4.0f;
-        const int h = 8 + (i == 2 ? 8 : (i % 2) * 4);
-        for (int y = 0; y < h; y++) c.set(int(x), top + 20 - y, palette::WHITE);
-        c.fillEllipse(x + 0.5f, top + 20.0f - h, 1.5f, 1.5f, palette::WHITE);
+    c.fillEllipse(left + 12.0f, top + 20.0f, 10.5f, 3.2f, palette::WATER_LIGHT);
+    c.fillEllipse(left + 12.0f, top + 16.0f, 5.0f, 6.0f, palette::WATER_LIGHT);
+    c.fillEllipse(left + 11.5f, top + 15.0f, 3.0f, 4.5f, palette::WHITE);
+    for (int jet = -2; jet <= 2; jet++) {
+        const float reach = jet * 4.2f, rise = 15.0f - std::abs(jet) * 3.0f;
+        int lastX = 0, lastY = 0;
+        for (float t = 0; t <= 1.0f; t += 0.05f) {
+            lastX = int(left + 12.0f + reach * t);
+            lastY = int(top + 19.0f - rise * (2 * t - t * t));
+            c.set(lastX, lastY, t < 0.6f ? palette::WHITE : palette::WATER_LIGHT);
+        }
+        c.fillEllipse(lastX + 0.5f, lastY - 0.5f, 1.3f, 1.3f, palette::WHITE);
     }
-    c.fillEllipse(left + 12.0f, top + 20.0f, 7.0f, 2.0f, palette::WHITE);
+    c.fillEllipse(left + 12.0f, top + 20.5f, 7.0f, 1.8f, palette::WHITE);
 }
 
 void ripple(Canvas& c, int left, int top, float rx) {

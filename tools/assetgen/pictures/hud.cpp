@@ -51,7 +51,7 @@ void itemBox(Canvas& c, int left) {
 void itemIcon(Canvas& c, int left, int item) {
     Canvas icon(16, 16);
     switch (item) {
-        case 1: itemart::render(icon, itemart::mushroom(), {0, 0, 16, 16}, 1.0f, {8, 14.5f}, 180, 12); break;
+        case 1: itemart::render(icon, itemart::mushroom(), {0, 0, 16, 16}, 0.85f, {8, 14.5f}, 180, 12); break;
         case 2: itemart::coin(icon, 0, 0, 6.0f); break;
         case 3: itemart::star(icon, {0, 0, 16, 16}); break;
         case 4: itemart::render(icon, itemart::banana(), {0, 0, 16, 16}, 1.0f, {8, 13.5f}, 160, 20); break;
@@ -82,18 +82,19 @@ Canvas rankNumbers() {
 
 // Streaks rushing out of the middle of the race view; each frame moves them further out.
 Canvas speedLines(int frame) {
-    constexpr int W = 256, H = 112, RAYS = 28;
+    constexpr int W = 256, H = 112, RAYS = 40;
     Canvas c(W, H);
     const float cx = W / 2.0f, cy = H * 0.55f;
     for (int i = 0; i < RAYS; i++) {
         const float a = i * 6.2831853f / RAYS + (i % 3) * 0.05f;
-        const float start = 70.0f + float((i * 37 + frame * 23) % 60);
-        const float length = 30.0f + float((i * 13) % 25);
-        const sf::Color colour = withAlpha(palette::WHITE, sf::Uint8(i % 2 ? 150 : 100));
+        const float start = 55.0f + float((i * 37 + frame * 19) % 70);
+        const float length = 24.0f + float((i * 13) % 30);
+        const sf::Color colour = withAlpha(palette::WHITE, sf::Uint8(i % 2 ? 170 : 110));
         for (float r = start; r < start + length; r += 0.5f) {
             const int x = int(cx + std::cos(a) * r * 1.4f), y = int(cy + std::sin(a) * r * 0.75f);
             c.set(x, y, colour);
-            if (i % 4 == 0) c.set(x, y + 1, colour);
+            if (i % 3 == 0) c.set(x, y + 1, colour);
+            if (i % 5 == 0) c.set(x + 1, y, colour);
         }
     }
     return c;

@@ -14,9 +14,9 @@ Model shell(sf::Color colour) {
     m.ellipsoid({0, 0, 2.6f}, {6.4f, 6.4f, 5.2f}, colour, 1);
     for (int i = 0; i < 5; i++) {
         const float a = i * 72.0f * 3.14159265f / 180.0f;
-        m.ellipsoid({3.8f * std::cos(a), 3.8f * std::sin(a), 5.6f}, {1.6f, 1.6f, 1.0f}, plate, 1);
+        m.ellipsoid({3.7f * std::cos(a), 3.7f * std::sin(a), 6.9f}, {1.7f, 1.7f, 1.0f}, plate, 1);
     }
-    m.ellipsoid({0, 0, 7.6f}, {2.0f, 2.0f, 0.8f}, plate, 1);
+    m.ellipsoid({0, 0, 7.9f}, {2.0f, 2.0f, 0.6f}, plate, 1);
     return m;
 }
 
@@ -32,15 +32,14 @@ Model banana() {
 
 Model mushroom() {
     Model m;
-    m.ellipsoid({0, 0, 3.5f}, {3.2f, 3.2f, 3.5f}, sf::Color(250, 236, 210), 1);
-    m.ellipsoid({0, 0, 8.0f}, {6.8f, 6.8f, 4.6f}, palette::RED, 2);
-    for (int i = 0; i < 3; i++) {
-        const float a = (i * 120.0f + 200.0f) * 3.14159265f / 180.0f;
-        m.ellipsoid({4.6f * std::cos(a), 4.6f * std::sin(a), 9.6f}, {1.8f, 1.8f, 1.4f}, palette::WHITE, 3);
+    m.ellipsoid({0, 0, 4.5f}, {4.2f, 4.2f, 4.5f}, sf::Color(250, 236, 210), 1);
+    m.ellipsoid({0, 0, 10.0f}, {7.0f, 7.0f, 4.2f}, palette::RED, 2);
+    m.ellipsoid({0, 6.0f, 11.4f}, {1.9f, 1.4f, 1.8f}, palette::WHITE, 3);
+    for (float side : {-1.0f, 1.0f}) {
+        m.ellipsoid({side * 5.0f, 3.4f, 11.3f}, {1.4f, 1.4f, 1.5f}, palette::WHITE, 3);
+        m.ellipsoid({side * 1.3f, 3.9f, 4.6f}, {0.5f, 0.4f, 1.0f}, palette::INK, 4).flat = true;
     }
-    m.ellipsoid({0, 0, 12.3f}, {1.9f, 1.9f, 0.8f}, palette::WHITE, 3);
-    for (float side : {-1.0f, 1.0f})
-        m.ellipsoid({side * 1.1f, -3.0f, 4.2f}, {0.5f, 0.4f, 0.9f}, palette::INK, 4).flat = true;
+    m.ellipsoid({0, 0, 14.0f}, {2.0f, 2.0f, 0.8f}, palette::WHITE, 3);
     return m;
 }
 

@@ -51,13 +51,16 @@ Canvas bigWord(const std::string& word, int columnWidth, const int rows[7], sf::
 Canvas splashLogo() {
     Canvas c(256, 224, palette::NAVY);
     c.gradientRect(0, 0, 256, 224, sf::Color(10, 12, 40), sf::Color(40, 20, 70));
-    // Emblem: a sun rising behind a road that bends into a Z.
+    // Emblem: a striped sun setting behind two peaks.
     c.fillEllipse(128, 76, 30, 30, palette::ORANGE);
-    c.fillEllipse(128, 72, 26, 26, palette::GOLD);
-    c.fillEllipse(122, 64, 10, 10, palette::PALE_YELLOW);
-    c.fillRect(90, 88, 76, 20, sf::Color(10, 12, 40));
-    c.fillPolygon({{100, 80}, {150, 80}, {112, 100}, {158, 100}, {158, 106}, {98, 106}, {136, 86}, {100, 86}},
-                  palette::WHITE);
+    c.fillEllipse(128, 73, 27, 27, palette::GOLD);
+    c.fillEllipse(120, 62, 9, 9, palette::PALE_YELLOW);
+    for (int y = 74, gap = 1; y < 108; y += 6, gap++)
+        for (int g = 0; g < gap; g++)
+            for (int x = 90; x < 166; x++) c.set(x, y + g, c.get(0, y + g));
+    c.fillPolygon({{82, 108}, {110, 82}, {124, 94}, {142, 74}, {174, 108}}, sf::Color(60, 30, 90));
+    c.fillPolygon({{104, 88}, {110, 82}, {116, 88}}, palette::WHITE);
+    c.fillPolygon({{136, 81}, {142, 74}, {148, 81}}, palette::WHITE);
     const int rows[7] = {3, 3, 3, 3, 3, 3, 3};
     const Canvas word = bigWord("zenterra", 3, rows, palette::PALE_YELLOW, palette::ORANGE, 26, 0);
     c.blit(word, (256 - int(word.width())) / 2 + 4, 120);
@@ -171,12 +174,12 @@ void standingsBand(Canvas& c, int left, int top) {
 
 void standingsPanel(Canvas& c, int left, int top) {
     // Table body: the rows of text sit at y = 84 + 12k, the title line at y = 55.
-    const sf::IntRect table(14, 46, 228, 150);
+    const sf::IntRect table(6, 46, 245, 150);
     c.fillRect(left + table.left, top + table.top, table.width, table.height, sf::Color(12, 14, 44, 235));
     c.strokeRect(left + table.left, top + table.top, table.width, table.height, palette::WHITE);
     c.strokeRect(left + table.left + 1, top + table.top + 1, table.width - 2, table.height - 2, palette::SKY);
-    c.fillRect(left + 20, top + 70, 216, 1, palette::SKY);
-    for (int k = 0; k < 8; k += 2) c.fillRect(left + 18, top + 82 + 12 * k, 220, 12, sf::Color(30, 36, 90, 235));
+    c.fillRect(left + 10, top + 70, 237, 1, palette::SKY);
+    for (int k = 0; k < 8; k += 2) c.fillRect(left + 10, top + 82 + 12 * k, 237, 12, sf::Color(30, 36, 90, 235));
     // Title plate.
     c.fillRect(left + 64, top + 10, 128, 22, palette::RED);
     c.fillRect(left + 64, top + 10, 128, 3, mix(palette::RED, palette::WHITE, 0.4f));
@@ -237,7 +240,7 @@ void selectionBackground(Canvas& c) {
     for (int x = 0; x < 256; x++)
         for (int y = 0; y < 4; y++)
             c.set(x, 186 + y, ((x / 4) + (y / 2)) % 2 ? palette::WHITE : palette::INK);
-    const std::string hint = "pick your driver";
+    const std::string hint = "who will take the cup?";
     pixelfont::write(c, 12, 198, hint, palette::SKY_LIGHT, palette::INK);
 }
 
@@ -253,7 +256,7 @@ void cellFrame(Canvas& c, int left, int top) {
 void scrollingBanner(Canvas& c, int left, int top) {
     c.gradientRect(left, top, 256, 16, palette::GOLD, palette::ORANGE);
     // Two copies of the message, 128 pixels apart, so every jump of the scroll lands on the same text.
-    const std::string message = "choose a racer";
+    const std::string message = "pick a racer";
     for (int copy = 0; copy < 2; copy++)
         pixelfont::write(c, left + copy * 128 + 2, top + 4, message, palette::WHITE, palette::RED_DARK);
 }
@@ -266,14 +269,14 @@ void tag(Canvas& c, const sf::IntRect& r, const std::string& text, sf::Color fil
 
 void onePlayerMarker(Canvas& c, int left, int top) {
     const std::vector<std::string> marker = {
-        "kkkkkkkkkkkkkkkk",
-        "krrwrrwwwrrrrrrk",
-        "krwwrrwrrwrrrrrk",
-        "krrwrrwwwrrrrrrk",
-        "krrwrrwrrrrrrrrk",
-        "kkkkkrrrrrrkkkkk",
-        "......krrrrk....",
-        ".......kkkk.....",
+        "..kkkkkkkkkkkk..",
+        "..krrwrrwwwrrk..",
+        "..krwwrrwrrwrk..",
+        "..krrwrrwwwrrk..",
+        "..krrwrrwrrrrk..",
+        "..kkkkrrrrkkkk..",
+        "......krrk......",
+        ".......kk.......",
     };
     c.pattern(left, top, marker, {{'k', palette::INK}, {'r', palette::RED}, {'w', palette::WHITE}});
 }

@@ -24,14 +24,13 @@ Model officialModel() {
     const Vec3 sizes[5] = {{10, 7, 4}, {6, 5, 4}, {6, 5, 4}, {5, 4, 4}, {5, 4, 4}};
     for (int i = 0; i < 5; i++) m.ellipsoid(puffs[i], sizes[i], palette::CLOUD, 1);
     m.ellipsoid({0, 0, 12.5f}, {5.0f, 4.0f, 5.0f}, SHIRT, 2);
-    m.ellipsoid({0, 0, 19.6f}, {5.4f, 4.8f, 5.0f}, SKIN, 3);
-    m.ellipsoid({0, -0.6f, 24.0f}, {5.2f, 4.8f, 2.4f}, CAP, 4);
-    m.box({0, 4.2f, 22.7f}, {3.8f, 1.8f, 0.4f}, shade(CAP, 0.75f), 4);
-    for (float side : {-1.0f, 1.0f}) {
-        m.ellipsoid({side * 2.1f, 4.5f, 20.2f}, {1.6f, 0.5f, 1.6f}, palette::WHITE, 5).flat = true;
-        m.ellipsoid({side * 2.1f, 4.9f, 20.2f}, {0.7f, 0.3f, 0.8f}, palette::INK, 6).flat = true;
-    }
-    m.ellipsoid({0, 4.6f, 17.6f}, {2.8f, 0.9f, 0.9f}, sf::Color(120, 90, 70), 5);
+    m.ellipsoid({0, 0, 19.6f}, {5.6f, 5.0f, 5.2f}, SKIN, 3);
+    m.ellipsoid({0, -0.6f, 24.6f}, {5.3f, 4.9f, 2.4f}, CAP, 4);
+    m.box({0, 4.4f, 23.4f}, {3.8f, 2.0f, 0.4f}, shade(CAP, 0.75f), 4);
+    for (float side : {-1.0f, 1.0f})
+        m.ellipsoid({side * 2.0f, 4.6f, 19.8f}, {0.8f, 0.5f, 1.1f}, palette::INK, 5).flat = true;
+    m.ellipsoid({0, 5.2f, 18.4f}, {1.1f, 0.8f, 1.0f}, sf::Color(240, 150, 130), 5);
+    m.ellipsoid({0, 4.8f, 17.2f}, {2.6f, 0.8f, 0.7f}, palette::WHITE, 6);
     return m;
 }
 
@@ -48,7 +47,7 @@ void stripeShirt(Canvas& c, const sf::IntRect& cell) {
 
 void body(Canvas& c, const sf::IntRect& cell) {
     View view;
-    view.yaw = 195.0f;
+    view.yaw = 188.0f;
     view.elevation = 10.0f;
     view.scale = 1.0f;
     view.anchor = {20.0f, 30.5f};
@@ -83,7 +82,7 @@ void chequeredFlag(Canvas& layer, int left, int top, int wave) {
 void flagPose(Canvas& c, const sf::IntRect& cell, int frame) {
     body(c, cell);
     Props p;
-    const int tipX[3] = {22, 30, 37}, tipY[3] = {2, 1, 3};
+    const int tipX[3] = {20, 26, 36}, tipY[3] = {2, 1, 3};
     p.arm(26, 16, 28, 12);
     p.pole(28, 13, tipX[frame], tipY[frame]);
     chequeredFlag(p.layer, frame == 2 ? tipX[frame] - 11 : tipX[frame], tipY[frame], frame * 2);

@@ -24,17 +24,17 @@ sf::Color cylinderTone(const Ramp& ramp, int x, int width) {
 // A pipe standing on the road: a shaded tube, a wider rim and the dark opening seen from above.
 void pipe(Canvas& c, const sf::IntRect& cell, sf::Color colour) {
     const Ramp ramp = rampOf(colour);
-    const int bodyLeft = cell.left + 3, bodyWidth = 18, rimLeft = cell.left + 1, rimWidth = 22;
+    const int bodyLeft = cell.left + 4, bodyWidth = 16, rimLeft = cell.left + 2, rimWidth = 20;
     const int rimTop = cell.top + 6, bodyTop = rimTop + 8, bottom = cell.top + cell.height - 2;
     for (int x = 0; x < bodyWidth; x++)
         for (int y = bodyTop; y <= bottom; y++) c.set(bodyLeft + x, y, cylinderTone(ramp, x, bodyWidth));
-    c.fillEllipse(cell.left + 12.0f, float(bottom), 9.0f, 1.8f, ramp.tone[0]);
+    c.fillEllipse(cell.left + 12.0f, float(bottom), 8.0f, 1.5f, ramp.tone[0]);
     for (int x = 0; x < rimWidth; x++)
         for (int y = rimTop; y < bodyTop; y++) c.set(rimLeft + x, y, cylinderTone(ramp, x, rimWidth));
     c.fillRect(rimLeft, bodyTop - 1, rimWidth, 1, ramp.tone[0]);
-    c.fillEllipse(cell.left + 12.0f, float(rimTop), 11.0f, 3.5f, ramp.tone[3]);
-    c.fillEllipse(cell.left + 12.0f, rimTop + 0.5f, 8.5f, 2.5f, palette::INK_SOFT);
-    c.fillEllipse(cell.left + 12.0f, rimTop + 1.0f, 7.0f, 1.8f, palette::INK);
+    c.fillEllipse(cell.left + 12.0f, float(rimTop), 10.0f, 3.5f, ramp.tone[3]);
+    c.fillEllipse(cell.left + 12.0f, rimTop + 0.5f, 7.5f, 2.5f, palette::INK_SOFT);
+    c.fillEllipse(cell.left + 12.0f, rimTop + 1.0f, 6.0f, 1.8f, palette::INK);
     c.outline(cell, palette::INK);
 }
 
@@ -42,7 +42,7 @@ void pipe(Canvas& c, const sf::IntRect& cell, sf::Color colour) {
 // one, spikes all round.
 void stompblock(Canvas& c, const sf::IntRect& cell, sf::Color stone, bool spikes, sf::Color eyes) {
     const Ramp ramp = rampOf(stone);
-    const int left = cell.left + 2, top = cell.top + 4, w = 20, h = 26;
+    const int left = cell.left + 3, top = cell.top + 4, w = 18, h = 26;
     c.fillRect(left, top, w, h, ramp.tone[2]);
     c.fillRect(left, top, w, 2, ramp.tone[3]);
     c.fillRect(left, top, 2, h, ramp.tone[3]);
@@ -66,10 +66,10 @@ void stompblock(Canvas& c, const sf::IntRect& cell, sf::Color stone, bool spikes
         ".kkwkwkwkwkwk.",
         ".kkkkkkkkkkkk.",
     };
-    c.pattern(left + 3, top + 6, face, {{'k', palette::INK}, {'w', palette::WHITE}, {'e', eyes}});
+    c.pattern(left + 2, top + 6, face, {{'k', palette::INK}, {'w', palette::WHITE}, {'e', eyes}});
     if (spikes) {
         const std::vector<std::string> up = {"..#..", ".###.", "#####"};
-        for (int x : {1, 8, 15}) c.pattern(left + x - 1 + 1, top - 3, up, {{'#', palette::SILVER}});
+        for (int x : {0, 7, 13}) c.pattern(left + x, top - 3, up, {{'#', palette::SILVER}});
         for (int y : {6, 17}) {
             c.pattern(left - 2, top + y, {".#", "##", "##", ".#"}, {{'#', palette::SILVER}});
             c.pattern(left + w, top + y, {"#.", "##", "##", "#."}, {{'#', palette::SILVER}});

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <mutex>
 
 namespace assetgen {
 
@@ -28,6 +30,26 @@ std::vector<synth::Samples> scaledAndLimited(const std::vector<synth::Samples>& 
         for (float& sample : channel) sample = limit(sample * gain);
     }
     return out;
+}
+
+// The part of the path from "assets/" on, so the same file gets the same number wherever the
+// tree is written.
+unsigned fileNumber(const std::string& path) {
+    const std::size_t assets = path.rfind("assets/");
+    const std::string name = assets == std::string::npos ? path : path.substr(assets);
+    unsigned hash = 2166136261u;  // FNV-1a
+    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    return hash;
+}
+
+// SFML stamps each Ogg stream it opens with a serial number from std::rand(). Seeding that from
+// the file's name, one opening at a time, keeps every file byte for byte the same from build
+// to build, whichever worker thread reaches it first.
+bool openNumbered(sf::OutputSoundFile& file, const std::string& path, unsigned channelCount) {
+    static std::mutex openingMutex;
+    const std::lock_guard<std::mutex> lock(openingMutex);
+    std::srand(fileNumber(path));
+    return file.openFromFile(path, synth::SAMPLE_RATE, channelCount);
 }
 
 }  // namespace
@@ -59,8 +81,7 @@ bool writeOgg(const std::string& path, const std::vector<synth::Samples>& channe
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
     sf::OutputSoundFile file;
-    if (channels.empty() ||
-        !file.openFromFile(path, synth::SAMPLE_RATE, static_cast<unsigned>(channels.size()))) {
+    if (channels.empty() || !openNumbered(file, path, static_cast<unsigned>(channels.size()))) {
         std::cerr << "Cannot write sound file " << path << std::endl;
         return false;
     }
