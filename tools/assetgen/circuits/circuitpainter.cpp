@@ -110,8 +110,8 @@ const std::map<std::string, Palette> PALETTES = {
       {rgb(12, 10, 22), rgb(22, 16, 38), rgb(36, 26, 58), rgb(200, 200, 255)},
       VoidStyle::MIST,
       WallStyle::BRICKS,
-      {rgb(124, 116, 136), rgb(92, 86, 104), rgb(52, 48, 62), rgb(100, 92, 110)},
-      {rgb(104, 96, 116), rgb(88, 82, 100), rgb(62, 56, 74), rgb(96, 88, 108)},
+      {rgb(156, 146, 164), rgb(118, 110, 130), rgb(46, 42, 56), rgb(128, 118, 138)},
+      {rgb(112, 104, 124), rgb(92, 86, 106), rgb(40, 36, 50), rgb(102, 94, 116)},
       rgb(232, 232, 236), rgb(28, 24, 32), rgb(212, 200, 96),
       rgb(40, 8, 8), rgb(168, 56, 24), rgb(88, 28, 20), rgb(28, 20, 28),
       rgb(48, 36, 44), rgb(255, 200, 80)}},
@@ -411,7 +411,8 @@ sf::Image CircuitPainter::edgeTile(Material ground) const {
     const RoadPlace far{100.0f, 100.0f, 0.0f, 0.0f};
     for (unsigned int y = 0; y < EDGE_TILE; y++) {
         for (unsigned int x = 0; x < EDGE_TILE; x++) {
-            image.setPixel(x, y, material(ground, static_cast<int>(x), static_cast<int>(y), far));
+            const int u = static_cast<int>(x), v = static_cast<int>(y);
+            image.setPixel(x, y, ground == Material::WALL ? wall(0, 0, u, v, false) : material(ground, u, v, far));
         }
     }
     return image;
