@@ -147,17 +147,17 @@ TEST_P(Circuit, PictureAndLandGridAgree) {
     ASSERT_TRUE(base.loadFromFile(folder + "/base.png"));
     // Each land type is drawn with its own colours: no colour seen at the centre of a cell of
     // one type appears at the centre of a cell of another type.
-    std::map<sf::Uint32, int> landOfColour;
-    std::set<int> landsSeen;
+    std::map<sf::Uint32, MapLand> landOfColour;
+    std::set<MapLand> landsSeen;
     for (int r = 0; r < N; r++) {
         for (int c = 0; c < N; c++) {
-            const int land = course.lands[r][c];
-            ASSERT_GE(land, MapLand::TRACK);
-            ASSERT_LE(land, MapLand::OUTER) << "objects are not part of the grid";
+            const MapLand land = course.lands[r][c];
+            ASSERT_TRUE(land >= MapLand::TRACK && land <= MapLand::OUTER) << "objects are not part of the grid";
             landsSeen.insert(land);
             const sf::Uint32 colour = base.getPixel(c * 8 + 4, r * 8 + 4).toInteger();
             const auto found = landOfColour.emplace(colour, land);
-            ASSERT_EQ(found.first->second, land) << "cell " << c << "," << r << " looks like land " << found.first->second;
+            ASSERT_EQ(found.first->second, land)
+                << "cell " << c << "," << r << " looks like land " << static_cast<int>(found.first->second);
         }
     }
     EXPECT_TRUE(landsSeen.count(MapLand::TRACK));

@@ -164,7 +164,7 @@ sf::Vector2i seedLine(const MapLandGrid& lands, const sf::FloatRect& goal, const
                 position[row - 1][column] = 0;
             }
             if (insideGrid(row, column) && lands[row][column] == MapLand::TRACK) {
-                const int cost = penalty[row][column] + LAND_WEIGHTS[MapLand::TRACK];
+                const int cost = penalty[row][column] + AIGradientDescent::weightLand(MapLand::TRACK);
                 gradient[row][column] = cost;
                 position[row][column] = 1;
                 frontier.put({1, cost, row, column});

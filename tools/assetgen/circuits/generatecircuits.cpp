@@ -71,7 +71,7 @@ using CellGrid = std::array<std::array<int, CELLS>, CELLS>;
 // Everything generated for one circuit before it is written.
 struct Course {
     std::vector<Material> materials;  // per pixel
-    CellGrid lands{};
+    MapLandGrid lands{};
     CellGrid walls{};  // 1 where the cell is a wall
     int goalRow = 0, goalLeft = 0, goalWidth = 0;
     sf::Vector2f finish;
@@ -180,7 +180,7 @@ bool placeFinishLine(const CircuitData& data, const TrackShape& shape, Course& c
     const int row = static_cast<int>(course.finish.y) / CELL;
     const int column = static_cast<int>(course.finish.x) / CELL;
     const auto open = [&](int c) {
-        const int land = course.lands[row][c];
+        const MapLand land = course.lands[row][c];
         return c > 0 && c < CELLS - 1 && (land == MapLand::TRACK || land == MapLand::SLOW);
     };
     if (!open(column)) return fail(data, "the finish line is not on the road");
@@ -369,7 +369,7 @@ std::string landText(const Course& course) {
     std::string text;
     text.reserve(CELLS * (CELLS + 1));
     for (const auto& row : course.lands) {
-        for (const int land : row) text += static_cast<char>('0' + land);
+        for (const MapLand land : row) text += static_cast<char>('0' + static_cast<int>(land));
         text += '\n';
     }
     return text;
@@ -448,9 +448,7 @@ float estimatedLapSeconds(const TrackShape& shape) {
 
 // How the lap drives: its length and how far the guidance field has to travel round it.
 void report(const CircuitData& data, const TrackShape& shape, const Course& course) {
-    MapLandGrid lands;
-    for (int r = 0; r < CELLS; r++)
-        for (int c = 0; c < CELLS; c++) lands[r][c] = static_cast<MapLand>(course.lands[r][c]);
+    const MapLandGrid& lands = course.lands;
     const float scale = 1.0f / COURSE_SIZE;
     AIGradientDescent::buildGradient(
         lands, sf::FloatRect(course.goalLeft * CELL * scale, course.goalRow * CELL * scale,
