@@ -240,6 +240,17 @@ TEST_P(Circuit, GuidanceFieldReachesEveryRoadCellAndGoesRoundTheLap) {
     EXPECT_LT(AI::MAX_POSITION_MATRIX, 800);
     EXPECT_EQ(AI::GRADIENT_LAP_CHECK, AI::MAX_POSITION_MATRIX - 10);
 
+    // From every road cell the next step goes downhill, never into an unreached pocket.
+    for (int r = 1; r < N - 1; r++) {
+        for (int c = 1; c < N - 1; c++) {
+            if (!isRoad(race[r][c]) || AI::gradientMatrix[r][c] <= 0) continue;
+            const sf::Vector2f step = AI::getNextDirection(sf::Vector2f((c + 0.5f) / N, (r + 0.5f) / N)) * float(N);
+            const int next = AI::gradientMatrix[r + std::lround(step.y)][c + std::lround(step.x)];
+            ASSERT_GE(next, 0) << c << "," << r;
+            ASSERT_LT(next, AI::gradientMatrix[r][c]) << c << "," << r;
+        }
+    }
+
     // A computer driver descending the field from the pole position drives a whole lap: it
     // crosses the line first, then comes round to it again.
     sf::Vector2f position = gridSlot(course.start, 1) / 1024.0f;
