@@ -77,4 +77,4 @@ BENCHMARK(BM_StepPhases)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+

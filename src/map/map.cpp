@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "ai/gradientdescent.h"
 #include "entities/collisionhashmap.h"
 #include "entities/item.h"
 #include "entities/pipe.h"
@@ -227,7 +228,7 @@ std::string Map::getCourse() { return instance.course; }
 void Map::setGameWindow(const Game& game) { instance.gameWindow = &game.getWindow(); }
 
 void Map::loadAI() {
-    // The guidance field for the computer drivers is built here once its module exists.
+    AIGradientDescent::updateGradient(instance.mapLands, instance.goal, instance.course);
 }
 
 int Map::getCurrentMapAIFarVision() { return instance.aiFarVision; }

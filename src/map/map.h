@@ -3,12 +3,15 @@
 #include <SFML/Graphics/Color.hpp>
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/Rect.hpp>
+#include <SFML/System/Time.hpp>
 #include <SFML/System/Vector2.hpp>
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "map/mapland.h"
 
 namespace sf {
 class RenderWindow;
@@ -17,21 +20,8 @@ class Game;
 class FloorObject;
 class WallObject;
 class Item;
+class Driver;
 
-// Land type of one cell of the course's land grid.
-enum class MapLand : std::int32_t {
-    TRACK = 0,
-    BLOCK = 1,
-    SLOW = 2,
-    OUTER = 3,
-    RAMP = 4,  // deprecated
-    OIL_SLICK = 5,
-    RAMP_HORIZONTAL = 6,
-    RAMP_VERTICAL = 7,
-    ZIPPER = 8,
-    SPECIAL = 9,
-    GRADIENT_LINK = 10
-};
 
 // The one loaded circuit: its pictures, its land grid, its objects and its parameters.
 // Every operation is static and works on Map::instance.
@@ -77,6 +67,17 @@ class Map {
     static sf::Color sampleMapColor(const sf::Vector2f& position);
 
     static void reactivateQuestionPanels();
+
+    // Moving objects: wall objects and items advance; finished items leave the course.
+    static void updateObjects(const sf::Time& deltaTime);
+    static void addItem(const std::shared_ptr<Item>& item);
+    // Factories of the short-lived effects on the course.
+    static void addEffectBreak(Item* item);
+    static void addEffectCoin(const Driver* driver, int count, bool gained);
+    static void addEffectSparkles(const sf::Vector2f& position);
+    static void addEffectDrown(const sf::Vector2f& position, bool playSound);
+    // Coins and panels under the kart react to it.
+    static void collideWithSpecialFloorObject(const std::shared_ptr<Driver>& driver);
     static void updateMinimap();
 
     // The land of the cell holding a normalised position (row int(y * 128), column
