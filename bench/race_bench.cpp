@@ -76,5 +76,3 @@ void BM_StepPhases(benchmark::State& state) {
 BENCHMARK(BM_StepPhases)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
-
-// One main serves every benchmark file: the one in bench_mode7.cpp.

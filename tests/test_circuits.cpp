@@ -147,17 +147,17 @@ TEST_P(Circuit, PictureAndLandGridAgree) {
     ASSERT_TRUE(base.loadFromFile(folder + "/base.png"));
     // Each land type is drawn with its own colours: no colour seen at the centre of a cell of
     // one type appears at the centre of a cell of another type.
-    std::map<sf::Uint32, int> landOfColour;
-    std::set<int> landsSeen;
+    std::map<sf::Uint32, MapLand> landOfColour;
+    std::set<MapLand> landsSeen;
     for (int r = 0; r < N; r++) {
         for (int c = 0; c < N; c++) {
-            const int land = course.lands[r][c];
-            ASSERT_GE(land, MapLand::TRACK);
-            ASSERT_LE(land, MapLand::OUTER) << "objects are not part of the grid";
+            const MapLand land = course.lands[r][c];
+            ASSERT_TRUE(land >= MapLand::TRACK && land <= MapLand::OUTER) << "objects are not part of the grid";
             landsSeen.insert(land);
             const sf::Uint32 colour = base.getPixel(c * 8 + 4, r * 8 + 4).toInteger();
             const auto found = landOfColour.emplace(colour, land);
-            ASSERT_EQ(found.first->second, land) << "cell " << c << "," << r << " looks like land " << found.first->second;
+            ASSERT_EQ(found.first->second, land)
+                << "cell " << c << "," << r << " looks like land " << static_cast<int>(found.first->second);
         }
     }
     EXPECT_TRUE(landsSeen.count(MapLand::TRACK));
@@ -239,6 +239,17 @@ TEST_P(Circuit, GuidanceFieldReachesEveryRoadCellAndGoesRoundTheLap) {
     EXPECT_GT(AI::MAX_POSITION_MATRIX, 350);
     EXPECT_LT(AI::MAX_POSITION_MATRIX, 800);
     EXPECT_EQ(AI::GRADIENT_LAP_CHECK, AI::MAX_POSITION_MATRIX - 10);
+
+    // From every road cell the next step goes downhill, never into an unreached pocket.
+    for (int r = 1; r < N - 1; r++) {
+        for (int c = 1; c < N - 1; c++) {
+            if (!isRoad(race[r][c]) || AI::gradientMatrix[r][c] <= 0) continue;
+            const sf::Vector2f step = AI::getNextDirection(sf::Vector2f((c + 0.5f) / N, (r + 0.5f) / N)) * float(N);
+            const int next = AI::gradientMatrix[r + std::lround(step.y)][c + std::lround(step.x)];
+            ASSERT_GE(next, 0) << c << "," << r;
+            ASSERT_LT(next, AI::gradientMatrix[r][c]) << c << "," << r;
+        }
+    }
 
     // A computer driver descending the field from the pole position drives a whole lap: it
     // crosses the line first, then comes round to it again.

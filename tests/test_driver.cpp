@@ -424,3 +424,69 @@ TEST_F(DriverTest, KartPushDependsOnSpeedsAndWeights) {
 }
 
 }  // namespace
+
+namespace {
+
+Input::TestKeyboard holding(std::initializer_list<Key> actions) {
+    Input::TestKeyboard keys;
+    for (Key action : actions) keys.heldKeys.insert(Input::get(action));
+    return keys;
+}
+
+TEST_F(DriverTest, PlayerTurnsOnlyWithExactlyOneTurnKeyAndBrakesWhileTurningAtTopSpeed) {
+    auto kart = kartOn(MapLand::TRACK, DriverControlType::PLAYER);
+    const float tmax = balanced.maxTurningAngularSpeed;
+
+    Input::useTestKeyboard(holding({Key::TURN_LEFT, Key::TURN_RIGHT}));
+    kart->speedTurn = 0.5f;
+    float a = 0.0f;
+    kart->usePlayerControls(a);
+    EXPECT_FLOAT_EQ(kart->speedTurn, 0.5f) << "both keys: no turning input";
+
+    // A turn starts slowly: 0.15 of the turning acceleration per update.
+    Input::useTestKeyboard(holding({Key::TURN_RIGHT}));
+    kart->speedTurn = 0.0f;
+    kart->usePlayerControls(a);
+    EXPECT_FLOAT_EQ(kart->speedTurn, 0.15f * balanced.turningAcceleration);
+
+    // At top speed a full turn brakes with the whole motor acceleration.
+    kart->speedForward = balanced.maxNormalLinearSpeed;
+    kart->speedTurn = tmax;
+    a = 1.0f;
+    kart->usePlayerControls(a);
+    EXPECT_FLOAT_EQ(a, -balanced.motorAcceleration);
+    EXPECT_TRUE(kart->animator.isDrifting());
+
+    // Braking subtracts 0.2 whatever the speed.
+    Input::useTestKeyboard(holding({Key::BRAKE}));
+    kart->speedForward = 0.0f;
+    a = 0.0f;
+    kart->usePlayerControls(a);
+    EXPECT_FLOAT_EQ(a, -0.2f);
+}
+
+TEST_F(DriverTest, SpeedGraphPullsHardLowAndFadesNearTopSpeed) {
+    struct Case {
+        const VehicleProperties* set;
+        float ratio;
+        float expectedOverF0;  // NaN: expect the top-speed trickle instead
+    };
+    const Case cases[] = {
+        {&VehicleProperties::BALANCED, 0.1f, 0.5f},  {&VehicleProperties::BALANCED, 0.3f, 0.5f},
+        {&VehicleProperties::BALANCED, 0.7f, 0.3f},  {&VehicleProperties::HEAVY, 0.3f, 0.375f},
+        {&VehicleProperties::HEAVY, 0.7f, 0.5f},     {&VehicleProperties::HEAVY, 0.96f, NAN},
+        {&VehicleProperties::BALANCED, 1.0f, NAN},
+    };
+    for (const Case& c : cases) {
+        auto kart = makeKart(DriverControlType::DISABLED, cellCentre(80, 30), -PI / 2.0f);
+        kart->vehicle = c.set;
+        kart->speedForward = c.ratio * c.set->maxNormalLinearSpeed;
+        float a = 0.0f;
+        simulateSpeedGraph(kart.get(), a);
+        const float expected = std::isnan(c.expectedOverF0) ? 0.0125f * c.set->maxNormalLinearSpeed
+                                                            : c.expectedOverF0 * c.set->motorAcceleration;
+        EXPECT_NEAR(a, expected, 1e-5f) << "ratio " << c.ratio << " heavy " << c.set->heavySpeedGraph;
+    }
+}
+
+}  // namespace

@@ -164,7 +164,7 @@ sf::Vector2i seedLine(const MapLandGrid& lands, const sf::FloatRect& goal, const
                 position[row - 1][column] = 0;
             }
             if (insideGrid(row, column) && lands[row][column] == MapLand::TRACK) {
-                const int cost = penalty[row][column] + LAND_WEIGHTS[MapLand::TRACK];
+                const int cost = penalty[row][column] + AIGradientDescent::weightLand(MapLand::TRACK);
                 gradient[row][column] = cost;
                 position[row][column] = 1;
                 frontier.put({1, cost, row, column});
@@ -181,8 +181,24 @@ sf::Vector2i seedLine(const MapLandGrid& lands, const sf::FloatRect& goal, const
     return reference;
 }
 
+using CostMatrix = std::array<std::array<std::int64_t, GRID_SIZE>, GRID_SIZE>;
+
+// The cost of entering each cell: its land's weight plus its wall penalty. Worked out once per
+// cell, so an invalid land is reported once rather than every time the wave reaches it.
+CostMatrix entryCosts(const MapLandGrid& lands, const Matrix& penalty) {
+    CostMatrix costs;
+    for (int row = 0; row < GRID_SIZE; row++) {
+        for (int column = 0; column < GRID_SIZE; column++) {
+            costs[row][column] =
+                AIGradientDescent::weightLand(lands[row][column]) + penalty[row][column];
+        }
+    }
+    return costs;
+}
+
 void propagate(const MapLandGrid& lands, const Matrix& penalty, Matrix& gradient,
                Matrix& position, Frontier& frontier) {
+    const CostMatrix costs = entryCosts(lands, penalty);
     while (!frontier.empty()) {
         for (const FrontierEntry& entry : frontier.take()) {
             const int column =
@@ -194,9 +210,7 @@ void propagate(const MapLandGrid& lands, const Matrix& penalty, Matrix& gradient
                 if (!insideGrid(row, next)) continue;
                 int& current = gradient[row][next];
                 if (current == AIGradientDescent::WALL || current == 0) continue;
-                const std::int64_t cost = entry.cost +
-                                          AIGradientDescent::weightLand(lands[row][next]) +
-                                          penalty[row][next];
+                const std::int64_t cost = entry.cost + costs[row][next];
                 if (current == AIGradientDescent::UNREACHED || cost < current) {
                     current = saturate(cost);
                     position[row][next] = entry.position + 1;

@@ -4,7 +4,7 @@
 
 #include "entities/wallobject.h"
 
-// The item a driver holds.
+// The power-up a driver holds.
 enum class PowerUps : int {
     NONE = 0,
     MUSHROOM = 1,

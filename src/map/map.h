@@ -71,13 +71,15 @@ class Map {
 
     static void reactivateQuestionPanels();
 
-    // The course's moving objects and the factories that put items and effects on it.
+    // Moving objects: wall objects and items advance; finished items leave the course.
     static void updateObjects(const sf::Time& deltaTime);
     static void addItem(const std::shared_ptr<Item>& item);
+    // Factories of the short-lived effects on the course.
     static void addEffectBreak(Item* item);
     static void addEffectCoin(const Driver* driver, int count, bool gained);
     static void addEffectSparkles(const sf::Vector2f& position);
     static void addEffectDrown(const sf::Vector2f& position, bool playSound);
+    // Coins and panels under the kart react to it.
     static void collideWithSpecialFloorObject(const std::shared_ptr<Driver>& driver);
     static void updateMinimap();
 

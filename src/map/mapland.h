@@ -5,7 +5,7 @@
 
 // Land type of one 8 x 8 pixel cell of a course. The values are the digits of "base.txt"
 // (character minus '0'), so they must never be renumbered.
-enum MapLand : std::int32_t {
+enum class MapLand : std::int32_t {
     TRACK = 0,
     BLOCK = 1,
     SLOW = 2,

@@ -5,7 +5,6 @@
 #include <map>
 #include <sstream>
 
-#include "map/mapland.h"
 
 namespace assetgen {
 
@@ -100,7 +99,7 @@ bool readCircuitData(const std::string& path, CircuitData& data) {
     return true;
 }
 
-int landOfMaterial(Material material) {
+MapLand landOfMaterial(Material material) {
     switch (material) {
         case Material::ROAD:
         case Material::KERB:

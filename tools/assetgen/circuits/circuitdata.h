@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "map/mapland.h"
+
 // A circuit as a person writes it in tools/assetgen/data/circuits/NAME.txt: a closed centre
 // line in race direction whose first point is the finish line, the look around it, and the
 // objects placed along the lap. See that folder's README for the format.
@@ -67,6 +69,6 @@ struct CircuitData {
 bool readCircuitData(const std::string& path, CircuitData& data);
 
 // The land type karts feel on a material.
-int landOfMaterial(Material material);
+MapLand landOfMaterial(Material material);
 
 }  // namespace assetgen

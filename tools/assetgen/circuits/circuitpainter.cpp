@@ -21,6 +21,7 @@ using Shades = std::array<sf::Color, 4>;
 enum class RoadStyle { ASPHALT, PLANKS, FLAGSTONES, GLOW };
 enum class WallStyle { BLOCKS, TYRES, BRICKS };
 enum class VoidStyle { MIST, STARS };
+enum class SkyStyle { MEADOW, SEASIDE, HAUNTED, CASTLE, SPACE };
 
 }  // namespace
 
@@ -36,6 +37,7 @@ struct CircuitPainter::Palette {
     sf::Color chequerLight, chequerDark, gridMark;
     // Sky: top and horizon of the far layer, far hills, near silhouette (two shades).
     sf::Color skyTop, skyHorizon, farHills, nearA, nearB, skyDetail;
+    SkyStyle skyStyle;
 };
 
 namespace {
@@ -63,7 +65,7 @@ const std::map<std::string, Palette> PALETTES = {
       {rgb(200, 196, 186), rgb(176, 172, 164), rgb(120, 116, 110), rgb(184, 48, 44)},
       rgb(250, 250, 250), rgb(24, 24, 28), rgb(236, 236, 232),
       rgb(88, 152, 232), rgb(188, 224, 248), rgb(120, 168, 160), rgb(56, 128, 56),
-      rgb(40, 96, 48), rgb(255, 255, 255)}},
+      rgb(40, 96, 48), rgb(255, 255, 255), SkyStyle::MEADOW}},
     {"seaside",
      {RoadStyle::ASPHALT,
       {rgb(124, 112, 108), rgb(110, 98, 96), rgb(138, 126, 120), rgb(96, 86, 86)},
@@ -80,7 +82,7 @@ const std::map<std::string, Palette> PALETTES = {
       {rgb(80, 80, 88), rgb(34, 34, 40), rgb(16, 16, 20), rgb(170, 146, 92)},
       rgb(252, 252, 252), rgb(20, 20, 24), rgb(248, 232, 96),
       rgb(64, 152, 232), rgb(200, 232, 248), rgb(40, 120, 184), rgb(200, 176, 112),
-      rgb(168, 144, 88), rgb(255, 255, 255)}},
+      rgb(168, 144, 88), rgb(255, 255, 255), SkyStyle::SEASIDE}},
     {"haunted",
      {RoadStyle::PLANKS,
       {rgb(132, 92, 60), rgb(116, 80, 52), rgb(148, 106, 70), rgb(64, 40, 28)},
@@ -97,7 +99,7 @@ const std::map<std::string, Palette> PALETTES = {
       {rgb(90, 82, 100), rgb(68, 62, 80), rgb(44, 40, 54), rgb(68, 62, 80)},
       rgb(236, 228, 210), rgb(40, 26, 20), rgb(220, 212, 196),
       rgb(20, 10, 40), rgb(88, 56, 120), rgb(44, 28, 68), rgb(10, 6, 16),
-      rgb(24, 16, 30), rgb(236, 232, 200)}},
+      rgb(24, 16, 30), rgb(236, 232, 200), SkyStyle::HAUNTED}},
     {"castle",
      {RoadStyle::FLAGSTONES,
       {rgb(132, 128, 140), rgb(116, 112, 126), rgb(148, 144, 154), rgb(72, 68, 80)},
@@ -110,11 +112,11 @@ const std::map<std::string, Palette> PALETTES = {
       {rgb(12, 10, 22), rgb(22, 16, 38), rgb(36, 26, 58), rgb(200, 200, 255)},
       VoidStyle::MIST,
       WallStyle::BRICKS,
-      {rgb(124, 116, 136), rgb(92, 86, 104), rgb(52, 48, 62), rgb(100, 92, 110)},
-      {rgb(104, 96, 116), rgb(88, 82, 100), rgb(62, 56, 74), rgb(96, 88, 108)},
+      {rgb(156, 146, 164), rgb(118, 110, 130), rgb(46, 42, 56), rgb(128, 118, 138)},
+      {rgb(112, 104, 124), rgb(92, 86, 106), rgb(40, 36, 50), rgb(102, 94, 116)},
       rgb(232, 232, 236), rgb(28, 24, 32), rgb(212, 200, 96),
       rgb(40, 8, 8), rgb(168, 56, 24), rgb(88, 28, 20), rgb(28, 20, 28),
-      rgb(48, 36, 44), rgb(255, 200, 80)}},
+      rgb(48, 36, 44), rgb(255, 200, 80), SkyStyle::CASTLE}},
     {"starlight",
      {RoadStyle::GLOW,
       {rgb(28, 36, 96), rgb(22, 28, 80), rgb(40, 52, 128), rgb(120, 160, 255)},
@@ -131,7 +133,7 @@ const std::map<std::string, Palette> PALETTES = {
       {rgb(140, 140, 200), rgb(100, 100, 170), rgb(60, 60, 110), rgb(100, 100, 170)},
       rgb(236, 240, 255), rgb(12, 14, 40), rgb(200, 220, 255),
       rgb(2, 2, 10), rgb(30, 16, 60), rgb(60, 30, 100), rgb(16, 10, 40),
-      rgb(36, 24, 80), rgb(255, 255, 255)}},
+      rgb(36, 24, 80), rgb(255, 255, 255), SkyStyle::SPACE}},
 };
 
 std::uint32_t hash(int x, int y, unsigned int seed) {
@@ -358,51 +360,185 @@ sf::Color CircuitPainter::finishLine(int x, int y) const {
 
 sf::Color CircuitPainter::gridMark() const { return palette->gridMark; }
 
-sf::Image CircuitPainter::skyBack() const {
-    sf::Image image;
-    image.create(SKY_WIDTH, SKY_HEIGHT, palette->skyTop);
-    for (unsigned int x = 0; x < SKY_WIDTH; x++) {
-        const int px = static_cast<int>(x) % SKY_PERIOD;
-        const float fx = static_cast<float>(px);
-        // Far hills: a sum of waves that repeats every period.
-        const float hills = 22.0f - 4.0f * std::sin(fx * 2.0f * PI / SKY_PERIOD * 3.0f) -
-                            2.5f * std::sin(fx * 2.0f * PI / SKY_PERIOD * 7.0f + 1.0f) -
-                            1.5f * std::sin(fx * 2.0f * PI / SKY_PERIOD * 13.0f + 2.0f);
-        for (unsigned int y = 0; y < SKY_HEIGHT; y++) {
-            const int py = static_cast<int>(y);
-            const float t = static_cast<float>(y) / (SKY_HEIGHT - 1);
-            sf::Color colour = blend(palette->skyTop, palette->skyHorizon,
-                                     static_cast<float>(ditherIndex(t, 6, px, py)) / 5.0f);
-            const float cloud = valueNoise(fx, static_cast<float>(y) * 2.5f, 24.0f, seed + 30, SKY_PERIOD / 24 + 0);
-            if (cloud > 0.72f && y > 10 && y < 22) colour = blend(colour, palette->skyDetail, 0.6f);
-            const bool night = palette->skyTop.r + palette->skyTop.g + palette->skyTop.b < 180;
-            if (night && random01(px, py, seed + 31) > 0.99f && y < 18) colour = palette->skyDetail;
-            if (static_cast<float>(y) >= hills) colour = palette->farHills;
-            image.setPixel(x, y, colour);
+namespace {
+
+// One period of a sky layer; written twice side by side so the right half continues the left.
+class SkyTile {
+public:
+    explicit SkyTile(const sf::Color& fill) { tile.create(SKY_PERIOD, SKY_HEIGHT, fill); }
+
+    void set(int x, int y, const sf::Color& colour) {
+        if (y < 0 || y >= static_cast<int>(SKY_HEIGHT)) return;
+        tile.setPixel(static_cast<unsigned int>(positiveModulo(x, SKY_PERIOD)), static_cast<unsigned int>(y), colour);
+    }
+
+    void disc(float cx, float cy, float radius, const sf::Color& colour) {
+        for (int y = static_cast<int>(cy - radius); y <= static_cast<int>(cy + radius) + 1; y++)
+            for (int x = static_cast<int>(cx - radius); x <= static_cast<int>(cx + radius) + 1; x++) {
+                const float dx = static_cast<float>(x) + 0.5f - cx, dy = static_cast<float>(y) + 0.5f - cy;
+                if (dx * dx + dy * dy <= radius * radius) set(x, y, colour);
+            }
+    }
+
+    // Fills every column from its ground height down to the bottom.
+    template <typename Height>
+    void ground(Height height, const sf::Color& edge, const sf::Color& body) {
+        for (int x = 0; x < SKY_PERIOD; x++) {
+            const int top = static_cast<int>(height(static_cast<float>(x)));
+            for (int y = top; y < static_cast<int>(SKY_HEIGHT); y++) {
+                set(x, y, y == top ? edge : ((x + y) % 3 == 0 ? edge : body));
+            }
         }
     }
-    return image;
+
+    sf::Image doubled() const {
+        sf::Image image;
+        image.create(SKY_WIDTH, SKY_HEIGHT);
+        image.copy(tile, 0, 0);
+        image.copy(tile, SKY_PERIOD, 0);
+        return image;
+    }
+
+private:
+    sf::Image tile;
+};
+
+// A smooth ridge line that repeats every period: waves of whole numbers of cycles.
+float ridge(float x, float base, float amplitude, int cycles, float phase) {
+    const float angle = x * 2.0f * PI / static_cast<float>(SKY_PERIOD);
+    return base - amplitude * (0.6f * std::sin(angle * static_cast<float>(cycles) + phase) +
+                               0.4f * std::sin(angle * static_cast<float>(cycles * 2 + 1) + 2.0f * phase));
+}
+
+}  // namespace
+
+sf::Image CircuitPainter::skyBack() const {
+    SkyTile tile(palette->skyTop);
+    const unsigned int skySeed = seed + 30;
+    for (int y = 0; y < static_cast<int>(SKY_HEIGHT); y++) {
+        for (int x = 0; x < SKY_PERIOD; x++) {
+            const float t = static_cast<float>(y) / (SKY_HEIGHT - 1);
+            tile.set(x, y, blend(palette->skyTop, palette->skyHorizon, static_cast<float>(ditherIndex(t, 6, x, y)) / 5.0f));
+        }
+    }
+    const SkyStyle style = palette->skyStyle;
+    const bool night = style == SkyStyle::HAUNTED || style == SkyStyle::SPACE || style == SkyStyle::CASTLE;
+    if (night) {
+        const float density = style == SkyStyle::SPACE ? 0.975f : 0.99f;
+        for (int y = 0; y < 24; y++)
+            for (int x = 0; x < SKY_PERIOD; x++)
+                if (random01(x, y, skySeed) > density) tile.set(x, y, palette->skyDetail);
+    }
+    switch (style) {
+        case SkyStyle::MEADOW:
+        case SkyStyle::SEASIDE:
+            // Fluffy clouds: flat bottoms, round tops.
+            for (int k = 0; k < 7; k++) {
+                const float cx = static_cast<float>(k * 73 + static_cast<int>(hash(k, 1, skySeed) % 40));
+                const float cy = 15.0f + static_cast<float>(hash(k, 2, skySeed) % 5);
+                for (int b = 0; b < 3; b++) tile.disc(cx + static_cast<float>(b) * 5.0f, cy - (b == 1 ? 1.5f : 0.0f), 3.5f, palette->skyDetail);
+            }
+            break;
+        case SkyStyle::HAUNTED:
+            tile.disc(140.0f, 17.0f, 6.0f, palette->skyDetail);
+            tile.disc(143.0f, 16.0f, 5.0f, palette->skyHorizon);  // a crescent
+            break;
+        case SkyStyle::CASTLE:
+            // Stalactites hanging into the glow.
+            for (int x = 0; x < SKY_PERIOD; x += 9) {
+                const int length = 14 + static_cast<int>(hash(x, 3, skySeed) % 6);
+                for (int y = 0; y < length; y++)
+                    for (int w = -(length - y) / 4; w <= (length - y) / 4; w++) tile.set(x + w, y, palette->nearB);
+            }
+            break;
+        case SkyStyle::SPACE:
+            tile.disc(320.0f, 16.0f, 5.0f, palette->farHills);
+            for (int x = -10; x <= 10; x++) tile.set(320 + x, 16 + x / 5, palette->skyDetail);  // its ring
+            break;
+    }
+    if (style == SkyStyle::SEASIDE) {
+        // The open sea to the horizon, with a few islands.
+        for (int x = 0; x < SKY_PERIOD; x++) {
+            const int island = x % 170 < 26 ? static_cast<int>(3.0f * std::sin(static_cast<float>(x % 170) * PI / 26.0f)) : 0;
+            for (int y = 25 - island; y < static_cast<int>(SKY_HEIGHT); y++) {
+                const bool land = y < 25;
+                const bool glint = !land && random01(x, y, skySeed + 1) > 0.9f;
+                tile.set(x, y, land ? palette->nearB : (glint ? palette->skyDetail : palette->farHills));
+            }
+        }
+    } else {
+        tile.ground([](float x) { return ridge(x, 24.0f, 4.0f, 3, 0.7f); }, palette->farHills, palette->farHills);
+    }
+    return tile.doubled();
 }
 
 sf::Image CircuitPainter::skyFront() const {
-    sf::Image image;
-    image.create(SKY_WIDTH, SKY_HEIGHT, sf::Color::Transparent);
-    for (unsigned int x = 0; x < SKY_WIDTH; x++) {
-        const int px = static_cast<int>(x) % SKY_PERIOD;
-        const float fx = static_cast<float>(px);
-        float top = 26.0f - 2.5f * std::sin(fx * 2.0f * PI / SKY_PERIOD * 5.0f + 0.5f) -
-                    1.5f * std::sin(fx * 2.0f * PI / SKY_PERIOD * 11.0f);
-        // Tall features (trees, towers, dead trunks) at fixed places of the period.
-        const int feature = px % 64;
-        const int kind = static_cast<int>(hash(px / 64, 0, seed + 32) % 3);
-        if (kind != 0 && feature >= 20 && feature < 20 + 6 + kind * 2) top -= 6.0f + 3.0f * kind;
-        for (unsigned int y = 0; y < SKY_HEIGHT; y++) {
-            if (static_cast<float>(y) < top) continue;
-            const bool edge = static_cast<float>(y) < top + 1.0f;
-            image.setPixel(x, y, edge ? palette->nearA : (y % 2 == 0 && px % 3 == 0 ? palette->nearA : palette->nearB));
-        }
+    SkyTile tile(sf::Color::Transparent);
+    const unsigned int skySeed = seed + 40;
+    const sf::Color edge = palette->nearA, body = palette->nearB;
+    switch (palette->skyStyle) {
+        case SkyStyle::MEADOW:
+            // Rounded trees along rolling fields.
+            for (int k = 0; k < 16; k++) {
+                const float cx = static_cast<float>(k * 32 + static_cast<int>(hash(k, 4, skySeed) % 12));
+                const float r = 3.0f + static_cast<float>(hash(k, 5, skySeed) % 3);
+                for (int y = 0; y < 6; y++) tile.set(static_cast<int>(cx), 27 - y, body);
+                tile.disc(cx, 24.0f - r, r, edge);
+            }
+            tile.ground([](float x) { return ridge(x, 28.0f, 1.5f, 5, 0.2f); }, edge, body);
+            break;
+        case SkyStyle::SEASIDE:
+            // Palms on the dunes.
+            for (int k = 0; k < 6; k++) {
+                const int x0 = k * 85 + static_cast<int>(hash(k, 6, skySeed) % 30);
+                for (int y = 0; y < 10; y++) tile.set(x0 + y / 4, 28 - y, palette->rubble[3]);
+                for (int f = -6; f <= 6; f++) {
+                    tile.set(x0 + 2 + f, 18 + std::abs(f) / 2, palette->grass[3]);
+                    tile.set(x0 + 2 + f, 19 + std::abs(f) / 2, palette->grass[1]);
+                }
+            }
+            tile.ground([](float x) { return ridge(x, 28.0f, 2.0f, 4, 1.1f); }, edge, body);
+            break;
+        case SkyStyle::HAUNTED:
+            // Bare crooked trees and a leaning house.
+            for (int k = 0; k < 7; k++) {
+                const int x0 = k * 73 + static_cast<int>(hash(k, 7, skySeed) % 20);
+                for (int y = 0; y < 11; y++) tile.set(x0 + (y > 6 ? (y - 6) / 2 : 0), 28 - y, body);
+                for (int b = 0; b < 4; b++) tile.set(x0 - 1 - b, 23 - b, body), tile.set(x0 + 2 + b, 21 - b / 2, body);
+            }
+            for (int y = 20; y < 28; y++)
+                for (int x = 200; x < 212; x++) tile.set(x + (28 - y) / 4, y, body);
+            for (int y = 0; y < 6; y++)
+                for (int x = -y; x <= y; x++) tile.set(206 + 2 + x, 14 + y, body);
+            tile.set(204, 23, palette->skyDetail);
+            tile.ground([](float x) { return ridge(x, 28.0f, 1.0f, 6, 0.4f); }, edge, body);
+            break;
+        case SkyStyle::CASTLE:
+            // Battlements with towers.
+            for (int x = 0; x < SKY_PERIOD; x++) {
+                const int tower = x % 128;
+                int top = (x / 4) % 2 == 0 ? 22 : 24;
+                if (tower >= 40 && tower < 52) top = tower < 46 ? 14 - (tower - 40) / 2 + 3 : 14 - (51 - tower) / 2 + 3;
+                if (tower >= 40 && tower < 52 && top > 17) top = 17;
+                for (int y = top; y < static_cast<int>(SKY_HEIGHT); y++)
+                    tile.set(x, y, y % 4 == 0 || (x + (y / 4) * 4) % 8 == 0 ? edge : body);
+            }
+            tile.set(46, 20, palette->skyDetail);
+            tile.set(46 + 128, 20, palette->skyDetail);
+            break;
+        case SkyStyle::SPACE:
+            // Floating crystal spires.
+            for (int k = 0; k < 9; k++) {
+                const int x0 = k * 57 + static_cast<int>(hash(k, 8, skySeed) % 20);
+                const int height = 6 + static_cast<int>(hash(k, 9, skySeed) % 8);
+                const int base = 27 - static_cast<int>(hash(k, 10, skySeed) % 4);
+                for (int y = 0; y < height; y++)
+                    for (int w = -(height - y) / 3; w <= (height - y) / 3; w++)
+                        tile.set(x0 + w, base - y, w < 0 ? edge : body);
+            }
+            break;
     }
-    return image;
+    return tile.doubled();
 }
 
 sf::Image CircuitPainter::edgeTile(Material ground) const {
@@ -411,7 +547,8 @@ sf::Image CircuitPainter::edgeTile(Material ground) const {
     const RoadPlace far{100.0f, 100.0f, 0.0f, 0.0f};
     for (unsigned int y = 0; y < EDGE_TILE; y++) {
         for (unsigned int x = 0; x < EDGE_TILE; x++) {
-            image.setPixel(x, y, material(ground, static_cast<int>(x), static_cast<int>(y), far));
+            const int u = static_cast<int>(x), v = static_cast<int>(y);
+            image.setPixel(x, y, ground == Material::WALL ? wall(0, 0, u, v, false) : material(ground, u, v, far));
         }
     }
     return image;

@@ -71,7 +71,7 @@ using CellGrid = std::array<std::array<int, CELLS>, CELLS>;
 // Everything generated for one circuit before it is written.
 struct Course {
     std::vector<Material> materials;  // per pixel
-    CellGrid lands{};
+    MapLandGrid lands{};
     CellGrid walls{};  // 1 where the cell is a wall
     int goalRow = 0, goalLeft = 0, goalWidth = 0;
     sf::Vector2f finish;
@@ -180,7 +180,7 @@ bool placeFinishLine(const CircuitData& data, const TrackShape& shape, Course& c
     const int row = static_cast<int>(course.finish.y) / CELL;
     const int column = static_cast<int>(course.finish.x) / CELL;
     const auto open = [&](int c) {
-        const int land = course.lands[row][c];
+        const MapLand land = course.lands[row][c];
         return c > 0 && c < CELLS - 1 && (land == MapLand::TRACK || land == MapLand::SLOW);
     };
     if (!open(column)) return fail(data, "the finish line is not on the road");
@@ -369,7 +369,7 @@ std::string landText(const Course& course) {
     std::string text;
     text.reserve(CELLS * (CELLS + 1));
     for (const auto& row : course.lands) {
-        for (const int land : row) text += static_cast<char>('0' + land);
+        for (const MapLand land : row) text += static_cast<char>('0' + static_cast<int>(land));
         text += '\n';
     }
     return text;
@@ -405,17 +405,57 @@ bool saveImage(const sf::Image& image, const std::string& path) {
     return false;
 }
 
+// A rough lap time for sizing circuits: a computer kart at 100 cc (top speed 0.2142 course
+// widths a second, turning at most 1.96 rad/s) that slows for each bend as much as its turning
+// limit demands, accelerates gently out of it and brakes at its motor's rate into the next.
+constexpr float PACE_TOP_SPEED = 0.2142f * COURSE_SIZE;
+constexpr float PACE_TURN_RATE = 1.96f;
+constexpr float PACE_ACCELERATION = 0.08f * COURSE_SIZE;
+constexpr float PACE_BRAKING = 0.23f * COURSE_SIZE;
+constexpr float PACE_STEP = 4.0f;
+constexpr int PACE_BEND_WINDOW = 4;
+
+float estimatedLapSeconds(const TrackShape& shape) {
+    const int count = static_cast<int>(shape.length() / PACE_STEP);
+    std::vector<float> heading(count), limit(count);
+    for (int i = 0; i < count; i++) {
+        const sf::Vector2f d = shape.directionAt(static_cast<float>(i) * PACE_STEP);
+        heading[i] = std::atan2(d.y, d.x);
+    }
+    for (int i = 0; i < count; i++) {
+        float turn = heading[(i + PACE_BEND_WINDOW) % count] - heading[(i + count - PACE_BEND_WINDOW) % count];
+        turn = std::fabs(std::remainder(turn, 2.0f * 3.14159265f));
+        const float curvature = turn / (2.0f * PACE_BEND_WINDOW * PACE_STEP);
+        limit[i] = curvature > 0.0f ? std::min(PACE_TOP_SPEED, PACE_TURN_RATE / curvature) : PACE_TOP_SPEED;
+    }
+    // Two rounds each way settle the speeds across the finish line.
+    std::vector<float> speed(limit);
+    for (int round = 0; round < 2; round++) {
+        for (int i = 1; i <= count; i++) {
+            const float reachable = std::sqrt(speed[(i - 1) % count] * speed[(i - 1) % count] +
+                                              2.0f * PACE_ACCELERATION * PACE_STEP);
+            speed[i % count] = std::min(speed[i % count], reachable);
+        }
+        for (int i = count - 1; i >= 0; i--) {
+            const float next = speed[(i + 1) % count];
+            speed[i] = std::min(speed[i], std::sqrt(next * next + 2.0f * PACE_BRAKING * PACE_STEP));
+        }
+    }
+    float seconds = 0.0f;
+    for (const float v : speed) seconds += PACE_STEP / v;
+    return seconds;
+}
+
 // How the lap drives: its length and how far the guidance field has to travel round it.
 void report(const CircuitData& data, const TrackShape& shape, const Course& course) {
-    MapLandGrid lands;
-    for (int r = 0; r < CELLS; r++)
-        for (int c = 0; c < CELLS; c++) lands[r][c] = static_cast<MapLand>(course.lands[r][c]);
+    const MapLandGrid& lands = course.lands;
     const float scale = 1.0f / COURSE_SIZE;
     AIGradientDescent::buildGradient(
         lands, sf::FloatRect(course.goalLeft * CELL * scale, course.goalRow * CELL * scale,
                              course.goalWidth * CELL * scale, CELL * scale));
     std::cout << "circuit " << data.folder << ": lap " << std::lround(shape.length()) << " px ("
-              << shape.length() / COURSE_SIZE << " course widths), guidance lap "
+              << shape.length() / COURSE_SIZE << " course widths, about "
+              << std::lround(estimatedLapSeconds(shape)) << " s at 100 cc), guidance lap "
               << AIGradientDescent::MAX_POSITION_MATRIX << " cells, " << course.floors.size()
               << " floor and " << course.wallObjects.size() << " wall objects" << std::endl;
 }
