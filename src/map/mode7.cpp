@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 #include "map/workerpool.h"
 
@@ -286,8 +285,9 @@ void vectorRow(const Job& job, const RowEnds& ends, std::uint32_t* out) { scalar
 bool detectVectorCore() { return false; }
 #endif
 
-void renderRows(const Job& job, unsigned firstRow, unsigned endRow) {
-    for (unsigned r = firstRow; r < endRow; r++) {
+// Rows firstRow, firstRow + step, ... below height.
+void renderRows(const Job& job, unsigned firstRow, unsigned step) {
+    for (unsigned r = firstRow; r < job.height; r += step) {
         std::uint32_t* out = job.out + static_cast<std::size_t>(r) * job.width;
         const RowEnds ends = rowEndsOf(job.frustum, job.perspective, r, job.height);
         if (!isFastRow(ends)) {
@@ -387,15 +387,11 @@ void Mode7::render(const sf::Image& course, const sf::Image& edges, const Camera
 
     const bool parallel = threads > 1 || (threads == 0 && pixelCount >= PARALLEL_MIN_PIXELS);
     if (!parallel) {
-        renderRows(job, 1, size.y);
+        renderRows(job, 1, 1);
         return;
     }
-    const unsigned rows = size.y - 1;
-    WorkerPool::shared().run([&job, rows](unsigned part, unsigned parts) {
-        const unsigned first = 1 + static_cast<unsigned>(static_cast<std::uint64_t>(rows) * part / parts);
-        const unsigned end = 1 + static_cast<unsigned>(static_cast<std::uint64_t>(rows) * (part + 1) / parts);
-        renderRows(job, first, end);
-    });
+    // Interleaved rows share the work evenly: far rows cost more than close ones.
+    WorkerPool::shared().run([&job](unsigned part, unsigned parts) { renderRows(job, 1 + part, parts); });
 }
 
 sf::Image Mode7::render(const sf::Image& course, const sf::Image& edges, const Camera& camera,
