@@ -105,6 +105,19 @@ float columnFraction(unsigned c, unsigned width) {
     return static_cast<float>(c) / static_cast<float>(width);
 }
 
+// c / width for every column. Kept from one picture to the next of the same width, per thread
+// (the game draws from one thread, so the table is made once per window size).
+const std::vector<float>& columnFractions(unsigned width) {
+    thread_local std::vector<float> columns;
+    if (columns.size() != width) {
+        columns.resize(width);
+        for (unsigned c = 0; c < width; c++) {
+            columns[c] = columnFraction(c, width);
+        }
+    }
+    return columns;
+}
+
 bool isFastRow(const RowEnds& ends) {
     for (const float v : {ends.left.x, ends.left.y, ends.right.x, ends.right.y}) {
         if (!(std::fabs(v) <= FAST_ROW_LIMIT)) {
@@ -122,7 +135,7 @@ struct Job {
     Frustum frustum;
     bool perspective;
     unsigned width, height;
-    std::vector<float> columns;  // c / width for every column
+    const std::vector<float>& columns;  // c / width for every column
     std::uint32_t* out;
     bool vector;
 };
@@ -378,10 +391,7 @@ void Mode7::render(const sf::Image& course, const sf::Image& edges, const Camera
     }
 
     Job job{makeSource(course), makeSource(edges), &course, &edges, frustumOf(camera),
-            camera.perspective, size.x, size.y, std::vector<float>(size.x), pixels.data(), false};
-    for (unsigned c = 0; c < size.x; c++) {
-        job.columns[c] = columnFraction(c, size.x);
-    }
+            camera.perspective, size.x, size.y, columnFractions(size.x), pixels.data(), false};
     job.vector = core != Core::SCALAR && vectorCoreAvailable() && fitsVectorCore(job.course) &&
                  fitsVectorCore(job.edges);
 
