@@ -17,6 +17,7 @@ namespace {
 
 // Below this many pixels a picture is drawn on one core: waking the helpers would cost more.
 constexpr std::size_t PARALLEL_MIN_PIXELS = 1u << 16;
+constexpr std::size_t ROWS_PER_CHUNK = 8;
 // Rows whose end points stay within this magnitude are drawn by the fast cores; beyond it a
 // course coordinate times the tile count could overflow, and the row takes the plain formula.
 constexpr float FAST_ROW_LIMIT = 1.2676506e30f;  // 2^100
@@ -298,9 +299,9 @@ void vectorRow(const Job& job, const RowEnds& ends, std::uint32_t* out) { scalar
 bool detectVectorCore() { return false; }
 #endif
 
-// Rows firstRow, firstRow + step, ... below height.
-void renderRows(const Job& job, unsigned firstRow, unsigned step) {
-    for (unsigned r = firstRow; r < job.height; r += step) {
+// Rows firstRow up to (not including) endRow.
+void renderRows(const Job& job, unsigned firstRow, unsigned endRow) {
+    for (unsigned r = firstRow; r < endRow; r++) {
         std::uint32_t* out = job.out + static_cast<std::size_t>(r) * job.width;
         const RowEnds ends = rowEndsOf(job.frustum, job.perspective, r, job.height);
         if (!isFastRow(ends)) {
@@ -397,11 +398,14 @@ void Mode7::render(const sf::Image& course, const sf::Image& edges, const Camera
 
     const bool parallel = threads > 1 || (threads == 0 && pixelCount >= PARALLEL_MIN_PIXELS);
     if (!parallel) {
-        renderRows(job, 1, 1);
+        renderRows(job, 1, size.y);
         return;
     }
-    // Interleaved rows share the work evenly: far rows cost more than close ones.
-    WorkerPool::shared().run([&job](unsigned part, unsigned parts) { renderRows(job, 1 + part, parts); });
+    // Small bands of rows go to whichever thread asks next, so far rows (which cost more than
+    // close ones) and a core taken by another program do not leave one thread with the most.
+    WorkerPool::shared().run(size.y - 1, ROWS_PER_CHUNK, [&job](std::size_t begin, std::size_t end) {
+        renderRows(job, static_cast<unsigned>(begin) + 1, static_cast<unsigned>(end) + 1);
+    });
 }
 
 sf::Image Mode7::render(const sf::Image& course, const sf::Image& edges, const Camera& camera,
