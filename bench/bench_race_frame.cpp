@@ -85,7 +85,8 @@ void BM_RaceFrameOwnWork(benchmark::State& state) {
                   [](const auto& a, const auto& b) { return a.first > b.first; });
         for (const auto& driver : setup.drivers) {
             benchmark::DoNotOptimize(driver->animator.getMinimapSprite(driver->posAngle, scale));
-            benchmark::DoNotOptimize(Map::mapCoordinates(driver->position));
+            sf::Vector2f position = driver->position;
+            benchmark::DoNotOptimize(Map::mapCoordinates(position));
         }
         benchmark::DoNotOptimize(view.data());
         benchmark::ClobberMemory();

@@ -504,23 +504,30 @@ TEST(Mode7, ProjectionOfTheFrustumEdgesAndOfPointsBehind) {
     EXPECT_FALSE(Mode7::projectToScreen(kart, heading, camera.position, screen, z));
 }
 
-TEST(WorkerPool, EveryPartRunsOnceInEveryJob) {
-    WorkerPool pool(3);
-    ASSERT_EQ(pool.parts(), 4u);
-    for (int job = 0; job < 200; job++) {
-        std::vector<std::atomic<int>> runs(pool.parts());
-        std::atomic<unsigned> reportedParts{0};
-        pool.run([&](unsigned part, unsigned parts) {
-            runs[part]++;
-            reportedParts = parts;
-        });
-        for (unsigned part = 0; part < pool.parts(); part++) ASSERT_EQ(runs[part], 1) << job;
-        ASSERT_EQ(reportedParts, 4u);
+TEST(WorkerPool, EveryItemIsDoneExactlyOnceInEveryJob) {
+    for (const unsigned helpers : {0u, 1u, 3u}) {
+        WorkerPool pool(helpers);
+        ASSERT_EQ(pool.threadCount(), helpers + 1);
+        for (std::size_t count : {0u, 1u, 7u, 64u, 1000u}) {
+            for (std::size_t chunk : {1u, 3u, 8u, 2000u}) {
+                std::vector<std::atomic<int>> done(count);
+                pool.run(count, chunk, [&](std::size_t begin, std::size_t end) {
+                    ASSERT_LT(begin, end);
+                    ASSERT_LE(end - begin, chunk);
+                    for (std::size_t i = begin; i < end; i++) done[i]++;
+                });
+                for (std::size_t i = 0; i < count; i++) ASSERT_EQ(done[i], 1) << i << " of " << count;
+            }
+        }
     }
-    WorkerPool alone(0);
-    int calls = 0;
-    alone.run([&](unsigned part, unsigned parts) { calls += part == 0 && parts == 1; });
-    EXPECT_EQ(calls, 1);
+    // Many short jobs in a row: helpers waking late must neither miss work nor touch a
+    // finished job.
+    WorkerPool pool(2);
+    for (int job = 0; job < 2000; job++) {
+        std::atomic<int> sum{0};
+        pool.run(16, 1, [&](std::size_t begin, std::size_t) { sum += static_cast<int>(begin) + 1; });
+        ASSERT_EQ(sum, 16 * 17 / 2) << job;
+    }
 }
 
 }  // namespace

@@ -47,26 +47,27 @@ TEST(Preview, DrawsSkyCourseAndMinimapInTheirBands) {
     Game game(256, 224, 60);
     StatePreview preview(game);
     preview.fixedUpdate(sf::seconds(1.0f));
-    for (const unsigned scale : {1u, 3u}) {
-        sf::RenderTexture target;
-        ASSERT_TRUE(target.create(256 * scale, 224 * scale));
-        preview.draw(target);
-        target.display();
-        const sf::Image screen = target.getTexture().copyToImage();
-        const unsigned viewTop = 20 * scale, mapTop = 112 * scale;
-        for (unsigned row = 0; row < viewTop; row++) {
-            ASSERT_FALSE(rowIsAll(screen, row, sf::Color::Black)) << "sky row " << row;
-        }
-        EXPECT_TRUE(rowIsAll(screen, viewTop, sf::Color::Black));
-        EXPECT_FALSE(rowIsAll(screen, viewTop + 1, sf::Color::Black));
-        EXPECT_TRUE(rowIsAll(screen, mapTop, sf::Color::Black));
-        EXPECT_FALSE(rowIsAll(screen, mapTop + 1, sf::Color::Black));
-        bool kartInView = false, kartOnMap = false;
-        for (unsigned row = viewTop; row < mapTop; row++) kartInView = kartInView || rowHasColour(screen, row, KART_RED);
-        for (unsigned row = mapTop; row < 224 * scale; row++) kartOnMap = kartOnMap || rowHasColour(screen, row, KART_RED);
-        EXPECT_TRUE(kartInView) << scale;
-        EXPECT_TRUE(kartOnMap) << scale;
+    const sf::Vector2u size = game.getWindow().getSize();
+    ASSERT_EQ(size.x % 256, 0u);
+    const unsigned scale = size.x / 256;
+    sf::RenderTexture target;
+    ASSERT_TRUE(target.create(size.x, size.y));
+    preview.draw(target);
+    target.display();
+    const sf::Image screen = target.getTexture().copyToImage();
+    const unsigned viewTop = 20 * scale, mapTop = 112 * scale;
+    for (unsigned row = 0; row < viewTop; row++) {
+        ASSERT_FALSE(rowIsAll(screen, row, sf::Color::Black)) << "sky row " << row;
     }
+    EXPECT_TRUE(rowIsAll(screen, viewTop, sf::Color::Black));
+    EXPECT_FALSE(rowIsAll(screen, viewTop + 1, sf::Color::Black));
+    EXPECT_TRUE(rowIsAll(screen, mapTop, sf::Color::Black));
+    EXPECT_FALSE(rowIsAll(screen, mapTop + 1, sf::Color::Black));
+    bool kartInView = false, kartOnMap = false;
+    for (unsigned row = viewTop; row < mapTop; row++) kartInView = kartInView || rowHasColour(screen, row, KART_RED);
+    for (unsigned row = mapTop; row < size.y; row++) kartOnMap = kartOnMap || rowHasColour(screen, row, KART_RED);
+    EXPECT_TRUE(kartInView);
+    EXPECT_TRUE(kartOnMap);
 }
 
 }  // namespace

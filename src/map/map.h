@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "map/mapland.h"
+#include "map/courseview.h"
 
 namespace sf {
 class RenderTarget;
@@ -52,6 +53,7 @@ class Map {
     sf::FloatRect goal;
     sf::FloatRect startArea;
     int aiFarVision = 0;
+    CourseView courseView;  // the race view's and the sky's buffers, kept from frame to frame
 
     static Map instance;
 
@@ -81,7 +83,27 @@ class Map {
     static void addEffectDrown(const sf::Vector2f& position, bool playSound);
     // Coins and panels under the kart react to it.
     static void collideWithSpecialFloorObject(const std::shared_ptr<Driver>& driver);
+    // The live course in perspective from `position` looking along `angle` (see Mode7): a new
+    // picture of `size`.
+    static sf::Image mode7(const sf::Vector2f& position, float angle, float fovHalf,
+                           float nearDistance, float farDistance, const sf::Vector2u& size,
+                           bool perspective);
+    // The race view behind a kart at `kartPosition` heading `heading`, into `texture`. A size
+    // with a zero component stands for the window's size.
+    static void circuitTexture(const sf::Vector2f& kartPosition, float heading,
+                               sf::Texture& texture, sf::Vector2u size);
+    // The two sky layers for a heading, cut for the window's size.
+    static void skyTextures(float heading, sf::Texture& back, sf::Texture& front);
+    // Renders the minimap of the live course into assetMinimap, at the window's size.
     static void updateMinimap();
+    // Loads the last minimap rendering into `texture`.
+    static void mapTexture(sf::Texture& texture);
+    // Where a course position lies on the minimap, as fractions of the window size.
+    static sf::Vector2f mapCoordinates(sf::Vector2f& position);
+    // Projects a course position into the race view of a kart at `kartPosition` heading
+    // `heading` (screen in fractions of the view, z its depth); whether it is drawable.
+    static bool mapToScreen(const sf::Vector2f& kartPosition, float heading,
+                            const sf::Vector2f& position, sf::Vector2f& screen, float& z);
 
     // The land of the cell holding a normalised position (row int(y * 128), column
     // int(x * 128)); a cell off the grid reads OUTER.
@@ -90,22 +112,6 @@ class Map {
     // Row or column of the land grid holding the grid coordinate (normalised * 128), truncated
     // as int() does, or -1 when that cell lies off the grid.
     static int landCellIndex(float gridCoordinate);
-
-    // The course seen from a camera, the race view, its sky and the minimap, as textures.
-    static sf::Image mode7(const sf::Vector2f& position, float angle, float fovHalf,
-                           float nearDistance, float farDistance, const sf::Vector2u& size,
-                           bool perspective);
-    static void circuitTexture(const std::shared_ptr<Driver>& driver, sf::Texture& texture,
-                               sf::Vector2u size);
-    static void skyTextures(const std::shared_ptr<Driver>& driver, sf::Texture& back,
-                            sf::Texture& front);
-    static void mapTexture(sf::Texture& texture);
-    // Where a course position lies on the minimap, as fractions of the window size.
-    static sf::Vector2f mapCoordinates(const sf::Vector2f& position);
-    static bool mapToScreen(const std::shared_ptr<Driver>& driver, const sf::Vector2f& position,
-                            sf::Vector2f& screen, float& z);
-    // The game window's size, or the native canvas without a window.
-    static sf::Vector2u windowSize();
 
     // The sprites standing on the course, seen from the camera kart, with their depth keys
     // (appended to `drawables`; scale is the target's width / 512).

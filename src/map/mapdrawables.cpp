@@ -56,7 +56,7 @@ bool Map::placeSprite(const Driver& camera, const sf::Vector2f& position, float 
     const sf::Vector2f nearest = position - visualRadius * toward;
     sf::Vector2f screen;
     float z = 0.0f;
-    if (!Mode7::projectToScreen(camera.position, camera.posAngle, nearest, screen, z)) {
+    if (!mapToScreen(camera.position, camera.posAngle, nearest, screen, z)) {
         return false;
     }
     const float x = screen.x * targetSize.x;

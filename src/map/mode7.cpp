@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 #include "map/workerpool.h"
 
@@ -18,6 +17,7 @@ namespace {
 
 // Below this many pixels a picture is drawn on one core: waking the helpers would cost more.
 constexpr std::size_t PARALLEL_MIN_PIXELS = 1u << 16;
+constexpr std::size_t ROWS_PER_CHUNK = 8;
 // Rows whose end points stay within this magnitude are drawn by the fast cores; beyond it a
 // course coordinate times the tile count could overflow, and the row takes the plain formula.
 constexpr float FAST_ROW_LIMIT = 1.2676506e30f;  // 2^100
@@ -106,6 +106,19 @@ float columnFraction(unsigned c, unsigned width) {
     return static_cast<float>(c) / static_cast<float>(width);
 }
 
+// c / width for every column. Kept from one picture to the next of the same width, per thread
+// (the game draws from one thread, so the table is made once per window size).
+const std::vector<float>& columnFractions(unsigned width) {
+    thread_local std::vector<float> columns;
+    if (columns.size() != width) {
+        columns.resize(width);
+        for (unsigned c = 0; c < width; c++) {
+            columns[c] = columnFraction(c, width);
+        }
+    }
+    return columns;
+}
+
 bool isFastRow(const RowEnds& ends) {
     for (const float v : {ends.left.x, ends.left.y, ends.right.x, ends.right.y}) {
         if (!(std::fabs(v) <= FAST_ROW_LIMIT)) {
@@ -123,7 +136,7 @@ struct Job {
     Frustum frustum;
     bool perspective;
     unsigned width, height;
-    std::vector<float> columns;  // c / width for every column
+    const std::vector<float>& columns;  // c / width for every column
     std::uint32_t* out;
     bool vector;
 };
@@ -286,6 +299,7 @@ void vectorRow(const Job& job, const RowEnds& ends, std::uint32_t* out) { scalar
 bool detectVectorCore() { return false; }
 #endif
 
+// Rows firstRow up to (not including) endRow.
 void renderRows(const Job& job, unsigned firstRow, unsigned endRow) {
     for (unsigned r = firstRow; r < endRow; r++) {
         std::uint32_t* out = job.out + static_cast<std::size_t>(r) * job.width;
@@ -378,10 +392,7 @@ void Mode7::render(const sf::Image& course, const sf::Image& edges, const Camera
     }
 
     Job job{makeSource(course), makeSource(edges), &course, &edges, frustumOf(camera),
-            camera.perspective, size.x, size.y, std::vector<float>(size.x), pixels.data(), false};
-    for (unsigned c = 0; c < size.x; c++) {
-        job.columns[c] = columnFraction(c, size.x);
-    }
+            camera.perspective, size.x, size.y, columnFractions(size.x), pixels.data(), false};
     job.vector = core != Core::SCALAR && vectorCoreAvailable() && fitsVectorCore(job.course) &&
                  fitsVectorCore(job.edges);
 
@@ -390,11 +401,10 @@ void Mode7::render(const sf::Image& course, const sf::Image& edges, const Camera
         renderRows(job, 1, size.y);
         return;
     }
-    const unsigned rows = size.y - 1;
-    WorkerPool::shared().run([&job, rows](unsigned part, unsigned parts) {
-        const unsigned first = 1 + static_cast<unsigned>(static_cast<std::uint64_t>(rows) * part / parts);
-        const unsigned end = 1 + static_cast<unsigned>(static_cast<std::uint64_t>(rows) * (part + 1) / parts);
-        renderRows(job, first, end);
+    // Small bands of rows go to whichever thread asks next, so far rows (which cost more than
+    // close ones) and a core taken by another program do not leave one thread with the most.
+    WorkerPool::shared().run(size.y - 1, ROWS_PER_CHUNK, [&job](std::size_t begin, std::size_t end) {
+        renderRows(job, static_cast<unsigned>(begin) + 1, static_cast<unsigned>(end) + 1);
     });
 }
 

@@ -84,7 +84,8 @@ class Mode7 {
                                      const Camera& camera, const sf::Vector2u& size);
 
     // The same pixels, fast, into `pixels` (resized to size.x * size.y, row by row). threads = 0
-    // uses every core when the picture is large enough to be worth it, 1 only the caller's.
+    // shares the rows between all cores when the picture is large enough to be worth it, 1 keeps
+    // them on the caller's thread, 2 or more always shares them.
     static void render(const sf::Image& course, const sf::Image& edges, const Camera& camera,
                        const sf::Vector2u& size, Pixels& pixels, Core core = Core::AUTOMATIC,
                        unsigned threads = 0);

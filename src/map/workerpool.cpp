@@ -5,7 +5,7 @@
 WorkerPool::WorkerPool(unsigned helpers) {
     threads.reserve(helpers);
     for (unsigned i = 0; i < helpers; i++) {
-        threads.emplace_back(&WorkerPool::helperLoop, this, i + 1);
+        threads.emplace_back(&WorkerPool::helperLoop, this);
     }
 }
 
@@ -20,28 +20,42 @@ WorkerPool::~WorkerPool() {
     }
 }
 
-void WorkerPool::run(const Job& job) {
-    std::lock_guard<std::mutex> jobLock(jobMutex);
-    const unsigned partCount = parts();
-    if (partCount > 1) {
-        std::lock_guard<std::mutex> lock(stateMutex);
-        currentJob = &job;
-        pending = partCount - 1;
-        generation++;
-    }
-    wake.notify_all();
-    job(0, partCount);
-    if (partCount > 1) {
-        std::unique_lock<std::mutex> lock(stateMutex);
-        finished.wait(lock, [this] { return pending == 0; });
-        currentJob = nullptr;
+void WorkerPool::work() {
+    while (true) {
+        const std::size_t begin = next.fetch_add(chunk);
+        if (begin >= count) {
+            return;
+        }
+        (*body)(begin, std::min(count, begin + chunk));
     }
 }
 
-void WorkerPool::helperLoop(unsigned part) {
+void WorkerPool::run(std::size_t itemCount, std::size_t chunkSize, const Body& job) {
+    std::lock_guard<std::mutex> jobLock(jobMutex);
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        body = &job;
+        count = itemCount;
+        chunk = std::max<std::size_t>(chunkSize, 1);
+        next = 0;
+        open = true;
+        generation++;
+    }
+    if (!threads.empty()) {
+        wake.notify_all();
+    }
+    work();
+    // Every item is taken: helpers that have not joined yet need not, and the job ends when
+    // those that did have finished their chunks.
+    std::unique_lock<std::mutex> lock(stateMutex);
+    open = false;
+    idle.wait(lock, [this] { return busy == 0; });
+    body = nullptr;
+}
+
+void WorkerPool::helperLoop() {
     std::uint64_t seenGeneration = 0;
     while (true) {
-        const Job* job = nullptr;
         {
             std::unique_lock<std::mutex> lock(stateMutex);
             wake.wait(lock, [&] { return stopping || generation != seenGeneration; });
@@ -49,12 +63,15 @@ void WorkerPool::helperLoop(unsigned part) {
                 return;
             }
             seenGeneration = generation;
-            job = currentJob;
+            if (!open) {
+                continue;
+            }
+            busy++;
         }
-        (*job)(part, parts());
+        work();
         std::lock_guard<std::mutex> lock(stateMutex);
-        if (--pending == 0) {
-            finished.notify_one();
+        if (--busy == 0) {
+            idle.notify_one();
         }
     }
 }

@@ -10,6 +10,8 @@
 
 #include "definitions.h"
 #include "game.h"
+#include "map/map.h"
+#include "map/mode7.h"
 
 namespace {
 
@@ -139,18 +141,20 @@ StatePreview::StatePreview(Game& game) : State(game) { loadCircuit(); }
 
 void StatePreview::loadCircuit() {
     const std::string folder = CIRCUIT_ASSET_NAMES[MAPLE_MEADOWS_1];
-    const std::string files[] = {folder + "/base.png", folder + "/edge.png", folder + "/sky_back.png",
-                                 folder + "/sky_front.png"};
     bool present = true;
-    for (const std::string& file : files) present = present && fileExists(file);
-    if (present && course.loadFromFile(files[0]) && edges.loadFromFile(files[1]) &&
-        skyBack.loadFromFile(files[2]) && skyFront.loadFromFile(files[3])) {
+    for (const char* file : {"/base.png", "/sky_back.png", "/sky_front.png", "/edge.png", "/objects.txt", "/base.txt"}) {
+        present = present && fileExists(folder + file);
+    }
+    if (present) {
+        Map::loadCourse(folder);
         return;
     }
-    course = makeCourse();
-    edges = makeEdgeTile();
-    skyBack = makeSkyBack();
-    skyFront = makeSkyFront();
+    Map::instance.assetCourseBase = makeCourse();
+    Map::instance.assetCourse = Map::instance.assetCourseBase;
+    Map::instance.assetEdges = makeEdgeTile();
+    Map::instance.assetSkyBack = makeSkyBack();
+    Map::instance.assetSkyFront = makeSkyFront();
+    Map::updateMinimap();
 }
 
 sf::Vector2f StatePreview::kartPosition(float lap) {
@@ -175,23 +179,13 @@ bool StatePreview::fixedUpdate(const sf::Time& deltaTime) {
     return true;
 }
 
-void StatePreview::refreshMinimap(const sf::Vector2u& window) {
-    if (window == minimapWindow) {
-        return;
-    }
-    minimapWindow = window;
-    minimap = Mode7::render(course, edges, Mode7::minimapCamera(), Mode7::minimapSize(window));
-    CourseView::upload(minimap, minimapTexture);
-}
-
 void StatePreview::draw(sf::RenderTarget& window) {
-    const sf::Vector2u size = window.getSize();
-    const sf::Vector2f windowSize(size);
+    const sf::Vector2f windowSize(window.getSize());
     const sf::Vector2f position = kartPosition(lap);
     const float heading = kartHeading(lap);
-    view.sky(skyBack, skyFront, heading, size, skyBackTexture, skyFrontTexture);
-    view.raceView(course, edges, position, heading, size, viewTexture);
-    refreshMinimap(size);
+    Map::skyTextures(heading, skyBackTexture, skyFrontTexture);
+    Map::circuitTexture(position, heading, viewTexture, {0, 0});
+    Map::mapTexture(minimapTexture);
 
     window.clear(sf::Color::Black);
     for (const sf::Texture* layer : {&skyBackTexture, &skyFrontTexture}) {
@@ -209,7 +203,7 @@ void StatePreview::draw(sf::RenderTarget& window) {
     const float pixel = windowSize.x / NATIVE_WIDTH;
     sf::Vector2f screen;
     float depth = 0.0f;
-    if (Mode7::projectToScreen(position, heading, position, screen, depth)) {
+    if (Map::mapToScreen(position, heading, position, screen, depth)) {
         sf::RectangleShape kart({KART_MARKER_WIDTH * pixel, KART_MARKER_HEIGHT * pixel});
         kart.setOrigin(kart.getSize().x * 0.5f, kart.getSize().y);
         kart.setPosition(screen.x * windowSize.x, viewTop + screen.y * viewTexture.getSize().y);
@@ -220,7 +214,8 @@ void StatePreview::draw(sf::RenderTarget& window) {
     sf::Sprite map(minimapTexture);
     map.setPosition(0.0f, windowSize.y * Mode7::RACE_VIEW_HEIGHT + windowSize.y * Mode7::SKY_HEIGHT);
     window.draw(map);
-    const sf::Vector2f icon = Mode7::minimapCoordinates(position);
+    sf::Vector2f onMap = position;
+    const sf::Vector2f icon = Map::mapCoordinates(onMap);
     sf::CircleShape marker(MINIMAP_MARKER_RADIUS * pixel);
     marker.setOrigin(marker.getRadius(), marker.getRadius());
     marker.setPosition(icon.x * windowSize.x, icon.y * windowSize.y);

@@ -1,16 +1,14 @@
 #pragma once
 
-#include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/Texture.hpp>
 
-#include "map/courseview.h"
 #include "state.h"
 
 // A temporary first screen until the race screens exist: a camera drives laps round a circuit,
-// drawn as the race will draw it (sky band, course in perspective, minimap in the lower half,
-// with a marker for the kart in both views). It shows the first circuit from the assets when
-// its pictures are there, otherwise a small oval course made on the spot. Escape or closing the
-// window leaves it.
+// drawn through the course as the race will draw it (sky band, course in perspective, minimap
+// in the lower half, with a marker for the kart in both views). It loads the first circuit of
+// the assets when it is there, otherwise it puts a small oval course made on the spot into the
+// map. Escape or closing the window leaves it.
 class StatePreview : public State {
    public:
     explicit StatePreview(Game& game);
@@ -25,12 +23,8 @@ class StatePreview : public State {
     static float kartHeading(float lap);
 
    private:
-    void loadCircuit();
-    void refreshMinimap(const sf::Vector2u& window);
+    static void loadCircuit();
 
-    sf::Image course, edges, skyBack, skyFront, minimap;
-    sf::Vector2u minimapWindow;
-    CourseView view;
     sf::Texture viewTexture, skyBackTexture, skyFrontTexture, minimapTexture;
     float lap = 0.0f;
 };

@@ -206,8 +206,8 @@ void StateRace::draw(sf::RenderTarget& target) {
 
 void StateRace::drawCourse(sf::RenderTarget& target) {
     const sf::Vector2f size(target.getSize());
-    Map::skyTextures(player, skyBackTexture, skyFrontTexture);
-    Map::circuitTexture(player, viewTexture, sf::Vector2u(0, 0));
+    Map::skyTextures(player->posAngle, skyBackTexture, skyFrontTexture);
+    Map::circuitTexture(player->position, player->posAngle, viewTexture, sf::Vector2u(0, 0));
     if (minimapStale) {
         Map::mapTexture(minimapTexture);
         minimapStale = false;
@@ -261,7 +261,8 @@ void StateRace::drawMinimap(sf::RenderTarget& target, float scale) {
             driver->posAngle + ICON_TURN_LEAD * driver->speedTurn, scale);
         const sf::FloatRect local = icon.getLocalBounds();
         icon.setOrigin(local.width / 2.0f, local.height * ICON_ORIGIN_HEIGHT);
-        const sf::Vector2f place = Map::mapCoordinates(driver->position);
+        sf::Vector2f position = driver->position;
+        const sf::Vector2f place = Map::mapCoordinates(position);
         icon.setPosition(place.x * size.x, place.y * size.y);
         icon.scale(ICON_SCALE, ICON_SCALE);
         target.draw(icon);
