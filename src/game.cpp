@@ -9,6 +9,7 @@
 #include "entities/cloudmarshal.h"
 #include "gui/gui.h"
 #include "input/input.h"
+#include "map/map.h"
 #include "settings.h"
 #include "states/initload.h"
 
@@ -23,13 +24,17 @@ Game::Game(int nativeWidth, int nativeHeight, int updatesPerSecond)
       frameTimer(updatesPerSecond) {
     Settings::tryLoadSettings();  // the window size depends on it
     updateResolution();
+    Map::setGameWindow(*this);
     Input::setWindow(&window);
     auto initialState = std::make_shared<StateInitLoad>(*this);
     initialState->init();
     pushState(initialState);
 }
 
-Game::~Game() { Input::setWindow(nullptr); }
+Game::~Game() {
+    Input::setWindow(nullptr);
+    Map::instance.gameWindow = nullptr;  // the window dies with the game
+}
 
 void Game::updateResolution() {
     if (window.isOpen()) {
