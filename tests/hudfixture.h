@@ -91,22 +91,22 @@ class RecordedSounds : public HudSounds {
     RecordedSounds(const RecordedSounds&) = delete;
     RecordedSounds& operator=(const RecordedSounds&) = delete;
 
-    void play(HudSound sound, bool loop) override { plays.emplace_back(sound, loop); }
-    void stop(HudSound sound) override { stops.push_back(sound); }
+    void play(SFX sound, bool loop) override { plays.emplace_back(sound, loop); }
+    void stop(SFX sound) override { stops.push_back(sound); }
 
-    int playCount(HudSound sound) const {
+    int playCount(SFX sound) const {
         int n = 0;
         for (const auto& p : plays) n += p.first == sound ? 1 : 0;
         return n;
     }
-    int stopCount(HudSound sound) const {
+    int stopCount(SFX sound) const {
         int n = 0;
         for (const auto s : stops) n += s == sound ? 1 : 0;
         return n;
     }
 
-    std::vector<std::pair<HudSound, bool>> plays;
-    std::vector<HudSound> stops;
+    std::vector<std::pair<SFX, bool>> plays;
+    std::vector<SFX> stops;
 };
 
 // One fixed update of the game (1/60 s, truncated to whole microseconds).

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <vector>
 
+#include "audio/audio.h"
+#include "audiotestsupport.h"
 #include "entities/cloudmarshal.h"
 #include "hudfixture.h"
 
@@ -91,10 +93,10 @@ TEST(Cloudmarshal, StartDescendsThenCountsDownTheLightsAndLeaves) {
     official.run(1);
     EXPECT_EQ(position().y, 38);
     EXPECT_TRUE(lightIs(0));
-    EXPECT_EQ(official.sounds.playCount(HudSound::RACE_START), 0);
+    EXPECT_EQ(official.sounds.playCount(SFX::RACE_START), 0);
     official.run(1);
     EXPECT_EQ(position().y, 38) << "arrived";
-    EXPECT_EQ(official.sounds.playCount(HudSound::RACE_START), 1) << "start sound on arrival";
+    EXPECT_EQ(official.sounds.playCount(SFX::RACE_START), 1) << "start sound on arrival";
     EXPECT_EQ(Cloudmarshal::getLightsSprite().getPosition(), sf::Vector2f(64 + 19, 38));
 
     const int light1 = official.runUntil([] { return lightIs(1); });
@@ -106,7 +108,7 @@ TEST(Cloudmarshal, StartDescendsThenCountsDownTheLightsAndLeaves) {
     EXPECT_TRUE(lightIs(3)) << "the race starts with the last light";
     EXPECT_TRUE(shows(Cloudmarshal::getGoTexture()));
     expectAbout(light1 + light2 + go, 4.0f, "green light");
-    EXPECT_EQ(official.sounds.playCount(HudSound::RACE_START), 1);
+    EXPECT_EQ(official.sounds.playCount(SFX::RACE_START), 1);
 
     const float beforeClimb = position().y;
     const int climb = official.runUntil([&] { return position().y < beforeClimb; });
@@ -127,11 +129,11 @@ TEST(Cloudmarshal, StartSoundPlaysOncePerRace) {
     official.run(40);
     Cloudmarshal::showStart();
     official.run(40);
-    EXPECT_EQ(official.sounds.playCount(HudSound::RACE_START), 1);
+    EXPECT_EQ(official.sounds.playCount(SFX::RACE_START), 1);
     Cloudmarshal::reset();
     Cloudmarshal::showStart();
     official.run(40);
-    EXPECT_EQ(official.sounds.playCount(HudSound::RACE_START), 2);
+    EXPECT_EQ(official.sounds.playCount(SFX::RACE_START), 2);
 }
 
 TEST(Cloudmarshal, WrongWaySignSwingsWithOneLoopedWarning) {
@@ -144,7 +146,7 @@ TEST(Cloudmarshal, WrongWaySignSwingsWithOneLoopedWarning) {
     Cloudmarshal::setWrongDir(true);
     EXPECT_EQ(Cloudmarshal::getState(), CloudmarshalState::WRONG_DIR);
     ASSERT_EQ(official.sounds.plays.size(), 1u);
-    EXPECT_EQ(official.sounds.plays[0], std::make_pair(HudSound::CLOUDMARSHAL_WARNING, true));
+    EXPECT_EQ(official.sounds.plays[0], std::make_pair(SFX::CLOUDMARSHAL_WARNING, true));
 
     official.run(1);
     EXPECT_TRUE(shows(Cloudmarshal::getFrameTexture(3)));
@@ -162,8 +164,8 @@ TEST(Cloudmarshal, WrongWaySignSwingsWithOneLoopedWarning) {
 
     Cloudmarshal::setWrongDir(false);
     EXPECT_TRUE(Cloudmarshal::isSleeping());
-    EXPECT_GE(official.sounds.stopCount(HudSound::CLOUDMARSHAL_WARNING), 1);
-    EXPECT_EQ(official.sounds.playCount(HudSound::CLOUDMARSHAL_WARNING), 1);
+    EXPECT_GE(official.sounds.stopCount(SFX::CLOUDMARSHAL_WARNING), 1);
+    EXPECT_EQ(official.sounds.playCount(SFX::CLOUDMARSHAL_WARNING), 1);
 }
 
 TEST(Cloudmarshal, LapSignFliesAcrossOnARisingCurve) {
@@ -195,7 +197,7 @@ TEST(Cloudmarshal, WrongWayWaitsForTheLapSignToEnd) {
     official.run(10);
     Cloudmarshal::setWrongDir(true);
     EXPECT_EQ(Cloudmarshal::getState(), CloudmarshalState::LAP);
-    EXPECT_EQ(official.sounds.playCount(HudSound::CLOUDMARSHAL_WARNING), 0);
+    EXPECT_EQ(official.sounds.playCount(SFX::CLOUDMARSHAL_WARNING), 0);
     official.runUntil([] { return Cloudmarshal::isSleeping(); });
     Cloudmarshal::setWrongDir(true);
     EXPECT_EQ(Cloudmarshal::getState(), CloudmarshalState::WRONG_DIR);
@@ -206,7 +208,7 @@ TEST(Cloudmarshal, LapSignOverTheWarningSilencesIt) {
     Cloudmarshal::setWrongDir(true);
     Cloudmarshal::showLap(4);
     EXPECT_EQ(Cloudmarshal::getState(), CloudmarshalState::LAP);
-    EXPECT_EQ(official.sounds.stopCount(HudSound::CLOUDMARSHAL_WARNING), 1);
+    EXPECT_EQ(official.sounds.stopCount(SFX::CLOUDMARSHAL_WARNING), 1);
 }
 
 TEST(Cloudmarshal, FinishWavesTheFlagInItsFrameOrderForSixSeconds) {
@@ -282,7 +284,7 @@ TEST(Cloudmarshal, RescueTakesOverLowerDisplaysButNotTheFinish) {
         Cloudmarshal::pickUpDriver(&kart);
         EXPECT_EQ(kart.held, c.taken) << c.name;
         EXPECT_EQ(Cloudmarshal::getState() == CloudmarshalState::PICKUP, c.taken) << c.name;
-        EXPECT_EQ(official.sounds.stopCount(HudSound::CLOUDMARSHAL_WARNING), c.warningStops) << c.name;
+        EXPECT_EQ(official.sounds.stopCount(SFX::CLOUDMARSHAL_WARNING), c.warningStops) << c.name;
     }
 }
 
@@ -368,4 +370,20 @@ TEST(Cloudmarshal, DrawsPoseWithItsSignOrLightsAndAShadowThatDarkensAsItDescends
     for (unsigned int x = 0; x < 512; x += 8) {
         for (unsigned int yy = 0; yy < 448; yy += 8) ASSERT_EQ(asleep.getPixel(x, yy).a, 0);
     }
+}
+
+TEST(CloudmarshalAudio, WarningLoopsThroughTheAudioManagerUntilTheWayIsRight) {
+    audiotest::recordingPath();
+    const std::filesystem::path dir = audiotest::makeTempDir("official-warning");
+    audiotest::writeTone(dir / "warning.ogg", 0.3f, 660.0f);
+    ASSERT_TRUE(Audio::load(SFX::CLOUDMARSHAL_WARNING, (dir / "warning.ogg").string()));
+    Cloudmarshal::setWindowSize(SCALE_1);
+    Cloudmarshal::reset();
+    Cloudmarshal::setWrongDir(true);
+    Cloudmarshal::update(fixedStep());
+    EXPECT_TRUE(Audio::isPlaying(SFX::CLOUDMARSHAL_WARNING));
+    Cloudmarshal::setWrongDir(false);
+    EXPECT_FALSE(Audio::isPlaying(SFX::CLOUDMARSHAL_WARNING));
+    Audio::stopSFX();
+    std::filesystem::remove_all(dir);
 }

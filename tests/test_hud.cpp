@@ -239,7 +239,7 @@ TEST(HudItemBox, RouletteSpinsTwoSecondsThenShowsTheItemWithItsSound) {
     int updates = 0;
     float spun = 0.0f;
     while (box.isSpinning() && updates < 1000) {
-        EXPECT_EQ(sounds.playCount(HudSound::ITEM), 0);
+        EXPECT_EQ(sounds.playCount(SFX::ITEM), 0);
         box.update(fixedStep());
         spun += fixedStep().asSeconds();
         if (updates < 8) {
@@ -254,7 +254,7 @@ TEST(HudItemBox, RouletteSpinsTwoSecondsThenShowsTheItemWithItsSound) {
     EXPECT_EQ(updates, 121) << "just over two seconds of updates";
     EXPECT_EQ(box.getShownCell(), STAR);
     ASSERT_EQ(sounds.plays.size(), 1u);
-    EXPECT_EQ(sounds.plays[0], std::make_pair(HudSound::ITEM, false));
+    EXPECT_EQ(sounds.plays[0], std::make_pair(SFX::ITEM, false));
     box.update(fixedStep());
     EXPECT_EQ(box.getShownCell(), STAR) << "idle box keeps its item";
 }
@@ -265,7 +265,7 @@ TEST(HudItemBox, CanUseItemOnlyOnceTheSpinHasStopped) {
     EXPECT_TRUE(Gui::canUseItem());
     Gui::setPowerUp(THUNDER);
     int updates = 0;
-    while (sounds.playCount(HudSound::ITEM) == 0 && updates < 1000) {
+    while (sounds.playCount(SFX::ITEM) == 0 && updates < 1000) {
         EXPECT_FALSE(Gui::canUseItem()) << updates;
         Gui::update(fixedStep());
         updates++;
@@ -286,7 +286,7 @@ TEST(HudItemBox, EmptyingDuringASpinLetsItFinishOnTheEmptyBox) {
     for (int i = 0; i < 200 && box.isSpinning(); i++) box.update(fixedStep());
     EXPECT_FALSE(box.isSpinning());
     EXPECT_EQ(box.getShownCell(), 0);
-    EXPECT_EQ(sounds.playCount(HudSound::ITEM), 1);
+    EXPECT_EQ(sounds.playCount(SFX::ITEM), 1);
 }
 
 TEST(HudItemBox, ResetBetweenRacesDropsASpinWithoutItsSound) {
@@ -298,7 +298,7 @@ TEST(HudItemBox, ResetBetweenRacesDropsASpinWithoutItsSound) {
     EXPECT_FALSE(box.isSpinning());
     for (int i = 0; i < 200; i++) box.update(fixedStep());
     EXPECT_EQ(box.getShownCell(), 0);
-    EXPECT_EQ(sounds.playCount(HudSound::ITEM), 0);
+    EXPECT_EQ(sounds.playCount(SFX::ITEM), 0);
     // The next spin lasts its full two seconds again.
     box.setItem(STAR);
     int updates = 0;

@@ -144,14 +144,14 @@ void Cloudmarshal::releasePassenger() {
 
 void Cloudmarshal::leaveDisplay() {
     if (state == CloudmarshalState::WRONG_DIR) {
-        HudSounds::current().stop(HudSound::CLOUDMARSHAL_WARNING);
+        HudSounds::current().stop(SFX::CLOUDMARSHAL_WARNING);
     }
     releasePassenger();
 }
 
 void Cloudmarshal::hide() {
     leaveDisplay();
-    HudSounds::current().stop(HudSound::CLOUDMARSHAL_WARNING);
+    HudSounds::current().stop(SFX::CLOUDMARSHAL_WARNING);
     show(startTexture);
     setOriginToPoseCentre();
     state = CloudmarshalState::SLEEP;
@@ -223,7 +223,7 @@ void Cloudmarshal::setWrongDir(bool wrong) {
             return;
         }
         c.currentPriority = c.priorities[static_cast<int>(CloudmarshalState::WRONG_DIR)];
-        HudSounds::current().play(HudSound::CLOUDMARSHAL_WARNING, true);
+        HudSounds::current().play(SFX::CLOUDMARSHAL_WARNING, true);
         c.state = CloudmarshalState::WRONG_DIR;
         c.show(c.frameTextures[FIRST_WRONG_WAY_FRAME]);
         c.setOriginToSignHolder();
@@ -241,7 +241,7 @@ void Cloudmarshal::pickUpDriver(Passenger* driver) {
         return;
     }
     c.leaveDisplay();
-    HudSounds::current().stop(HudSound::CLOUDMARSHAL_WARNING);
+    HudSounds::current().stop(SFX::CLOUDMARSHAL_WARNING);
     c.setOriginToPoseCentre();
     c.frameCount = 0;
     c.frameTimer = 0.0f;
@@ -321,7 +321,7 @@ void Cloudmarshal::updateStart(float seconds) {
     } else {
         if (!startSoundPlayed) {
             startSoundPlayed = true;
-            HudSounds::current().play(HudSound::RACE_START, false);
+            HudSounds::current().play(SFX::RACE_START, false);
         }
         animationStep(seconds);
         if (frameCount >= 2 && frameCount <= LAST_LIGHT_FRAME) {

@@ -4,8 +4,8 @@ namespace {
 
 class GameAudioSounds : public HudSounds {
    public:
-    void play(HudSound, bool) override {}
-    void stop(HudSound) override {}
+    void play(SFX sound, bool loop) override { Audio::play(sound, loop); }
+    void stop(SFX sound) override { Audio::stop(sound); }
 };
 
 GameAudioSounds gameAudio;

@@ -63,7 +63,7 @@ void ItemIndicator::update(const sf::Time& deltaTime) {
     show(rouletteFrame);
     if (rouletteTime > SPIN_SECONDS) {
         spinning = false;
-        HudSounds::current().play(HudSound::ITEM, false);
+        HudSounds::current().play(SFX::ITEM, false);
         show(selectedItem);
         selectedItem = 0;
         rouletteFrame = 0;

@@ -31,9 +31,6 @@ void Timer::loadAssets() {
     minuteMarkSprite.setTexture(minuteMarkTexture, true);
     secondMarkSprite.setTexture(secondMarkTexture, true);
     showDigits();
-    if (windowSize.x > 0) {
-        setWindowSize(windowSize);
-    }
 }
 
 template <class Clock>

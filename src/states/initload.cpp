@@ -22,9 +22,9 @@ const char* const FLOOR_MISC = "assets/objects/floor/misc.png";
 const char* const WALL_MISC = "assets/objects/wall/misc.png";
 }  // namespace
 
-void StateInitLoad::init() { loadRaceAssets(); }
+void StateInitLoad::init() { loadAllGameTextures(); }
 
-void StateInitLoad::loadRaceAssets() {
+void StateInitLoad::loadAllGameTextures() {
     Zipper::loadAssets(FLOOR_MISC, sf::IntRect(0, 0, 16, 16));
     QuestionPanel::loadAssets("assets/objects/floor/question_panel.png", sf::IntRect(0, 0, 16, 16),
                               sf::IntRect(0, 16, 16, 16));
