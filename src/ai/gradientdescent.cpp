@@ -281,9 +281,9 @@ sf::Vector2i cellOf(const sf::Vector2f& position) {
 
 void AIGradientDescent::updateGradient(const MapLandGrid& lands, const sf::FloatRect& goal,
                                        const std::string& folder) {
-    if (readCache(folder)) return;
-    // The build works on its own copy, so the grid may not change under it.
+    // The build works on its own copy, taken first: the grid is read once, at the start.
     const MapLandGrid snapshot = lands;
+    if (readCache(folder)) return;
     buildGradient(snapshot, goal);
     writeCache(folder);
 }
