@@ -17,8 +17,9 @@ run: build
 test: build
 	bash scripts/run-tests.sh $(BUILD_DIR)
 
+# Class-wide textures need an OpenGL context even in the benchmarks, hence the virtual display.
 bench: build
-	cd $(BUILD_DIR) && ./rallora_bench
+	cd $(BUILD_DIR) && xvfb-run -a ./rallora_bench
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -16,4 +16,7 @@ export ALSOFT_CONF="$AUDIO_DIR/alsoft.conf"
 export RALLORA_WAVE_FILE="$AUDIO_DIR/played.wav"
 
 cd "$BUILD_DIR"
-xvfb-run -a -s "-screen 0 2560x1600x24" ctest --output-on-failure -j 2
+# -noreset: by default the X server resets whenever its last client leaves, and a test process
+# connecting at that moment fails to open the display. Every process that holds a class-wide
+# texture connects at start-up, so with many short test processes this happens now and then.
+xvfb-run -a -s "-screen 0 2560x1600x24 -noreset" ctest --output-on-failure -j 2

@@ -5,11 +5,13 @@
 
 #include <iostream>
 
+#include "audio/audio.h"
+#include "input/input.h"
+#include "map/map.h"
+#include "settings.h"
 #include "states/initload.h"
 
 namespace {
-// Until the settings file is read, the window opens at three times the native size.
-constexpr unsigned int DEFAULT_RESOLUTION_MULTIPLIER = 3;
 constexpr unsigned int BITS_PER_PIXEL = 32;
 }  // namespace
 
@@ -18,10 +20,18 @@ Game::Game(int nativeWidth, int nativeHeight, int updatesPerSecond)
       nativeHeight(nativeHeight),
       updatesPerSecond(updatesPerSecond),
       frameTimer(updatesPerSecond) {
+    Settings::tryLoadSettings();  // the window size depends on it
     updateResolution();
+    Map::setGameWindow(*this);
+    Input::setWindow(&window);
     auto initialState = std::make_shared<StateInitLoad>(*this);
     initialState->init();
     pushState(initialState);
+}
+
+Game::~Game() {
+    Input::setWindow(nullptr);
+    Map::instance.gameWindow = nullptr;  // the window dies with the game
 }
 
 void Game::updateResolution() {
@@ -36,7 +46,7 @@ void Game::updateResolution() {
 }
 
 void Game::getCurrentResolution(unsigned int& width, unsigned int& height) const {
-    const unsigned int multiplier = DEFAULT_RESOLUTION_MULTIPLIER;
+    const auto multiplier = static_cast<unsigned int>(Settings::instance.resolutionMultiplier);
     width = static_cast<unsigned int>(nativeWidth) * multiplier;
     height = static_cast<unsigned int>(nativeHeight) * multiplier;
 }
@@ -118,7 +128,12 @@ void Game::handleTryPop() {
 }
 
 void Game::shutDown() {
-    if (window.isOpen()) {
-        window.close();
+    if (!window.isOpen()) {
+        return;  // already shut down
     }
+    window.close();
+    Audio::stopMusic();
+    Audio::stopSFX();
+    Audio::stopEngines();
+    Settings::saveSettings();
 }

@@ -14,6 +14,9 @@
 class Game {
    public:
     Game(int nativeWidth, int nativeHeight, int updatesPerSecond);
+    ~Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
 
     // Runs frames until the window is closed.
     void run();

@@ -1,8 +1,21 @@
 #include "assetgen.h"
+#include "pictures/generators.h"
 
 namespace assetgen {
 
-// Not written yet: this generator produces nothing so far.
-bool generatePictures(const std::string&, const std::string&) { return true; }
+bool generatePictures(const std::string& outDir, const std::string&) {
+    bool ok = true;
+    ok = generateDriverSheets(outDir) && ok;
+    ok = generateFloorObjects(outDir) && ok;
+    ok = generateWallObjects(outDir) && ok;
+    ok = generateEffectPictures(outDir) && ok;
+    ok = generateHudPictures(outDir) && ok;
+    ok = generateFontPictures(outDir) && ok;
+    ok = generateOfficialPictures(outDir) && ok;
+    ok = generateRankingPictures(outDir) && ok;
+    ok = generateMenuPictures(outDir) && ok;
+    ok = generateCeremonyPictures(outDir) && ok;
+    return ok;
+}
 
 }  // namespace assetgen

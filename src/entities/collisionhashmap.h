@@ -1,0 +1,42 @@
+#pragma once
+
+#include <SFML/System/Vector2.hpp>
+#include <array>
+#include <set>
+
+class WallObject;
+
+// The course split into 8 x 8 cells, each holding the objects that overlap it: static cells
+// for the course's own wall objects (filled once per course load), dynamic cells for items
+// and karts (refilled every fixed update). The sets do not own their objects.
+class CollisionHashMap {
+   public:
+    static constexpr int CELLS_PER_SIDE = 8;
+    static constexpr int NUM_CELLS = CELLS_PER_SIDE * CELLS_PER_SIDE;
+    using Cells = std::array<std::set<WallObject*>, NUM_CELLS>;
+
+    Cells staticCells;
+    Cells dynamicCells;
+
+    static CollisionHashMap instance;
+
+    // Cell index col + 8 * row; anything at 1 or beyond, or below 0, falls into the last
+    // column or row.
+    static int hash(const sf::Vector2f& position);
+
+    // Course wall objects and items: at eight probe points around the object.
+    static void registerStatic(WallObject* object);
+    static void registerDynamic(WallObject* object);
+    // Karts: at the four probe points along the axes, in the dynamic cells.
+    static void registerKart(WallObject* kart);
+
+    static void resetStatic();
+    static void resetDynamic();
+    static void reset();
+
+    static const std::set<WallObject*>& getStaticCell(const sf::Vector2f& position);
+    static const std::set<WallObject*>& getDynamicCell(const sf::Vector2f& position);
+
+   private:
+    static void insertAtProbePoints(Cells& cells, WallObject* object, int numProbePoints);
+};

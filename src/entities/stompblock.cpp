@@ -1,0 +1,96 @@
+#include "entities/stompblock.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "gamerandom.h"
+#include "map/map.h"
+
+sf::Texture Stompblock::assetNormal;
+sf::Texture Stompblock::assetSuper;
+
+void Stompblock::loadAssets(const std::string& file, const sf::IntRect& normal,
+                            const sf::IntRect& super) {
+    if (!assetNormal.loadFromFile(file, normal) || !assetSuper.loadFromFile(file, super)) {
+        std::cerr << "ERROR: Can't load image '" << file << "'" << std::endl;
+    }
+}
+
+Stompblock::Stompblock(const sf::Vector2f& pixelPosition, bool super)
+    : WallObject(pixelPosition, VISUAL_RADIUS, HITBOX_RADIUS, TOP_HEIGHT, Map::COURSE_SIZE,
+                 Map::COURSE_SIZE),
+      isSuper(super) {
+    sprite.setTexture(super ? assetSuper : assetNormal, true);
+    setBottomCentreOrigin(sprite);
+}
+
+void Stompblock::update(const sf::Time& deltaTime) {
+    timer += deltaTime.asSeconds();
+    switch (state) {
+        case WAITING_UP:
+            if (timer >= 0.0f) {
+                state = FALLING;
+                timer = 0.0f;
+            }
+            break;
+        case FALLING:
+            updateFalling();
+            break;
+        case WAITING_DOWN:
+            if (timer >= 0.0f) {
+                state = RISING;
+                timer = 0.0f;
+            }
+            break;
+        case RISING:
+            updateRising();
+            break;
+        default:
+            break;
+    }
+}
+
+void Stompblock::updateFalling() {
+    timer = std::min(timer, FALL_DURATION);
+    height = (FALL_DURATION - timer) * FALL_SPEED_FACTOR * TOP_HEIGHT;
+    if (timer == FALL_DURATION) {
+        state = WAITING_DOWN;
+        timer = -(MIN_WAIT + rand15() % WAIT_DOWN_RANDOM_RANGE);
+    }
+}
+
+void Stompblock::updateRising() {
+    timer = std::min(timer, RISE_DURATION);
+    height = timer * TOP_HEIGHT * RISE_SPEED_FACTOR;
+    if (timer == RISE_DURATION) {
+        state = WAITING_UP;
+        timer = -(MIN_WAIT + rand15() % WAIT_UP_RANDOM_RANGE);
+        if (isSuper) {
+            timer *= SUPER_WAIT_FACTOR;
+        }
+    }
+}
+
+bool Stompblock::solveCollision(CollisionData& data, const sf::Vector2f& speed,
+                                const sf::Vector2f& kartPosition, float, float kartHeight,
+                                bool isImmune, float distance2) {
+    if (collisionHasHeightDifference(height, kartHeight) || height > MAX_SMASH_HEIGHT) {
+        return false;  // the kart passes under the raised block
+    }
+    const bool underBlock = distance2 <= hitboxRadius * hitboxRadius;
+    const bool onTheWayDown = state == FALLING || state == WAITING_DOWN;
+    const float speed2 = speed.x * speed.x + speed.y * speed.y;
+    const bool passesAtSpeed = state == WAITING_DOWN && speed2 > MAX_CRAWL_SPEED2;
+    if (!underBlock || !onTheWayDown || passesAtSpeed) {
+        return defaultSolveCollision(data, speed, kartPosition, position, distance2);
+    }
+    data.momentum = sf::Vector2f(0.0f, 0.0f);
+    if (isImmune) {
+        data.speedFactor = 1.0f;
+        data.type = CollisionType::BUMP;
+    } else {
+        data.speedFactor = 0.0f;
+        data.type = CollisionType::SMASH;
+    }
+    return true;
+}

@@ -1,0 +1,123 @@
+#include "map/coursefile.h"
+
+#include <iostream>
+
+namespace {
+constexpr int LAND_CELLS = Map::LAND_GRID_SIZE * Map::LAND_GRID_SIZE;
+constexpr int LAST_LAND_VALUE = static_cast<int>(MapLand::GRADIENT_LINK);
+
+template <typename T>
+bool readValue(std::istream& input, T& value) {
+    T read{};
+    if (!(input >> read)) {
+        return false;
+    }
+    value = read;
+    return true;
+}
+
+bool readPixelRect(std::istream& input, sf::FloatRect& rect) {
+    float left, top, width, height;
+    if (!readValue(input, left) || !readValue(input, top) || !readValue(input, width) ||
+        !readValue(input, height)) {
+        return false;
+    }
+    rect = sf::FloatRect(left * Map::PIXELS_TO_NORMALISED, top * Map::PIXELS_TO_NORMALISED,
+                         width * Map::PIXELS_TO_NORMALISED, height * Map::PIXELS_TO_NORMALISED);
+    return true;
+}
+}  // namespace
+
+void CourseFile::readLandGrid(std::istream& input, const std::string& fileName,
+                              Map::LandGrid& lands) {
+    int cellsRead = 0;
+    bool invalidFound = false;
+    char c;
+    while (cellsRead < LAND_CELLS && input >> c) {  // >> skips all whitespace
+        const int value = c - '0';
+        const bool valid = value >= 0 && value <= LAST_LAND_VALUE;
+        invalidFound = invalidFound || !valid;
+        lands[cellsRead / Map::LAND_GRID_SIZE][cellsRead % Map::LAND_GRID_SIZE] =
+            valid ? static_cast<MapLand>(value) : INVALID_LAND;
+        cellsRead++;
+    }
+    if (invalidFound) {
+        std::cerr << "ERROR: '" << fileName
+                  << "' holds characters that are no land type; they became walls" << std::endl;
+    }
+    if (cellsRead < LAND_CELLS) {
+        std::cerr << "ERROR: '" << fileName << "' holds only " << cellsRead << " of " << LAND_CELLS
+                  << " land cells; the rest is outside the course" << std::endl;
+        for (int cell = cellsRead; cell < LAND_CELLS; cell++) {
+            lands[cell / Map::LAND_GRID_SIZE][cell % Map::LAND_GRID_SIZE] = MISSING_LAND;
+        }
+    }
+}
+
+CourseObjects CourseFile::readObjects(std::istream& input, const std::string& fileName) {
+    CourseObjects objects;
+    if (readHeader(input, fileName, objects) &&
+        readList(input, fileName, "floor", objects.floorRecords)) {
+        readList(input, fileName, "wall", objects.wallRecords);
+    }
+    return objects;
+}
+
+bool CourseFile::readHeader(std::istream& input, const std::string& fileName,
+                            CourseObjects& objects) {
+    const bool ok =
+        readValue(input, objects.landMaterials[0]) && readValue(input, objects.landMaterials[1]) &&
+        readValue(input, objects.landMaterials[2]) && readPixelRect(input, objects.goal) &&
+        readPixelRect(input, objects.startArea) && readValue(input, objects.aiFarVision);
+    if (!ok) {
+        std::cerr << "ERROR: '" << fileName
+                  << "' ends or is malformed in its parameters; the rest are zero and no "
+                     "objects are loaded"
+                  << std::endl;
+    }
+    return ok;
+}
+
+template <typename Record>
+bool CourseFile::readList(std::istream& input, const std::string& fileName, const char* what,
+                          std::vector<Record>& records) {
+    int count;
+    if (!readValue(input, count)) {
+        std::cerr << "ERROR: '" << fileName << "' ends or is malformed before the number of "
+                  << what << " objects" << std::endl;
+        return false;
+    }
+    if (count < 0) {
+        std::cerr << "ERROR: '" << fileName << "' gives a negative number of " << what
+                  << " objects (" << count << "); none are loaded" << std::endl;
+        return true;
+    }
+    // Never reserve by the count: the file may promise far more than it holds.
+    for (int i = 0; i < count; i++) {
+        if (i == MAX_OBJECTS_PER_LIST) {
+            std::cerr << "ERROR: '" << fileName << "' lists " << count << " " << what
+                      << " objects; only the first " << MAX_OBJECTS_PER_LIST << " are loaded"
+                      << std::endl;
+            return false;
+        }
+        Record record;
+        if (!readRecord(input, record)) {
+            std::cerr << "ERROR: '" << fileName << "' ends or is malformed after " << i << " of "
+                      << count << " " << what << " objects" << std::endl;
+            return false;
+        }
+        records.push_back(record);
+    }
+    return true;
+}
+
+bool CourseFile::readRecord(std::istream& input, FloorObjectRecord& record) {
+    return readValue(input, record.type) && readValue(input, record.position.x) &&
+           readValue(input, record.position.y) && readValue(input, record.orientation) &&
+           readValue(input, record.size.x) && readValue(input, record.size.y);
+}
+
+bool CourseFile::readRecord(std::istream& input, WallObjectRecord& record) {
+    return readValue(input, record.type) && readValue(input, record.position.x) &&
+           readValue(input, record.position.y);
+}

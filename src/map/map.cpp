@@ -1,0 +1,319 @@
+#include "map/map.h"
+
+#include <cmath>
+#include <fstream>
+#include <iostream>
+
+#include "entities/collisionhashmap.h"
+#include "entities/item.h"
+#include "entities/pipe.h"
+#include "entities/stompblock.h"
+#include "entities/wallobject.h"
+#include "game.h"
+#include "map/coin.h"
+#include "map/coursefile.h"
+#include "map/floorobject.h"
+#include "map/imageutils.h"
+#include "map/oilslick.h"
+#include "map/questionpanel.h"
+#include "map/ramphorizontal.h"
+#include "map/rampvertical.h"
+#include "map/zipper.h"
+
+// The queue is defined before the map so that it is built before and destroyed after it: the
+// floor objects the map releases at exit take themselves out of the queue.
+std::vector<std::shared_ptr<FloorObject>> FloorObject::changesQueue;
+Map Map::instance;
+const sf::Color Map::NEUTRAL_COLOR(128, 128, 128, 255);
+
+namespace {
+const char* const BASE_FILE = "/base.png";
+const char* const SKY_BACK_FILE = "/sky_back.png";
+const char* const SKY_FRONT_FILE = "/sky_front.png";
+const char* const EDGE_FILE = "/edge.png";
+const char* const OBJECTS_FILE = "/objects.txt";
+const char* const LANDS_FILE = "/base.txt";
+
+// Plain pictures used when no circuit could be loaded yet, so that nothing ever samples an
+// empty picture.
+constexpr unsigned int FALLBACK_SKY_WIDTH = 1024;
+constexpr unsigned int FALLBACK_SKY_HEIGHT = 64;
+constexpr unsigned int FALLBACK_EDGE_SIZE = 8;
+
+enum FloorObjectType {
+    ZIPPER = 0,
+    QUESTION_PANEL,
+    OIL_SLICK,
+    COIN,
+    RAMP_HORIZONTAL,
+    RAMP_VERTICAL
+};
+enum WallObjectType { STOMPBLOCK = 0, SUPER_STOMPBLOCK, GREEN_PIPE, ORANGE_PIPE };
+
+struct CourseImages {
+    sf::Image base, skyBack, skyFront, edges;
+};
+
+bool allCourseFilesExist(const std::string& folder) {
+    for (const char* file :
+         {BASE_FILE, SKY_BACK_FILE, SKY_FRONT_FILE, EDGE_FILE, OBJECTS_FILE, LANDS_FILE}) {
+        if (!std::ifstream(folder + file)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool loadCourseImages(const std::string& folder, CourseImages& images) {
+    const std::string consequence = "; the circuit is not loaded";
+    return ImageUtils::loadQuietly(images.base, folder + BASE_FILE, consequence) &&
+           ImageUtils::loadQuietly(images.skyBack, folder + SKY_BACK_FILE, consequence) &&
+           ImageUtils::loadQuietly(images.skyFront, folder + SKY_FRONT_FILE, consequence) &&
+           ImageUtils::loadQuietly(images.edges, folder + EDGE_FILE, consequence);
+}
+
+std::shared_ptr<FloorObject> createFloorObject(const FloorObjectRecord& record) {
+    if (record.orientation < 0 || record.orientation >= FloorObject::NUM_ORIENTATIONS) {
+        std::cerr << "ERROR: Invalid floor object orientation (" << record.orientation << ")"
+                  << std::endl;
+        return nullptr;
+    }
+    const auto orientation = static_cast<FloorObjectOrientation>(record.orientation);
+    switch (record.type) {
+        case ZIPPER:
+            return std::make_shared<Zipper>(record.position, orientation);
+        case QUESTION_PANEL:
+            return std::make_shared<QuestionPanel>(record.position, orientation);
+        case OIL_SLICK:
+            return std::make_shared<OilSlick>(record.position, orientation);
+        case COIN:
+            return std::make_shared<Coin>(record.position, orientation);
+        case RAMP_HORIZONTAL:
+            return std::make_shared<RampHorizontal>(record.position, orientation, record.size);
+        case RAMP_VERTICAL:
+            return std::make_shared<RampVertical>(record.position, orientation, record.size);
+        default:
+            std::cerr << "ERROR: Invalid floor object type (" << record.type << ")" << std::endl;
+            return nullptr;
+    }
+}
+
+std::shared_ptr<WallObject> createWallObject(const WallObjectRecord& record) {
+    switch (record.type) {
+        case STOMPBLOCK:
+            return std::make_shared<Stompblock>(record.position, false);
+        case SUPER_STOMPBLOCK:
+            return std::make_shared<Stompblock>(record.position, true);
+        case GREEN_PIPE:
+            return std::make_shared<Pipe>(record.position, true);
+        case ORANGE_PIPE:
+            return std::make_shared<Pipe>(record.position, false);
+        default:
+            std::cerr << "ERROR: Invalid wall object type (" << record.type << ")" << std::endl;
+            return nullptr;
+    }
+}
+
+bool isSpecialFloorObject(int type) { return type == QUESTION_PANEL || type == COIN; }
+
+int clampedAIFarVision(int requested) {
+    if (requested > Map::MAX_AI_FAR_VISION || requested < -Map::MAX_AI_FAR_VISION) {
+        std::cerr << "ERROR: AI far vision " << requested << " is out of range; using "
+                  << (requested > 0 ? Map::MAX_AI_FAR_VISION : -Map::MAX_AI_FAR_VISION)
+                  << std::endl;
+        return requested > 0 ? Map::MAX_AI_FAR_VISION : -Map::MAX_AI_FAR_VISION;
+    }
+    return requested;
+}
+
+// Pixel index for a normalised coordinate: truncated, and clamped to the last pixel when
+// it falls outside (below 0 included, as an unsigned comparison would).
+unsigned int samplePixelIndex(unsigned int size, float normalised) {
+    const float scaled = static_cast<float>(size) * normalised;
+    if (scaled > -1.0f && scaled < static_cast<float>(size)) {
+        return static_cast<unsigned int>(static_cast<int>(scaled));
+    }
+    return size - 1;
+}
+
+sf::Color samplePicture(const sf::Image& image, const sf::Vector2f& position) {
+    if (ImageUtils::isEmpty(image)) {
+        return Map::NEUTRAL_COLOR;
+    }
+    return image.getPixel(samplePixelIndex(image.getSize().x, position.x),
+                          samplePixelIndex(image.getSize().y, position.y));
+}
+
+// Course pixel coordinates far off the picture are of no interest to painting; keeping
+// them in this range makes the conversion to an integer well defined.
+constexpr float MAX_PAINT_COORDINATE = 1.0e9f;
+
+bool truncateCoordinate(float coordinate, long long& truncated) {
+    if (!(std::fabs(coordinate) < MAX_PAINT_COORDINATE)) {
+        return false;
+    }
+    truncated = static_cast<long long>(static_cast<int>(coordinate));
+    return true;
+}
+}  // namespace
+
+void Map::loadCourse(const std::string& folder) {
+    instance.course = folder;
+    if (!allCourseFilesExist(folder)) {
+        std::cerr << "ERROR: Can't find files for '" << folder << "'" << std::endl;
+        instance.ensureDrawable();
+        return;
+    }
+    CourseImages images;
+    if (!loadCourseImages(folder, images)) {
+        instance.ensureDrawable();
+        return;
+    }
+    std::ifstream landsFile(folder + LANDS_FILE);
+    std::ifstream objectsFile(folder + OBJECTS_FILE);
+
+    instance.assetCourseBase = images.base;
+    instance.assetCourse = std::move(images.base);
+    instance.assetSkyBack = std::move(images.skyBack);
+    instance.assetSkyFront = std::move(images.skyFront);
+    instance.assetEdges = std::move(images.edges);
+
+    CourseFile::readLandGrid(landsFile, folder + LANDS_FILE, instance.mapLands);
+    const CourseObjects objects = CourseFile::readObjects(objectsFile, folder + OBJECTS_FILE);
+    instance.landMaterials = objects.landMaterials;
+    instance.goal = objects.goal;
+    instance.startArea = objects.startArea;
+    instance.aiFarVision = clampedAIFarVision(objects.aiFarVision);
+
+    FloorObject::resetChanges();
+    instance.floorObjects.clear();
+    instance.specialFloorObjects.clear();
+    for (const FloorObjectRecord& record : objects.floorRecords) {
+        std::shared_ptr<FloorObject> object = createFloorObject(record);
+        if (!object) continue;
+        instance.floorObjects.push_back(object);
+        if (isSpecialFloorObject(record.type)) {
+            instance.specialFloorObjects.push_back(object);
+        }
+    }
+    for (const auto& object : instance.floorObjects) {
+        object->setState(FloorObjectState::INITIAL);
+    }
+    FloorObject::applyAllChanges();
+    updateMinimap();
+
+    instance.itemObjects.clear();
+    instance.wallObjects.clear();
+    for (const WallObjectRecord& record : objects.wallRecords) {
+        std::shared_ptr<WallObject> object = createWallObject(record);
+        if (object) {
+            instance.wallObjects.push_back(object);
+        }
+    }
+    CollisionHashMap::reset();
+    registerWallObjects();
+}
+
+void Map::ensureDrawable() {
+    ImageUtils::fillIfEmpty(assetCourseBase, COURSE_SIZE, COURSE_SIZE, NEUTRAL_COLOR);
+    ImageUtils::fillIfEmpty(assetCourse, COURSE_SIZE, COURSE_SIZE, NEUTRAL_COLOR);
+    ImageUtils::fillIfEmpty(assetSkyBack, FALLBACK_SKY_WIDTH, FALLBACK_SKY_HEIGHT, NEUTRAL_COLOR);
+    ImageUtils::fillIfEmpty(assetSkyFront, FALLBACK_SKY_WIDTH, FALLBACK_SKY_HEIGHT, NEUTRAL_COLOR);
+    ImageUtils::fillIfEmpty(assetEdges, FALLBACK_EDGE_SIZE, FALLBACK_EDGE_SIZE, NEUTRAL_COLOR);
+}
+
+std::string Map::getCourse() { return instance.course; }
+
+void Map::setGameWindow(const Game& game) { instance.gameWindow = &game.getWindow(); }
+
+void Map::loadAI() {
+    // The guidance field for the computer drivers is built here once its module exists.
+}
+
+int Map::getCurrentMapAIFarVision() { return instance.aiFarVision; }
+
+sf::Vector2f Map::getPlayerInitialPosition(int gridPosition) {
+    constexpr float COURSE_PIXELS = static_cast<float>(COURSE_SIZE);
+    constexpr float HALF_COURSE = COURSE_PIXELS * 0.5f;
+    constexpr int HALF_COLUMN_GAP = 16;
+    constexpr float PIXELS_PER_CELL = 8.0f;
+    constexpr float CELLS_PER_PIXEL = 0.125f;
+    constexpr float FIRST_ROW_BELOW_START = 28.0f;
+    constexpr int ROW_GAP = 24;
+
+    const sf::FloatRect& area = instance.startArea;
+    const float cx = (area.left + area.width * 0.5f) * COURSE_PIXELS;
+    const float yb = (area.top + area.height) * COURSE_PIXELS;
+    const int m = gridPosition % 2;
+    // Odd positions stand on the side towards the middle of the course.
+    const int side = cx < HALF_COURSE ? (2 * m - 1) : (1 - 2 * m);
+    const float x =
+        std::floor((cx + static_cast<float>(side * HALF_COLUMN_GAP)) * CELLS_PER_PIXEL) *
+        PIXELS_PER_CELL;
+    const float y = yb + FIRST_ROW_BELOW_START + static_cast<float>(ROW_GAP * (gridPosition - 1));
+    return sf::Vector2f(x, y);
+}
+
+void Map::registerWallObjects() {
+    for (const auto& object : instance.wallObjects) {
+        CollisionHashMap::registerStatic(object.get());
+    }
+}
+
+void Map::registerItemObjects() {
+    for (const auto& item : instance.itemObjects) {
+        if (item) {
+            CollisionHashMap::registerDynamic(item.get());
+        }
+    }
+}
+
+void Map::updateAssetCourse(const sf::Image& objectImage, const sf::Vector2f& topLeftPixel) {
+    long long x, y;
+    if (!truncateCoordinate(topLeftPixel.x, x) || !truncateCoordinate(topLeftPixel.y, y)) {
+        return;
+    }
+    const int width = static_cast<int>(objectImage.getSize().x);
+    const int height = static_cast<int>(objectImage.getSize().y);
+    // Restore the pristine course under the object, then blend its current picture over it.
+    const sf::IntRect area(static_cast<int>(x), static_cast<int>(y), width, height);
+    ImageUtils::copyClipped(instance.assetCourse, x, y, instance.assetCourseBase, area, false);
+    ImageUtils::copyClipped(instance.assetCourse, x, y, objectImage,
+                            sf::IntRect(0, 0, width, height), true);
+}
+
+sf::Color Map::sampleMap(const sf::Vector2f& position) {
+    return samplePicture(instance.assetCourse, position);
+}
+
+sf::Color Map::sampleMapColor(const sf::Vector2f& position) {
+    return samplePicture(instance.assetCourseBase, position);
+}
+
+void Map::reactivateQuestionPanels() {
+    for (const auto& object : instance.specialFloorObjects) {
+        if (dynamic_cast<QuestionPanel*>(object.get())) {
+            object->setState(FloorObjectState::ACTIVE);
+        }
+    }
+}
+
+void Map::updateMinimap() {
+    // The minimap renderer fills assetMinimap here.
+}
+
+MapLand Map::getLand(const sf::Vector2f& position) {
+    const int row = landCellIndex(position.y * LAND_GRID_SIZE);
+    const int column = landCellIndex(position.x * LAND_GRID_SIZE);
+    if (row < 0 || column < 0) {
+        return MapLand::OUTER;
+    }
+    return instance.mapLands[row][column];
+}
+
+int Map::landCellIndex(float gridCoordinate) {
+    if (gridCoordinate > -1.0f && gridCoordinate < static_cast<float>(LAND_GRID_SIZE)) {
+        return static_cast<int>(gridCoordinate);
+    }
+    return -1;
+}

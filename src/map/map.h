@@ -1,0 +1,99 @@
+#pragma once
+
+#include <SFML/Graphics/Color.hpp>
+#include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/Rect.hpp>
+#include <SFML/System/Vector2.hpp>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sf {
+class RenderWindow;
+}
+class Game;
+class FloorObject;
+class WallObject;
+class Item;
+
+// Land type of one cell of the course's land grid.
+enum class MapLand : std::int32_t {
+    TRACK = 0,
+    BLOCK = 1,
+    SLOW = 2,
+    OUTER = 3,
+    RAMP = 4,  // deprecated
+    OIL_SLICK = 5,
+    RAMP_HORIZONTAL = 6,
+    RAMP_VERTICAL = 7,
+    ZIPPER = 8,
+    SPECIAL = 9,
+    GRADIENT_LINK = 10
+};
+
+// The one loaded circuit: its pictures, its land grid, its objects and its parameters.
+// Every operation is static and works on Map::instance.
+class Map {
+   public:
+    static constexpr int LAND_GRID_SIZE = 128;
+    static constexpr int COURSE_SIZE = 1024;  // course pixels across the course picture
+    static constexpr float PIXELS_TO_NORMALISED = 1.0f / 1024.0f;
+    using LandGrid = std::array<std::array<MapLand, LAND_GRID_SIZE>, LAND_GRID_SIZE>;
+
+    std::string course;
+    const sf::RenderWindow* gameWindow = nullptr;
+    sf::Image assetCourseBase;  // as loaded, never painted on
+    sf::Image assetSkyBack;
+    sf::Image assetSkyFront;
+    sf::Image assetEdges;
+    sf::Image assetCourse;  // the course with every floor object painted on it
+    sf::Image assetMinimap;
+    std::vector<std::shared_ptr<FloorObject>> floorObjects;
+    std::vector<std::shared_ptr<FloorObject>> specialFloorObjects;
+    std::vector<std::shared_ptr<WallObject>> wallObjects;
+    std::vector<std::shared_ptr<Item>> itemObjects;
+    LandGrid mapLands{};
+    std::array<int, 3> landMaterials{};
+    sf::FloatRect goal;
+    sf::FloatRect startArea;
+    int aiFarVision = 0;
+
+    static Map instance;
+
+    static void loadCourse(const std::string& folder);
+    static std::string getCourse();
+    static void setGameWindow(const Game& game);
+    static void loadAI();
+    static int getCurrentMapAIFarVision();
+    static sf::Vector2f getPlayerInitialPosition(int gridPosition);
+
+    static void registerWallObjects();
+    static void registerItemObjects();
+
+    static void updateAssetCourse(const sf::Image& objectImage, const sf::Vector2f& topLeftPixel);
+    static sf::Color sampleMap(const sf::Vector2f& position);
+    static sf::Color sampleMapColor(const sf::Vector2f& position);
+
+    static void reactivateQuestionPanels();
+    static void updateMinimap();
+
+    // The land of the cell holding a normalised position (row int(y * 128), column
+    // int(x * 128)); a cell off the grid reads OUTER.
+    static MapLand getLand(const sf::Vector2f& position);
+
+    // Row or column of the land grid holding the grid coordinate (normalised * 128), truncated
+    // as int() does, or -1 when that cell lies off the grid.
+    static int landCellIndex(float gridCoordinate);
+
+    // Colour returned when a picture that should be sampled is empty.
+    static const sf::Color NEUTRAL_COLOR;
+    // Largest look-ahead a course file may ask the computer drivers for.
+    static constexpr int MAX_AI_FAR_VISION = 128;
+
+   private:
+    // After a failed load: any picture still empty (nothing was ever loaded) gets a plain
+    // neutral stand-in, so the renderer always has something to sample.
+    void ensureDrawable();
+};

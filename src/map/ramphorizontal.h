@@ -1,0 +1,28 @@
+#pragma once
+
+#include <SFML/Graphics/Rect.hpp>
+#include <string>
+
+#include "map/floorobject.h"
+
+// A jump ramp running across the course picture, built from a left end, middle pieces and a right
+// end.
+class RampHorizontal : public FloorObject {
+   public:
+    static RampPieces assets;
+    static void loadAssets(const std::string& file, const sf::IntRect& firstPiece);
+
+    // size in course pixels, at most the course's size on each axis.
+    RampHorizontal(const sf::Vector2f& position, FloorObjectOrientation orientation,
+                   const sf::Vector2f& size);
+
+    FloorObjectState getInitialState() const override { return FloorObjectState::ACTIVE; }
+    void applyChanges() const override { defaultApplyChanges(this); }
+    // Karts react to the land value only.
+    void interactWith(const std::shared_ptr<Driver>&) override {}
+    const sf::Image& getCurrentImage() const override { return image; }
+    MapLand getCurrentLand() const override { return MapLand::RAMP_HORIZONTAL; }
+
+   private:
+    sf::Image image;
+};

@@ -1,0 +1,559 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+
+#include "course_fixture.h"
+#include "entities/collisionhashmap.h"
+#include "entities/item.h"
+#include "entities/pipe.h"
+#include "entities/stompblock.h"
+#include "game.h"
+#include "map/floorobject.h"
+#include "settings.h"
+
+using namespace fixture;
+
+namespace {
+
+const std::string HEADER = "1 2 4\n100 200 64 16\n96 216 64 16\n5\n";
+
+// An item that only sits there.
+class StillItem : public Item {
+   public:
+    explicit StillItem(const sf::Vector2f& pixelPosition)
+        : Item(pixelPosition, 1.0f, 2.0f, 0.0f, Map::COURSE_SIZE, Map::COURSE_SIZE) {}
+    void update(const sf::Time&) override {}
+    std::string name() const override { return "StillItem"; }
+};
+
+template <typename T>
+bool isA(const std::shared_ptr<FloorObject>& object) {
+    return dynamic_cast<T*>(object.get()) != nullptr;
+}
+
+bool staticCellHolds(const std::shared_ptr<WallObject>& object) {
+    return CollisionHashMap::getStaticCell(object->position).count(object.get()) == 1;
+}
+
+class CourseLoading : public ::testing::Test {
+   protected:
+    void SetUp() override { loadFloorAssets(writeFloorSheet(dir)); }
+
+    // Loads a circuit written from the given texts into a fresh subfolder and returns the
+    // folder's path.
+    std::string load(const std::string& name, const std::string& objects,
+                     const std::string& lands = uniformLands('2'), sf::Uint8 baseBlue = BASE_BLUE) {
+        const std::string folder = dir.file(name);
+        writeCourse(folder, objects, lands, baseBlue);
+        Map::loadCourse(folder);
+        return folder;
+    }
+
+    TempDir dir;
+};
+
+TEST_F(CourseLoading, LoadsEveryFileOfTheFolder) {
+    const std::string objects = HEADER +
+                                "6\n"
+                                "0 16 24 0 0 0\n"     // zipper
+                                "1 64 64 1 0 0\n"     // question panel
+                                "2 128 0 2 0 0\n"     // oil slick
+                                "3 200 8 3 0 0\n"     // coin
+                                "4 300 300 0 40 8\n"  // horizontal ramp
+                                "5 400 400 0 8 24\n"  // vertical ramp
+                                "4\n"
+                                "0 512 512\n1 520 512\n2 100 900\n3 900 100\n";
+    CerrCapture errors;
+    const std::string folder = load("complete", objects);
+    EXPECT_EQ(errors.text(), "");
+
+    const Map& map = Map::instance;
+    EXPECT_EQ(Map::getCourse(), folder);
+    EXPECT_EQ(map.landMaterials, (std::array<int, 3>{1, 2, 4}));
+    EXPECT_EQ(map.goal, sf::FloatRect(100 / 1024.0f, 200 / 1024.0f, 64 / 1024.0f, 16 / 1024.0f));
+    EXPECT_EQ(map.startArea,
+              sf::FloatRect(96 / 1024.0f, 216 / 1024.0f, 64 / 1024.0f, 16 / 1024.0f));
+    EXPECT_EQ(Map::getCurrentMapAIFarVision(), 5);
+
+    ASSERT_EQ(map.floorObjects.size(), 6u);
+    EXPECT_TRUE(isA<Zipper>(map.floorObjects[0]));
+    EXPECT_TRUE(isA<QuestionPanel>(map.floorObjects[1]));
+    EXPECT_TRUE(isA<OilSlick>(map.floorObjects[2]));
+    EXPECT_TRUE(isA<Coin>(map.floorObjects[3]));
+    EXPECT_TRUE(isA<RampHorizontal>(map.floorObjects[4]));
+    EXPECT_TRUE(isA<RampVertical>(map.floorObjects[5]));
+    ASSERT_EQ(map.specialFloorObjects.size(), 2u);
+    EXPECT_EQ(map.specialFloorObjects[0], map.floorObjects[1]);
+    EXPECT_EQ(map.specialFloorObjects[1], map.floorObjects[3]);
+    EXPECT_EQ(map.floorObjects[2]->orientation, FloorObjectOrientation::ORIENTATION_2);
+    EXPECT_TRUE(FloorObject::changesQueue.empty());
+
+    // Land values painted into the grid: [row][column] = [y / 8][x / 8].
+    const auto& lands = map.mapLands;
+    EXPECT_EQ(lands[3][2], MapLand::ZIPPER);
+    EXPECT_EQ(lands[4][3], MapLand::ZIPPER);
+    EXPECT_EQ(lands[2][2], MapLand::SLOW);
+    EXPECT_EQ(lands[5][3], MapLand::SLOW);
+    EXPECT_EQ(lands[9][9], MapLand::SPECIAL);
+    EXPECT_EQ(lands[1][17], MapLand::OIL_SLICK);
+    EXPECT_EQ(lands[1][25], MapLand::SPECIAL);
+    EXPECT_EQ(lands[1][26], MapLand::SLOW);
+    for (int column = 37; column <= 41; column++) {
+        EXPECT_EQ(lands[37][column], MapLand::RAMP_HORIZONTAL) << column;
+    }
+    EXPECT_EQ(lands[37][42], MapLand::SLOW);
+    for (int row = 50; row <= 52; row++) EXPECT_EQ(lands[row][50], MapLand::RAMP_VERTICAL);
+    EXPECT_EQ(countCells(MapLand::SLOW), 128 * 128 - 4 - 4 - 4 - 1 - 5 - 3);
+
+    // Pictures: the live course carries the zipper, the pristine one does not.
+    EXPECT_EQ(map.assetCourse.getPixel(16, 24), sheetPixel(0, 0));
+    EXPECT_EQ(map.assetCourseBase.getPixel(16, 24), sf::Color(16, 24, BASE_BLUE));
+    EXPECT_EQ(map.assetSkyBack.getPixel(3, 2), sf::Color(3, 2, SKY_BACK_BLUE));
+    EXPECT_EQ(map.assetSkyFront.getSize(), sf::Vector2u(32, 16));
+    EXPECT_EQ(map.assetEdges.getPixel(1, 1), sf::Color(1, 1, EDGE_BLUE));
+
+    ASSERT_EQ(map.wallObjects.size(), 4u);
+    const auto* block = dynamic_cast<Stompblock*>(map.wallObjects[0].get());
+    const auto* superBlock = dynamic_cast<Stompblock*>(map.wallObjects[1].get());
+    ASSERT_TRUE(block && superBlock);
+    EXPECT_FALSE(block->isSuper);
+    EXPECT_TRUE(superBlock->isSuper);
+    EXPECT_EQ(block->position, sf::Vector2f(0.5f, 0.5f));
+    EXPECT_EQ(dynamic_cast<Pipe&>(*map.wallObjects[2]).sprite.getTexture(),
+              &Pipe::assetGreenTexture);
+    EXPECT_EQ(dynamic_cast<Pipe&>(*map.wallObjects[3]).sprite.getTexture(),
+              &Pipe::assetOrangeTexture);
+    for (const auto& object : map.wallObjects) EXPECT_TRUE(staticCellHolds(object));
+}
+
+std::string patternedLands(const std::function<std::string(int row, const std::string&)>& line) {
+    static const std::string LANDS = "0123456789:";
+    std::string text;
+    for (int row = 0; row < Map::LAND_GRID_SIZE; row++) {
+        std::string cells;
+        for (int column = 0; column < Map::LAND_GRID_SIZE; column++) {
+            cells += LANDS[static_cast<std::size_t>((row * 7 + column) % 11)];
+        }
+        text += line(row, cells);
+    }
+    return text;
+}
+
+TEST_F(CourseLoading, LandGridLayoutsAllReadTheSame) {
+    const std::vector<std::pair<std::string, std::string>> layouts = {
+        {"compact", patternedLands([](int, const std::string& c) { return c + "\n"; })},
+        {"windows line ends", patternedLands([](int, const std::string& c) { return c + "\r\n"; })},
+        {"spaces between cells", patternedLands([](int, const std::string& c) {
+             std::string spaced;
+             for (char cell : c) spaced += std::string(1, cell) + " ";
+             return spaced + "\n";
+         })},
+        {"tabs and blank lines",
+         patternedLands([](int, const std::string& c) { return "\t" + c + "\n\n"; })},
+        {"one long line", patternedLands([](int, const std::string& c) { return c; })},
+    };
+    for (const auto& layout : layouts) {
+        CerrCapture errors;
+        load("lands", PLAIN_OBJECTS, layout.second);
+        EXPECT_EQ(errors.text(), "") << layout.first;
+        for (int row = 0; row < Map::LAND_GRID_SIZE; row++) {
+            for (int column = 0; column < Map::LAND_GRID_SIZE; column++) {
+                ASSERT_EQ(static_cast<int>(Map::instance.mapLands[row][column]),
+                          (row * 7 + column) % 11)
+                    << layout.first << " at " << row << ", " << column;
+            }
+        }
+    }
+    EXPECT_EQ(Map::instance.mapLands[0][10], MapLand::GRADIENT_LINK);
+}
+
+TEST_F(CourseLoading, AMissingFileKeepsThePreviousCircuit) {
+    const std::string previousObjects = HEADER + "1\n0 16 24 0 0 0\n1\n2 100 100\n";
+    for (const char* missing :
+         {"base.png", "sky_back.png", "sky_front.png", "edge.png", "objects.txt", "base.txt"}) {
+        load("previous", previousObjects, uniformLands('2'));
+        const std::string folder = dir.file(std::string("without_") + missing);
+        writeCourse(folder, PLAIN_OBJECTS, uniformLands('0'), 99);
+        fs::remove(fs::path(folder) / missing);
+
+        CerrCapture errors;
+        Map::loadCourse(folder);
+        EXPECT_EQ(errors.text(), "ERROR: Can't find files for '" + folder + "'\n") << missing;
+        EXPECT_EQ(Map::getCourse(), folder);
+        const Map& map = Map::instance;
+        EXPECT_EQ(map.assetCourseBase.getPixel(5, 5), sf::Color(5, 5, BASE_BLUE)) << missing;
+        EXPECT_EQ(map.assetCourse.getPixel(16, 24), sheetPixel(0, 0)) << missing;
+        EXPECT_EQ(map.floorObjects.size(), 1u) << missing;
+        EXPECT_EQ(map.wallObjects.size(), 1u) << missing;
+        EXPECT_EQ(map.mapLands[0][0], MapLand::SLOW) << missing;
+        EXPECT_EQ(map.mapLands[3][2], MapLand::ZIPPER) << missing;
+        EXPECT_EQ(map.aiFarVision, 5) << missing;
+    }
+}
+
+TEST_F(CourseLoading, APictureThatDoesNotLoadKeepsThePreviousCircuit) {
+    const std::vector<std::pair<const char*, std::string>> broken = {
+        {"base.png", "this is no picture"},
+        {"sky_back.png", ""},
+        {"sky_front.png", std::string("\x89PNG\r\n\x1a\n", 8)},  // a header and nothing more
+        {"edge.png", "GIF89a"},
+    };
+    for (const auto& picture : broken) {
+        load("previous", HEADER + "0\n1\n2 100 100\n");
+        const std::string folder = dir.file("broken");
+        writeCourse(folder, PLAIN_OBJECTS, uniformLands('0'), 99);
+        writeText(folder + "/" + picture.first, picture.second);
+
+        CerrCapture errors;
+        Map::loadCourse(folder);
+        EXPECT_EQ(countLines(errors.text()), 1) << errors.text();
+        EXPECT_NE(errors.text().find("ERROR: Can't load image '" + folder + "/" + picture.first),
+                  std::string::npos)
+            << errors.text();
+        const Map& map = Map::instance;
+        EXPECT_EQ(map.assetCourse.getPixel(5, 5), sf::Color(5, 5, BASE_BLUE)) << picture.first;
+        EXPECT_EQ(map.assetSkyBack.getPixel(1, 1), sf::Color(1, 1, SKY_BACK_BLUE));
+        EXPECT_EQ(map.assetEdges.getPixel(1, 1), sf::Color(1, 1, EDGE_BLUE));
+        EXPECT_EQ(map.wallObjects.size(), 1u);
+        EXPECT_EQ(map.mapLands[0][0], MapLand::SLOW);
+    }
+}
+
+TEST_F(CourseLoading, AFailedFirstLoadLeavesNeutralPicturesToDraw) {
+    Map& map = Map::instance;
+    for (sf::Image* picture : {&map.assetCourseBase, &map.assetCourse, &map.assetSkyBack,
+                               &map.assetSkyFront, &map.assetEdges}) {
+        *picture = sf::Image();
+    }
+    EXPECT_EQ(Map::sampleMap(sf::Vector2f(0.5f, 0.5f)), Map::NEUTRAL_COLOR);
+    EXPECT_EQ(Map::sampleMapColor(sf::Vector2f(0.5f, 0.5f)), Map::NEUTRAL_COLOR);
+
+    CerrCapture errors;
+    Map::loadCourse(dir.file("nowhere"));
+    for (const sf::Image* picture : {&map.assetCourseBase, &map.assetCourse, &map.assetSkyBack,
+                                     &map.assetSkyFront, &map.assetEdges}) {
+        EXPECT_GT(picture->getSize().x, 0u);
+        EXPECT_GT(picture->getSize().y, 0u);
+    }
+    EXPECT_EQ(map.assetCourse.getSize(), sf::Vector2u(1024, 1024));
+    EXPECT_EQ(Map::sampleMap(sf::Vector2f(0.3f, 0.7f)), Map::NEUTRAL_COLOR);
+}
+
+struct BrokenObjectsCase {
+    const char* name;
+    std::string objects;
+    std::vector<std::string> messages;  // one line each
+    std::size_t floorObjects;
+    std::size_t wallObjects;
+};
+
+TEST_F(CourseLoading, BrokenObjectFilesLoadWhatTheyCanAndSayWhatIsWrong) {
+    const std::string pipe = "2 100 100\n";
+    std::string manyPipes = HEADER + "0\n16385\n";
+    for (int i = 0; i < 16385; i++) manyPipes += pipe;
+    const std::vector<BrokenObjectsCase> cases = {
+        {"empty file", "", {"ends or is malformed in its parameters"}, 0, 0},
+        {"words in the header", "1 2 x 4\n", {"ends or is malformed in its parameters"}, 0, 0},
+        {"header cut short", "1 2 4\n100 200", {"ends or is malformed in its parameters"}, 0, 0},
+        {"no floor count",
+         HEADER,
+         {"ends or is malformed before the number of floor objects"},
+         0,
+         0},
+        {"floor count beyond int",
+         HEADER + "99999999999\n0 16 16 0 0 0\n",
+         {"ends or is malformed before the number of floor objects"},
+         0,
+         0},
+        {"floor count 2^31-1 with two records",
+         HEADER + "2147483647\n0 16 16 0 0 0\n3 64 64 0 0 0\n",
+         {"ends or is malformed after 2 of 2147483647 floor objects"},
+         2,
+         0},
+        {"negative floor count",
+         HEADER + "-5\n1\n" + pipe,
+         {"gives a negative number of floor objects (-5)"},
+         0,
+         1},
+        {"negative wall count",
+         HEADER + "1\n0 16 16 0 0 0\n-2147483648\n",
+         {"gives a negative number of wall objects (-2147483648)"},
+         1,
+         0},
+        {"floor record cut short",
+         HEADER + "2\n0 16 16 0 0 0\n3 64",
+         {"ends or is malformed after 1 of 2 floor objects"},
+         1,
+         0},
+        {"word in a floor record",
+         HEADER + "1\n0 abc 16 0 0 0\n1\n" + pipe,
+         {"ends or is malformed after 0 of 1 floor objects"},
+         0,
+         0},
+        {"wall count 2^31-1 with one record",
+         HEADER + "0\n2147483647\n" + pipe,
+         {"ends or is malformed after 1 of 2147483647 wall objects"},
+         0,
+         1},
+        {"more wall objects than any course has",
+         manyPipes,
+         {"lists 16385 wall objects; only the first 16384 are loaded"},
+         0,
+         16384},
+        {"invalid floor types",
+         HEADER + "3\n7 0 0 0 0 0\n0 16 16 0 0 0\n-1 0 0 0 0 0\n1\n" + pipe,
+         {"ERROR: Invalid floor object type (7)", "ERROR: Invalid floor object type (-1)"},
+         1,
+         1},
+        {"invalid wall type",
+         HEADER + "0\n2\n4 10 10\n" + pipe,
+         {"ERROR: Invalid wall object type (4)"},
+         0,
+         1},
+        {"invalid orientations",
+         HEADER + "3\n0 16 16 4 0 0\n3 32 32 -1 0 0\n1 48 48 3 0 0\n0\n",
+         {"ERROR: Invalid floor object orientation (4)",
+          "ERROR: Invalid floor object orientation (-1)"},
+         1,
+         0},
+        {"absurd far vision",
+         "1 2 4 100 200 64 16 96 216 64 16 2147483647 0 0",
+         {"ERROR: AI far vision 2147483647 is out of range; using 128"},
+         0,
+         0},
+    };
+    for (const BrokenObjectsCase& c : cases) {
+        CerrCapture errors;
+        load("broken_objects", c.objects);
+        const std::string text = errors.text();
+        EXPECT_EQ(countLines(text), static_cast<int>(c.messages.size())) << c.name << ": " << text;
+        for (const std::string& message : c.messages) {
+            EXPECT_NE(text.find(message), std::string::npos) << c.name << ": " << text;
+        }
+        EXPECT_EQ(Map::instance.floorObjects.size(), c.floorObjects) << c.name;
+        EXPECT_EQ(Map::instance.wallObjects.size(), c.wallObjects) << c.name;
+        // The pictures and the land grid of the folder are in place whatever the objects do.
+        EXPECT_EQ(Map::instance.assetCourseBase.getPixel(7, 7), sf::Color(7, 7, BASE_BLUE));
+        EXPECT_EQ(Map::instance.mapLands[127][127], MapLand::SLOW) << c.name;
+    }
+    EXPECT_EQ(Map::getCurrentMapAIFarVision(), Map::MAX_AI_FAR_VISION);
+}
+
+TEST_F(CourseLoading, AShortHeaderKeepsWhatItGaveAndZeroesTheRest) {
+    CerrCapture errors;
+    load("short_header", "7 8 9\n100 200 64 16\n96 216");
+    EXPECT_EQ(Map::instance.landMaterials, (std::array<int, 3>{7, 8, 9}));
+    EXPECT_EQ(Map::instance.goal.left, 100 / 1024.0f);
+    EXPECT_EQ(Map::instance.startArea, sf::FloatRect());
+    EXPECT_EQ(Map::instance.aiFarVision, 0);
+}
+
+TEST_F(CourseLoading, BrokenLandFilesFillWhatIsMissing) {
+    {
+        CerrCapture errors;
+        load("short_lands", PLAIN_OBJECTS, std::string(100, '2'));
+        EXPECT_EQ(errors.text(),
+                  "ERROR: '" + dir.file("short_lands") +
+                      "/base.txt' holds only 100 of 16384 land cells; the rest is outside the "
+                      "course\n");
+        EXPECT_EQ(Map::instance.mapLands[0][99], MapLand::SLOW);
+        EXPECT_EQ(Map::instance.mapLands[0][100], MapLand::OUTER);
+        EXPECT_EQ(countCells(MapLand::OUTER), 128 * 128 - 100);
+    }
+    {
+        std::string lands = uniformLands('0');
+        lands[0] = 'x';
+        lands[5] = '!';
+        lands[6] = '/';
+        CerrCapture errors;
+        load("odd_lands", PLAIN_OBJECTS, lands);
+        EXPECT_EQ(countLines(errors.text()), 1);
+        EXPECT_NE(errors.text().find("holds characters that are no land type"), std::string::npos);
+        EXPECT_EQ(Map::instance.mapLands[0][0], MapLand::BLOCK);
+        EXPECT_EQ(Map::instance.mapLands[0][5], MapLand::BLOCK);
+        EXPECT_EQ(Map::instance.mapLands[0][1], MapLand::TRACK);
+        EXPECT_EQ(countCells(MapLand::BLOCK), 3);
+    }
+    {
+        CerrCapture errors;
+        load("empty_lands", PLAIN_OBJECTS, "");
+        EXPECT_EQ(countLines(errors.text()), 1);
+        EXPECT_EQ(countCells(MapLand::OUTER), 128 * 128);
+    }
+}
+
+TEST_F(CourseLoading, ObjectsOffTheCourseNeverPaintOrWriteOutsideIt) {
+    const std::string objects = HEADER +
+                                "7\n"
+                                "0 1e9 1e9 0 0 0\n"
+                                "0 -1e9 -5 0 0 0\n"
+                                "3 3e38 0 0 0 0\n"
+                                "2 0 -3e38 0 0 0\n"
+                                "0 -4 -4 0 0 0\n"      // reaches into the top-left corner
+                                "0 1020 1020 0 0 0\n"  // reaches off the bottom-right corner
+                                "4 500 500 0 -50 8\n"  // a ramp of negative length: nothing
+                                "3\n"
+                                "2 1e9 -1e9\n3 -3e38 3e38\n0 2000 0.5\n";
+    CerrCapture errors;
+    load("far_away", objects);
+    EXPECT_EQ(errors.text(), "");
+    ASSERT_EQ(Map::instance.floorObjects.size(), 7u);
+    ASSERT_EQ(Map::instance.wallObjects.size(), 3u);
+
+    // Cell coordinates are truncated: -0.5 and 0.5 both fall into cell 0, 127.5 into 127.
+    EXPECT_EQ(Map::instance.mapLands[0][0], MapLand::ZIPPER);
+    EXPECT_EQ(Map::instance.mapLands[127][127], MapLand::ZIPPER);
+    EXPECT_EQ(countCells(MapLand::SLOW), 128 * 128 - 2);
+
+    // The corner zipper is clipped: picture pixel (0, 0) shows frame pixel (4, 4).
+    EXPECT_EQ(Map::instance.assetCourse.getPixel(0, 0), sheetPixel(4, 4));
+    EXPECT_EQ(Map::instance.assetCourse.getPixel(11, 11), sheetPixel(15, 15));
+    EXPECT_EQ(Map::instance.assetCourse.getPixel(12, 12), sf::Color(12, 12, BASE_BLUE));
+    // Everything else of the 64-pixel picture is untouched.
+    EXPECT_EQ(Map::instance.assetCourse.getPixel(63, 63), sf::Color(63, 63, BASE_BLUE));
+
+    // Wall objects off the course land in the last row or column of the grid.
+    for (const auto& object : Map::instance.wallObjects) EXPECT_TRUE(staticCellHolds(object));
+}
+
+TEST_F(CourseLoading, AnAbsurdlyLargeRampIsCutToTheCourse) {
+    CerrCapture errors;
+    load("huge_ramp", HEADER + "1\n4 0 0 0 1e9 1e9\n0\n");
+    ASSERT_EQ(Map::instance.floorObjects.size(), 1u);
+    const FloorObject& ramp = *Map::instance.floorObjects[0];
+    EXPECT_EQ(ramp.getCurrentImage().getSize(), sf::Vector2u(1024, 1024));
+    EXPECT_EQ(ramp.hitbox, sf::FloatRect(0, 0, 1, 1));
+    EXPECT_EQ(countCells(MapLand::RAMP_HORIZONTAL), 128 * 128);
+}
+
+TEST_F(CourseLoading, NoItemOrMovingObjectSurvivesALoad) {
+    load("first", HEADER + "0\n1\n2 100 100\n");
+    auto item = std::make_shared<StillItem>(sf::Vector2f(300, 300));
+    Map::instance.itemObjects.push_back(item);
+    Map::instance.itemObjects.push_back(nullptr);
+    Map::registerItemObjects();
+    ASSERT_EQ(CollisionHashMap::getDynamicCell(item->position).count(item.get()), 1u);
+    const std::shared_ptr<WallObject> oldPipe = Map::instance.wallObjects.at(0);
+
+    load("second", HEADER + "0\n1\n3 900 900\n");
+    EXPECT_TRUE(Map::instance.itemObjects.empty());
+    for (const auto& cell : CollisionHashMap::instance.dynamicCells) EXPECT_TRUE(cell.empty());
+    std::size_t registered = 0;
+    for (const auto& cell : CollisionHashMap::instance.staticCells) {
+        EXPECT_EQ(cell.count(oldPipe.get()), 0u);
+        registered += cell.size();
+    }
+    EXPECT_EQ(registered, 1u);  // the new pipe, in the one cell all its probe points share
+    EXPECT_TRUE(staticCellHolds(Map::instance.wallObjects.at(0)));
+}
+
+TEST(MapGrid, PlayerInitialPositionsFormTwoStaggeredColumns) {
+    struct Case {
+        float centreX;
+        int gridPosition;
+        sf::Vector2f expected;
+    };
+    // Start area 64 x 16 pixels with its top at 216: the grid starts 28 below 232.
+    const Case
+        cases[] =
+            {
+                {600, 1, {584, 260}}, {600, 2, {616, 284}}, {600, 3, {584, 308}},
+                {600, 8, {616, 428}}, {300, 1, {312, 260}}, {300, 2, {280, 284}},
+                {512, 1, {496, 260}},  // the middle itself counts as the right half
+            };
+    for (const Case& c : cases) {
+        Map::instance.startArea =
+            sf::FloatRect((c.centreX - 32) / 1024.0f, 216 / 1024.0f, 64 / 1024.0f, 16 / 1024.0f);
+        EXPECT_EQ(Map::getPlayerInitialPosition(c.gridPosition), c.expected)
+            << c.centreX << " #" << c.gridPosition;
+    }
+}
+
+TEST(MapGrid, LandLookupTruncatesAndReadsOffTheGridAsOuter) {
+    Map::instance.mapLands[0][0] = MapLand::ZIPPER;
+    Map::instance.mapLands[127][127] = MapLand::SLOW;
+    Map::instance.mapLands[64][32] = MapLand::BLOCK;
+    EXPECT_EQ(Map::getLand({0.0f, 0.0f}), MapLand::ZIPPER);
+    EXPECT_EQ(Map::getLand({-0.001f, -0.001f}), MapLand::ZIPPER);
+    EXPECT_EQ(Map::getLand({0.9999f, 0.9999f}), MapLand::SLOW);
+    EXPECT_EQ(Map::getLand({0.25f, 0.5f}), MapLand::BLOCK);
+    EXPECT_EQ(Map::getLand({1.0f, 0.5f}), MapLand::OUTER);
+    EXPECT_EQ(Map::getLand({0.5f, -0.01f}), MapLand::OUTER);
+    EXPECT_EQ(Map::getLand({std::nanf(""), 0.5f}), MapLand::OUTER);
+    EXPECT_EQ(Map::getLand({1e30f, -1e30f}), MapLand::OUTER);
+}
+
+TEST(MapPictures, SamplingClampsToThePictureAndNeverReadsOutside) {
+    Map::instance.assetCourse = coordinatePicture(64, 32, 1);
+    Map::instance.assetCourseBase = coordinatePicture(64, 32, 2);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        sf::Vector2f position;
+        unsigned int x, y;
+    };
+    const Case cases[] = {
+        {{0.0f, 0.0f}, 0, 0},      {{0.5f, 0.5f}, 32, 16},    {{1.0f, 1.0f}, 63, 31},
+        {{0.999f, 0.99f}, 63, 31}, {{-0.5f, 0.25f}, 63, 8},   {{-0.001f, 0.0f}, 0, 0},
+        {{nan, 0.0f}, 63, 0},      {{1e30f, -1e30f}, 63, 31}, {{2.0f, 0.1f}, 63, 3},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Map::sampleMap(c.position), sf::Color(c.x, c.y, 1))
+            << c.position.x << ", " << c.position.y;
+        EXPECT_EQ(Map::sampleMapColor(c.position), sf::Color(c.x, c.y, 2));
+    }
+}
+
+TEST(MapPictures, RepaintingRestoresTheCourseUnderTheNewPictureAndBlends) {
+    const sf::Color grey(100, 100, 100);
+    Map::instance.assetCourseBase.create(64, 64, grey);
+    Map::instance.assetCourse = Map::instance.assetCourseBase;
+    sf::Image red;
+    red.create(4, 4, sf::Color::Red);
+    sf::Image halfBlue;
+    halfBlue.create(2, 2, sf::Color(0, 0, 255, 128));
+
+    Map::updateAssetCourse(red, {10.7f, 10.2f});  // corners are truncated to (10, 10)
+    EXPECT_EQ(Map::instance.assetCourse.getPixel(10, 10), sf::Color::Red);
+    EXPECT_EQ(Map::instance.assetCourse.getPixel(13, 13), sf::Color::Red);
+    EXPECT_EQ(Map::instance.assetCourse.getPixel(14, 14), grey);
+
+    Map::updateAssetCourse(halfBlue, {10, 10});
+    // Blended over the restored grey, not over the red that was there.
+    const sf::Color blended(100 * 127 / 255, 100 * 127 / 255, (255 * 128 + 100 * 127) / 255);
+    EXPECT_EQ(Map::instance.assetCourse.getPixel(11, 11), blended);
+    // Only the new picture's rectangle is restored.
+    EXPECT_EQ(Map::instance.assetCourse.getPixel(12, 12), sf::Color::Red);
+    EXPECT_EQ(Map::instance.assetCourseBase.getPixel(11, 11), grey);
+
+    // Clipped at every border, and harmless far away.
+    Map::updateAssetCourse(red, {62, -2});
+    EXPECT_EQ(Map::instance.assetCourse.getPixel(63, 0), sf::Color::Red);
+    EXPECT_EQ(Map::instance.assetCourse.getPixel(63, 1), sf::Color::Red);
+    EXPECT_EQ(Map::instance.assetCourse.getPixel(61, 0), grey);
+    EXPECT_EQ(Map::instance.assetCourse.getPixel(63, 2), grey);
+    Map::updateAssetCourse(red, {1e30f, 5});
+    Map::updateAssetCourse(red, {-3e9f, -3e9f});
+    Map::updateAssetCourse(red, {std::nanf(""), 5});
+    Map::updateAssetCourse(sf::Image(), {5, 5});
+    EXPECT_EQ(Map::instance.assetCourse.getPixel(5, 5), grey);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MapWindow, TheGameLendsItsWindowToTheMapForItsLifetime) {
+    TempDir dir;
+    Settings::setFilePath(dir.file(Settings::FILE_NAME));
+    {
+        Game game(256, 224, 60);
+        EXPECT_EQ(Map::instance.gameWindow, &game.getWindow());
+    }
+    EXPECT_EQ(Map::instance.gameWindow, nullptr);
+    Settings::setFilePath(Settings::FILE_NAME);
+}
+
+}  // namespace
