@@ -11,7 +11,7 @@
 namespace {
 
 struct CircuitGrid {
-    MapLandGrid lands{};
+    Map::LandGrid lands{};
     sf::FloatRect goal;
     bool loaded = false;
 };

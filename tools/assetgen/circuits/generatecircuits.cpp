@@ -19,7 +19,7 @@
 #include "circuits/circuitpainter.h"
 #include "circuits/trackshape.h"
 #include "definitions.h"
-#include "map/mapland.h"
+#include "map/map.h"
 
 namespace assetgen {
 
@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 
 constexpr int COURSE_SIZE = RoadDistance::SIZE;
 constexpr int CELL = 8;
-constexpr int CELLS = MAP_TILES_WIDTH;
+constexpr int CELLS = Map::LAND_GRID_SIZE;
 // How far beyond the road edge the distance field is computed.
 constexpr float MAX_REACH = 160.0f;
 // Road cells must keep this many cells from the grid border (which the guidance field walls).
@@ -70,7 +70,7 @@ using CellGrid = std::array<std::array<int, CELLS>, CELLS>;
 // Everything generated for one circuit before it is written.
 struct Course {
     std::vector<Material> materials;  // per pixel
-    MapLandGrid lands{};
+    Map::LandGrid lands{};
     CellGrid walls{};  // 1 where the cell is a wall
     int goalRow = 0, goalLeft = 0, goalWidth = 0;
     sf::Vector2f finish;
