@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "map/mapland.h"
 #include "map/courseview.h"
 
 namespace sf {
@@ -26,6 +25,21 @@ class FloorObject;
 class WallObject;
 class Item;
 class Driver;
+
+// Land type of one cell of the course's land grid.
+enum class MapLand : std::int32_t {
+    TRACK = 0,
+    BLOCK = 1,
+    SLOW = 2,
+    OUTER = 3,
+    RAMP = 4,  // deprecated
+    OIL_SLICK = 5,
+    RAMP_HORIZONTAL = 6,
+    RAMP_VERTICAL = 7,
+    ZIPPER = 8,
+    SPECIAL = 9,
+    GRADIENT_LINK = 10
+};
 
 // The one loaded circuit: its pictures, its land grid, its objects and its parameters.
 // Every operation is static and works on Map::instance.
@@ -83,6 +97,7 @@ class Map {
     static void addEffectDrown(const sf::Vector2f& position, bool playSound);
     // Coins and panels under the kart react to it.
     static void collideWithSpecialFloorObject(const std::shared_ptr<Driver>& driver);
+
     // The live course in perspective from `position` looking along `angle` (see Mode7): a new
     // picture of `size`.
     static sf::Image mode7(const sf::Vector2f& position, float angle, float fovHalf,
