@@ -38,7 +38,7 @@ class RaceAtScale {
         game->updateResolution();
         auto first = std::make_shared<StateQuickRace>(*game);
         game->pushState(first);
-        first->update(sf::Time::Zero);
+        first->startRace();
         race = game->getTopState();
         for (int k = 0; k < WARM_UP_STEPS; k++) race->fixedUpdate(STEP);
         target.create(game->getWindow().getSize().x, game->getWindow().getSize().y);

@@ -7,6 +7,7 @@
 #include "ai/gradientdescent.h"
 #include "audio/audio.h"
 #include "entities/collisionhashmap.h"
+#include "gui/gui.h"
 #include "input/input.h"
 #include "states/race.h"
 
@@ -574,12 +575,14 @@ void Driver::addCoin(int amount) {
     coins = std::min(std::max(coins + amount, 0), MAX_COINS);
     const int change = coins - before;
     if (change != 0) Map::addEffectCoin(this, std::abs(change), change > 0);
+    if (isPlayer()) Gui::addCoin(change);
 }
 
 void Driver::pickUpPowerUp(PowerUps item) {
     powerUp = item;
     itemUsableTime = StateRace::currentTime + ITEM_USE_WAIT;
     if (isPlayer() && item != PowerUps::NONE) Audio::play(SFX::ITEM_REEL, false);
+    if (isPlayer()) Gui::setPowerUp(static_cast<int>(item));
 }
 
 bool Driver::canUsePowerUp() const { return itemUsableTime < StateRace::currentTime; }

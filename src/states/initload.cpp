@@ -45,6 +45,8 @@ void StateInitLoad::loadAllGameTextures() {
 }
 
 bool StateInitLoad::update(const sf::Time&) {
-    game.pushState(std::make_shared<StateQuickRace>(game));
+    auto first = std::make_shared<StateQuickRace>(game);
+    game.pushState(first);
+    first->startRace();
     return false;
 }

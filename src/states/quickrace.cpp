@@ -100,6 +100,7 @@ bool StateQuickRace::update(const sf::Time&) {
 
 void StateQuickRace::draw(sf::RenderTarget& target) {
     target.clear(sf::Color::Black);
+    if (!drivers[PLAYER_CHARACTER]) return;
     const sf::Vector2f size(target.getSize());
     const float scale = size.x / TEXT_SCALE_WIDTH;
     const Driver& player = *drivers[PLAYER_CHARACTER];

@@ -8,16 +8,20 @@
 #include "entities/driver.h"
 #include "state.h"
 
-// A temporary first screen until the series manager and the menus exist: it starts a race at
-// once, the player's kart (the first character) in eighth place on the grid of the first
-// circuit at 100 cc against seven computer drivers, with the circuit's music. When the race is
-// over it comes back, shows the player's place and starts another race on the accept key.
+// A temporary first screen until the series manager and the menus exist. Pushed with a race
+// started at once above it: the player's kart (the first character) in eighth place on the grid
+// of the first circuit at 100 cc against seven computer drivers, with the circuit's music. When
+// the race is over this screen comes back, shows the player's place and starts another race on
+// the accept key.
 class StateQuickRace : public State {
    public:
     static constexpr int PLAYER_CHARACTER = 0;
     static constexpr int PLAYER_GRID_PLACE = 8;
 
     explicit StateQuickRace(Game& game);
+
+    // Sets the race up and pushes it; this screen must already be on the stack.
+    void startRace();
 
     void handleEvent(const sf::Event& event) override;
     bool update(const sf::Time& deltaTime) override;
@@ -32,11 +36,10 @@ class StateQuickRace : public State {
    private:
     void createDrivers();
     void orderGrid();
-    void startRace();
 
     std::array<std::shared_ptr<Driver>, 8> drivers;
     RaceRankingArray positions{};
     int racesStarted = 0;
-    bool raceRequested = true;
+    bool raceRequested = false;
     bool enginesStopped = false;
 };
