@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -16,13 +17,20 @@
 
 #include "ai/gradientdescent.h"
 #include "definitions.h"
+#include "map/coin.h"
+#include "map/map.h"
+#include "map/oilslick.h"
+#include "map/questionpanel.h"
+#include "map/ramphorizontal.h"
+#include "map/rampvertical.h"
+#include "map/zipper.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using AI = AIGradientDescent;
 
-constexpr int N = MAP_TILES_WIDTH;
+constexpr int N = Map::LAND_GRID_SIZE;
 
 struct FloorRecord {
     int type;
@@ -37,7 +45,7 @@ struct WallRecord {
 };
 
 struct CourseFiles {
-    MapLandGrid lands{};
+    Map::LandGrid lands{};
     int materials[3] = {-1, -1, -1};
     sf::FloatRect goal, start;  // course pixels
     int farVision = 0;
@@ -92,10 +100,10 @@ sf::Vector2i floorSize(const FloorRecord& f) {
 }
 
 // The land grid as a race sees it, with the floor objects' lands written in.
-MapLandGrid raceLands(const CourseFiles& course) {
+Map::LandGrid raceLands(const CourseFiles& course) {
     static const MapLand lands[6] = {MapLand::ZIPPER,   MapLand::SPECIAL,         MapLand::OIL_SLICK,
                                      MapLand::SPECIAL,  MapLand::RAMP_HORIZONTAL, MapLand::RAMP_VERTICAL};
-    MapLandGrid grid = course.lands;
+    Map::LandGrid grid = course.lands;
     for (const FloorRecord& f : course.floors) {
         const sf::Vector2i size = floorSize(f);
         for (int i = 0; i < (size.y + 7) / 8; i++)
@@ -112,6 +120,18 @@ sf::FloatRect normalised(const sf::FloatRect& pixels) {
 
 bool isRoad(MapLand land) {
     return land == MapLand::TRACK || land >= MapLand::OIL_SLICK;
+}
+
+// The floor objects' pictures, cut as the game's start-up loading cuts them.
+void loadGameFloorPictures() {
+    const std::string misc = "assets/objects/floor/misc.png";
+    Zipper::loadAssets(misc, sf::IntRect(0, 0, 16, 16));
+    QuestionPanel::loadAssets("assets/objects/floor/question_panel.png", sf::IntRect(0, 0, 16, 16),
+                              sf::IntRect(0, 16, 16, 16));
+    OilSlick::loadAssets(misc, sf::IntRect(0, 16, 16, 16));
+    Coin::loadAssets(misc, sf::IntRect(0, 32, 8, 8));
+    RampHorizontal::loadAssets(misc, sf::IntRect(0, 40, 8, 8));
+    RampVertical::loadAssets(misc, sf::IntRect(32, 40, 8, 8));
 }
 
 class Circuit : public ::testing::TestWithParam<int> {
@@ -193,7 +213,7 @@ TEST_P(Circuit, GridPositionsOneToTenStandOnClearRoad) {
             for (int dc = -1; dc <= 1; dc++)
                 EXPECT_EQ(course.lands[row + dr][column + dc], MapLand::TRACK) << "slot " << n;
         // A clear run to the line: no object in the slot's column.
-        const MapLandGrid race = raceLands(course);
+        const Map::LandGrid race = raceLands(course);
         for (int r = lineRow; r <= row; r++) EXPECT_EQ(race[r][column], MapLand::TRACK) << "slot " << n << " row " << r;
     }
 }
@@ -221,7 +241,7 @@ TEST_P(Circuit, ObjectsLieOnTheRoad) {
 }
 
 TEST_P(Circuit, GuidanceFieldReachesEveryRoadCellAndGoesRoundTheLap) {
-    const MapLandGrid race = raceLands(course);
+    const Map::LandGrid race = raceLands(course);
     AI::buildGradient(race, normalised(course.goal));
     const int lineRow = static_cast<int>(course.goal.top) / 8;
     int farthest = 0;
@@ -272,7 +292,7 @@ TEST_P(Circuit, GuidanceCacheRoundTrips) {
     const fs::path temp = fs::temp_directory_path() / ("rallora_circuit_cache_" + std::to_string(::getpid()));
     fs::remove_all(temp);
     fs::create_directories(temp);
-    const MapLandGrid race = raceLands(course);
+    const Map::LandGrid race = raceLands(course);
     AI::updateGradient(race, normalised(course.goal), temp.string());
     const AI::Matrix gradient = AI::gradientMatrix, position = AI::positionMatrix;
     const int maxPosition = AI::MAX_POSITION_MATRIX;
@@ -283,6 +303,36 @@ TEST_P(Circuit, GuidanceCacheRoundTrips) {
     EXPECT_EQ(AI::positionMatrix, position);
     EXPECT_EQ(AI::MAX_POSITION_MATRIX, maxPosition);
     fs::remove_all(temp);
+}
+
+TEST_P(Circuit, LoadsIntoTheMapWithoutAnyMessage) {
+    std::ostringstream messages;
+    std::streambuf* const old = std::cerr.rdbuf(messages.rdbuf());
+    loadGameFloorPictures();
+    Map::loadCourse(folder);
+    std::cerr.rdbuf(old);
+    EXPECT_EQ(messages.str(), "");
+    EXPECT_EQ(Map::instance.floorObjects.size(), course.floors.size());
+    EXPECT_EQ(Map::instance.wallObjects.size(), course.walls.size());
+    EXPECT_EQ(Map::instance.mapLands, raceLands(course)) << "the objects write the lands the checks assume";
+    for (int n = 1; n <= 10; n++) EXPECT_EQ(Map::getPlayerInitialPosition(n), gridSlot(course.start, n));
+}
+
+TEST_P(Circuit, LoadAIBuildsTheFieldIntoTheCircuitFolder) {
+    loadGameFloorPictures();
+    const fs::path copy = fs::temp_directory_path() / ("rallora_circuit_copy_" + std::to_string(::getpid()));
+    fs::remove_all(copy);
+    fs::copy(folder, copy);
+    fs::remove(copy / "gradient.txt");
+    fs::remove(copy / "position.txt");
+    Map::loadCourse(copy.string());
+    Map::loadAI();
+    EXPECT_TRUE(fs::exists(copy / "gradient.txt"));
+    EXPECT_TRUE(fs::exists(copy / "position.txt"));
+    const AI::Matrix position = AI::positionMatrix;
+    AI::buildGradient(raceLands(course), normalised(course.goal));
+    EXPECT_EQ(position, AI::positionMatrix);
+    fs::remove_all(copy);
 }
 
 TEST_P(Circuit, FallMaterialMatchesTheTheme) {

@@ -19,16 +19,16 @@ namespace {
 namespace fs = std::filesystem;
 using AI = AIGradientDescent;
 
-constexpr int N = MAP_TILES_WIDTH;
+constexpr int N = Map::LAND_GRID_SIZE;
 constexpr float CELL = 1.0f / 128.0f;
 
-MapLandGrid filledGrid(MapLand land) {
-    MapLandGrid grid;
+Map::LandGrid filledGrid(MapLand land) {
+    Map::LandGrid grid;
     for (auto& row : grid) row.fill(land);
     return grid;
 }
 
-void fillRect(MapLandGrid& grid, int left, int top, int width, int height, MapLand land) {
+void fillRect(Map::LandGrid& grid, int left, int top, int width, int height, MapLand land) {
     for (int r = top; r < top + height; r++)
         for (int c = left; c < left + width; c++) grid[r][c] = land;
 }
@@ -41,7 +41,7 @@ sf::FloatRect goalCells(int left, int top, int width, int height) {
 // A ring road: walls everywhere except a 12-cell wide square ring between cells 10 and 117.
 // The line crosses the left side of the ring at row 64; the race goes up the left side.
 struct RingCourse {
-    MapLandGrid lands = filledGrid(MapLand::BLOCK);
+    Map::LandGrid lands = filledGrid(MapLand::BLOCK);
     sf::FloatRect goal = goalCells(10, 64, 12, 1);
     RingCourse() {
         fillRect(lands, 10, 10, 108, 108, MapLand::TRACK);
@@ -95,7 +95,7 @@ struct ReferenceField {
     int maxPosition = -1;
 };
 
-ReferenceField referenceBuild(const MapLandGrid& lands, const sf::FloatRect& goal) {
+ReferenceField referenceBuild(const Map::LandGrid& lands, const sf::FloatRect& goal) {
     ReferenceField field;
     for (auto& row : field.gradient) row.fill(-2);
     for (auto& row : field.position) row.fill(-1);
@@ -171,7 +171,7 @@ ReferenceField referenceBuild(const MapLandGrid& lands, const sf::FloatRect& goa
 
 TEST(GradientDescent, WallAndOffRoadPenaltiesFadeOverThreeRings) {
     // A wall in the seeded row shows its penalty rings directly in the seed costs.
-    MapLandGrid lands = filledGrid(MapLand::TRACK);
+    Map::LandGrid lands = filledGrid(MapLand::TRACK);
     lands[101][40] = MapLand::BLOCK;
     lands[101][80] = MapLand::SLOW;
     lands[101][100] = MapLand::OUTER;
@@ -237,7 +237,7 @@ TEST(GradientDescent, DescendingTheFieldDrivesOneLapToTheLine) {
 TEST(GradientDescent, IndexedBuildMatchesTheLinearReferenceOnRandomGrids) {
     srand15(2024);
     for (int trial = 0; trial < 4; trial++) {
-        MapLandGrid lands;
+        Map::LandGrid lands;
         for (int r = 0; r < N; r++)
             for (int c = 0; c < N; c++) {
                 const int pick = rand15() % 100;
@@ -287,7 +287,7 @@ TEST(GradientDescent, TallLineTakesTheLapValueFromTheRowBeyondIt) {
 
 TEST(GradientDescent, LinkCellsHandTheirCostThirteenColumnsLeft) {
     // Two pockets joined only by a link: the left one is reachable through it alone.
-    MapLandGrid lands = filledGrid(MapLand::BLOCK);
+    Map::LandGrid lands = filledGrid(MapLand::BLOCK);
     fillRect(lands, 40, 20, 10, 40, MapLand::TRACK);   // seeded area
     fillRect(lands, 20, 20, 8, 10, MapLand::TRACK);    // walled-off pocket
     lands[25][40] = MapLand::GRADIENT_LINK;            // 13 columns right of column 27
@@ -300,7 +300,7 @@ TEST(GradientDescent, LinkCellsHandTheirCostThirteenColumnsLeft) {
     EXPECT_GT(AI::positionMatrix[25][27], AI::positionMatrix[25][40] + 1);
 
     // A link too close to the left edge looks outside the grid: that part is skipped safely.
-    MapLandGrid edge = filledGrid(MapLand::TRACK);
+    Map::LandGrid edge = filledGrid(MapLand::TRACK);
     for (int r = 1; r < N - 1; r++) edge[r][3] = MapLand::GRADIENT_LINK;
     AI::buildGradient(edge, goalCells(4, 100, 123, 1));
     EXPECT_GT(AI::gradientMatrix[110][3], 0);

@@ -25,7 +25,7 @@ const std::array<float, 3> AIGradientDescent::MIN_PROB_BEHIND = {0.6f, 0.7f, 0.7
 
 namespace {
 
-constexpr int GRID_SIZE = MAP_TILES_WIDTH;
+constexpr int GRID_SIZE = Map::LAND_GRID_SIZE;
 constexpr int LAST_CELL = GRID_SIZE - 1;
 
 // Penalty of walls, the border, slow and outer ground; halved on each of the next rings.
@@ -63,7 +63,7 @@ bool onBorder(int row, int column) {
 }
 
 // Penalty for being close to walls and off-road ground (rings of 4096, 2048, 1024, 512).
-Matrix wallPenalties(const MapLandGrid& lands, Matrix& gradient) {
+Matrix wallPenalties(const Map::LandGrid& lands, Matrix& gradient) {
     Matrix penalty{};
     std::vector<sf::Vector2i> ring;
     for (int row = 0; row < GRID_SIZE; row++) {
@@ -152,7 +152,7 @@ GoalCells goalCells(const sf::FloatRect& goal) {
 
 // Zeroes the line band, seeds the row below it and returns the reference cell of the row just
 // beyond it (the rightmost road cell there), or (-1, -1) when there is none.
-sf::Vector2i seedLine(const MapLandGrid& lands, const sf::FloatRect& goal, const Matrix& penalty,
+sf::Vector2i seedLine(const Map::LandGrid& lands, const sf::FloatRect& goal, const Matrix& penalty,
                       Matrix& gradient, Matrix& position, Frontier& frontier) {
     const GoalCells line = goalCells(goal);
     sf::Vector2i reference(-1, -1);
@@ -185,7 +185,7 @@ using CostMatrix = std::array<std::array<std::int64_t, GRID_SIZE>, GRID_SIZE>;
 
 // The cost of entering each cell: its land's weight plus its wall penalty. Worked out once per
 // cell, so an invalid land is reported once rather than every time the wave reaches it.
-CostMatrix entryCosts(const MapLandGrid& lands, const Matrix& penalty) {
+CostMatrix entryCosts(const Map::LandGrid& lands, const Matrix& penalty) {
     CostMatrix costs;
     for (int row = 0; row < GRID_SIZE; row++) {
         for (int column = 0; column < GRID_SIZE; column++) {
@@ -196,7 +196,7 @@ CostMatrix entryCosts(const MapLandGrid& lands, const Matrix& penalty) {
     return costs;
 }
 
-void propagate(const MapLandGrid& lands, const Matrix& penalty, Matrix& gradient,
+void propagate(const Map::LandGrid& lands, const Matrix& penalty, Matrix& gradient,
                Matrix& position, Frontier& frontier) {
     const CostMatrix costs = entryCosts(lands, penalty);
     while (!frontier.empty()) {
@@ -279,16 +279,20 @@ sf::Vector2i cellOf(const sf::Vector2f& position) {
 
 }  // namespace
 
-void AIGradientDescent::updateGradient(const MapLandGrid& lands, const sf::FloatRect& goal,
+void AIGradientDescent::updateGradient(const Map::LandGrid& lands, const sf::FloatRect& goal) {
+    updateGradient(lands, goal, Map::getCourse());
+}
+
+void AIGradientDescent::updateGradient(const Map::LandGrid& lands, const sf::FloatRect& goal,
                                        const std::string& folder) {
+    // The build works on its own copy, taken first: the grid is read once, at the start.
+    const Map::LandGrid snapshot = lands;
     if (readCache(folder)) return;
-    // The build works on its own copy, so the grid may not change under it.
-    const MapLandGrid snapshot = lands;
     buildGradient(snapshot, goal);
     writeCache(folder);
 }
 
-void AIGradientDescent::buildGradient(const MapLandGrid& lands, const sf::FloatRect& goal) {
+void AIGradientDescent::buildGradient(const Map::LandGrid& lands, const sf::FloatRect& goal) {
     Matrix gradient, position;
     for (auto& row : gradient) row.fill(UNREACHED);
     for (auto& row : position) row.fill(NO_POSITION);

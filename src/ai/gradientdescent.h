@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "map/mapland.h"
+#include "map/map.h"
 
 // The guidance field of the computer drivers. Two fields are grown backwards from the finish
 // line over the land grid: the gradient (cheapest cost of driving to the line, walls and
@@ -16,7 +16,7 @@
 // folder so that later loads skip the build.
 class AIGradientDescent {
 public:
-    using Matrix = std::array<std::array<int, MAP_TILES_WIDTH>, MAP_TILES_HEIGHT>;
+    using Matrix = std::array<std::array<int, Map::LAND_GRID_SIZE>, Map::LAND_GRID_SIZE>;
 
     // Gradient value of walls and of the grid border (never entered).
     static constexpr int WALL = -1;
@@ -41,14 +41,17 @@ public:
     static const std::array<float, 3> MIN_PROB_AHEAD;
     static const std::array<float, 3> MIN_PROB_BEHIND;
 
+    // Builds or reads the fields of the loaded circuit (Map::getCourse() names its folder).
+    static void updateGradient(const Map::LandGrid& lands, const sf::FloatRect& goal);
+
     // Builds the fields of the circuit in folder from its land grid and finish line, or reads
     // them from the folder's cache when both cache files are there and well formed. A fresh
     // build is written to the cache; a folder that cannot be written to only loses the cache.
-    static void updateGradient(const MapLandGrid& lands, const sf::FloatRect& goal,
+    static void updateGradient(const Map::LandGrid& lands, const sf::FloatRect& goal,
                                const std::string& folder);
 
     // Builds the fields in memory only (no cache involved).
-    static void buildGradient(const MapLandGrid& lands, const sf::FloatRect& goal);
+    static void buildGradient(const Map::LandGrid& lands, const sf::FloatRect& goal);
 
     // Reads both cache files of folder; false (fields untouched) unless both parse completely.
     static bool readCache(const std::string& folder);

@@ -4,12 +4,12 @@
 #include <fstream>
 #include <iostream>
 
-#include "ai/gradientdescent.h"
 #include "entities/collisionhashmap.h"
 #include "entities/item.h"
 #include "entities/pipe.h"
 #include "entities/stompblock.h"
 #include "entities/wallobject.h"
+#include "ai/gradientdescent.h"
 #include "game.h"
 #include "map/coin.h"
 #include "map/coursefile.h"
@@ -227,9 +227,7 @@ std::string Map::getCourse() { return instance.course; }
 
 void Map::setGameWindow(const Game& game) { instance.gameWindow = &game.getWindow(); }
 
-void Map::loadAI() {
-    AIGradientDescent::updateGradient(instance.mapLands, instance.goal, instance.course);
-}
+void Map::loadAI() { AIGradientDescent::updateGradient(instance.mapLands, instance.goal); }
 
 int Map::getCurrentMapAIFarVision() { return instance.aiFarVision; }
 

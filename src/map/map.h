@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "map/mapland.h"
-
 namespace sf {
 class RenderWindow;
 }
@@ -22,6 +20,20 @@ class WallObject;
 class Item;
 class Driver;
 
+// Land type of one cell of the course's land grid.
+enum class MapLand : std::int32_t {
+    TRACK = 0,
+    BLOCK = 1,
+    SLOW = 2,
+    OUTER = 3,
+    RAMP = 4,  // deprecated
+    OIL_SLICK = 5,
+    RAMP_HORIZONTAL = 6,
+    RAMP_VERTICAL = 7,
+    ZIPPER = 8,
+    SPECIAL = 9,
+    GRADIENT_LINK = 10
+};
 
 // The one loaded circuit: its pictures, its land grid, its objects and its parameters.
 // Every operation is static and works on Map::instance.

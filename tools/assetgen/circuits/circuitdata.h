@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "map/mapland.h"
+#include "map/map.h"
 
 // A circuit as a person writes it in tools/assetgen/data/circuits/NAME.txt: a closed centre
 // line in race direction whose first point is the finish line, the look around it, and the

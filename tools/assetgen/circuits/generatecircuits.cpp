@@ -14,13 +14,12 @@
 #include <sstream>
 #include <vector>
 
-#include "ai/gradientdescent.h"
 #include "assetgen.h"
 #include "circuits/circuitdata.h"
 #include "circuits/circuitpainter.h"
 #include "circuits/trackshape.h"
 #include "definitions.h"
-#include "map/mapland.h"
+#include "map/map.h"
 
 namespace assetgen {
 
@@ -30,7 +29,7 @@ namespace fs = std::filesystem;
 
 constexpr int COURSE_SIZE = RoadDistance::SIZE;
 constexpr int CELL = 8;
-constexpr int CELLS = MAP_TILES_WIDTH;
+constexpr int CELLS = Map::LAND_GRID_SIZE;
 // How far beyond the road edge the distance field is computed.
 constexpr float MAX_REACH = 160.0f;
 // Road cells must keep this many cells from the grid border (which the guidance field walls).
@@ -71,7 +70,7 @@ using CellGrid = std::array<std::array<int, CELLS>, CELLS>;
 // Everything generated for one circuit before it is written.
 struct Course {
     std::vector<Material> materials;  // per pixel
-    MapLandGrid lands{};
+    Map::LandGrid lands{};
     CellGrid walls{};  // 1 where the cell is a wall
     int goalRow = 0, goalLeft = 0, goalWidth = 0;
     sf::Vector2f finish;
@@ -334,7 +333,7 @@ bool onGridMark(const Course& course, int x, int y) {
     return false;
 }
 
-sf::Image paintCourse(const CircuitData& data, const CircuitPainter& painter, const RoadDistance& road,
+sf::Image paintCourse(const CircuitPainter& painter, const RoadDistance& road,
                       const TrackShape& shape, const Course& course) {
     sf::Image image;
     image.create(COURSE_SIZE, COURSE_SIZE);
@@ -361,7 +360,6 @@ sf::Image paintCourse(const CircuitData& data, const CircuitPainter& painter, co
             image.setPixel(static_cast<unsigned int>(x), static_cast<unsigned int>(y), colour);
         }
     }
-    (void)data;
     return image;
 }
 
@@ -446,17 +444,11 @@ float estimatedLapSeconds(const TrackShape& shape) {
     return seconds;
 }
 
-// How the lap drives: its length and how far the guidance field has to travel round it.
+// How the lap drives: its length and a rough lap time.
 void report(const CircuitData& data, const TrackShape& shape, const Course& course) {
-    const MapLandGrid& lands = course.lands;
-    const float scale = 1.0f / COURSE_SIZE;
-    AIGradientDescent::buildGradient(
-        lands, sf::FloatRect(course.goalLeft * CELL * scale, course.goalRow * CELL * scale,
-                             course.goalWidth * CELL * scale, CELL * scale));
     std::cout << "circuit " << data.folder << ": lap " << std::lround(shape.length()) << " px ("
               << shape.length() / COURSE_SIZE << " course widths, about "
-              << std::lround(estimatedLapSeconds(shape)) << " s at 100 cc), guidance lap "
-              << AIGradientDescent::MAX_POSITION_MATRIX << " cells, " << course.floors.size()
+              << std::lround(estimatedLapSeconds(shape)) << " s at 100 cc), " << course.floors.size()
               << " floor and " << course.wallObjects.size() << " wall objects" << std::endl;
 }
 
@@ -504,7 +496,7 @@ bool generateCircuit(const std::string& outDir, const std::string& folderName,
     // A regenerated course makes any cached guidance field stale.
     fs::remove(folder + "/gradient.txt", error);
     fs::remove(folder + "/position.txt", error);
-    const bool written = saveImage(paintCourse(data, painter, road, shape, course), folder + "/base.png") &&
+    const bool written = saveImage(paintCourse(painter, road, shape, course), folder + "/base.png") &&
                          saveImage(painter.skyBack(), folder + "/sky_back.png") &&
                          saveImage(painter.skyFront(), folder + "/sky_front.png") &&
                          saveImage(painter.edgeTile(data.ground), folder + "/edge.png") &&
