@@ -182,6 +182,18 @@ TEST_F(DriverTest, WallBounceDirectionDependsOnTheWallsShape) {
     }
 }
 
+TEST_F(DriverTest, AKartPushedBackwardsIntoAWallBouncesAwayFromIt) {
+    // Facing out of the top-left corner of the ring, but still carried into it by a bounce.
+    auto kart = makeKart(DriverControlType::DISABLED, cellCentre(OUTER_LO, OUTER_LO), PI / 4.0f);
+    kart->bounceMomentum = sf::Vector2f(-0.15f, -0.15f);
+    step(*kart);
+    EXPECT_GT(kart->bounceMomentum.x, 0.0f);
+    EXPECT_GT(kart->bounceMomentum.y, 0.0f);
+    for (int i = 0; i < 30; i++) step(*kart);
+    EXPECT_GT(kart->position.x, cellCentre(OUTER_LO, OUTER_LO).x);
+    EXPECT_GT(kart->position.y, cellCentre(OUTER_LO, OUTER_LO).y);
+}
+
 TEST_F(DriverTest, AKartInsideAWallIsNotProbedAndCanDriveOut) {
     setLand(80, 80, 30, 30, MapLand::BLOCK);
     auto kart = makeKart(DriverControlType::DISABLED, cellCentre(80, 30), -PI / 2.0f);

@@ -387,7 +387,7 @@ void Driver::checkMapLands(sf::Vector2f& move) {
             return;
         }
         if (land == MapLand::BLOCK) {
-            hitBlock(probe);
+            hitBlock(probe, move);
             popStateEnd(DriverState::SPEED_UP);
             popStateEnd(DriverState::MORE_SPEED_UP);
             if (isPlayer()) Audio::play(SFX::THUD, false);
@@ -412,7 +412,16 @@ int countBlocks(const sf::Vector2f& point, const sf::Vector2f& step) {
 }
 }  // namespace
 
-void Driver::hitBlock(const sf::Vector2f& point) {
+namespace {
+// A bounce component that would carry the kart further the way it was moving when it hit the
+// wall is turned round. Reflecting the heading alone sends a kart that was pushed into a wall
+// backwards (by an earlier bounce or a collision) straight back into it, every update, for ever.
+float awayFromWall(float component, float moveComponent) {
+    return component * moveComponent > 0.0f ? -component : component;
+}
+}  // namespace
+
+void Driver::hitBlock(const sf::Vector2f& point, const sf::Vector2f& move) {
     const int alongX =
         countBlocks(point, sf::Vector2f(-CELL, 0.0f)) + countBlocks(point, sf::Vector2f(CELL, 0.0f));
     const int alongY =
@@ -431,11 +440,11 @@ void Driver::hitBlock(const sf::Vector2f& point) {
     speed = std::max(speed, MIN_BOUNCE_SPEED);
     const sf::Vector2f b = speed * sf::Vector2f(std::cos(direction), std::sin(direction));
     if (alongX > WALL_COUNT_REACH && alongY < WALL_COUNT_REACH) {
-        bounceMomentum = sf::Vector2f(b.x, -b.y);
+        bounceMomentum = sf::Vector2f(b.x, awayFromWall(-b.y, move.y));
     } else if (alongX <= WALL_COUNT_REACH - 1 && alongY > WALL_COUNT_REACH) {
-        bounceMomentum = sf::Vector2f(-b.x, b.y);
+        bounceMomentum = sf::Vector2f(awayFromWall(-b.x, move.x), b.y);
     } else {
-        bounceMomentum = sf::Vector2f(-b.x, -b.y);
+        bounceMomentum = sf::Vector2f(awayFromWall(-b.x, move.x), awayFromWall(-b.y, move.y));
     }
 }
 

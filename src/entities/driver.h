@@ -167,7 +167,7 @@ class Driver : public WallObject {
     void updateVerticalMotion(float seconds);
     float topSpeed(float& accelerationLinear) const;
     void checkMapLands(sf::Vector2f& move);
-    void hitBlock(const sf::Vector2f& point);
+    void hitBlock(const sf::Vector2f& point, const sf::Vector2f& move);
     void handleFall(sf::Vector2f& move, const sf::Time& now);
     void putBackAfterFall(const sf::Time& now);
     void clearFlagsAndStates();

@@ -4,7 +4,6 @@
 #include <fstream>
 #include <iostream>
 
-#include "ai/gradientdescent.h"
 #include "entities/collisionhashmap.h"
 #include "entities/item.h"
 #include "entities/pipe.h"
