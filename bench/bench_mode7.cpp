@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "map/mode7.h"
+#include "map/workerpool.h"
 
 namespace {
 
@@ -177,7 +178,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     }
 
     void printSummary() const {
-        std::printf("\nvector core: %s\n", Mode7::vectorCoreAvailable() ? "AVX2" : "not available (scalar)");
+        std::printf("\nvector core: %s; threads sharing a picture: %u\n",
+                    Mode7::vectorCoreAvailable() ? "AVX2" : "not available (scalar)", WorkerPool::shared().threadCount());
         std::printf("%-22s %10s %12s %10s %12s %14s %16s\n", "case", "pixels", "ns/pixel", "fill", "setPixel",
                     "x fill time", "x faster than");
         std::printf("%-22s %10s %12s %10s %12s %14s %16s\n", "", "", "", "ns/pixel", "ns/pixel", "", "setPixel");
