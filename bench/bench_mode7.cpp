@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "map/mode7.h"
+#include "map/workerpool.h"
 
 namespace {
 
@@ -62,57 +64,72 @@ Mode7::Camera lapCamera(float& lap) {
     return Mode7::raceCamera(position, lap + Mode7::PI * 0.5f);
 }
 
-void setPixelCounters(benchmark::State& state, std::size_t pixels) {
+// Seconds per iteration and pixel count of every benchmark run here, for the summary.
+struct Timing {
+    double secondsPerIteration = 0.0;
+    double pixels = 0.0;
+};
+
+std::map<std::string, Timing>& timings() {
+    static std::map<std::string, Timing> table;
+    return table;
+}
+
+// Runs body once per iteration, timing the whole loop, and records the result under `name`.
+template <typename Body>
+void timedLoop(benchmark::State& state, const std::string& name, std::size_t pixels, Body body) {
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        body();
+        benchmark::ClobberMemory();
+    }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    if (state.iterations() > 0) {
+        timings()[name] = {elapsed.count() / static_cast<double>(state.iterations()), static_cast<double>(pixels)};
+    }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * pixels));
     state.counters["pixels"] = static_cast<double>(pixels);
 }
 
-void raceView(benchmark::State& state, int scale, Mode7::Core core, unsigned threads) {
+void raceView(benchmark::State& state, const std::string& name, int scale, Mode7::Core core, unsigned threads) {
     course();
     edges();
     const sf::Vector2u size = Mode7::raceViewSize(windowSize(scale));
     Mode7::Pixels pixels;
     float lap = 0.0f;
-    for (auto _ : state) {
+    timedLoop(state, name, static_cast<std::size_t>(size.x) * size.y, [&] {
         Mode7::render(course(), edges(), lapCamera(lap), size, pixels, core, threads);
         benchmark::DoNotOptimize(pixels.data());
-        benchmark::ClobberMemory();
-    }
-    setPixelCounters(state, pixels.size());
+    });
 }
 
-void minimap(benchmark::State& state, int scale) {
+void minimap(benchmark::State& state, const std::string& name, int scale) {
     course();
     const sf::Vector2u size = Mode7::minimapSize(windowSize(scale));
     Mode7::Pixels pixels;
-    for (auto _ : state) {
+    timedLoop(state, name, static_cast<std::size_t>(size.x) * size.y, [&] {
         Mode7::render(course(), edges(), Mode7::minimapCamera(), size, pixels);
         benchmark::DoNotOptimize(pixels.data());
-        benchmark::ClobberMemory();
-    }
-    setPixelCounters(state, pixels.size());
+    });
 }
 
-void fillBaseline(benchmark::State& state, sf::Vector2u size) {
+void fillBaseline(benchmark::State& state, const std::string& name, sf::Vector2u size) {
     Mode7::Pixels pixels(static_cast<std::size_t>(size.x) * size.y);
     std::uint32_t colour = 0;
-    for (auto _ : state) {
+    timedLoop(state, name, pixels.size(), [&] {
         std::fill(pixels.begin(), pixels.end(), ++colour);
         benchmark::DoNotOptimize(pixels.data());
-        benchmark::ClobberMemory();
-    }
-    setPixelCounters(state, pixels.size());
+    });
 }
 
-void literalBaseline(benchmark::State& state, sf::Vector2u size) {
+void literalBaseline(benchmark::State& state, const std::string& name, sf::Vector2u size) {
     course();
     edges();
     float lap = 0.0f;
-    for (auto _ : state) {
+    timedLoop(state, name, static_cast<std::size_t>(size.x) * size.y, [&] {
         const sf::Image image = Mode7::renderReference(course(), edges(), lapCamera(lap), size);
         benchmark::DoNotOptimize(image.getPixelsPtr());
-    }
-    setPixelCounters(state, static_cast<std::size_t>(size.x) * size.y);
+    });
 }
 
 // One line of the summary: a renderer benchmark and its two yardsticks of the same size.
@@ -127,88 +144,81 @@ std::vector<Comparison>& comparisons() {
 }
 
 void registerCase(const std::string& label, const std::string& fastName, sf::Vector2u size,
-                  const std::function<void(benchmark::State&)>& fast) {
+                  const std::function<void(benchmark::State&, const std::string&)>& fast) {
     const std::string dims = std::to_string(size.x) + "x" + std::to_string(size.y);
     const std::string fillName = "Fill/" + dims;
     const std::string literalName = "LiteralSetPixel/" + dims;
-    benchmark::RegisterBenchmark(fastName.c_str(), fast)->UseRealTime()->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(fillName.c_str(), [size](benchmark::State& s) { fillBaseline(s, size); })
+    benchmark::RegisterBenchmark(fastName.c_str(), [fast, fastName](benchmark::State& s) { fast(s, fastName); })
         ->UseRealTime()
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(literalName.c_str(), [size](benchmark::State& s) { literalBaseline(s, size); })
+    benchmark::RegisterBenchmark(fillName.c_str(), [size, fillName](benchmark::State& s) { fillBaseline(s, fillName, size); })
+        ->UseRealTime()
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(literalName.c_str(),
+                                 [size, literalName](benchmark::State& s) { literalBaseline(s, literalName, size); })
         ->UseRealTime()
         ->Unit(benchmark::kMicrosecond);
     comparisons().push_back({label, fastName, fillName, literalName});
 }
 
-void registerAll() {
+int registerAll() {
+    timings();  // built now, before the summary below, so that it outlives the summary
     for (const int scale : RACE_SCALES) {
         const sf::Vector2u size = Mode7::raceViewSize(windowSize(scale));
-        registerCase("race view, scale " + std::to_string(scale), "RaceView/scale:" + std::to_string(scale),
-                     size, [scale](benchmark::State& s) { raceView(s, scale, Mode7::Core::AUTOMATIC, 0); });
+        registerCase("race view, scale " + std::to_string(scale), "RaceView/scale:" + std::to_string(scale), size,
+                     [scale](benchmark::State& s, const std::string& name) {
+                         raceView(s, name, scale, Mode7::Core::AUTOMATIC, 0);
+                     });
     }
     const sf::Vector2u mapSize = Mode7::minimapSize(windowSize(MINIMAP_SCALE));
     registerCase("minimap, scale " + std::to_string(MINIMAP_SCALE), "Minimap/scale:" + std::to_string(MINIMAP_SCALE),
-                 mapSize, [](benchmark::State& s) { minimap(s, MINIMAP_SCALE); });
+                 mapSize, [](benchmark::State& s, const std::string& name) { minimap(s, name, MINIMAP_SCALE); });
     // How the pieces add up at the largest scale: each core alone on one thread.
-    benchmark::RegisterBenchmark("RaceView/scale:8/scalar/1thread",
-                                 [](benchmark::State& s) { raceView(s, CORE_SCALE, Mode7::Core::SCALAR, 1); })
-        ->UseRealTime()
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("RaceView/scale:8/vector/1thread",
-                                 [](benchmark::State& s) { raceView(s, CORE_SCALE, Mode7::Core::VECTOR, 1); })
-        ->UseRealTime()
-        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("RaceView/scale:8/scalar/1thread", [](benchmark::State& s) {
+        raceView(s, "scalar", CORE_SCALE, Mode7::Core::SCALAR, 1);
+    })->UseRealTime()->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("RaceView/scale:8/vector/1thread", [](benchmark::State& s) {
+        raceView(s, "vector", CORE_SCALE, Mode7::Core::VECTOR, 1);
+    })->UseRealTime()->Unit(benchmark::kMicrosecond);
+    return 0;
 }
 
-// Prints every run as usual and remembers the seconds per iteration of each, for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
-   public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                const std::string& name = run.run_name.function_name;
-                seconds[name] = run.real_accumulated_time / static_cast<double>(run.iterations);
-                const auto counter = run.counters.find("pixels");
-                if (counter != run.counters.end()) pixels[name] = counter->second.value;
+const int registered = registerAll();
+
+double nsPerPixel(const Timing& timing) { return timing.secondsPerIteration * 1e9 / timing.pixels; }
+
+// Printed when the program ends, after every benchmark has run (or been filtered out).
+struct Summary {
+    ~Summary() {
+        const auto& table = timings();
+        bool header = false;
+        for (const Comparison& c : comparisons()) {
+            if (!table.count(c.fast) || !table.count(c.fill) || !table.count(c.literal)) continue;
+            if (!header) {
+                std::printf("\nvector core: %s; threads sharing a picture: %u\n",
+                            Mode7::vectorCoreAvailable() ? "AVX2" : "not available (scalar)",
+                            WorkerPool::shared().threadCount());
+                std::printf("%-20s %9s %10s %10s %10s %14s %18s\n", "ns per pixel", "pixels", "renderer", "fill",
+                            "setPixel", "renderer/fill", "setPixel/renderer");
+                header = true;
+            }
+            const double fast = nsPerPixel(table.at(c.fast)), fill = nsPerPixel(table.at(c.fill)),
+                         literal = nsPerPixel(table.at(c.literal));
+            std::printf("%-20s %9.0f %10.3f %10.3f %10.3f %14.2f %18.1f\n", c.label.c_str(), table.at(c.fast).pixels,
+                        fast, fill, literal, fast / fill, literal / fast);
+        }
+        for (const char* core : {"scalar", "vector"}) {
+            if (table.count(core)) {
+                std::printf("scale 8, %s core on one thread: %.3f ns per pixel\n", core, nsPerPixel(table.at(core)));
             }
         }
-    }
-
-    void printSummary() const {
-        std::printf("\nvector core: %s\n", Mode7::vectorCoreAvailable() ? "AVX2" : "not available (scalar)");
-        std::printf("%-22s %10s %12s %10s %12s %14s %16s\n", "case", "pixels", "ns/pixel", "fill", "setPixel",
-                    "x fill time", "x faster than");
-        std::printf("%-22s %10s %12s %10s %12s %14s %16s\n", "", "", "", "ns/pixel", "ns/pixel", "", "setPixel");
-        for (const Comparison& c : comparisons()) {
-            if (!has(c.fast) || !has(c.fill) || !has(c.literal)) continue;
-            const double count = pixels.at(c.fast);
-            const double fast = nsPerPixel(c.fast, count), fill = nsPerPixel(c.fill, count),
-                         literal = nsPerPixel(c.literal, count);
-            std::printf("%-22s %10.0f %12.3f %10.3f %12.3f %14.2f %16.1f\n", c.label.c_str(), count, fast, fill,
-                        literal, fast / fill, literal / fast);
+        if (header) {
+            std::printf("goal at scale 8: within 2x of the fill time and at least 15x faster than setPixel\n");
         }
-        std::printf("goal at scale 8: within 2x of the fill time and at least 15x faster than setPixel\n");
     }
-
-   private:
-    bool has(const std::string& name) const { return seconds.count(name) && pixels.count(name); }
-    double nsPerPixel(const std::string& name, double count) const { return seconds.at(name) * 1e9 / count; }
-
-    std::map<std::string, double> seconds;
-    std::map<std::string, double> pixels;
 };
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    registerAll();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printSummary();
-    benchmark::Shutdown();
-    return 0;
-}
+// Defined after the tables it reads, so destroyed before them.
+static Summary summary;
