@@ -9,6 +9,7 @@
 #include "entities/pipe.h"
 #include "entities/stompblock.h"
 #include "entities/wallobject.h"
+#include "ai/gradientdescent.h"
 #include "game.h"
 #include "map/coin.h"
 #include "map/coursefile.h"
@@ -226,9 +227,7 @@ std::string Map::getCourse() { return instance.course; }
 
 void Map::setGameWindow(const Game& game) { instance.gameWindow = &game.getWindow(); }
 
-void Map::loadAI() {
-    // The guidance field for the computer drivers is built here once its module exists.
-}
+void Map::loadAI() { AIGradientDescent::updateGradient(instance.mapLands, instance.goal); }
 
 int Map::getCurrentMapAIFarVision() { return instance.aiFarVision; }
 

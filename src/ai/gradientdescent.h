@@ -1,0 +1,71 @@
+#pragma once
+
+#include <SFML/Graphics/Rect.hpp>
+#include <SFML/System/Vector2.hpp>
+
+#include <array>
+#include <string>
+
+#include "map/map.h"
+
+// The guidance field of the computer drivers. Two fields are grown backwards from the finish
+// line over the land grid: the gradient (cheapest cost of driving to the line, walls and
+// off-road made expensive) and the position (steps of that cheapest path, the distance still
+// to go). Computer drivers step to the cheapest neighbour; lap counting and the ranking read
+// the position. Both fields are cached in "gradient.txt" and "position.txt" in the circuit
+// folder so that later loads skip the build.
+class AIGradientDescent {
+public:
+    using Matrix = std::array<std::array<int, Map::LAND_GRID_SIZE>, Map::LAND_GRID_SIZE>;
+
+    // Gradient value of walls and of the grid border (never entered).
+    static constexpr int WALL = -1;
+    // Gradient value of cells the propagation never reached.
+    static constexpr int UNREACHED = -2;
+    // Position value where none exists.
+    static constexpr int NO_POSITION = -1;
+    // Position jump, below the largest value of a lap, that counts as crossing the line.
+    static constexpr int LAP_CHECK_MARGIN = 10;
+    // One land cell in normalised course units (1 / 128).
+    static constexpr float CELL_SIZE = 0.0078125f;
+
+    static Matrix gradientMatrix;
+    static Matrix positionMatrix;
+    static const std::array<sf::Vector2i, 8> eightNeighbours;
+    static int MAX_POSITION_MATRIX;
+    static int GRADIENT_LAP_CHECK;
+
+    // Pace control of the computer drivers, indexed by engine class (50, 100, 150 cc).
+    static const std::array<int, 3> MAX_DISTANCE_AHEAD;
+    static const std::array<int, 3> MAX_DISTANCE_BEHIND;
+    static const std::array<float, 3> MIN_PROB_AHEAD;
+    static const std::array<float, 3> MIN_PROB_BEHIND;
+
+    // Builds or reads the fields of the loaded circuit (Map::getCourse() names its folder).
+    static void updateGradient(const Map::LandGrid& lands, const sf::FloatRect& goal);
+
+    // Builds the fields of the circuit in folder from its land grid and finish line, or reads
+    // them from the folder's cache when both cache files are there and well formed. A fresh
+    // build is written to the cache; a folder that cannot be written to only loses the cache.
+    static void updateGradient(const Map::LandGrid& lands, const sf::FloatRect& goal,
+                               const std::string& folder);
+
+    // Builds the fields in memory only (no cache involved).
+    static void buildGradient(const Map::LandGrid& lands, const sf::FloatRect& goal);
+
+    // Reads both cache files of folder; false (fields untouched) unless both parse completely.
+    static bool readCache(const std::string& folder);
+    // Writes both cache files of folder; false when they could not be written.
+    static bool writeCache(const std::string& folder);
+
+    // Cost of entering a cell of the given land.
+    static int weightLand(MapLand land);
+
+    // Position value of column x, row y (each clamped to the grid).
+    static int getPositionValue(unsigned int x, unsigned int y);
+    // Position value of the cell of a normalised course position.
+    static int getPositionValue(const sf::Vector2f& position);
+
+    // The step, one cell per axis, a computer driver at position should take.
+    static sf::Vector2f getNextDirection(const sf::Vector2f& position);
+};
