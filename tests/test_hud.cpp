@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 
+#include "audiotestsupport.h"
+#include "entities/cloudmarshal.h"
+#include "game.h"
 #include "gui/gui.h"
 #include "gui/textutils.h"
 #include "hudfixture.h"
+#include "settings.h"
 
 using hudfixture::cellColor;
 using hudfixture::fixedStep;
@@ -472,4 +478,22 @@ TEST(HudEffects, SpeedLinesStepFramesUntilTheirTimeIsUpOrStopped) {
     EXPECT_EQ(withLines.getPixel(20, 120).a, 0) << "not over the minimap";
     Gui::stopEffects();
     EXPECT_FALSE(Gui::getEffects().showsSpeedLines());
+}
+
+TEST(HudWindow, TheGameLaysTheHudAndTheOfficialOutForItsWindow) {
+    audiotest::recordingPath();
+    const std::filesystem::path dir = audiotest::makeTempDir("hud-window");
+    const std::filesystem::path settings = dir / Settings::FILE_NAME;
+    std::ofstream(settings) << "h\nmusic_volume=50\nsfx_volume=50\nresolution=2\n";
+    Settings::setFilePath(settings.string());
+    {
+        Game game(256, 224, 60);
+        ASSERT_EQ(game.getWindow().getSize(), SCALE_2);
+        EXPECT_EQ(Gui::getWindowSize(), SCALE_2);
+        EXPECT_EQ(Gui::getTimer().getGlyph(7).getPosition(), sf::Vector2f(501, 8));
+        EXPECT_FLOAT_EQ(Cloudmarshal::getScale(), 2.0f);
+        EXPECT_EQ(Cloudmarshal::getSprite().getPosition().x, 128);
+    }
+    Settings::setFilePath(Settings::FILE_NAME);
+    std::filesystem::remove_all(dir);
 }
