@@ -26,3 +26,5 @@ void BM_BuildGradient(benchmark::State& state) {
 BENCHMARK(BM_BuildGradient)->DenseRange(0, NUM_CIRCUITS - 1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+BENCHMARK_MAIN();
