@@ -52,7 +52,8 @@ StateRace::StateRace(Game& game, const std::shared_ptr<Driver>& player, const Dr
     raceStep.setItemDecisions([this] { runItemDecisions(); });
     // Every kart's pictures are made now, not in the middle of the first drawn frame.
     for (const auto& driver : drivers) driver->animator.loadTextures();
-    drawables.reserve(Map::instance.wallObjects.size() + drivers.size() * 2 + 2);
+    // A sprite and a shadow for every wall object and kart; items may add a few more.
+    drawables.reserve(2 * (Map::instance.wallObjects.size() + drivers.size()));
 }
 
 void StateRace::init() {
@@ -212,16 +213,21 @@ void StateRace::drawCourse(sf::RenderTarget& target) {
         Map::mapTexture(minimapTexture);
         minimapStale = false;
     }
-    for (auto* layer : {&skyBackSprite, &skyFrontSprite}) {
-        const sf::Texture& texture = layer == &skyBackSprite ? skyBackTexture : skyFrontTexture;
-        layer->setTexture(texture, true);
-        const float skyScale = size.x / static_cast<float>(std::max(1u, texture.getSize().x));
-        layer->setScale(skyScale, skyScale);
-        target.draw(*layer);
-    }
+    drawSkyLayer(target, skyBackSprite, skyBackTexture);
+    drawSkyLayer(target, skyFrontSprite, skyFrontTexture);
     viewSprite.setTexture(viewTexture, true);
     viewSprite.setPosition(0.0f, size.y * COURSE_VIEW_TOP);
     target.draw(viewSprite);
+}
+
+void StateRace::drawSkyLayer(sf::RenderTarget& target, sf::Sprite& layer,
+                             const sf::Texture& texture) {
+    // Scaled to the window's width; its cut rows then fill the sky band exactly.
+    layer.setTexture(texture, true);
+    const float scale = static_cast<float>(target.getSize().x) /
+                        static_cast<float>(std::max(1u, texture.getSize().x));
+    layer.setScale(scale, scale);
+    target.draw(layer);
 }
 
 void StateRace::drawSprites(sf::RenderTarget& target, float scale) {

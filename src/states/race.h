@@ -78,6 +78,7 @@ class StateRace : public State {
     void openPause();
 
     void drawCourse(sf::RenderTarget& target);
+    void drawSkyLayer(sf::RenderTarget& target, sf::Sprite& layer, const sf::Texture& texture);
     void drawSprites(sf::RenderTarget& target, float scale);
     void drawMinimap(sf::RenderTarget& target, float scale);
 
