@@ -53,6 +53,9 @@ void StateQuickRace::startRace() {
     raceRequested = false;
     enginesStopped = false;
     racesStarted++;
+    // The results tune stops before anything is read from disk: its streaming thread must not
+    // report to the graphics library's error stream while picture loading redirects it.
+    Audio::stopMusic();
     createDrivers();
     orderGrid();
     const std::shared_ptr<Driver>& player = drivers[PLAYER_CHARACTER];
