@@ -502,3 +502,32 @@ TEST_F(DriverTest, SpeedGraphPullsHardLowAndFadesNearTopSpeed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DriverTest, ComputerKartLeansTowardsAFollowerMuchMoreToTheRightThanToTheLeft) {
+    RaceRankingArray ranking{};
+    auto leader = makeKart(DriverControlType::AI_GRADIENT, cellCentre(80, 30), -PI / 2.0f, &ranking, 64, 0);
+    auto follower = makeKart(DriverControlType::DISABLED, cellCentre(80, 30), -PI / 2.0f, &ranking, 64, 1);
+    ranking[0] = leader.get();
+    ranking[1] = follower.get();
+    Driver::realPlayer = follower;
+
+    follower->position = leader->position + sf::Vector2f(0.0005f, 0.02f);  // behind, to the right
+    EXPECT_NEAR(leader->followerLean(), 0.095f, 0.005f);
+    follower->position = leader->position + sf::Vector2f(-0.0005f, 0.02f);  // behind, to the left
+    EXPECT_LT(leader->followerLean(), 0.0f);
+    EXPECT_GT(leader->followerLean(), -0.001f);
+
+    // A computer follower is leaned on eight times more weakly.
+    Driver::realPlayer = nullptr;
+    follower->position = leader->position + sf::Vector2f(0.0005f, 0.02f);
+    EXPECT_NEAR(leader->followerLean(), 0.095f / 8.0f, 0.001f);
+    // Too far behind, or ahead: no lean.
+    follower->position = leader->position + sf::Vector2f(0.0f, 0.05f);
+    EXPECT_EQ(leader->followerLean(), 0.0f);
+    follower->position = leader->position + sf::Vector2f(0.0005f, -0.02f);
+    EXPECT_EQ(leader->followerLean(), 0.0f);
+}
+
+}  // namespace

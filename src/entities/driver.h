@@ -116,6 +116,10 @@ class Driver : public WallObject {
 
     void usePlayerControls(float& accelerationLinear);
     void useGradientControls(float& accelerationLinear);
+    // What a computer kart adds to its turn error to lean towards (or, when the follower has a
+    // star, away from) the kart right behind it in the ranking; already divided by the kart's
+    // impediment, which must not be 0.
+    float followerLean() const;
 
     // Number of times the stuck test put this kart back (diagnostics of the headless race).
     int getStuckRelocations() const { return stuckRelocations; }
@@ -175,7 +179,6 @@ class Driver : public WallObject {
     bool isStuck() const;
     void countLapLine(int diff);
     float paceControlProbability() const;
-    float followerLean() const;
     float obstacleAvoidance(const sf::Vector2f& lookAhead) const;
 
     int stuckRelocations = 0;
