@@ -6,6 +6,8 @@
 #include <iostream>
 
 #include "audio/audio.h"
+#include "entities/cloudmarshal.h"
+#include "gui/gui.h"
 #include "input/input.h"
 #include "map/map.h"
 #include "settings.h"
@@ -43,6 +45,8 @@ void Game::updateResolution() {
     window.create(sf::VideoMode(width, height, BITS_PER_PIXEL), WINDOW_TITLE,
                   sf::Style::Titlebar | sf::Style::Close);
     window.setFramerateLimit(updatesPerSecond);
+    Gui::setWindowSize(window.getSize());
+    Cloudmarshal::setWindowSize(window.getSize());
 }
 
 void Game::getCurrentResolution(unsigned int& width, unsigned int& height) const {

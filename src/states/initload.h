@@ -10,6 +10,8 @@ class StateInitLoad : public State {
     explicit StateInitLoad(Game& game) : State(game) {}
 
     void init();
+    // Every picture shared by several screens, read once at start-up.
+    void loadAllGameTextures();
     bool update(const sf::Time& deltaTime) override;
     std::string string() const override { return "InitLoad"; }
 };

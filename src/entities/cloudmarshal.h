@@ -1,0 +1,133 @@
+#pragma once
+
+#include <SFML/Graphics/RenderTarget.hpp>
+#include <SFML/Graphics/Sprite.hpp>
+#include <SFML/Graphics/Texture.hpp>
+#include <SFML/System/Time.hpp>
+
+#include <array>
+
+enum class CloudmarshalState : int { START = 0, WRONG_DIR = 1, LAP = 2, FINISH = 3, SLEEP = 4, PICKUP = 5 };
+
+// The flying race official over the race view: start lights, lap signs, the wrong-way
+// warning, the chequered flag and the rescue of a fallen kart. A request is taken only when
+// its priority is not below that of the display running.
+class Cloudmarshal {
+   public:
+    // What the official needs from the kart it fishes back onto the course.
+    class Passenger {
+       public:
+        virtual ~Passenger() = default;
+        virtual void setHeldByOfficial(bool held) = 0;
+        virtual void addCoin(int amount) = 0;
+        // Ends the kart's fallen-and-stopped state.
+        virtual void endStopped() = 0;
+        virtual void setHeight(float height) = 0;
+        // Height of the kart's picture in its own pixels.
+        virtual float getSpriteLocalHeight() const = 0;
+    };
+
+    static constexpr int NUM_FRAMES = 5;
+    static constexpr int NUM_LAP_SIGNS = 4;
+    static constexpr int NUM_LIGHTS = 4;
+    static constexpr int FIRST_SIGNED_LAP = 2;
+    static constexpr int LAST_SIGNED_LAP = 5;
+    static constexpr int RESCUE_COIN_LOSS = 2;
+    static constexpr float START_FRAME_SECONDS = 1.0f;
+    static constexpr float FRAME_SECONDS = 0.5f;
+    static constexpr float START_SECONDS = 10.0f;
+    static constexpr float LAP_SECONDS = 5.0f;
+    static constexpr float FINISH_SECONDS = 6.0f;
+    static constexpr float PICKUP_SECONDS = 8.0f;
+    static constexpr float WRONG_DIR_SWING_SECONDS = 5.0f;
+
+    // Reads "assets/misc/cloudmarshal.png" and "assets/misc/shadow.png". The first
+    // setWindowSize does it too.
+    static void loadAssets();
+
+    static void setWindowSize(sf::Vector2u size);
+    static void showStart();
+    static bool hasStarted();
+    static bool isSleeping();
+    static void showLap(int lap);
+    static void setWrongDir(bool wrong);
+    // The kart is not owned and must outlive the rescue.
+    static void pickUpDriver(Passenger* driver);
+    static void showFinish();
+    static void showUntil(float seconds, const sf::Time& deltaTime);
+    static void sleep();
+    static void update(const sf::Time& deltaTime);
+    static void drawShadow(sf::RenderTarget& target);
+    static void draw(sf::RenderTarget& target);
+    static void reset();
+
+    static CloudmarshalState getState() { return instance.state; }
+    static int getCurrentPriority() { return instance.currentPriority; }
+    static const sf::Sprite& getSprite() { return instance.sprite; }
+    static const sf::Sprite& getLightsSprite() { return instance.lightsSprite; }
+    static const sf::Sprite& getLapSignSprite() { return instance.lapSignSprite; }
+    static const sf::Sprite& getShadowSprite() { return instance.shadowSprite; }
+    static const sf::Texture* getShownTexture() { return instance.sprite.getTexture(); }
+    static const sf::Texture& getFrameTexture(int k) { return instance.frameTextures[k]; }
+    static const sf::Texture& getLightTexture(int k) { return instance.lightTextures[k]; }
+    static const sf::Texture& getLapSignTexture(int k) { return instance.lapSignTextures[k]; }
+    static const sf::Texture& getStartTexture() { return instance.startTexture; }
+    static const sf::Texture& getGoTexture() { return instance.goTexture; }
+    static const sf::Texture& getLapTexture() { return instance.lapTexture; }
+    static const sf::Texture& getPickUpTexture() { return instance.pickUpTexture; }
+    static float getScale() { return instance.scale; }
+
+    static Cloudmarshal instance;
+
+   private:
+    Cloudmarshal();
+
+    void hide();
+    void endOnTime();
+    // Cleans up after the display being replaced: no warning left sounding, no kart left
+    // hanging on the line.
+    void leaveDisplay();
+    void releasePassenger();
+    void animationStep(float seconds);
+    void show(const sf::Texture& texture);
+    void setOriginToPoseCentre();
+    void setOriginToSignHolder();
+    void flyAcross(float progress);
+
+    void updateStart(float seconds);
+    void updateWrongDir(float seconds);
+    void updateLap(float seconds);
+    void updateFinish(float seconds);
+    void updatePickUp(float seconds);
+
+    float width() const { return static_cast<float>(windowSize.x); }
+    float height() const { return static_cast<float>(windowSize.y); }
+
+    std::array<sf::Texture, NUM_FRAMES> frameTextures;
+    sf::Texture lapTexture;
+    sf::Texture pickUpTexture;
+    std::array<sf::Texture, NUM_LAP_SIGNS> lapSignTextures;
+    sf::Texture startTexture;
+    sf::Texture goTexture;
+    std::array<sf::Texture, NUM_LIGHTS> lightTextures;
+    sf::Sprite sprite;
+    sf::Sprite lapSignSprite, lightsSprite;
+    sf::Texture shadowTexture;
+    sf::Sprite shadowSprite;
+    Passenger* pickedDriver = nullptr;
+    bool passengerHeld = false;
+    std::array<int, 4> finishFrameOrder{0, 1, 2, 1};
+    int frameCount = 0;
+    float scale = 2.0f;
+    std::array<int, 6> priorities{8, 0, 5, 10, 0, 9};
+    CloudmarshalState state = CloudmarshalState::SLEEP;
+    float stateTime = 0.0f;
+    float swingTime = 0.0f;
+    float frameTime = FRAME_SECONDS;
+    float frameTimer = 0.0f;
+    bool started = false;
+    bool startSoundPlayed = false;
+    int currentPriority = 0;
+    sf::Vector2u windowSize;
+    bool assetsLoaded = false;
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <SFML/Graphics/Color.hpp>
+#include <SFML/Graphics/RenderTarget.hpp>
+#include <SFML/System/Time.hpp>
+#include <SFML/System/Vector2.hpp>
+
+#include "gui/effects.h"
+#include "gui/itemIndicator.h"
+#include "gui/others.h"
+#include "gui/timer.h"
+
+// The race HUD: clock, item box, coins and rank, and the screen effects. One object for the
+// whole program, reached through static functions; it lays its parts out for the window size.
+class Gui {
+   public:
+    static constexpr float THUNDER_SECONDS = 0.2f;
+    // Alpha of the fade at which the view counts as black, and at which a fade has visibly begun.
+    static constexpr sf::Uint8 BLACK_ALPHA = 253;
+    static constexpr sf::Uint8 DARKENING_ALPHA = 2;
+
+    // Reads the HUD's pictures. The first setWindowSize does it too, so the game need not call it.
+    static void loadAssets();
+
+    static void setWindowSize(sf::Vector2u size);
+    // item is a PowerUps value: the roulette starts, or NONE empties the box.
+    static void setPowerUp(int item);
+    static void addCoin(int amount);
+    static void setRanking(int rank);
+    static void endRace();
+    static void thunder();
+    static void speed(float seconds);
+    static void fade(float seconds, bool fromBlack);
+    static bool canUseItem();
+    static bool isBlackScreen(bool full);
+    static void update(const sf::Time& deltaTime);
+    static void draw(sf::RenderTarget& target, const sf::Color& timerColor);
+    static void reset(bool newSeries);
+    static void stopEffects();
+
+    static const Timer& getTimer() { return instance.timer; }
+    static const ItemIndicator& getItemIndicator() { return instance.itemIndicator; }
+    static const Others& getOthers() { return instance.others; }
+    static const Effects& getEffects() { return instance.effects; }
+    static sf::Vector2u getWindowSize() { return instance.windowSize; }
+
+    static Gui instance;
+
+   private:
+    Timer timer;
+    ItemIndicator itemIndicator;
+    Others others;
+    Effects effects;
+    sf::Vector2u windowSize;
+    bool assetsLoaded = false;
+};

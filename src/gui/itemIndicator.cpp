@@ -1,0 +1,83 @@
+#include "gui/itemIndicator.h"
+
+#include "gui/hudsounds.h"
+#include "gui/picturefile.h"
+
+namespace {
+const char* const ITEMS_FILE = "assets/gui/items.png";
+constexpr int CELL_PITCH = 27;
+constexpr int CELL_WIDTH = 26;
+constexpr int CELL_HEIGHT = 18;
+constexpr int ITEM_CELLS = 7;
+// The box keeps this many native pixels of space from the clock.
+constexpr float GAP_TO_CLOCK = 5.0f;
+constexpr float HUD_REFERENCE_WIDTH = 512.0f;
+}  // namespace
+
+ItemIndicator::ItemIndicator() {
+    sprite.setOrigin(CELL_WIDTH / 2.0f, CELL_HEIGHT / 2.0f);
+}
+
+void ItemIndicator::loadAssets() {
+    sf::Image items;
+    PictureFile::loadImage(items, ITEMS_FILE);
+    for (int k = 0; k < NUM_CELLS; k++) {
+        PictureFile::cutTexture(itemTextures[k], items, {k * CELL_PITCH, 0, CELL_WIDTH, CELL_HEIGHT});
+    }
+    show(shownCell);
+}
+
+void ItemIndicator::show(int cell) {
+    shownCell = cell;
+    sprite.setTexture(itemTextures[cell], true);
+}
+
+void ItemIndicator::setPosition(sf::Vector2u windowSize, sf::Vector2f anchor) {
+    const float f = static_cast<float>(windowSize.x) / HUD_REFERENCE_WIDTH;
+    sprite.setScale(f * scale.x, f * scale.y);
+    // The nominal cell size keeps the layout fixed even when the picture is missing.
+    const float halfWidth = CELL_WIDTH * f * scale.x / 2.0f;
+    sprite.setPosition(anchor.x - halfWidth - GAP_TO_CLOCK * 2.0f * f, anchor.y);
+}
+
+void ItemIndicator::setItem(int item) {
+    if (item != EMPTY_CELL) {
+        spinning = true;
+        rouletteFrame = 0;
+        selectedItem = ((item % NUM_CELLS) + NUM_CELLS) % NUM_CELLS;
+    } else {
+        // A spin in progress runs to its end and then shows the empty box.
+        rouletteFrame = 0;
+        selectedItem = EMPTY_CELL;
+        show(EMPTY_CELL);
+    }
+}
+
+void ItemIndicator::update(const sf::Time& deltaTime) {
+    if (!spinning) {
+        return;
+    }
+    rouletteTime += deltaTime.asSeconds();
+    // Two cells on per update through the seven item cells: 2, 4, 6, 1, 3, 5, 7, 2, ...
+    rouletteFrame = ((rouletteFrame + 1) % ITEM_CELLS) + 1;
+    show(rouletteFrame);
+    if (rouletteTime > SPIN_SECONDS) {
+        spinning = false;
+        HudSounds::current().play(SFX::ITEM, false);
+        show(selectedItem);
+        selectedItem = 0;
+        rouletteFrame = 0;
+        rouletteTime = 0.0f;
+    }
+}
+
+void ItemIndicator::draw(sf::RenderTarget& target) const { target.draw(sprite); }
+
+void ItemIndicator::reset() {
+    // A spin left over from the previous race must not finish (with its sound) in the next.
+    spinning = false;
+    rouletteTime = 0.0f;
+    selectedItem = 0;
+    rouletteFrame = 0;
+    show(EMPTY_CELL);
+}
