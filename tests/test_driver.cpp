@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "gui/gui.h"
 #include "input/input.h"
 #include "race_fixture.h"
 
@@ -528,6 +529,40 @@ TEST_F(DriverTest, ComputerKartLeansTowardsAFollowerMuchMoreToTheRightThanToTheL
     EXPECT_EQ(leader->followerLean(), 0.0f);
     follower->position = leader->position + sf::Vector2f(0.0005f, -0.02f);
     EXPECT_EQ(leader->followerLean(), 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DriverTest, ThePlayersFallGoesThroughTheFadeAndTheOfficialsRescue) {
+    Gui::reset(true);
+    Cloudmarshal::reset();
+    setLand(70, 75, 25, 35, MapLand::OUTER);
+    auto kart = makeKart(DriverControlType::PLAYER, cellCentre(77, 30), -PI / 2.0f);
+    kart->addCoin(5);
+    kart->speedForward = balanced.maxNormalLinearSpeed;
+    bool putBack = false, held = false;
+    for (int i = 0; i < 60 * 15; i++) {
+        step(*kart);
+        Gui::update(STEP);
+        Cloudmarshal::update(STEP);
+        if (kart->falling) {
+            EXPECT_FALSE(kart->canDrive());
+        }
+        if (!putBack && !kart->falling && kart->getFalls() == 1) {
+            putBack = true;
+            EXPECT_NE(Map::getLand(kart->position), MapLand::OUTER);
+            EXPECT_TRUE(kart->isVisible()) << "the player is never hidden";
+        }
+        held = held || kart->heldByOfficial;
+    }
+    EXPECT_EQ(kart->getFalls(), 1);
+    EXPECT_TRUE(putBack);
+    EXPECT_TRUE(held) << "the official carries the kart back";
+    EXPECT_TRUE(kart->canDrive()) << "the official ends the stop";
+    EXPECT_EQ(kart->coins, 3) << "the official takes two coins";
+    EXPECT_FALSE(Gui::isBlackScreen(false));
 }
 
 }  // namespace
