@@ -4,6 +4,7 @@
 
 #include "audio/audio.h"
 #include "entities/collisionhashmap.h"
+#include "gui/gui.h"
 #include "map/floorobject.h"
 #include "map/map.h"
 #include "states/race.h"
@@ -130,7 +131,10 @@ void RaceStep::rankDrivers() {
         }
         positions[j] = moving;
     }
-    for (std::size_t k = 0; k < positions.size(); k++) positions[k]->rank = static_cast<int>(k);
+    for (std::size_t k = 0; k < positions.size(); k++) {
+        positions[k]->rank = static_cast<int>(k);
+        if (positions[k] == player.get()) Gui::setRanking(static_cast<int>(k) + 1);
+    }
 }
 
 bool RaceStep::applyFloorChanges() { return FloorObject::applyAllChanges(); }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "gui/gui.h"
 #include "input/input.h"
 #include "race_fixture.h"
 
@@ -499,6 +500,69 @@ TEST_F(DriverTest, SpeedGraphPullsHardLowAndFadesNearTopSpeed) {
                                                             : c.expectedOverF0 * c.set->motorAcceleration;
         EXPECT_NEAR(a, expected, 1e-5f) << "ratio " << c.ratio << " heavy " << c.set->heavySpeedGraph;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DriverTest, ComputerKartLeansTowardsAFollowerMuchMoreToTheRightThanToTheLeft) {
+    RaceRankingArray ranking{};
+    auto leader = makeKart(DriverControlType::AI_GRADIENT, cellCentre(80, 30), -PI / 2.0f, &ranking, 64, 0);
+    auto follower = makeKart(DriverControlType::DISABLED, cellCentre(80, 30), -PI / 2.0f, &ranking, 64, 1);
+    ranking[0] = leader.get();
+    ranking[1] = follower.get();
+    Driver::realPlayer = follower;
+
+    follower->position = leader->position + sf::Vector2f(0.0005f, 0.02f);  // behind, to the right
+    EXPECT_NEAR(leader->followerLean(), 0.095f, 0.005f);
+    follower->position = leader->position + sf::Vector2f(-0.0005f, 0.02f);  // behind, to the left
+    EXPECT_LT(leader->followerLean(), 0.0f);
+    EXPECT_GT(leader->followerLean(), -0.001f);
+
+    // A computer follower is leaned on eight times more weakly.
+    Driver::realPlayer = nullptr;
+    follower->position = leader->position + sf::Vector2f(0.0005f, 0.02f);
+    EXPECT_NEAR(leader->followerLean(), 0.095f / 8.0f, 0.001f);
+    // Too far behind, or ahead: no lean.
+    follower->position = leader->position + sf::Vector2f(0.0f, 0.05f);
+    EXPECT_EQ(leader->followerLean(), 0.0f);
+    follower->position = leader->position + sf::Vector2f(0.0005f, -0.02f);
+    EXPECT_EQ(leader->followerLean(), 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DriverTest, ThePlayersFallGoesThroughTheFadeAndTheOfficialsRescue) {
+    Gui::reset(true);
+    Cloudmarshal::reset();
+    setLand(70, 75, 25, 35, MapLand::OUTER);
+    auto kart = makeKart(DriverControlType::PLAYER, cellCentre(77, 30), -PI / 2.0f);
+    kart->addCoin(5);
+    kart->speedForward = balanced.maxNormalLinearSpeed;
+    bool putBack = false, held = false;
+    for (int i = 0; i < 60 * 15; i++) {
+        step(*kart);
+        Gui::update(STEP);
+        Cloudmarshal::update(STEP);
+        if (kart->falling) {
+            EXPECT_FALSE(kart->canDrive());
+        }
+        if (!putBack && !kart->falling && kart->getFalls() == 1) {
+            putBack = true;
+            EXPECT_NE(Map::getLand(kart->position), MapLand::OUTER);
+            EXPECT_TRUE(kart->isVisible()) << "the player is never hidden";
+        }
+        held = held || kart->heldByOfficial;
+    }
+    EXPECT_EQ(kart->getFalls(), 1);
+    EXPECT_TRUE(putBack);
+    EXPECT_TRUE(held) << "the official carries the kart back";
+    EXPECT_TRUE(kart->canDrive()) << "the official ends the stop";
+    EXPECT_EQ(kart->coins, 3) << "the official takes two coins";
+    EXPECT_FALSE(Gui::isBlackScreen(false));
 }
 
 }  // namespace

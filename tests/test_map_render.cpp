@@ -9,6 +9,7 @@
 #include "game.h"
 #include "map/map.h"
 #include "map/mode7.h"
+#include "race_fixture.h"
 
 namespace {
 
@@ -99,6 +100,32 @@ TEST_F(MapRender, WithoutAWindowNothingIsDrawnAndNothingBreaks) {
     Map::mapTexture(minimap);
     EXPECT_EQ(view.getSize(), sf::Vector2u(0, 0));
     EXPECT_EQ(minimap.getSize(), sf::Vector2u(0, 0));
+}
+
+TEST_F(MapRender, AKartsViewSkyAndSpritesFollowItsPositionAndHeading) {
+    Game game(256, 224, 60);
+    const sf::Vector2u window = game.getWindow().getSize();
+    const auto kart = racefixture::makeKart(DriverControlType::DISABLED, {0.4f, 0.7f}, -1.3f);
+    sf::Texture view, back, front;
+    Map::circuitTexture(kart, view, {0, 0});
+    EXPECT_TRUE(sameImages(view.copyToImage(),
+                           Mode7::renderReference(Map::instance.assetCourse, Map::instance.assetEdges,
+                                                  Mode7::raceCamera(kart->position, kart->posAngle),
+                                                  Mode7::raceViewSize(window))));
+    Map::skyTextures(kart, back, front);
+    const Mode7::SkyCut cut = Mode7::skyCut(window, {1024, 64}, {1024, 48}, kart->posAngle);
+    const sf::Image shown = back.copyToImage();
+    EXPECT_EQ(shown.getPixel(3, 2), Map::instance.assetSkyBack.getPixel(cut.back.left + 3, cut.back.top + 2));
+    // Something ahead of the kart is drawable, something behind it is not.
+    sf::Vector2f screen;
+    float z = 0.0f;
+    const sf::Vector2f ahead(kart->position.x + 0.02f * std::cos(kart->posAngle),
+                             kart->position.y + 0.02f * std::sin(kart->posAngle));
+    EXPECT_TRUE(Map::mapToScreen(kart, ahead, screen, z));
+    EXPECT_NEAR(screen.x, 0.5f, 1e-4f);
+    const sf::Vector2f behind(kart->position.x - 0.1f * std::cos(kart->posAngle),
+                              kart->position.y - 0.1f * std::sin(kart->posAngle));
+    EXPECT_FALSE(Map::mapToScreen(kart, behind, screen, z));
 }
 
 TEST(MapRenderGeometry, MinimapIconsAndSpriteProjectionMatchTheRenderer) {

@@ -1,5 +1,6 @@
 #include "audio/audio.h"
 
+#include <SFML/System/Err.hpp>
 #include <SFML/Audio/Listener.hpp>
 
 #include <algorithm>
@@ -105,6 +106,9 @@ Audio::Audio()
       musicSetting(START_SETTING),
       sfxSetting(START_SETTING) {
     loopVoice.fill(NO_VOICE);
+    // The audio library reports device failures on sf::err() while our sounds are destroyed at
+    // exit; creating that stream first makes it outlive this singleton.
+    static_cast<void>(sf::err());
 }
 
 Audio::~Audio() = default;

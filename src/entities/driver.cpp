@@ -50,6 +50,10 @@ constexpr int COINS_LOST_ON_FALL = 2;
 constexpr int COINS_LOST_ON_HIT = 2;
 constexpr int COINS_LOST_ON_SMASH = 3;
 const sf::Time STOPPED_AFTER_FALL = sf::seconds(2.5f);
+// The player waits for the race official, who ends the stop earlier.
+const sf::Time PLAYER_STOPPED_AFTER_FALL = sf::seconds(10.0f);
+constexpr float FALL_FADE_OUT_SECONDS = 1.5f;
+constexpr float FALL_FADE_IN_SECONDS = 1.0f;
 
 // Effects.
 constexpr float THUNDER_SPEED_RATIO = 0.3f;
@@ -392,6 +396,7 @@ void Driver::checkMapLands(sf::Vector2f& move) {
             popStateEnd(DriverState::MORE_SPEED_UP);
             if (isPlayer()) Audio::play(SFX::THUD, false);
             Map::addEffectSparkles(position);
+            Gui::stopEffects();
             speedForward = 0.0f;
             collisionMomentum = sf::Vector2f(0.0f, 0.0f);
             move = sf::Vector2f(0.0f, 0.0f);
@@ -451,15 +456,37 @@ void Driver::hitBlock(const sf::Vector2f& point, const sf::Vector2f& move) {
 void Driver::handleFall(sf::Vector2f& move, const sf::Time& now) {
     speedTurn = 0.0f;
     speedForward /= FALL_SPEED_DECAY;
-    falls++;
     if (isPlayer()) {
-        animator.fall();
-        const sf::Vector2f ahead(std::cos(posAngle), std::sin(posAngle));
-        Map::addEffectDrown(position + ahead * DROWN_EFFECT_DISTANCE, true);
+        handlePlayerFall(move, now);
+        return;
     }
+    falls++;
     putBackAfterFall(now);
     // The kart now stands somewhere else: the move computed for the old place no longer applies.
     move = sf::Vector2f(0.0f, 0.0f);
+}
+
+// The player's kart sinks while the screen fades to black; once it is black the kart is put back
+// on the road, the picture fades in and the race official lowers the kart onto the course.
+void Driver::handlePlayerFall(sf::Vector2f& move, const sf::Time& now) {
+    animator.fall();
+    if (!Gui::isBlackScreen(false)) {
+        falls++;
+        const sf::Vector2f ahead(std::cos(posAngle), std::sin(posAngle));
+        Map::addEffectDrown(position + ahead * DROWN_EFFECT_DISTANCE, true);
+        pushStateEnd(DriverState::STOPPED, now + PLAYER_STOPPED_AFTER_FALL);
+        Gui::fade(FALL_FADE_OUT_SECONDS, false);
+    }
+    Gui::stopEffects();
+    if (Gui::isBlackScreen(true)) {
+        speedTurn = speedForward = 0.0f;
+        relocateToNearestGoodPosition();
+        clearFlagsAndStates();
+        animator.reset();
+        Gui::fade(FALL_FADE_IN_SECONDS, true);
+        Cloudmarshal::pickUpDriver(this);
+        move = sf::Vector2f(0.0f, 0.0f);
+    }
 }
 
 void Driver::putBackAfterFall(const sf::Time& now) {
@@ -469,8 +496,7 @@ void Driver::putBackAfterFall(const sf::Time& now) {
     addCoin(-COINS_LOST_ON_FALL);
     relocateToNearestGoodPosition();
     pushStateEnd(DriverState::STOPPED, now + STOPPED_AFTER_FALL);
-    // The player stays in view while being put back; computer karts reappear later.
-    if (!isPlayer()) pushStateEnd(DriverState::INVISIBLE, now + STOPPED_AFTER_FALL);
+    pushStateEnd(DriverState::INVISIBLE, now + STOPPED_AFTER_FALL);
     falling = false;
 }
 
@@ -518,6 +544,7 @@ void Driver::endRaceAndReset() { reset(); }
 // Effects
 
 void Driver::applyMushroom() {
+    if (isPlayer()) Gui::speed(SPEED_UP_DURATION.asSeconds());
     speedForward = vehicle->maxSpeedUpLinearSpeed;
     pushStateEnd(DriverState::SPEED_UP, StateRace::currentTime + SPEED_UP_DURATION);
 }
@@ -543,6 +570,7 @@ void Driver::applyHit() {
     addCoin(-COINS_LOST_ON_HIT);
     popStateEnd(DriverState::SPEED_UP);
     popStateEnd(DriverState::MORE_SPEED_UP);
+    Gui::stopEffects();
     speedTurn = 0.0f;
     speedForward = std::min(speedForward, HIT_SPEED_RATIO * vehicle->maxNormalLinearSpeed);
     if (isPlayer() && canDrive()) Audio::play(SFX::SPINOUT, false);
@@ -590,8 +618,10 @@ void Driver::addCoin(int amount) {
 void Driver::pickUpPowerUp(PowerUps item) {
     powerUp = item;
     itemUsableTime = StateRace::currentTime + ITEM_USE_WAIT;
-    if (isPlayer() && item != PowerUps::NONE) Audio::play(SFX::ITEM_REEL, false);
-    if (isPlayer()) Gui::setPowerUp(static_cast<int>(item));
+    if (isPlayer()) {
+        if (item != PowerUps::NONE) Audio::play(SFX::ITEM_REEL, false);
+        Gui::setPowerUp(static_cast<int>(item));
+    }
 }
 
 bool Driver::canUsePowerUp() const { return itemUsableTime < StateRace::currentTime; }
@@ -914,6 +944,7 @@ void Driver::updateGradientPosition() {
     }
     countLapLine(g - lastGradientPosition);
     lastGradientPosition = g;
+    if (isPlayer()) Cloudmarshal::setWrongDir(!goingForward);
 }
 
 void Driver::countLapLine(int diff) {
@@ -930,7 +961,10 @@ void Driver::countLapLine(int diff) {
         Audio::play(SFX::FINAL_LAP, false);
         Audio::play(Music::CIRCUIT_LAST_LAP, true);
     }
-    if (isPlayer() && laps < FINISHED_LAP) Map::reactivateQuestionPanels();
+    if (isPlayer() && laps < FINISHED_LAP) {
+        Map::reactivateQuestionPanels();
+        Cloudmarshal::showLap(laps);
+    }
     if (laps > 1) lapStarts.push_back(static_cast<int>(followedPath.size()) - 1);
     maxLapSoFar = laps;
 }

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "entities/cloudmarshal.h"
 #include "entities/driveranimator.h"
 #include "entities/item.h"
 #include "entities/vehicleproperties.h"
@@ -38,8 +39,9 @@ enum class DriverControlType : int { DISABLED = 0, AI_GRADIENT = 1, PLAYER = 2 }
 
 // One kart with its character: motion on the course, timed states, coins, held item, lap
 // bookkeeping and the parameters of the computer steering. A kart is also a wall object, so karts
-// bump into each other through solveCollision.
-class Driver : public WallObject {
+// bump into each other through solveCollision. The race official fishes a fallen player's kart
+// back onto the course as its passenger.
+class Driver : public WallObject, public Cloudmarshal::Passenger {
    public:
     static const sf::Time SPEED_UP_DURATION;
     static const sf::Time MORE_SPEED_UP_DURATION;
@@ -93,9 +95,15 @@ class Driver : public WallObject {
     void applySmash();
     void shortJump();
     void jumpRamp(MapLand land);
-    void addCoin(int amount);
+    void addCoin(int amount) override;
     void pickUpPowerUp(PowerUps item);
     bool canUsePowerUp() const;
+
+    // The race official's rescue.
+    void setHeldByOfficial(bool held) override { heldByOfficial = held; }
+    void endStopped() override { popStateEnd(DriverState::STOPPED); }
+    void setHeight(float newHeight) override { height = newHeight; }
+    float getSpriteLocalHeight() const override { return DriverAnimator::FRAME_SIZE; }
 
     // Engine revving on the start grid.
     void updateSpeed(const sf::Time& deltaTime);
@@ -116,6 +124,10 @@ class Driver : public WallObject {
 
     void usePlayerControls(float& accelerationLinear);
     void useGradientControls(float& accelerationLinear);
+    // What a computer kart adds to its turn error to lean towards (or, when the follower has a
+    // star, away from) the kart right behind it in the ranking; already divided by the kart's
+    // impediment, which must not be 0.
+    float followerLean() const;
 
     // Number of times the stuck test put this kart back (diagnostics of the headless race).
     int getStuckRelocations() const { return stuckRelocations; }
@@ -170,12 +182,12 @@ class Driver : public WallObject {
     void hitBlock(const sf::Vector2f& point, const sf::Vector2f& move);
     void handleFall(sf::Vector2f& move, const sf::Time& now);
     void putBackAfterFall(const sf::Time& now);
+    void handlePlayerFall(sf::Vector2f& move, const sf::Time& now);
     void clearFlagsAndStates();
     void sampleFollowedPath(const sf::Time& now);
     bool isStuck() const;
     void countLapLine(int diff);
     float paceControlProbability() const;
-    float followerLean() const;
     float obstacleAvoidance(const sf::Vector2f& lookAhead) const;
 
     int stuckRelocations = 0;

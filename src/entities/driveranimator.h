@@ -22,6 +22,9 @@ enum class DriverControlType : int;
 // context.
 class DriverAnimator {
    public:
+    // Side of a square frame of the sprite sheets, in pixels.
+    static constexpr float FRAME_SIZE = 32.0f;
+
     enum PlayerState { GO_RIGHT = 0, GO_LEFT = 1, GO_FORWARD = 2, KEEP = 3, FALLING = 4, HIT = 5 };
 
     static constexpr int FRAME_SIZE = 32;

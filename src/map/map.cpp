@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "entities/collisionhashmap.h"
+#include "entities/driver.h"
 #include "entities/item.h"
 #include "entities/pipe.h"
 #include "entities/stompblock.h"
@@ -326,6 +327,15 @@ void Map::circuitTexture(const sf::Vector2f& kartPosition, float heading, sf::Te
                                  size, texture);
 }
 
+void Map::circuitTexture(const std::shared_ptr<Driver>& driver, sf::Texture& texture,
+                         sf::Vector2u size) {
+    circuitTexture(driver->position, driver->posAngle, texture, size);
+}
+
+void Map::skyTextures(const std::shared_ptr<Driver>& driver, sf::Texture& back, sf::Texture& front) {
+    skyTextures(driver->posAngle, back, front);
+}
+
 void Map::skyTextures(float heading, sf::Texture& back, sf::Texture& front) {
     instance.courseView.sky(instance.assetSkyBack, instance.assetSkyFront, heading, windowSize(),
                             back, front);
@@ -345,6 +355,11 @@ sf::Vector2f Map::mapCoordinates(sf::Vector2f& position) {
 bool Map::mapToScreen(const sf::Vector2f& kartPosition, float heading, const sf::Vector2f& position,
                       sf::Vector2f& screen, float& z) {
     return Mode7::projectToScreen(kartPosition, heading, position, screen, z);
+}
+
+bool Map::mapToScreen(const std::shared_ptr<Driver>& driver, const sf::Vector2f& position,
+                      sf::Vector2f& screen, float& z) {
+    return mapToScreen(driver->position, driver->posAngle, position, screen, z);
 }
 
 MapLand Map::getLand(const sf::Vector2f& position) {

@@ -97,7 +97,6 @@ class Map {
     static void addEffectDrown(const sf::Vector2f& position, bool playSound);
     // Coins and panels under the kart react to it.
     static void collideWithSpecialFloorObject(const std::shared_ptr<Driver>& driver);
-
     // The live course in perspective from `position` looking along `angle` (see Mode7): a new
     // picture of `size`.
     static sf::Image mode7(const sf::Vector2f& position, float angle, float fovHalf,
@@ -107,8 +106,12 @@ class Map {
     // with a zero component stands for the window's size.
     static void circuitTexture(const sf::Vector2f& kartPosition, float heading,
                                sf::Texture& texture, sf::Vector2u size);
+    static void circuitTexture(const std::shared_ptr<Driver>& driver, sf::Texture& texture,
+                               sf::Vector2u size);
     // The two sky layers for a heading, cut for the window's size.
     static void skyTextures(float heading, sf::Texture& back, sf::Texture& front);
+    static void skyTextures(const std::shared_ptr<Driver>& driver, sf::Texture& back,
+                            sf::Texture& front);
     // Renders the minimap of the live course into assetMinimap, at the window's size.
     static void updateMinimap();
     // Loads the last minimap rendering into `texture`.
@@ -119,6 +122,8 @@ class Map {
     // `heading` (screen in fractions of the view, z its depth); whether it is drawable.
     static bool mapToScreen(const sf::Vector2f& kartPosition, float heading,
                             const sf::Vector2f& position, sf::Vector2f& screen, float& z);
+    static bool mapToScreen(const std::shared_ptr<Driver>& driver, const sf::Vector2f& position,
+                            sf::Vector2f& screen, float& z);
 
     // The land of the cell holding a normalised position (row int(y * 128), column
     // int(x * 128)); a cell off the grid reads OUTER.

@@ -75,8 +75,8 @@ bool StateRace::fixedUpdate(const sf::Time& deltaTime) {
 
 void StateRace::step(const sf::Time& deltaTime) {
     pausePushedThisStep = false;
+    // The shared step also tells the HUD the player's place.
     const bool floorChanged = raceStep.run(deltaTime);
-    Gui::setRanking(player->rank + 1);
     updateRaceOfficials(deltaTime, floorChanged);
     armLastPlaceDeadline();
     if (raceIsOver()) endRace();
