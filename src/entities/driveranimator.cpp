@@ -99,12 +99,12 @@ void DriverAnimator::loadTextures() {
     if (texturesLoaded) return;
     texturesLoaded = true;
     for (int k = 0; k < NUM_FRAMES; k++) {
-        PictureFile::cutTexture(frames[k], image,
-                                sf::IntRect(k * FRAME_SIZE, FRAME_SIZE, FRAME_SIZE, FRAME_SIZE));
+        const sf::IntRect secondRow(k * FRAME_PIXELS, FRAME_PIXELS, FRAME_PIXELS, FRAME_PIXELS);
+        PictureFile::cutTexture(frames[k], image, secondRow);
     }
     for (int k = 0; k < NUM_TOP_ROW_FRAMES; k++) {
         PictureFile::cutTexture(topRowFrames[k], image,
-                                sf::IntRect(k * FRAME_SIZE, 0, FRAME_SIZE, FRAME_SIZE));
+                                sf::IntRect(k * FRAME_PIXELS, 0, FRAME_PIXELS, FRAME_PIXELS));
     }
     const sf::Image& particles = particlesPicture();
     for (int k = 0; k < NUM_PARTICLES; k++) {
@@ -131,7 +131,7 @@ void DriverAnimator::showFrame(int index) {
 void DriverAnimator::showFrame(sf::Sprite& target, int index) const {
     // The origin is the bottom centre of a frame whether or not its texture exists yet.
     target.setTexture(frames[index], true);
-    target.setOrigin(FRAME_SIZE / 2.0f, static_cast<float>(FRAME_SIZE));
+    target.setOrigin(FRAME_SIZE / 2.0f, FRAME_SIZE);
 }
 
 void DriverAnimator::goForward() {

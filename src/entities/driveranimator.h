@@ -27,7 +27,7 @@ class DriverAnimator {
 
     enum PlayerState { GO_RIGHT = 0, GO_LEFT = 1, GO_FORWARD = 2, KEEP = 3, FALLING = 4, HIT = 5 };
 
-    static constexpr int FRAME_SIZE = 32;
+    static constexpr int FRAME_PIXELS = 32;  // FRAME_SIZE as a whole number of pixels
     static constexpr int NUM_FRAMES = 12;
     static constexpr int NUM_TOP_ROW_FRAMES = 5;
     static constexpr int NUM_PARTICLES = 3;
