@@ -4,6 +4,18 @@
 
 #include "entities/wallobject.h"
 
+// The power-up a driver holds.
+enum class PowerUps : int {
+    NONE = 0,
+    MUSHROOM = 1,
+    COIN = 2,
+    STAR = 3,
+    BANANA = 4,
+    GREEN_SHELL = 5,
+    RED_SHELL = 6,
+    THUNDER = 7
+};
+
 // Something living in the course's item list: thrown items and short-lived effects. It has
 // its own picture (the wall object's sprite is its shadow) and raises `used` when finished,
 // after which the map drops it from the list.

@@ -3,12 +3,15 @@
 #include <SFML/Graphics/Color.hpp>
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/Rect.hpp>
+#include <SFML/System/Time.hpp>
 #include <SFML/System/Vector2.hpp>
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "map/courseview.h"
 
 namespace sf {
 class RenderWindow;
@@ -17,6 +20,7 @@ class Game;
 class FloorObject;
 class WallObject;
 class Item;
+class Driver;
 
 // Land type of one cell of the course's land grid.
 enum class MapLand : std::int32_t {
@@ -59,6 +63,7 @@ class Map {
     sf::FloatRect goal;
     sf::FloatRect startArea;
     int aiFarVision = 0;
+    CourseView courseView;  // the race view's and the sky's buffers, kept from frame to frame
 
     static Map instance;
 
@@ -77,7 +82,44 @@ class Map {
     static sf::Color sampleMapColor(const sf::Vector2f& position);
 
     static void reactivateQuestionPanels();
+
+    // Moving objects: wall objects and items advance; finished items leave the course.
+    static void updateObjects(const sf::Time& deltaTime);
+    static void addItem(const std::shared_ptr<Item>& item);
+    // Factories of the short-lived effects on the course.
+    static void addEffectBreak(Item* item);
+    static void addEffectCoin(const Driver* driver, int count, bool gained);
+    static void addEffectSparkles(const sf::Vector2f& position);
+    static void addEffectDrown(const sf::Vector2f& position, bool playSound);
+    // Coins and panels under the kart react to it.
+    static void collideWithSpecialFloorObject(const std::shared_ptr<Driver>& driver);
+    // The live course in perspective from `position` looking along `angle` (see Mode7): a new
+    // picture of `size`.
+    static sf::Image mode7(const sf::Vector2f& position, float angle, float fovHalf,
+                           float nearDistance, float farDistance, const sf::Vector2u& size,
+                           bool perspective);
+    // The race view behind a kart at `kartPosition` heading `heading`, into `texture`. A size
+    // with a zero component stands for the window's size.
+    static void circuitTexture(const sf::Vector2f& kartPosition, float heading,
+                               sf::Texture& texture, sf::Vector2u size);
+    static void circuitTexture(const std::shared_ptr<Driver>& driver, sf::Texture& texture,
+                               sf::Vector2u size);
+    // The two sky layers for a heading, cut for the window's size.
+    static void skyTextures(float heading, sf::Texture& back, sf::Texture& front);
+    static void skyTextures(const std::shared_ptr<Driver>& driver, sf::Texture& back,
+                            sf::Texture& front);
+    // Renders the minimap of the live course into assetMinimap, at the window's size.
     static void updateMinimap();
+    // Loads the last minimap rendering into `texture`.
+    static void mapTexture(sf::Texture& texture);
+    // Where a course position lies on the minimap, as fractions of the window size.
+    static sf::Vector2f mapCoordinates(sf::Vector2f& position);
+    // Projects a course position into the race view of a kart at `kartPosition` heading
+    // `heading` (screen in fractions of the view, z its depth); whether it is drawable.
+    static bool mapToScreen(const sf::Vector2f& kartPosition, float heading,
+                            const sf::Vector2f& position, sf::Vector2f& screen, float& z);
+    static bool mapToScreen(const std::shared_ptr<Driver>& driver, const sf::Vector2f& position,
+                            sf::Vector2f& screen, float& z);
 
     // The land of the cell holding a normalised position (row int(y * 128), column
     // int(x * 128)); a cell off the grid reads OUTER.

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <SFML/System/Time.hpp>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "definitions.h"
+#include "entities/driver.h"
+#include "racestep.h"
+
+// What one kart did in a headless race.
+struct HeadlessDriverResult {
+    int id = 0;
+    int gridPlace = 0;
+    bool finished = false;
+    sf::Time finishTime;
+    std::vector<sf::Time> lapTimes;
+    int stuckRelocations = 0;
+    int falls = 0;
+    bool leftCourse = false;
+};
+
+// A race of eight computer drivers on one circuit with no window and no sound, stepped at the
+// game's fixed rate through the same race step as the race screen.
+class HeadlessRace {
+   public:
+    static const sf::Time STEP;
+
+    HeadlessRace(CCOption ccOption, int lapsToRun, unsigned int seed);
+
+    // Loads the circuit of the folder and its guidance field and puts the karts on the grid.
+    // False (with a message on the error stream) when the circuit cannot be raced.
+    bool load(const std::string& circuitFolder);
+    // Puts the karts on the grid of the course already loaded, with its guidance field built.
+    void start();
+
+    // One fixed step.
+    void step();
+    // Steps until every kart has finished or the race clock reaches the limit. Returns whether
+    // every kart finished.
+    bool runUntilFinished(const sf::Time& limit);
+
+    bool allFinished() const;
+    const std::vector<HeadlessDriverResult>& getResults() const { return results; }
+    // Character indices in the order the karts crossed the finish.
+    const std::vector<int>& getFinishingOrder() const { return finishingOrder; }
+    const RaceRankingArray& getRanking() const { return positions; }
+    const RaceStep::DriverArray& getDrivers() const { return drivers; }
+    RaceStep& getRaceStep() { return raceStep; }
+
+    // The bookkeeping step() does after the race step, for a caller that runs the step's
+    // phases one by one.
+    void recordProgressForBenchmark() { recordProgress(); }
+
+    // The floor-object pictures give painted objects their size on the land grid.
+    static void loadFloorObjectAssets();
+
+   private:
+    void createDrivers();
+    void placeOnGrid();
+    void recordProgress();
+
+    CCOption ccOption;
+    int lapsToRun;
+    unsigned int seed;
+    RaceStep::DriverArray drivers;
+    RaceRankingArray positions{};
+    RaceStep raceStep;
+    std::vector<HeadlessDriverResult> results;
+    std::vector<int> finishingOrder;
+};

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <SFML/System/Time.hpp>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "entities/driver.h"
+
+// One fixed step of a race, shared by every screen that runs one (the race itself, the demo)
+// and by the headless race: the clock, every driver, the course objects, the collision pass over
+// the collision grid and the ranking, in that order.
+class RaceStep {
+   public:
+    using DriverArray = std::array<std::shared_ptr<Driver>, 8>;
+
+    // drivers in update order; positions is the shared ranking; player may be null (no human in
+    // the race). With audio off nothing is sent to the engine sounds or the listener.
+    RaceStep(const DriverArray& drivers, RaceRankingArray& positions,
+             std::shared_ptr<Driver> player, bool withAudio);
+
+    // The computer drivers' item decisions, run between the drivers and the course objects.
+    void setItemDecisions(std::function<void()> decisions) { itemDecisions = std::move(decisions); }
+
+    // Runs one step. Returns true when a floor object changed its look (the minimap must be
+    // redrawn).
+    bool run(const sf::Time& deltaTime);
+
+    // The phases of a step, in the order run() calls them.
+    void advanceClock(const sf::Time& deltaTime);
+    void updateDrivers(const sf::Time& deltaTime);
+    void updateObjects(const sf::Time& deltaTime);
+    void rebuildDynamicCells();
+    void resolveCollisions();
+    void rankDrivers();
+    bool applyFloorChanges();
+
+    // Laps of a race; a kart has finished once its lap counter is above them.
+    static constexpr int RACE_LAPS = 5;
+    void setRaceLaps(int laps) { raceLaps = laps; }
+
+   private:
+    void resolveCollisionsOf(Driver& driver);
+    void applyCollision(Driver& driver) const;
+
+    const DriverArray& drivers;
+    RaceRankingArray& positions;
+    std::shared_ptr<Driver> player;
+    bool withAudio;
+    std::function<void()> itemDecisions;
+    int raceLaps = RACE_LAPS;
+    // One record reused for every kart of a step.
+    CollisionData collision;
+};
