@@ -76,3 +76,5 @@ void BM_StepPhases(benchmark::State& state) {
 BENCHMARK(BM_StepPhases)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
+
+
