@@ -1,8 +1,14 @@
+#include <SFML/System/Err.hpp>
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "audio/audio.h"
 #include "audiotestsupport.h"
@@ -67,6 +73,84 @@ TEST(AudioEngine, PitchFollowsSpeedTurningAndHeight) {
     EXPECT_GT(Audio::enginePitch(0.0f, 10.0f, 0.0f), 0.0f);
 }
 
+// Runs in a fresh process whose audio device cannot open (OpenAL's wave back end is told to write
+// into a folder that does not exist), calls every kind of audio function, and exits with 0 only
+// when each was silent, the game said so in exactly one line, and the audio library reported
+// nothing (each OpenAL call made without a device would have been reported).
+[[noreturn]] void useEveryAudioFunctionWithoutDevice() {
+    const fs::path dir = audiotest::makeTempDir("nodevice");
+    const fs::path conf = dir / "alsoft.conf";
+    std::ofstream(conf) << "[general]\ndrivers=wave\n[wave]\nfile="
+                        << (dir / "no-such-folder" / "out.wav").string() << "\n";
+    ::setenv("ALSOFT_CONF", conf.c_str(), 1);
+    audiotest::writeTone(dir / "tone.wav", 0.5f, 440.0f);
+    audiotest::writeTone(dir / Audio::ENGINE_FILE, 0.5f, 440.0f);
+    fs::current_path(dir);
+
+    std::ostringstream ours, library;
+    std::streambuf* const cerrBuffer = std::cerr.rdbuf(ours.rdbuf());
+    std::streambuf* const libraryBuffer = sf::err().rdbuf(library.rdbuf());
+    std::vector<std::string> faults;
+    const auto check = [&faults](bool ok, const char* what) {
+        if (!ok) faults.emplace_back(what);
+    };
+
+    check(!Audio::load(SFX::COIN, "tone.wav"), "an effect loaded");
+    check(!Audio::load(Music::MENU_TITLE_SCREEN, "tone.wav"), "a track loaded");
+    Audio::loadDing();
+    Audio::loadAll();
+    Audio::loadCircuit("assets/circuit/nowhere");
+    Audio::setVolume(1.0f, 1.0f);
+    Audio::play(SFX::COIN, true);
+    Audio::play(SFX::MENU_MOVE, false);
+    Audio::setPitch(SFX::COIN, 1.5f);
+    Audio::play(Music::MENU_TITLE_SCREEN, true);
+    Audio::fadeOut(Music::MENU_TITLE_SCREEN, sf::seconds(0.1f), sf::seconds(1.0f));
+    Audio::playEngines(0, true);
+    Audio::setEnginesVolume(50.0f);
+    Audio::updateEngine({0.5f, 0.5f}, 1.0f, 0.1f, 0.2f);
+    Audio::updateListener({0.5f, 0.5f}, 1.0f, 0.0f);
+    check(Audio::isSilent(), "not reported silent");
+    check(Audio::countPlayingVoices() == 0, "a voice plays");
+    check(!Audio::isPlaying(SFX::COIN), "a looped effect plays");
+    check(!Audio::isMusicPlaying(Music::MENU_TITLE_SCREEN), "music plays");
+    check(Audio::getVoice(0) == nullptr, "a voice exists");
+    check(Audio::getBuffer(SFX::COIN) == nullptr, "a buffer exists");
+    check(Audio::getTrackVolume(Music::MENU_TITLE_SCREEN) == 0.0f, "a track has a volume");
+    check(Audio::getEnginePitch(0) == 0.0f, "an engine has a pitch");
+    check(!Audio::isEngineRelative(0), "an engine is placed");
+    check(Audio::getMusicVolume() == 1.0f, "the music setting was lost");
+    Audio::pauseMusic();
+    Audio::resumeMusic();
+    Audio::pauseSFX();
+    Audio::resumeSFX();
+    Audio::pauseEngines();
+    Audio::resumeEngines();
+    Audio::stop(SFX::COIN);
+    Audio::stopMusic();
+    Audio::stopSFX();
+    Audio::stopEngines();
+
+    std::cerr.rdbuf(cerrBuffer);
+    sf::err().rdbuf(libraryBuffer);
+    check(ours.str() == "Audio: no sound device, the game runs silently\n",
+          "not exactly one line about the missing device");
+    check(library.str().empty(), "the audio library reported errors");
+    std::cerr << ours.str() << library.str();
+    for (const std::string& fault : faults) {
+        std::cerr << "fault: " << fault << "\n";
+    }
+    // Exiting runs the destructors of the audio manager, which must not fail either.
+    std::exit(faults.empty() ? EXIT_SUCCESS : EXIT_FAILURE);
+}
+
+TEST(AudioWithoutDevice, EveryFunctionIsSilentAfterOneLineSaysSo) {
+    // The child is a new process: the audio device of this one may be open already.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(useEveryAudioFunctionWithoutDevice(), ::testing::ExitedWithCode(EXIT_SUCCESS),
+                "Audio: no sound device, the game runs silently");
+}
+
 class AudioTest : public ::testing::Test {
    protected:
     void SetUp() override {
@@ -113,7 +197,7 @@ class AudioTest : public ::testing::Test {
     static int countVoicesWith(SFX sfx) {
         int count = 0;
         for (int v = 0; v < Audio::NUM_VOICES; v++) {
-            if (Audio::getVoice(v)->getBuffer() == &Audio::getBuffer(sfx) &&
+            if (Audio::getVoice(v)->getBuffer() == Audio::getBuffer(sfx) &&
                 Audio::getVoice(v)->getStatus() == sf::SoundSource::Playing) {
                 count++;
             }
@@ -137,11 +221,11 @@ TEST_F(AudioTest, ThirtyThirdEffectCutsTheVoiceChosenLongestAgo) {
     Audio::play(SFX::HIT, false);
     EXPECT_EQ(Audio::countPlayingVoices(), Audio::NUM_VOICES);
     EXPECT_EQ(countVoicesWith(SFX::HIT), 1);
-    EXPECT_EQ(Audio::getVoice(first)->getBuffer(), &Audio::getBuffer(SFX::HIT));
+    EXPECT_EQ(Audio::getVoice(first)->getBuffer(), Audio::getBuffer(SFX::HIT));
 
     // The next overflow cuts the next oldest.
     Audio::play(SFX::HIT, false);
-    EXPECT_EQ(Audio::getVoice(after(first, 1))->getBuffer(), &Audio::getBuffer(SFX::HIT));
+    EXPECT_EQ(Audio::getVoice(after(first, 1))->getBuffer(), Audio::getBuffer(SFX::HIT));
     EXPECT_EQ(countVoicesWith(SFX::COIN), Audio::NUM_VOICES - 2);
 }
 
@@ -205,7 +289,7 @@ TEST_F(AudioTest, PausedVoicesAreSkippedAndResumed) {
     Audio::pauseSFX();
     EXPECT_EQ(Audio::getVoice(coin)->getStatus(), sf::SoundSource::Paused);
     EXPECT_EQ(playAndFindVoice(SFX::HIT, false), after(coin, 1));
-    EXPECT_EQ(Audio::getVoice(coin)->getBuffer(), &Audio::getBuffer(SFX::COIN));
+    EXPECT_EQ(Audio::getVoice(coin)->getBuffer(), Audio::getBuffer(SFX::COIN));
     EXPECT_EQ(Audio::countPlayingVoices(), 1);
 
     Audio::resumeSFX();
@@ -282,7 +366,8 @@ TEST_F(AudioTest, MissingFilesLeaveEverythingSilent) {
     EXPECT_EQ(Audio::loadDing(), SFX::DING);
     Audio::loadAll();
     Audio::loadCircuit("assets/circuit/nowhere");
-    EXPECT_EQ(Audio::getBuffer(SFX::BOOST).getSampleCount(), 0u);
+    ASSERT_NE(Audio::getBuffer(SFX::BOOST), nullptr);
+    EXPECT_EQ(Audio::getBuffer(SFX::BOOST)->getSampleCount(), 0u);
 
     Audio::play(SFX::DING, false);
     Audio::play(SFX::BOOST, true);

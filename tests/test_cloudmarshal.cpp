@@ -16,6 +16,7 @@ namespace {
 
 const sf::Vector2u SCALE_1(256, 224);
 const sf::Vector2u SCALE_2(512, 448);
+const sf::Vector2u SCALE_3(768, 672);
 constexpr int UPDATES_PER_SECOND = 60;
 
 class FakeKart : public Cloudmarshal::Passenger {
@@ -339,6 +340,27 @@ TEST(Cloudmarshal, ScalesWithTheWindow) {
     Cloudmarshal::setWindowSize(SCALE_2);
 }
 
+// The sign is held 5 pixels right of the official's hand and 17 above it, in the pixels of his
+// picture, so the same part of him shows under it in every window.
+TEST(Cloudmarshal, LapSignIsHeldTheSameWayAtEveryScale) {
+    const struct {
+        sf::Vector2u window;
+        float scale;
+    } cases[] = {{SCALE_1, 1}, {SCALE_2, 2}, {SCALE_3, 3}};
+    for (const auto& c : cases) {
+        Official official(c.window);
+        Cloudmarshal::showLap(4);
+        official.run(45);
+        const sf::Sprite& sign = Cloudmarshal::getLapSignSprite();
+        const sf::Vector2f offset = sign.getPosition() - position();
+        EXPECT_NEAR(offset.x, 5 * c.scale, 1e-3f) << c.scale;
+        EXPECT_NEAR(offset.y, -17 * c.scale, 1e-3f) << c.scale;
+        EXPECT_EQ(sign.getScale(), sf::Vector2f(c.scale, c.scale));
+        const sf::Vector2f poseScale = Cloudmarshal::getSprite().getScale();
+        EXPECT_EQ(sf::Vector2f(std::fabs(poseScale.x), poseScale.y), sf::Vector2f(c.scale, c.scale));
+    }
+}
+
 TEST(Cloudmarshal, DrawsPoseWithItsSignOrLightsAndAShadowThatDarkensAsItDescends) {
     Official official(SCALE_2);
     Cloudmarshal::showLap(2);
@@ -346,7 +368,10 @@ TEST(Cloudmarshal, DrawsPoseWithItsSignOrLightsAndAShadowThatDarkensAsItDescends
     const sf::Vector2f p = position();
     const sf::Image lap = hudfixture::render(SCALE_2, [](sf::RenderTarget& t) { Cloudmarshal::draw(t); });
     EXPECT_EQ(lap.getPixel(p.x, p.y + 20), HudPictures::officialColor(5)) << "lap pose";
-    EXPECT_EQ(lap.getPixel(p.x + 5, p.y - 17), HudPictures::officialColor(7)) << "sign of lap 2";
+    EXPECT_EQ(lap.getPixel(p.x + 10, p.y - 34), HudPictures::officialColor(7)) << "sign of lap 2";
+    // The sign's lower edge is 9 picture pixels above the hand: the official shows below it.
+    EXPECT_EQ(lap.getPixel(p.x, p.y - 19), HudPictures::officialColor(7)) << "sign's lower edge";
+    EXPECT_EQ(lap.getPixel(p.x, p.y - 17), HudPictures::officialColor(5)) << "official under the sign";
 
     Cloudmarshal::showStart();
     official.run(20);

@@ -23,6 +23,7 @@ namespace {
 
 const sf::Vector2u SCALE_1(256, 224);
 const sf::Vector2u SCALE_2(512, 448);
+const sf::Vector2u SCALE_3(768, 672);
 
 // PowerUps values as the item box receives them.
 constexpr int NONE = 0;
@@ -95,16 +96,21 @@ TEST(HudTimer, AddsEveryUpdateAndResetsToZero) {
     EXPECT_EQ(timer.getShownDigits(), (std::array<int, 6>{0, 0, 0, 0, 0, 0}));
 }
 
-TEST(HudLayout, ClockAndItemBoxAtScalesOneAndTwo) {
+// The clock's eight glyphs are 8 native pixels wide, one step (glyph + gap) apart, and the last
+// one ends at 98 % of the window width: 250 of 256 at scale 1 (glyphs from 250 - 8 - 7 x 9 = 179),
+// 501 of 512 at scale 2 (gap 2, step 18), 752 of 768 at scale 3 (gap 3, step 27). The item box
+// anchor is one step left of the first glyph, and the box sits 13 cells and a gap of 5 to its left.
+TEST(HudLayout, ClockAndItemBoxAtScalesOneToThree) {
     HudPictures pictures;
     loadHud();
     const struct {
         sf::Vector2u window;
-        float firstGlyphX, glyphStep, top, scale;
+        float firstGlyphX, glyphStep, top, scale, clockRight;
         sf::Vector2f itemAnchor, itemBoxCentre;
     } cases[] = {
-        {SCALE_1, 187, 9, 4, 1, {178, 11}, {160, 11}},
-        {SCALE_2, 375, 18, 8, 2, {357, 22}, {321, 22}},
+        {SCALE_1, 179, 9, 4, 1, 250, {170, 11}, {152, 11}},
+        {SCALE_2, 359, 18, 8, 2, 501, {341, 22}, {305, 22}},
+        {SCALE_3, 539, 27, 13, 3, 752, {512, 34}, {458, 34}},
     };
     for (const auto& c : cases) {
         Gui::setWindowSize(c.window);
@@ -114,6 +120,10 @@ TEST(HudLayout, ClockAndItemBoxAtScalesOneAndTwo) {
             EXPECT_EQ(glyph.getPosition(), sf::Vector2f(c.firstGlyphX + k * c.glyphStep, c.top)) << k;
             EXPECT_EQ(glyph.getScale(), sf::Vector2f(c.scale, c.scale)) << k;
         }
+        // The hundredths are whole on screen.
+        const sf::FloatRect last = timer.getGlyph(7).getGlobalBounds();
+        EXPECT_FLOAT_EQ(last.left + last.width, c.clockRight);
+        EXPECT_LE(last.left + last.width, static_cast<float>(c.window.x));
         EXPECT_EQ(timer.getItemPos(), c.itemAnchor);
         const sf::Sprite& box = Gui::getItemIndicator().getSprite();
         EXPECT_EQ(box.getPosition(), c.itemBoxCentre);
@@ -170,7 +180,8 @@ TEST(HudDrawing, FrameShowsEachPartWhereItIsLaidOut) {
     const struct {
         sf::Vector2u window;
         int m;
-    } cases[] = {{SCALE_1, 1}, {SCALE_2, 2}};
+        unsigned int clockRight;  // 98 % of the width, in window pixels
+    } cases[] = {{SCALE_1, 1, 250}, {SCALE_2, 2, 501}};
     for (const auto& c : cases) {
         startSeries(c.window);
         Gui::setRanking(8);
@@ -178,13 +189,16 @@ TEST(HudDrawing, FrameShowsEachPartWhereItIsLaidOut) {
         const sf::Image frame = hudfixture::render(
             c.window, [](sf::RenderTarget& target) { Gui::draw(target, sf::Color::White); });
         const int m = c.m;
-        // Clock: 01'02"34, glyph k starting at x = 187 + 9k native pixels, 8 x 14 pixels.
+        // Clock: 01'02"34, glyph k starting at x = 179 + 9k native pixels, 8 x 14 pixels; the
+        // last one ends at 98 % of the width, its right column drawn, nothing right of it.
         const int shown[8] = {0, 1, 10, 0, 2, 11, 3, 4};
         for (int k = 0; k < 8; k++) {
-            const unsigned int x = static_cast<unsigned int>((187 + 9 * k + 4) * m);
+            const unsigned int x = static_cast<unsigned int>((179 + 9 * k + 4) * m);
             EXPECT_EQ(frame.getPixel(x, 11 * m), cellColor(hudfixture::DIGITS, shown[k])) << k;
         }
-        EXPECT_EQ(frame.getPixel(160 * m, 11 * m), cellColor(hudfixture::ITEMS, 0)) << "empty box";
+        EXPECT_EQ(frame.getPixel(c.clockRight - 1, 11 * m), cellColor(hudfixture::DIGITS, 4));
+        EXPECT_EQ(frame.getPixel(c.clockRight, 11 * m).a, 0) << "right of the clock";
+        EXPECT_EQ(frame.getPixel(152 * m, 11 * m), cellColor(hudfixture::ITEMS, 0)) << "empty box";
         expectNear(frame.getPixel(231 * m, 85 * m), withRankAlpha(cellColor(hudfixture::RANKS, 8)),
                    1, "rank 8");
         EXPECT_EQ(frame.getPixel(182 * m, 95 * m), cellColor(hudfixture::COIN, 0)) << "coin icon";
@@ -203,8 +217,8 @@ TEST(HudDrawing, ClockTakesTheGivenColour) {
     startSeries(SCALE_1);
     const sf::Image frame = hudfixture::render(
         SCALE_1, [](sf::RenderTarget& target) { Gui::draw(target, sf::Color(255, 0, 0)); });
-    EXPECT_EQ(frame.getPixel(191, 11), sf::Color(hudfixture::DIGITS, 0, 0));
-    EXPECT_EQ(frame.getPixel(218, 11), sf::Color(hudfixture::DIGITS, 0, 0)) << "second mark";
+    EXPECT_EQ(frame.getPixel(183, 11), sf::Color(hudfixture::DIGITS, 0, 0));
+    EXPECT_EQ(frame.getPixel(228, 11), sf::Color(hudfixture::DIGITS, 0, 0)) << "second mark";
 }
 
 TEST(HudDrawing, MissingPicturesGiveOneLineEachAndNothingIsDrawn) {
@@ -490,7 +504,7 @@ TEST(HudWindow, TheGameLaysTheHudAndTheOfficialOutForItsWindow) {
         Game game(256, 224, 60);
         ASSERT_EQ(game.getWindow().getSize(), SCALE_2);
         EXPECT_EQ(Gui::getWindowSize(), SCALE_2);
-        EXPECT_EQ(Gui::getTimer().getGlyph(7).getPosition(), sf::Vector2f(501, 8));
+        EXPECT_EQ(Gui::getTimer().getGlyph(7).getPosition(), sf::Vector2f(485, 8));
         EXPECT_FLOAT_EQ(Cloudmarshal::getScale(), 2.0f);
         EXPECT_EQ(Cloudmarshal::getSprite().getPosition().x, 128);
     }

@@ -316,10 +316,11 @@ TEST(SoundAssets, TheAudioManagerLoadsEveryFileWithoutComplaint) {
     for (const std::string& folder : CIRCUIT_ASSET_NAMES) Audio::loadCircuit(folder);
     sf::err().rdbuf(errors);
     EXPECT_EQ(complaints.str(), "");
+    ASSERT_FALSE(Audio::isSilent()) << "this test needs a sound device (or OpenAL's wave back end)";
     for (int value = 0; value < Audio::NUM_SFX; value++) {
         const SFX sfx = static_cast<SFX>(value);
         if (std::find(std::begin(withoutFile), std::end(withoutFile), sfx) != std::end(withoutFile)) continue;
-        EXPECT_GT(Audio::getBuffer(sfx).getSampleCount(), 0u) << "effect " << value;
+        EXPECT_GT(Audio::getBuffer(sfx)->getSampleCount(), 0u) << "effect " << value;
     }
 }
 

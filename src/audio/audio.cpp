@@ -1,10 +1,14 @@
 #include "audio/audio.h"
 
-#include <SFML/System/Err.hpp>
+#include <AL/alc.h>
+#include <SFML/Audio/AlResource.hpp>
 #include <SFML/Audio/Listener.hpp>
+#include <SFML/System/Err.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
+#include <streambuf>
 #include <utility>
 
 Audio Audio::instance;
@@ -16,6 +20,10 @@ struct Audio::Channels {
     // Declared last so that no voice outlives the buffers it plays.
     std::array<sf::Sound, NUM_VOICES> voices;
 };
+
+// Every resource of the audio library shares one device, opened when the first resource is
+// made and closed when the last one goes.
+struct Audio::DeviceHold : sf::AlResource {};
 
 namespace {
 
@@ -46,6 +54,8 @@ constexpr float MAX_ENGINE_PITCH = 2.0f;
 // The audio library refuses a pitch that is not positive.
 constexpr float MIN_ENGINE_PITCH = 0.05f;
 constexpr float NORMAL_PITCH = 1.0f;
+
+const char* const NO_DEVICE_MESSAGE = "Audio: no sound device, the game runs silently";
 
 const std::pair<Music, const char*> MUSIC_FILES[] = {
     {Music::MENU_TITLE_SCREEN, "assets/music/menu_title_screen.ogg"},
@@ -91,6 +101,22 @@ const std::pair<SFX, const char*> SFX_FILES[] = {
     {SFX::RED_SHELL, "assets/sfx/redshell.ogg"},
 };
 
+// Sends the audio library's error stream nowhere while it lives.
+class LibraryErrorsMuted {
+   public:
+    LibraryErrorsMuted() : previous(sf::err().rdbuf(&nowhere)) {}
+    ~LibraryErrorsMuted() { sf::err().rdbuf(previous); }
+    LibraryErrorsMuted(const LibraryErrorsMuted&) = delete;
+    LibraryErrorsMuted& operator=(const LibraryErrorsMuted&) = delete;
+
+   private:
+    struct Discard : std::streambuf {
+        int overflow(int c) override { return traits_type::not_eof(c); }
+    };
+    Discard nowhere;
+    std::streambuf* previous;
+};
+
 bool isOpen(const sf::Music& track) { return track.getChannelCount() > 0; }
 
 void setSpread(sf::Music& engine, bool near) {
@@ -113,12 +139,27 @@ Audio::Audio()
 
 Audio::~Audio() = default;
 
-Audio::Channels& Audio::channels() {
+Audio::Channels* Audio::channels() {
     std::call_once(channelsCreated, [this] {
+        if (!openDevice()) {
+            // Without a device every sound object would fail on each call it makes: none is
+            // made, and the game carries on without sound.
+            std::cerr << NO_DEVICE_MESSAGE << std::endl;
+            silent.store(true);
+            return;
+        }
         channelsStorage = std::make_unique<Channels>();
         channelsReady.store(channelsStorage.get());
     });
-    return *channelsReady.load();
+    return channelsReady.load();
+}
+
+bool Audio::openDevice() {
+    // The library reports a device that failed to open only as a generic line on its error
+    // stream and then goes on without a context; the line is replaced by ours.
+    const LibraryErrorsMuted muted;
+    device = std::make_unique<DeviceHold>();
+    return alcGetCurrentContext() != nullptr;
 }
 
 Audio::Channels* Audio::existingChannels() { return channelsReady.load(); }
@@ -149,9 +190,12 @@ bool Audio::load(Music music, const std::string& file) {
     if (index < 0) {
         return false;
     }
-    Channels& ch = instance.channels();
+    Channels* ch = instance.channels();
+    if (ch == nullptr) {
+        return false;
+    }
     std::lock_guard<std::mutex> lock(instance.musicMutex);
-    return ch.musics[index].openFromFile(file);
+    return ch->musics[index].openFromFile(file);
 }
 
 bool Audio::load(SFX sfx, const std::string& file) {
@@ -159,9 +203,12 @@ bool Audio::load(SFX sfx, const std::string& file) {
     if (index < 0) {
         return false;
     }
-    Channels& ch = instance.channels();
+    Channels* ch = instance.channels();
+    if (ch == nullptr) {
+        return false;
+    }
     std::lock_guard<std::mutex> lock(instance.sfxMutex);
-    return ch.sfxBuffers[index].loadFromFile(file);
+    return ch->sfxBuffers[index].loadFromFile(file);
 }
 
 // ----- Music -----
@@ -171,12 +218,15 @@ void Audio::play(Music music, bool loop) {
     if (index < 0) {
         return;
     }
-    Channels& ch = instance.channels();
+    Channels* ch = instance.channels();
+    if (ch == nullptr) {
+        return;
+    }
     std::lock_guard<std::mutex> lock(instance.musicMutex);
-    for (sf::Music& track : ch.musics) {
+    for (sf::Music& track : ch->musics) {
         track.stop();
     }
-    sf::Music& track = ch.musics[index];
+    sf::Music& track = ch->musics[index];
     if (!isOpen(track)) {
         return;  // never loaded: silence
     }
@@ -246,14 +296,17 @@ void Audio::play(SFX sfx, bool loop) {
     if (index < 0) {
         return;
     }
-    Channels& ch = instance.channels();
+    Channels* ch = instance.channels();
+    if (ch == nullptr) {
+        return;
+    }
     std::lock_guard<std::mutex> lock(instance.sfxMutex);
     // One looped instance per effect.
     const int previous = instance.loopVoice[index];
     if (loop && isVoice(previous)) {
-        ch.voices[previous].stop();
+        ch->voices[previous].stop();
     }
-    const sf::SoundBuffer& buffer = ch.sfxBuffers[index];
+    const sf::SoundBuffer& buffer = ch->sfxBuffers[index];
     if (buffer.getSampleCount() == 0) {
         return;  // no file behind this effect: silence, and no voice cut for it
     }
@@ -262,7 +315,7 @@ void Audio::play(SFX sfx, bool loop) {
     if (loop) {
         instance.loopVoice[index] = voiceIndex;
     }
-    sf::Sound& voice = ch.voices[voiceIndex];
+    sf::Sound& voice = ch->voices[voiceIndex];
     voice.stop();
     voice.setBuffer(buffer);
     voice.setLoop(loop);
@@ -426,11 +479,14 @@ void Audio::playEngines(unsigned int player, bool relative) {
     if (player >= NUM_ENGINES) {
         return;
     }
-    Channels& ch = instance.channels();
+    Channels* ch = instance.channels();
+    if (ch == nullptr) {
+        return;
+    }
     instance.relativeEngine = relative;
     instance.playerEngine = player;
     for (unsigned int i = 0; i < NUM_ENGINES; i++) {
-        sf::Music& engine = ch.engines[i];
+        sf::Music& engine = ch->engines[i];
         const bool isPlayer = instance.isPlayerEngine(i);
         if (instance.enginesStarted) {
             if (isPlayer) {
@@ -446,7 +502,7 @@ void Audio::playEngines(unsigned int player, bool relative) {
         setSpread(engine, isPlayer || relative);
         engine.play();
     }
-    sf::Music& playerSound = ch.engines[player];
+    sf::Music& playerSound = ch->engines[player];
     playerSound.setRelativeToListener(relative);
     if (relative) {
         playerSound.setPosition(0.0f, 0.0f, 0.0f);
@@ -457,10 +513,11 @@ void Audio::playEngines(unsigned int player, bool relative) {
 void Audio::playEngines(bool relative) { playEngines(instance.playerEngine, relative); }
 
 void Audio::setEngineVolume(unsigned int i, float percent) {
-    if (i >= NUM_ENGINES) {
+    Channels* ch = instance.channels();
+    if (i >= NUM_ENGINES || ch == nullptr) {
         return;
     }
-    instance.channels().engines[i].setVolume(percent / PERCENT * instance.engineBaseVolume(i));
+    ch->engines[i].setVolume(percent / PERCENT * instance.engineBaseVolume(i));
 }
 
 void Audio::setEnginesVolume(float percent) {
@@ -482,10 +539,11 @@ float Audio::enginePitch(float forwardSpeed, float turningSpeed, float height) {
 
 void Audio::updateEngine(unsigned int i, sf::Vector2f position, float height,
                          float forwardSpeed, float turningSpeed) {
-    if (i >= NUM_ENGINES) {
+    Channels* ch = instance.channels();
+    if (i >= NUM_ENGINES || ch == nullptr) {
         return;
     }
-    sf::Music& engine = instance.channels().engines[i];
+    sf::Music& engine = ch->engines[i];
     // The player's engine stays at the listener once it has been pinned there.
     if (!(instance.isPlayerEngine(i) && instance.relativeEngine)) {
         engine.setPosition(position.x, position.y, height / HEIGHT_TO_DISTANCE);
@@ -499,6 +557,10 @@ void Audio::updateEngine(sf::Vector2f position, float height, float forwardSpeed
 }
 
 void Audio::updateListener(sf::Vector2f position, float angle, float height) {
+    // The library keeps the listener without a device too, but a silent game has no use for it.
+    if (isSilent()) {
+        return;
+    }
     sf::Listener::setPosition(position.x, position.y, height / HEIGHT_TO_DISTANCE);
     sf::Listener::setDirection(-std::cos(angle), -std::sin(angle), 0.0f);
     sf::Listener::setUpVector(0.0f, 0.0f, 1.0f);
@@ -556,22 +618,28 @@ const sf::Sound* Audio::getVoice(int voice) {
     return ch != nullptr && isVoice(voice) ? &ch->voices[voice] : nullptr;
 }
 
-const sf::SoundBuffer& Audio::getBuffer(SFX sfx) {
+const sf::SoundBuffer* Audio::getBuffer(SFX sfx) {
     const int index = indexOf(sfx);
-    return instance.channels().sfxBuffers[index < 0 ? 0 : index];
+    Channels* ch = instance.channels();
+    return ch != nullptr ? &ch->sfxBuffers[index < 0 ? 0 : index] : nullptr;
 }
 
 float Audio::getEnginePitch(unsigned int i) {
-    return i < NUM_ENGINES ? instance.channels().engines[i].getPitch() : 0.0f;
+    Channels* ch = instance.channels();
+    return i < NUM_ENGINES && ch != nullptr ? ch->engines[i].getPitch() : 0.0f;
 }
 
 float Audio::getEngineVolume(unsigned int i) {
-    return i < NUM_ENGINES ? instance.channels().engines[i].getVolume() : 0.0f;
+    Channels* ch = instance.channels();
+    return i < NUM_ENGINES && ch != nullptr ? ch->engines[i].getVolume() : 0.0f;
 }
 
 bool Audio::isEngineRelative(unsigned int i) {
-    return i < NUM_ENGINES && instance.channels().engines[i].isRelativeToListener();
+    Channels* ch = instance.channels();
+    return i < NUM_ENGINES && ch != nullptr && ch->engines[i].isRelativeToListener();
 }
+
+bool Audio::isSilent() { return instance.silent.load(); }
 
 bool Audio::areEnginesStarted() { return instance.enginesStarted; }
 
@@ -590,9 +658,12 @@ float Audio::getTrackVolume(Music music) {
     if (index < 0) {
         return 0.0f;
     }
-    Channels& ch = instance.channels();
+    Channels* ch = instance.channels();
+    if (ch == nullptr) {
+        return 0.0f;
+    }
     std::lock_guard<std::mutex> lock(instance.musicMutex);
-    return ch.musics[index].getVolume();
+    return ch->musics[index].getVolume();
 }
 
 // ----- Helpers -----

@@ -68,6 +68,10 @@ enum class SFX : int {
 // The audio device is opened on the first operation that needs a sound object, not when the
 // program starts, so programs and tests that never make a sound never open one. A file that
 // cannot be read leaves its track closed or its buffer empty; playing it is silent.
+//
+// On a machine without a sound device the game runs silently: one line says so on std::cerr,
+// no sound object is ever made, and every function below does nothing (queries answer as if
+// nothing were loaded or playing).
 class Audio {
    public:
     static constexpr int NUM_MUSICS = 8;
@@ -137,19 +141,25 @@ class Audio {
     // Inspection of the voice pool and the engines (for tests and diagnostics).
     static int countPlayingVoices();
     static const sf::Sound* getVoice(int voice);  // nullptr before the first sound
-    static const sf::SoundBuffer& getBuffer(SFX sfx);
+    static const sf::SoundBuffer* getBuffer(SFX sfx);  // nullptr without a sound device
     static float getEnginePitch(unsigned int i);
     static float getEngineVolume(unsigned int i);
     static bool isEngineRelative(unsigned int i);
     static bool areEnginesStarted();
     static bool isMusicPlaying(Music music);
     static float getTrackVolume(Music music);
+    // True once the first sound found no device to play on.
+    static bool isSilent();
 
    private:
     // The sound objects, created when first needed.
     struct Channels;
+    // Keeps the audio device open for as long as the game may make sounds.
+    struct DeviceHold;
 
-    Channels& channels();
+    // The sound objects, made on the first call; nullptr when there is no sound device.
+    Channels* channels();
+    bool openDevice();
     // The sound objects if they exist already; nullptr otherwise.
     Channels* existingChannels();
 
@@ -172,5 +182,8 @@ class Audio {
 
     std::once_flag channelsCreated;
     std::atomic<Channels*> channelsReady{nullptr};
+    std::atomic<bool> silent{false};
+    // Declared before the sound objects so that the device is closed after them.
+    std::unique_ptr<DeviceHold> device;
     std::unique_ptr<Channels> channelsStorage;
 };

@@ -53,6 +53,7 @@ constexpr float SWING_PERIOD = 2.0f * Cloudmarshal::WRONG_DIR_SWING_SECONDS;
 // The flight of the lap and finish signs: a rising curve from the left edge at 0.233 H.
 constexpr float FLIGHT_CURVE = -0.25f;
 constexpr float FLIGHT_OFFSET = -0.1f;
+// Where the lap sign's centre is held, from the official's hand, in the pixels of his picture.
 const sf::Vector2f LAP_SIGN_OFFSET(5.0f, -17.0f);
 // The rescued kart hangs under the official, its picture this much above the line's end.
 constexpr float KART_HANG_FACTOR = 1.6f;
@@ -371,7 +372,8 @@ void Cloudmarshal::flyAcross(float progress) {
 void Cloudmarshal::updateLap(float seconds) {
     show(lapTexture);
     flyAcross(stateTime / LAP_SECONDS);
-    lapSignSprite.setPosition(sprite.getPosition() + LAP_SIGN_OFFSET);
+    // The sign grows with the window like the official, and so does the way it is held up.
+    lapSignSprite.setPosition(sprite.getPosition() + LAP_SIGN_OFFSET * scale);
     stateTime += seconds;
     if (stateTime > LAP_SECONDS) {
         endOnTime();

@@ -9,7 +9,7 @@ constexpr int DIGIT_WIDTH = 8;
 constexpr int DIGIT_HEIGHT = 14;
 constexpr int MINUTE_MARK_X = 90;
 constexpr int SECOND_MARK_X = 99;
-// The last glyph starts at 98 % of the width, the clock's top at 2 % of the height.
+// The clock ends at 98 % of the width, its top is at 2 % of the height.
 constexpr unsigned int CLOCK_RIGHT_PERCENT = 98;
 constexpr unsigned int CLOCK_TOP_PERCENT = 2;
 constexpr unsigned int PERCENT = 100;
@@ -62,9 +62,10 @@ void Timer::setWindowSize(sf::Vector2u size) {
     // The pen steps by the drawn width of one digit, whether or not its picture loaded.
     const int width = static_cast<int>(DIGIT_WIDTH * glyphScale.x);
     const unsigned int y = (CLOCK_TOP_PERCENT * size.y) / PERCENT;
-    const unsigned int rightGlyphX = (CLOCK_RIGHT_PERCENT * size.x) / PERCENT;
-    const int x0 = static_cast<int>(static_cast<float>(rightGlyphX) -
-                                    static_cast<float>(NUM_GLYPHS * (gap + width)));
+    const unsigned int rightEdge = (CLOCK_RIGHT_PERCENT * size.x) / PERCENT;
+    // The last glyph ends at the right edge, so the hundredths stay inside the window. The pen
+    // starts one step before the first glyph; the item box lines up there.
+    const int x0 = static_cast<int>(rightEdge) - width - NUM_GLYPHS * (gap + width);
     position = sf::Vector2f(static_cast<float>(x0), static_cast<float>(y));
     for (int k = 0; k < NUM_GLYPHS; k++) {
         glyphOf(*this, k).setPosition(static_cast<float>(x0 + (k + 1) * (gap + width)), static_cast<float>(y));

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "entities/collisionhashmap.h"
+#include "entities/driver.h"
 #include "entities/item.h"
 #include "entities/pipe.h"
 #include "entities/stompblock.h"
@@ -15,6 +16,7 @@
 #include "map/coursefile.h"
 #include "map/floorobject.h"
 #include "map/imageutils.h"
+#include "map/mode7.h"
 #include "map/oilslick.h"
 #include "map/questionpanel.h"
 #include "map/ramphorizontal.h"
@@ -297,8 +299,67 @@ void Map::reactivateQuestionPanels() {
     }
 }
 
+namespace {
+// The window's size, or nothing while the map has no window (the pictures are then empty).
+sf::Vector2u windowSize() {
+    return Map::instance.gameWindow ? Map::instance.gameWindow->getSize() : sf::Vector2u(0, 0);
+}
+}  // namespace
+
+sf::Image Map::mode7(const sf::Vector2f& position, float angle, float fovHalf, float nearDistance,
+                     float farDistance, const sf::Vector2u& size, bool perspective) {
+    Mode7::Camera camera;
+    camera.position = position;
+    camera.angle = angle;
+    camera.fovHalf = fovHalf;
+    camera.nearDistance = nearDistance;
+    camera.farDistance = farDistance;
+    camera.perspective = perspective;
+    return Mode7::render(instance.assetCourse, instance.assetEdges, camera, size);
+}
+
+void Map::circuitTexture(const sf::Vector2f& kartPosition, float heading, sf::Texture& texture,
+                         sf::Vector2u size) {
+    if (size.x == 0 || size.y == 0) {
+        size = windowSize();
+    }
+    instance.courseView.raceView(instance.assetCourse, instance.assetEdges, kartPosition, heading,
+                                 size, texture);
+}
+
+void Map::circuitTexture(const std::shared_ptr<Driver>& driver, sf::Texture& texture,
+                         sf::Vector2u size) {
+    circuitTexture(driver->position, driver->posAngle, texture, size);
+}
+
+void Map::skyTextures(const std::shared_ptr<Driver>& driver, sf::Texture& back, sf::Texture& front) {
+    skyTextures(driver->posAngle, back, front);
+}
+
+void Map::skyTextures(float heading, sf::Texture& back, sf::Texture& front) {
+    instance.courseView.sky(instance.assetSkyBack, instance.assetSkyFront, heading, windowSize(),
+                            back, front);
+}
+
 void Map::updateMinimap() {
-    // The minimap renderer fills assetMinimap here.
+    instance.assetMinimap = Mode7::render(instance.assetCourse, instance.assetEdges,
+                                          Mode7::minimapCamera(), Mode7::minimapSize(windowSize()));
+}
+
+void Map::mapTexture(sf::Texture& texture) { CourseView::upload(instance.assetMinimap, texture); }
+
+sf::Vector2f Map::mapCoordinates(sf::Vector2f& position) {
+    return Mode7::minimapCoordinates(position);
+}
+
+bool Map::mapToScreen(const sf::Vector2f& kartPosition, float heading, const sf::Vector2f& position,
+                      sf::Vector2f& screen, float& z) {
+    return Mode7::projectToScreen(kartPosition, heading, position, screen, z);
+}
+
+bool Map::mapToScreen(const std::shared_ptr<Driver>& driver, const sf::Vector2f& position,
+                      sf::Vector2f& screen, float& z) {
+    return mapToScreen(driver->position, driver->posAngle, position, screen, z);
 }
 
 MapLand Map::getLand(const sf::Vector2f& position) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "map/courseview.h"
+
 namespace sf {
 class RenderWindow;
 }
@@ -61,6 +63,7 @@ class Map {
     sf::FloatRect goal;
     sf::FloatRect startArea;
     int aiFarVision = 0;
+    CourseView courseView;  // the race view's and the sky's buffers, kept from frame to frame
 
     static Map instance;
 
@@ -90,7 +93,33 @@ class Map {
     static void addEffectDrown(const sf::Vector2f& position, bool playSound);
     // Coins and panels under the kart react to it.
     static void collideWithSpecialFloorObject(const std::shared_ptr<Driver>& driver);
+    // The live course in perspective from `position` looking along `angle` (see Mode7): a new
+    // picture of `size`.
+    static sf::Image mode7(const sf::Vector2f& position, float angle, float fovHalf,
+                           float nearDistance, float farDistance, const sf::Vector2u& size,
+                           bool perspective);
+    // The race view behind a kart at `kartPosition` heading `heading`, into `texture`. A size
+    // with a zero component stands for the window's size.
+    static void circuitTexture(const sf::Vector2f& kartPosition, float heading,
+                               sf::Texture& texture, sf::Vector2u size);
+    static void circuitTexture(const std::shared_ptr<Driver>& driver, sf::Texture& texture,
+                               sf::Vector2u size);
+    // The two sky layers for a heading, cut for the window's size.
+    static void skyTextures(float heading, sf::Texture& back, sf::Texture& front);
+    static void skyTextures(const std::shared_ptr<Driver>& driver, sf::Texture& back,
+                            sf::Texture& front);
+    // Renders the minimap of the live course into assetMinimap, at the window's size.
     static void updateMinimap();
+    // Loads the last minimap rendering into `texture`.
+    static void mapTexture(sf::Texture& texture);
+    // Where a course position lies on the minimap, as fractions of the window size.
+    static sf::Vector2f mapCoordinates(sf::Vector2f& position);
+    // Projects a course position into the race view of a kart at `kartPosition` heading
+    // `heading` (screen in fractions of the view, z its depth); whether it is drawable.
+    static bool mapToScreen(const sf::Vector2f& kartPosition, float heading,
+                            const sf::Vector2f& position, sf::Vector2f& screen, float& z);
+    static bool mapToScreen(const std::shared_ptr<Driver>& driver, const sf::Vector2f& position,
+                            sf::Vector2f& screen, float& z);
 
     // The land of the cell holding a normalised position (row int(y * 128), column
     // int(x * 128)); a cell off the grid reads OUTER.
