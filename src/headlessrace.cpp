@@ -13,33 +13,12 @@
 #include "map/ramphorizontal.h"
 #include "map/rampvertical.h"
 #include "map/zipper.h"
+#include "racegrid.h"
 #include "states/race.h"
 
 const sf::Time HeadlessRace::STEP = sf::seconds(1.0f / 60.0f);
 
 namespace {
-constexpr float PI = 3.14159265358979323846f;
-constexpr float START_ANGLE = -PI / 2.0f;
-constexpr float KART_VISUAL_RADIUS = 1.0f;
-constexpr float KART_HITBOX_RADIUS = 1.5f;
-constexpr float PIXELS_TO_NORMALISED = 1.0f / 1024.0f;
-
-// Per engine class and strength slot, as a series hands them out.
-constexpr int IMPEDIMENTS[3][8] = {{128, 128, 96, 96, 96, 64, 64, 48},
-                                   {96, 64, 64, 48, 48, 48, 32, 32},
-                                   {64, 64, 64, 48, 48, 32, 32, 16}};
-constexpr int ITEM_PROB_MODS[3][8] = {
-    {7, 7, 6, 6, 6, 6, 2, 1}, {4, 4, 4, 4, 3, 2, 2, 1}, {2, 1, 1, 1, 1, 1, 1, 1}};
-constexpr int FAR_VISIONS[3][8] = {
-    {0, 0, 0, 0, -1, 1, 1, 1}, {0, 0, 1, 1, -1, -2, 2, 2}, {1, 1, 1, -1, -1, -2, 2, 2}};
-
-const VehicleProperties& vehicleOf(int character) {
-    static const std::array<VehicleProperties*, 4> SETS = {
-        &VehicleProperties::BALANCED, &VehicleProperties::ACCELERATION, &VehicleProperties::HEAVY,
-        &VehicleProperties::HANDLING};
-    return *SETS[character % SETS.size()];
-}
-
 // Fisher-Yates on the game's generator, so a seed replays the same race.
 template <typename T>
 void shuffle(T& values) {
@@ -106,28 +85,22 @@ void HeadlessRace::start() {
 }
 
 void HeadlessRace::createDrivers() {
-    std::array<int, 8> slots = {0, 1, 2, 3, 4, 5, 6, 7};
+    std::array<int, RaceGrid::NUM_KARTS> slots = {0, 1, 2, 3, 4, 5, 6, 7};
     shuffle(slots);
-    for (int i = 0; i < 8; i++) {
-        const int slot = slots[i];
-        drivers[i] = std::make_shared<Driver>(
-            DRIVER_ASSET_NAMES[i].c_str(), sf::Vector2f(0.0f, 0.0f), KART_VISUAL_RADIUS,
-            KART_HITBOX_RADIUS, 0.0f, Map::COURSE_SIZE, Map::COURSE_SIZE, i, START_ANGLE,
-            DriverControlType::AI_GRADIENT, vehicleOf(i), &positions, true,
-            FAR_VISIONS[ccOption][slot], static_cast<float>(ITEM_PROB_MODS[ccOption][slot]),
-            IMPEDIMENTS[ccOption][slot]);
+    for (int i = 0; i < RaceGrid::NUM_KARTS; i++) {
+        drivers[i] = RaceGrid::makeDriver(i, slots[i], ccOption, &positions);
+        drivers[i]->controlType = DriverControlType::AI_GRADIENT;
         positions[i] = drivers[i].get();
     }
     shuffle(positions);
 }
 
 void HeadlessRace::placeOnGrid() {
-    results.assign(8, HeadlessDriverResult());
+    RaceGrid::placeOnGrid(positions);
+    results.assign(RaceGrid::NUM_KARTS, HeadlessDriverResult());
     finishingOrder.clear();
-    for (int place = 1; place <= 8; place++) {
-        Driver& driver = *positions[place - 1];
-        driver.setPositionAndReset(Map::getPlayerInitialPosition(place) * PIXELS_TO_NORMALISED,
-                                   START_ANGLE);
+    for (int place = 1; place <= RaceGrid::NUM_KARTS; place++) {
+        const Driver& driver = *positions[place - 1];
         results[driver.id].id = driver.id;
         results[driver.id].gridPlace = place;
     }
