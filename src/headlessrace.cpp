@@ -6,14 +6,9 @@
 #include "ai/gradientdescent.h"
 #include "entities/collisionhashmap.h"
 #include "input/input.h"
-#include "map/coin.h"
 #include "map/map.h"
-#include "map/oilslick.h"
-#include "map/questionpanel.h"
-#include "map/ramphorizontal.h"
-#include "map/rampvertical.h"
-#include "map/zipper.h"
 #include "racegrid.h"
+#include "states/initload.h"
 #include "states/race.h"
 
 const sf::Time HeadlessRace::STEP = sf::seconds(1.0f / 60.0f);
@@ -48,14 +43,7 @@ void HeadlessRace::loadFloorObjectAssets() {
     static bool loaded = false;
     if (loaded) return;
     loaded = true;
-    const std::string misc = "assets/objects/floor/misc.png";
-    Zipper::loadAssets(misc, sf::IntRect(0, 0, 16, 16));
-    QuestionPanel::loadAssets("assets/objects/floor/question_panel.png", sf::IntRect(0, 0, 16, 16),
-                              sf::IntRect(0, 16, 16, 16));
-    OilSlick::loadAssets(misc, sf::IntRect(0, 16, 16, 16));
-    Coin::loadAssets(misc, sf::IntRect(0, 32, 8, 8));
-    RampHorizontal::loadAssets(misc, sf::IntRect(0, 40, 8, 8));
-    RampVertical::loadAssets(misc, sf::IntRect(32, 40, 8, 8));
+    StateInitLoad::loadFloorObjectAssets();
 }
 
 bool HeadlessRace::load(const std::string& circuitFolder) {

@@ -17,13 +17,8 @@
 
 #include "ai/gradientdescent.h"
 #include "definitions.h"
-#include "map/coin.h"
 #include "map/map.h"
-#include "map/oilslick.h"
-#include "map/questionpanel.h"
-#include "map/ramphorizontal.h"
-#include "map/rampvertical.h"
-#include "map/zipper.h"
+#include "states/initload.h"
 
 namespace {
 
@@ -120,18 +115,6 @@ sf::FloatRect normalised(const sf::FloatRect& pixels) {
 
 bool isRoad(MapLand land) {
     return land == MapLand::TRACK || land >= MapLand::OIL_SLICK;
-}
-
-// The floor objects' pictures, cut as the game's start-up loading cuts them.
-void loadGameFloorPictures() {
-    const std::string misc = "assets/objects/floor/misc.png";
-    Zipper::loadAssets(misc, sf::IntRect(0, 0, 16, 16));
-    QuestionPanel::loadAssets("assets/objects/floor/question_panel.png", sf::IntRect(0, 0, 16, 16),
-                              sf::IntRect(0, 16, 16, 16));
-    OilSlick::loadAssets(misc, sf::IntRect(0, 16, 16, 16));
-    Coin::loadAssets(misc, sf::IntRect(0, 32, 8, 8));
-    RampHorizontal::loadAssets(misc, sf::IntRect(0, 40, 8, 8));
-    RampVertical::loadAssets(misc, sf::IntRect(32, 40, 8, 8));
 }
 
 class Circuit : public ::testing::TestWithParam<int> {
@@ -308,7 +291,7 @@ TEST_P(Circuit, GuidanceCacheRoundTrips) {
 TEST_P(Circuit, LoadsIntoTheMapWithoutAnyMessage) {
     std::ostringstream messages;
     std::streambuf* const old = std::cerr.rdbuf(messages.rdbuf());
-    loadGameFloorPictures();
+    StateInitLoad::loadFloorObjectAssets();
     Map::loadCourse(folder);
     std::cerr.rdbuf(old);
     EXPECT_EQ(messages.str(), "");
@@ -319,7 +302,7 @@ TEST_P(Circuit, LoadsIntoTheMapWithoutAnyMessage) {
 }
 
 TEST_P(Circuit, LoadAIBuildsTheFieldIntoTheCircuitFolder) {
-    loadGameFloorPictures();
+    StateInitLoad::loadFloorObjectAssets();
     const fs::path copy = fs::temp_directory_path() / ("rallora_circuit_copy_" + std::to_string(::getpid()));
     fs::remove_all(copy);
     fs::copy(folder, copy);

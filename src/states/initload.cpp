@@ -24,7 +24,7 @@ const char* const WALL_MISC = "assets/objects/wall/misc.png";
 
 void StateInitLoad::init() { loadAllGameTextures(); }
 
-void StateInitLoad::loadAllGameTextures() {
+void StateInitLoad::loadFloorObjectAssets() {
     Zipper::loadAssets(FLOOR_MISC, sf::IntRect(0, 0, 16, 16));
     QuestionPanel::loadAssets("assets/objects/floor/question_panel.png", sf::IntRect(0, 0, 16, 16),
                               sf::IntRect(0, 16, 16, 16));
@@ -32,6 +32,10 @@ void StateInitLoad::loadAllGameTextures() {
     Coin::loadAssets(FLOOR_MISC, sf::IntRect(0, 32, 8, 8));
     RampHorizontal::loadAssets(FLOOR_MISC, sf::IntRect(0, 40, 8, 8));
     RampVertical::loadAssets(FLOOR_MISC, sf::IntRect(32, 40, 8, 8));
+}
+
+void StateInitLoad::loadAllGameTextures() {
+    loadFloorObjectAssets();
     WallObject::loadAssets("assets/misc/shadow.png");
     Pipe::loadAssets(WALL_MISC, sf::IntRect(2, 53, 24, 32), sf::IntRect(158, 53, 24, 32));
     Stompblock::loadAssets(WALL_MISC, sf::IntRect(2, 20, 24, 32), sf::IntRect(158, 20, 24, 32));

@@ -12,6 +12,8 @@ class StateInitLoad : public State {
     void init();
     // Every picture and sound shared by several screens, read once at start-up.
     void loadAllGameTextures();
+    // The floor objects' pictures, cut to the size each object takes on the land grid.
+    static void loadFloorObjectAssets();
     bool update(const sf::Time& deltaTime) override;
     std::string string() const override { return "InitLoad"; }
 };
