@@ -57,6 +57,32 @@ constexpr float NORMAL_PITCH = 1.0f;
 
 const char* const NO_DEVICE_MESSAGE = "Audio: no sound device, the game runs silently";
 
+// Music tracks, effect voices and engines pause, resume and stop alike.
+template <typename Sources>
+void pausePlaying(Sources& sources) {
+    for (auto& source : sources) {
+        if (source.getStatus() == sf::SoundSource::Playing) {
+            source.pause();
+        }
+    }
+}
+
+template <typename Sources>
+void resumePaused(Sources& sources) {
+    for (auto& source : sources) {
+        if (source.getStatus() == sf::SoundSource::Paused) {
+            source.play();
+        }
+    }
+}
+
+template <typename Sources>
+void stopAll(Sources& sources) {
+    for (auto& source : sources) {
+        source.stop();
+    }
+}
+
 const std::pair<Music, const char*> MUSIC_FILES[] = {
     {Music::MENU_TITLE_SCREEN, "assets/music/menu_title_screen.ogg"},
     {Music::MENU_PLAYER_CIRCUIT, "assets/music/menu_player_circuit.ogg"},
@@ -223,9 +249,7 @@ void Audio::play(Music music, bool loop) {
         return;
     }
     std::lock_guard<std::mutex> lock(instance.musicMutex);
-    for (sf::Music& track : ch->musics) {
-        track.stop();
-    }
+    stopAll(ch->musics);
     sf::Music& track = ch->musics[index];
     if (!isOpen(track)) {
         return;  // never loaded: silence
@@ -258,11 +282,7 @@ void Audio::pauseMusic() {
         return;
     }
     std::lock_guard<std::mutex> lock(instance.musicMutex);
-    for (sf::Music& track : ch->musics) {
-        if (track.getStatus() == sf::SoundSource::Playing) {
-            track.pause();
-        }
-    }
+    pausePlaying(ch->musics);
 }
 
 void Audio::resumeMusic() {
@@ -271,11 +291,7 @@ void Audio::resumeMusic() {
         return;
     }
     std::lock_guard<std::mutex> lock(instance.musicMutex);
-    for (sf::Music& track : ch->musics) {
-        if (track.getStatus() == sf::SoundSource::Paused) {
-            track.play();
-        }
-    }
+    resumePaused(ch->musics);
 }
 
 void Audio::stopMusic() {
@@ -284,9 +300,7 @@ void Audio::stopMusic() {
         return;
     }
     std::lock_guard<std::mutex> lock(instance.musicMutex);
-    for (sf::Music& track : ch->musics) {
-        track.stop();
-    }
+    stopAll(ch->musics);
 }
 
 // ----- Sound effects -----
@@ -393,11 +407,7 @@ void Audio::pauseSFX() {
         return;
     }
     std::lock_guard<std::mutex> lock(instance.sfxMutex);
-    for (sf::Sound& voice : ch->voices) {
-        if (voice.getStatus() == sf::SoundSource::Playing) {
-            voice.pause();
-        }
-    }
+    pausePlaying(ch->voices);
 }
 
 void Audio::resumeSFX() {
@@ -406,11 +416,7 @@ void Audio::resumeSFX() {
         return;
     }
     std::lock_guard<std::mutex> lock(instance.sfxMutex);
-    for (sf::Sound& voice : ch->voices) {
-        if (voice.getStatus() == sf::SoundSource::Paused) {
-            voice.play();
-        }
-    }
+    resumePaused(ch->voices);
 }
 
 void Audio::stopSFX() {
@@ -419,9 +425,7 @@ void Audio::stopSFX() {
         return;
     }
     std::lock_guard<std::mutex> lock(instance.sfxMutex);
-    for (sf::Sound& voice : ch->voices) {
-        voice.stop();
-    }
+    stopAll(ch->voices);
 }
 
 // ----- Volume -----
@@ -571,11 +575,7 @@ void Audio::pauseEngines() {
     if (ch == nullptr) {
         return;
     }
-    for (sf::Music& engine : ch->engines) {
-        if (engine.getStatus() == sf::SoundSource::Playing) {
-            engine.pause();
-        }
-    }
+    pausePlaying(ch->engines);
 }
 
 void Audio::resumeEngines() {
@@ -583,19 +583,13 @@ void Audio::resumeEngines() {
     if (ch == nullptr) {
         return;
     }
-    for (sf::Music& engine : ch->engines) {
-        if (engine.getStatus() == sf::SoundSource::Paused) {
-            engine.play();
-        }
-    }
+    resumePaused(ch->engines);
 }
 
 void Audio::stopEngines() {
     Channels* ch = instance.existingChannels();
     if (ch != nullptr) {
-        for (sf::Music& engine : ch->engines) {
-            engine.stop();
-        }
+        stopAll(ch->engines);
     }
     instance.enginesStarted = false;
 }
