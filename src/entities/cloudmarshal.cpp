@@ -150,6 +150,16 @@ void Cloudmarshal::leaveDisplay() {
     releasePassenger();
 }
 
+void Cloudmarshal::beginDisplay(CloudmarshalState next, const sf::Texture& pose) {
+    leaveDisplay();
+    frameCount = 0;
+    frameTimer = 0.0f;
+    stateTime = 0.0f;
+    started = false;
+    state = next;
+    show(pose);
+}
+
 void Cloudmarshal::hide() {
     leaveDisplay();
     HudSounds::current().stop(SFX::CLOUDMARSHAL_WARNING);
@@ -175,13 +185,7 @@ void Cloudmarshal::endOnTime() {
 
 void Cloudmarshal::showStart() {
     Cloudmarshal& c = instance;
-    c.leaveDisplay();
-    c.frameCount = 0;
-    c.frameTimer = 0.0f;
-    c.stateTime = 0.0f;
-    c.started = false;
-    c.state = CloudmarshalState::START;
-    c.show(c.startTexture);
+    c.beginDisplay(CloudmarshalState::START, c.startTexture);
     c.setOriginToPoseCentre();
     // Mirrored, and it stays mirrored for the later displays until the next start.
     c.sprite.setScale(-c.scale, c.scale);
@@ -241,15 +245,9 @@ void Cloudmarshal::pickUpDriver(Passenger* driver) {
     if (driver == nullptr || c.currentPriority > pickUpPriority) {
         return;
     }
-    c.leaveDisplay();
+    c.beginDisplay(CloudmarshalState::PICKUP, c.pickUpTexture);
     HudSounds::current().stop(SFX::CLOUDMARSHAL_WARNING);
     c.setOriginToPoseCentre();
-    c.frameCount = 0;
-    c.frameTimer = 0.0f;
-    c.stateTime = 0.0f;
-    c.started = false;
-    c.state = CloudmarshalState::PICKUP;
-    c.show(c.pickUpTexture);
     const float poseWidth = POSE_WIDTH * std::fabs(c.sprite.getScale().x);
     c.sprite.setPosition(c.width() / 2.0f - poseWidth / PICKUP_X_DIVISOR, PICKUP_ENTRY_Y);
     c.frameTime = FRAME_SECONDS;
@@ -261,13 +259,7 @@ void Cloudmarshal::pickUpDriver(Passenger* driver) {
 
 void Cloudmarshal::showFinish() {
     Cloudmarshal& c = instance;
-    c.leaveDisplay();
-    c.frameCount = 0;
-    c.frameTimer = 0.0f;
-    c.stateTime = 0.0f;
-    c.started = false;
-    c.state = CloudmarshalState::FINISH;
-    c.show(c.frameTextures[c.finishFrameOrder[0]]);
+    c.beginDisplay(CloudmarshalState::FINISH, c.frameTextures[c.finishFrameOrder[0]]);
     c.setOriginToSignHolder();
     c.sprite.setPosition(0.0f, 0.0f);
     c.frameTime = FRAME_SECONDS;

@@ -87,6 +87,8 @@ class Cloudmarshal {
     // Cleans up after the display being replaced: no warning left sounding, no kart left
     // hanging on the line.
     void leaveDisplay();
+    // Replaces the display with a new one from its first frame, showing the pose given.
+    void beginDisplay(CloudmarshalState next, const sf::Texture& pose);
     void releasePassenger();
     void animationStep(float seconds);
     void show(const sf::Texture& texture);
