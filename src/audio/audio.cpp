@@ -190,6 +190,16 @@ bool Audio::openDevice() {
 
 Audio::Channels* Audio::existingChannels() { return channelsReady.load(); }
 
+template <typename Action>
+void Audio::withExistingChannels(std::mutex& mutex, Action action) {
+    Channels* ch = existingChannels();
+    if (ch == nullptr) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    action(*ch);
+}
+
 // ----- Loading -----
 
 SFX Audio::loadDing() {
@@ -277,30 +287,17 @@ void Audio::fadeOut(Music music, const sf::Time& elapsed, const sf::Time& durati
 }
 
 void Audio::pauseMusic() {
-    Channels* ch = instance.existingChannels();
-    if (ch == nullptr) {
-        return;
-    }
-    std::lock_guard<std::mutex> lock(instance.musicMutex);
-    pausePlaying(ch->musics);
+    instance.withExistingChannels(instance.musicMutex,
+                                  [](Channels& ch) { pausePlaying(ch.musics); });
 }
 
 void Audio::resumeMusic() {
-    Channels* ch = instance.existingChannels();
-    if (ch == nullptr) {
-        return;
-    }
-    std::lock_guard<std::mutex> lock(instance.musicMutex);
-    resumePaused(ch->musics);
+    instance.withExistingChannels(instance.musicMutex,
+                                  [](Channels& ch) { resumePaused(ch.musics); });
 }
 
 void Audio::stopMusic() {
-    Channels* ch = instance.existingChannels();
-    if (ch == nullptr) {
-        return;
-    }
-    std::lock_guard<std::mutex> lock(instance.musicMutex);
-    stopAll(ch->musics);
+    instance.withExistingChannels(instance.musicMutex, [](Channels& ch) { stopAll(ch.musics); });
 }
 
 // ----- Sound effects -----
@@ -402,30 +399,15 @@ void Audio::setPitch(SFX sfx, float pitch) {
 }
 
 void Audio::pauseSFX() {
-    Channels* ch = instance.existingChannels();
-    if (ch == nullptr) {
-        return;
-    }
-    std::lock_guard<std::mutex> lock(instance.sfxMutex);
-    pausePlaying(ch->voices);
+    instance.withExistingChannels(instance.sfxMutex, [](Channels& ch) { pausePlaying(ch.voices); });
 }
 
 void Audio::resumeSFX() {
-    Channels* ch = instance.existingChannels();
-    if (ch == nullptr) {
-        return;
-    }
-    std::lock_guard<std::mutex> lock(instance.sfxMutex);
-    resumePaused(ch->voices);
+    instance.withExistingChannels(instance.sfxMutex, [](Channels& ch) { resumePaused(ch.voices); });
 }
 
 void Audio::stopSFX() {
-    Channels* ch = instance.existingChannels();
-    if (ch == nullptr) {
-        return;
-    }
-    std::lock_guard<std::mutex> lock(instance.sfxMutex);
-    stopAll(ch->voices);
+    instance.withExistingChannels(instance.sfxMutex, [](Channels& ch) { stopAll(ch.voices); });
 }
 
 // ----- Volume -----

@@ -162,6 +162,10 @@ class Audio {
     bool openDevice();
     // The sound objects if they exist already; nullptr otherwise.
     Channels* existingChannels();
+    // Runs `action` on the existing sound objects while holding `mutex`; does nothing when
+    // there are none yet.
+    template <typename Action>
+    void withExistingChannels(std::mutex& mutex, Action action);
 
     static int indexOf(Music music);
     static int indexOf(SFX sfx);
