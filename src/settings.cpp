@@ -4,12 +4,13 @@
 
 #include <cerrno>
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <limits>
+#include <sstream>
 
+#include "atomicfile.h"
 #include "audio/audio.h"
 #include "input/input.h"
 
@@ -167,30 +168,13 @@ bool Settings::applyBinding(const std::string& key, const std::string& value) {
 void Settings::resetResolution() { setResolutionIndex(DEFAULT_RESOLUTION_INDEX); }
 
 bool Settings::writeFile(const std::string& path) {
-    const std::string temporary = getTemporaryPath();
-    {
-        std::ofstream out(temporary, std::ios::out | std::ios::trunc);
-        if (!out) {
-            return false;
-        }
-        out << HEADER << std::endl;
-        out << MUSIC_VOLUME << "=" << toPercent(Audio::getMusicVolume()) << std::endl;
-        out << SFX_VOLUME << "=" << toPercent(Audio::getSfxVolume()) << std::endl;
-        out << RESOLUTION << "=" << instance.resolutionMultiplier << std::endl;
-        for (int action = 0; action < Input::NUM_ACTIONS; action++) {
-            out << action << "=" << static_cast<int>(Input::get(static_cast<Key>(action)))
-                << std::endl;
-        }
-        out.close();
-        if (out.fail()) {
-            std::remove(temporary.c_str());
-            return false;
-        }
+    std::ostringstream out;
+    out << HEADER << "\n";
+    out << MUSIC_VOLUME << "=" << toPercent(Audio::getMusicVolume()) << "\n";
+    out << SFX_VOLUME << "=" << toPercent(Audio::getSfxVolume()) << "\n";
+    out << RESOLUTION << "=" << instance.resolutionMultiplier << "\n";
+    for (int action = 0; action < Input::NUM_ACTIONS; action++) {
+        out << action << "=" << static_cast<int>(Input::get(static_cast<Key>(action))) << "\n";
     }
-    // Only a complete new file replaces the old one.
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return writeFileAtomically(path, getTemporaryPath(), out.str());
 }

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <vector>
+
+#include "atomicfile.h"
 
 AIGradientDescent::Matrix AIGradientDescent::gradientMatrix{};
 AIGradientDescent::Matrix AIGradientDescent::positionMatrix{};
@@ -51,6 +52,7 @@ constexpr std::array<int, 11> LAND_WEIGHTS = {
 
 const char* const GRADIENT_FILE = "/gradient.txt";
 const char* const POSITION_FILE = "/position.txt";
+const char* const TEMPORARY_SUFFIX = ".tmp";
 
 using Matrix = AIGradientDescent::Matrix;
 
@@ -249,24 +251,8 @@ bool onlyWhitespaceLeft(std::istream& in) {
 }
 
 // Writes through a temporary file so that a failed write never leaves a half-written cache.
-bool writeFileAtomically(const std::string& path, const std::string& content) {
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out << content;
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+bool writeCacheFile(const std::string& path, const std::string& content) {
+    return writeFileAtomically(path, path + TEMPORARY_SUFFIX, content);
 }
 
 sf::Vector2i cellOf(const sf::Vector2f& position) {
@@ -334,8 +320,8 @@ bool AIGradientDescent::writeCache(const std::string& folder) {
     writeMatrix(gradientText, gradientMatrix);
     writeMatrix(positionText, positionMatrix);
     positionText << GRADIENT_LAP_CHECK << '\n';
-    const bool gradientWritten = writeFileAtomically(folder + GRADIENT_FILE, gradientText.str());
-    const bool positionWritten = writeFileAtomically(folder + POSITION_FILE, positionText.str());
+    const bool gradientWritten = writeCacheFile(folder + GRADIENT_FILE, gradientText.str());
+    const bool positionWritten = writeCacheFile(folder + POSITION_FILE, positionText.str());
     return gradientWritten && positionWritten;
 }
 

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <string>
+
+// Writes `content` to `temporary` (a file beside `path`), then renames it over `path`, so that a
+// failed or interrupted write never leaves a half-written file where the old one was. On failure
+// the temporary file is removed and the old file stays as it was.
+bool writeFileAtomically(const std::string& path, const std::string& temporary,
+                         const std::string& content);
