@@ -361,41 +361,34 @@ void Audio::forgetLoopsOnVoice(int voice) {
     }
 }
 
-bool Audio::isPlaying(SFX sfx) {
+template <typename Action>
+void Audio::withLoopVoice(SFX sfx, Action action) {
     const int index = indexOf(sfx);
-    Channels* ch = instance.existingChannels();
-    if (index < 0 || ch == nullptr) {
-        return false;
+    if (index < 0) {
+        return;
     }
-    std::lock_guard<std::mutex> lock(instance.sfxMutex);
-    const int voice = instance.loopVoice[index];
-    return isVoice(voice) && ch->voices[voice].getStatus() == sf::SoundSource::Playing;
+    withExistingChannels(sfxMutex, [&](Channels& ch) {
+        const int voice = loopVoice[index];
+        if (isVoice(voice)) {
+            action(ch.voices[voice]);
+        }
+    });
+}
+
+bool Audio::isPlaying(SFX sfx) {
+    bool playing = false;
+    instance.withLoopVoice(sfx, [&playing](sf::Sound& voice) {
+        playing = voice.getStatus() == sf::SoundSource::Playing;
+    });
+    return playing;
 }
 
 void Audio::stop(SFX sfx) {
-    const int index = indexOf(sfx);
-    Channels* ch = instance.existingChannels();
-    if (index < 0 || ch == nullptr) {
-        return;
-    }
-    std::lock_guard<std::mutex> lock(instance.sfxMutex);
-    const int voice = instance.loopVoice[index];
-    if (isVoice(voice)) {
-        ch->voices[voice].stop();
-    }
+    instance.withLoopVoice(sfx, [](sf::Sound& voice) { voice.stop(); });
 }
 
 void Audio::setPitch(SFX sfx, float pitch) {
-    const int index = indexOf(sfx);
-    Channels* ch = instance.existingChannels();
-    if (index < 0 || ch == nullptr) {
-        return;
-    }
-    std::lock_guard<std::mutex> lock(instance.sfxMutex);
-    const int voice = instance.loopVoice[index];
-    if (isVoice(voice)) {
-        ch->voices[voice].setPitch(pitch);
-    }
+    instance.withLoopVoice(sfx, [pitch](sf::Sound& voice) { voice.setPitch(pitch); });
 }
 
 void Audio::pauseSFX() {

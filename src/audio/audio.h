@@ -166,6 +166,10 @@ class Audio {
     // there are none yet.
     template <typename Action>
     void withExistingChannels(std::mutex& mutex, Action action);
+    // Runs `action` on the voice that plays the looped instance of `sfx`, under the effects'
+    // lock; does nothing when that effect has no looped voice (or there are no sound objects).
+    template <typename Action>
+    void withLoopVoice(SFX sfx, Action action);
 
     static int indexOf(Music music);
     static int indexOf(SFX sfx);
