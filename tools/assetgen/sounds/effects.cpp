@@ -10,7 +10,9 @@ namespace assetgen {
 namespace {
 
 using synth::Envelope;
+using synth::noise;
 using synth::Samples;
+using synth::sweep;
 using synth::Tone;
 using synth::Wave;
 
@@ -18,40 +20,9 @@ double hz(double midiNote) { return synth::noteFrequency(midiNote); }
 
 // A plain note: quick attack, short decay to a held level.
 Tone note(Wave wave, double midiNote, float gate, float volume, float duty = 0.5f) {
-    Tone tone;
-    tone.wave = wave;
+    Tone tone = sweep(wave, hz(midiNote), hz(midiNote), gate, volume,
+                      Envelope{0.002f, 0.04f, 0.75f, 0.03f});
     tone.duty = duty;
-    tone.startHz = tone.endHz = hz(midiNote);
-    tone.gate = gate;
-    tone.envelope = Envelope{0.002f, 0.04f, 0.75f, 0.03f};
-    tone.volume = volume;
-    return tone;
-}
-
-// A pitch sweep between two frequencies.
-Tone sweep(Wave wave, double fromHz, double toHz, float gate, float volume, Envelope envelope) {
-    Tone tone;
-    tone.wave = wave;
-    tone.startHz = fromHz;
-    tone.endHz = toHz;
-    tone.gate = gate;
-    tone.envelope = envelope;
-    tone.volume = volume;
-    return tone;
-}
-
-// White noise shaped by filters.
-Tone noise(float gate, Envelope envelope, float volume, float lowpassHz, float highpassHz,
-           std::uint32_t seed) {
-    Tone tone;
-    tone.wave = Wave::NOISE;
-    tone.startHz = tone.endHz = synth::SAMPLE_RATE;
-    tone.gate = gate;
-    tone.envelope = envelope;
-    tone.volume = volume;
-    tone.lowpassHz = lowpassHz;
-    tone.highpassHz = highpassHz;
-    tone.seed = seed;
     return tone;
 }
 

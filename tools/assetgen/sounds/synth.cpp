@@ -144,6 +144,26 @@ float Filter::process(float input) {
     return static_cast<float>(y);
 }
 
+Tone sweep(Wave wave, double fromHz, double toHz, float gate, float volume, Envelope envelope) {
+    Tone tone;
+    tone.wave = wave;
+    tone.startHz = fromHz;
+    tone.endHz = toHz;
+    tone.gate = gate;
+    tone.envelope = envelope;
+    tone.volume = volume;
+    return tone;
+}
+
+Tone noise(float gate, Envelope envelope, float volume, float lowpassHz, float highpassHz,
+           std::uint32_t seed) {
+    Tone tone = sweep(Wave::NOISE, SAMPLE_RATE, SAMPLE_RATE, gate, volume, envelope);
+    tone.lowpassHz = lowpassHz;
+    tone.highpassHz = highpassHz;
+    tone.seed = seed;
+    return tone;
+}
+
 void addTone(Samples& out, std::size_t startSample, const Tone& tone) {
     const float totalSeconds = tone.envelope.length(tone.gate) + MIN_RELEASE;
     const std::size_t count = toSamples(totalSeconds);

@@ -98,6 +98,12 @@ struct Tone {
     std::uint32_t seed = 1;
 };
 
+// A tone gliding from fromHz to toHz (the same for a steady pitch), shaped by the envelope.
+Tone sweep(Wave wave, double fromHz, double toHz, float gate, float volume, Envelope envelope);
+// White noise shaped by the envelope and filters (a corner of 0 leaves that filter out).
+Tone noise(float gate, Envelope envelope, float volume, float lowpassHz, float highpassHz,
+           std::uint32_t seed);
+
 // Sounds the tone into out starting at the given sample, growing out when needed.
 void addTone(Samples& out, std::size_t startSample, const Tone& tone);
 inline void addToneAt(Samples& out, double seconds, const Tone& tone) {

@@ -19,26 +19,14 @@ constexpr std::uint32_t CHANNEL_SEED_STRIDE = 104729;
 
 Tone noiseBurst(float gate, float decay, float release, float highpassHz, float volume,
                 std::uint32_t seed) {
-    Tone tone;
-    tone.wave = Wave::NOISE;
-    tone.startHz = tone.endHz = synth::SAMPLE_RATE;
-    tone.gate = gate;
-    tone.envelope = Envelope{0.0005f, decay, 0.0f, release};
-    tone.highpassHz = highpassHz;
-    tone.volume = volume;
-    tone.seed = seed;
-    return tone;
+    return synth::noise(gate, Envelope{0.0005f, decay, 0.0f, release}, volume, 0.0f, highpassHz,
+                        seed);
 }
 
 Tone drumTone(Wave wave, double startHz, double endHz, float glide, float decay, float volume) {
-    Tone tone;
-    tone.wave = wave;
-    tone.startHz = startHz;
-    tone.endHz = endHz;
+    Tone tone = synth::sweep(wave, startHz, endHz, decay * 0.6f, volume,
+                             Envelope{0.001f, decay, 0.0f, decay * 0.4f});
     tone.glideSeconds = glide;
-    tone.gate = decay * 0.6f;
-    tone.envelope = Envelope{0.001f, decay, 0.0f, decay * 0.4f};
-    tone.volume = volume;
     return tone;
 }
 
