@@ -48,6 +48,15 @@ sf::Color rgb(int r, int g, int b) {
     return sf::Color(static_cast<sf::Uint8>(r), static_cast<sf::Uint8>(g), static_cast<sf::Uint8>(b));
 }
 
+// Shades that several circuits share.
+const Shades LAVA = {rgb(200, 48, 16), rgb(240, 120, 24), rgb(252, 220, 72), rgb(96, 16, 8)};
+const Shades MISTY_VOID = {rgb(12, 10, 22), rgb(22, 16, 38), rgb(36, 26, 58), rgb(200, 200, 255)};
+const Shades NIGHT_GRASS = {rgb(60, 88, 64), rgb(48, 72, 52), rgb(72, 104, 76), rgb(32, 52, 36)};
+const Shades NIGHT_SAND = {rgb(120, 110, 96), rgb(104, 94, 82), rgb(136, 126, 110),
+                           rgb(88, 80, 70)};
+const Shades NIGHT_WATER = {rgb(40, 60, 100), rgb(30, 46, 84), rgb(70, 96, 140), rgb(20, 34, 64)};
+const Shades NIGHT_RUBBLE = {rgb(90, 84, 96), rgb(74, 68, 80), rgb(106, 100, 112), rgb(58, 54, 64)};
+
 const std::map<std::string, Palette> PALETTES = {
     {"meadow",
      {RoadStyle::ASPHALT,
@@ -57,8 +66,8 @@ const std::map<std::string, Palette> PALETTES = {
       {rgb(224, 200, 136), rgb(208, 184, 120), rgb(236, 216, 156), rgb(188, 164, 104)},
       {rgb(120, 108, 96), rgb(100, 90, 80), rgb(140, 128, 114), rgb(82, 74, 66)},
       {rgb(56, 120, 216), rgb(40, 96, 192), rgb(120, 176, 240), rgb(32, 72, 160)},
-      {rgb(200, 48, 16), rgb(240, 120, 24), rgb(252, 220, 72), rgb(96, 16, 8)},
-      {rgb(12, 10, 22), rgb(22, 16, 38), rgb(36, 26, 58), rgb(200, 200, 255)},
+      LAVA,
+      MISTY_VOID,
       VoidStyle::MIST,
       WallStyle::BLOCKS,
       {rgb(255, 250, 240), rgb(230, 226, 214), rgb(150, 146, 140), rgb(228, 60, 52)},
@@ -74,8 +83,8 @@ const std::map<std::string, Palette> PALETTES = {
       {rgb(232, 208, 144), rgb(216, 190, 126), rgb(244, 224, 166), rgb(196, 170, 108)},
       {rgb(150, 130, 100), rgb(130, 112, 86), rgb(168, 148, 116), rgb(110, 94, 72)},
       {rgb(32, 136, 200), rgb(24, 112, 176), rgb(136, 208, 240), rgb(16, 88, 152)},
-      {rgb(200, 48, 16), rgb(240, 120, 24), rgb(252, 220, 72), rgb(96, 16, 8)},
-      {rgb(12, 10, 22), rgb(22, 16, 38), rgb(36, 26, 58), rgb(200, 200, 255)},
+      LAVA,
+      MISTY_VOID,
       VoidStyle::MIST,
       WallStyle::TYRES,
       {rgb(92, 92, 100), rgb(40, 40, 46), rgb(20, 20, 24), rgb(180, 156, 100)},
@@ -87,11 +96,11 @@ const std::map<std::string, Palette> PALETTES = {
      {RoadStyle::PLANKS,
       {rgb(132, 92, 60), rgb(116, 80, 52), rgb(148, 106, 70), rgb(64, 40, 28)},
       rgb(0, 0, 0), rgb(0, 0, 0),
-      {rgb(60, 88, 64), rgb(48, 72, 52), rgb(72, 104, 76), rgb(32, 52, 36)},
-      {rgb(120, 110, 96), rgb(104, 94, 82), rgb(136, 126, 110), rgb(88, 80, 70)},
-      {rgb(90, 84, 96), rgb(74, 68, 80), rgb(106, 100, 112), rgb(58, 54, 64)},
-      {rgb(40, 60, 100), rgb(30, 46, 84), rgb(70, 96, 140), rgb(20, 34, 64)},
-      {rgb(200, 48, 16), rgb(240, 120, 24), rgb(252, 220, 72), rgb(96, 16, 8)},
+      NIGHT_GRASS,
+      NIGHT_SAND,
+      NIGHT_RUBBLE,
+      NIGHT_WATER,
+      LAVA,
       {rgb(14, 8, 24), rgb(26, 16, 42), rgb(44, 30, 66), rgb(150, 230, 170)},
       VoidStyle::MIST,
       WallStyle::BLOCKS,
@@ -104,12 +113,12 @@ const std::map<std::string, Palette> PALETTES = {
      {RoadStyle::FLAGSTONES,
       {rgb(132, 128, 140), rgb(116, 112, 126), rgb(148, 144, 154), rgb(72, 68, 80)},
       rgb(0, 0, 0), rgb(0, 0, 0),
-      {rgb(60, 88, 64), rgb(48, 72, 52), rgb(72, 104, 76), rgb(32, 52, 36)},
-      {rgb(120, 110, 96), rgb(104, 94, 82), rgb(136, 126, 110), rgb(88, 80, 70)},
+      NIGHT_GRASS,
+      NIGHT_SAND,
       {rgb(96, 80, 72), rgb(80, 66, 60), rgb(112, 94, 84), rgb(64, 52, 48)},
-      {rgb(40, 60, 100), rgb(30, 46, 84), rgb(70, 96, 140), rgb(20, 34, 64)},
+      NIGHT_WATER,
       {rgb(208, 40, 8), rgb(248, 112, 16), rgb(255, 216, 64), rgb(104, 12, 4)},
-      {rgb(12, 10, 22), rgb(22, 16, 38), rgb(36, 26, 58), rgb(200, 200, 255)},
+      MISTY_VOID,
       VoidStyle::MIST,
       WallStyle::BRICKS,
       {rgb(156, 146, 164), rgb(118, 110, 130), rgb(46, 42, 56), rgb(128, 118, 138)},
@@ -121,11 +130,11 @@ const std::map<std::string, Palette> PALETTES = {
      {RoadStyle::GLOW,
       {rgb(28, 36, 96), rgb(22, 28, 80), rgb(40, 52, 128), rgb(120, 160, 255)},
       rgb(0, 0, 0), rgb(0, 0, 0),
-      {rgb(60, 88, 64), rgb(48, 72, 52), rgb(72, 104, 76), rgb(32, 52, 36)},
-      {rgb(120, 110, 96), rgb(104, 94, 82), rgb(136, 126, 110), rgb(88, 80, 70)},
-      {rgb(90, 84, 96), rgb(74, 68, 80), rgb(106, 100, 112), rgb(58, 54, 64)},
-      {rgb(40, 60, 100), rgb(30, 46, 84), rgb(70, 96, 140), rgb(20, 34, 64)},
-      {rgb(200, 48, 16), rgb(240, 120, 24), rgb(252, 220, 72), rgb(96, 16, 8)},
+      NIGHT_GRASS,
+      NIGHT_SAND,
+      NIGHT_RUBBLE,
+      NIGHT_WATER,
+      LAVA,
       {rgb(4, 4, 14), rgb(10, 8, 26), rgb(20, 12, 40), rgb(240, 240, 255)},
       VoidStyle::STARS,
       WallStyle::BLOCKS,
