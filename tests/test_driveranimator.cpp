@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 #include "entities/driver.h"
 #include "entities/driveranimator.h"
 #include "map/map.h"
@@ -21,7 +23,9 @@ sf::Color frameColour(int k) { return sf::Color(static_cast<sf::Uint8>(10 + 20 *
 class DriverAnimatorTest : public ::testing::Test {
    protected:
     void SetUp() override {
-        directory = std::filesystem::temp_directory_path() / "rallora_animator_test";
+        // One folder per test process: ctest runs several of these tests at once.
+        directory = std::filesystem::temp_directory_path() /
+                    ("rallora_animator_test_" + std::to_string(::getpid()));
         std::filesystem::create_directories(directory);
         sheetPath = (directory / "sheet.png").string();
         sf::Image sheet;

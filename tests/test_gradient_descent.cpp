@@ -465,7 +465,10 @@ TEST(GradientCache, BrokenOrMissingFilesAreRebuiltAndRewritten) {
         EXPECT_EQ(readFile(folder.file("position.txt")), goodPosition) << c.name;
         EXPECT_EQ(AI::positionMatrix[63][21], AI::MAX_POSITION_MATRIX) << c.name;
         EXPECT_GT(AI::MAX_POSITION_MATRIX, 300) << c.name;
-        EXPECT_FALSE(fs::exists(folder.file("gradient.txt.tmp"))) << c.name;
+        for (const auto& entry : fs::directory_iterator(folder.str())) {
+            EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
+                << c.name << ": temporary file left behind: " << entry.path();
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 // shared loudness, and every sound the game loops runs from its end into its start unbroken.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <SFML/Audio/InputSoundFile.hpp>
 #include <SFML/Audio/OutputSoundFile.hpp>
 
@@ -244,7 +246,8 @@ TEST(SoundAssets, LoopedSoundsRunFromTheirEndIntoTheirStart) {
 }
 
 TEST(SoundLoopSeam, TellsAWholeNumberOfCyclesFromACutOne) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "rallora_seam_test";
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+        ("rallora_seam_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     // A 100 Hz tone repeats every 441 samples: 44100 samples hold 100 whole cycles, 110 more
     // samples end the file a quarter cycle on, at the crest, while the loop restarts at zero.

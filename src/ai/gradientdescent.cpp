@@ -1,5 +1,7 @@
 #include "ai/gradientdescent.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -250,9 +252,12 @@ bool onlyWhitespaceLeft(std::istream& in) {
     return !(in >> rest);
 }
 
-// Writes through a temporary file so that a failed write never leaves a half-written cache.
+// Writes through a temporary file so that a failed write never leaves a half-written cache. The
+// temporary name carries the process id: two programs building the same circuit's field at once
+// (a race and a test run, say) must not write into each other's temporary file.
 bool writeCacheFile(const std::string& path, const std::string& content) {
-    return writeFileAtomically(path, path + TEMPORARY_SUFFIX, content);
+    return writeFileAtomically(path, path + TEMPORARY_SUFFIX + std::to_string(::getpid()),
+                               content);
 }
 
 sf::Vector2i cellOf(const sf::Vector2f& position) {
