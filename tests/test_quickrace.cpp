@@ -11,22 +11,23 @@
 
 namespace {
 
-sf::Event acceptKey() {
+sf::Event keyPress(Key action) {
     sf::Event event;
     event.type = sf::Event::KeyPressed;
-    event.key = sf::Event::KeyEvent{Input::get(Key::ACCEPT), false, false, false, false};
+    event.key = sf::Event::KeyEvent{Input::get(action), false, false, false, false};
     return event;
 }
 
-TEST(QuickRace, StartsThePlayerEighthOnTheFirstCircuitAt100ccAndRacesAgainOnAccept) {
+TEST(QuickRace, StartsThePlayerEighthOnTheChosenCircuitAndClassAndRacesAgainOnAccept) {
     Game game(256, 224, 60);
-    game.runFrame(sf::milliseconds(1));  // the bottom state pushes the first screen and its race
+    auto first = std::make_shared<StateQuickRace>(game, STARLIGHT_WAY, CCOption::CC_150);
+    game.pushState(first);
+    first->startRace();
     ASSERT_EQ(game.getStackSize(), 3u);
     EXPECT_EQ(game.getTopState()->string(), "Race");
     game.popState();
     game.runFrame(sf::milliseconds(1));
     ASSERT_EQ(game.getTopState()->string(), "QuickRace");
-    auto first = std::static_pointer_cast<StateQuickRace>(game.getTopState());
 
     const Driver& player = *first->getPlayer();
     EXPECT_EQ(player.id, StateQuickRace::PLAYER_CHARACTER);
@@ -38,18 +39,25 @@ TEST(QuickRace, StartsThePlayerEighthOnTheFirstCircuitAt100ccAndRacesAgainOnAcce
         }
     }
     EXPECT_EQ(player.position, Map::getPlayerInitialPosition(8) * Map::PIXELS_TO_NORMALISED);
-    EXPECT_EQ(Map::getCourse(), CIRCUIT_ASSET_NAMES[MAPLE_MEADOWS_1]);
-    EXPECT_EQ(StateRace::ccOption, CCOption::CC_100);
+    EXPECT_EQ(Map::getCourse(), CIRCUIT_ASSET_NAMES[STARLIGHT_WAY]);
+    EXPECT_EQ(StateRace::ccOption, CCOption::CC_150);
     EXPECT_EQ(Driver::realPlayer.get(), &player);
 
     // Back from the race the screen waits; the accept key starts the next race.
     game.runFrame(sf::milliseconds(40));
     EXPECT_EQ(game.getStackSize(), 2u);
-    first->handleEvent(acceptKey());
+    first->handleEvent(keyPress(Key::ACCEPT));
     first->update(sf::Time::Zero);
     EXPECT_EQ(game.getStackSize(), 3u);
     EXPECT_EQ(first->getRacesStarted(), 2);
     EXPECT_EQ(game.getTopState()->string(), "Race");
+
+    // Back from that race, the cancel key leaves for the title: only the bottom state stays.
+    game.popState();
+    game.runFrame(sf::milliseconds(60));
+    first->handleEvent(keyPress(Key::CANCEL));
+    game.runFrame(sf::milliseconds(80));
+    EXPECT_EQ(game.getStackSize(), 1u);
     Driver::realPlayer = nullptr;
 }
 

@@ -15,7 +15,8 @@
 #include "map/ramphorizontal.h"
 #include "map/rampvertical.h"
 #include "map/zipper.h"
-#include "states/quickrace.h"
+#include "states/playerselection.h"
+#include "states/start.h"
 
 namespace {
 const char* const FLOOR_MISC = "assets/objects/floor/misc.png";
@@ -46,11 +47,19 @@ void StateInitLoad::loadAllGameTextures() {
                          sf::IntRect(52, 35, 8, 16), 9);
     TextUtils::loadAssets("assets/gui/letters.png", "assets/gui/letters_alpha.png",
                           sf::Vector2i(1, 1), sf::Vector2i(1, 32));
+    StateStart::loadBackgroundAssets("assets/menu/start/background.png",
+                                     sf::IntRect(246, 16, 512, 224), sf::IntRect(6, 16, 234, 76));
+    StatePlayerSelection::loadAssets(
+        "assets/gui/player_selection.png", sf::IntRect(0, 0, 256, 224),
+        sf::IntRect(281, 146, 38, 35), sf::IntRect(272, 24, 256, 16), sf::IntRect(352, 57, 16, 8),
+        sf::IntRect(376, 48, 34, 10), sf::IntRect(376, 59, 34, 10));
 }
 
 bool StateInitLoad::update(const sf::Time&) {
-    auto first = std::make_shared<StateQuickRace>(game);
-    game.pushState(first);
-    first->startRace();
+    // This state only updates while it is on top: at start-up, and whenever everything above
+    // it has gone (a series ended or was given up, the game was left from the demo).
+    auto title = std::make_shared<StateStart>(game);
+    title->init();
+    game.pushState(title);
     return false;
 }

@@ -3,8 +3,7 @@
 #include "state.h"
 
 // The bottom state of the stack for the whole run. Whenever it becomes the top state again it
-// pushes the next screen. (The splash comes with the menus; for now the next screen starts a
-// race at once.)
+// pushes a fresh title screen.
 class StateInitLoad : public State {
    public:
     explicit StateInitLoad(Game& game) : State(game) {}
