@@ -1,6 +1,7 @@
-// The real game on its own virtual display: a race starts, keys sent through the X test
-// extension drive the kart for a few seconds, and screenshots of the window are checked for
-// the race picture's parts where the screen layout puts them.
+// The real game on its own virtual display, driven by keys sent through the X test extension:
+// from the title through the menus into a race driven for a few seconds, and through the
+// settings menu out of the game. Screenshots of the window are checked for each screen's parts
+// where the layout puts them.
 #include <gtest/gtest.h>
 
 #include <SFML/Graphics/Image.hpp>
@@ -8,8 +9,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -20,6 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr unsigned NATIVE_WIDTH = 256;
+constexpr int FIRST_DISPLAY = 100;
+constexpr int DISPLAY_SPREAD = 800;
 
 // A box on the native 256 x 224 canvas.
 struct Box {
@@ -34,11 +39,13 @@ using ColourSet = std::set<sf::Uint32>;
 
 sf::Uint32 key(const sf::Color& c) { return c.toInteger() | 0xFF; }  // alpha ignored
 
-void addColours(ColourSet& colours, const std::string& file) {
+// Adds the opaque colours of a picture file (or of a rectangle of it) to the set.
+void addColours(ColourSet& colours, const std::string& file, sf::IntRect area = {}) {
     sf::Image image;
     if (!image.loadFromFile(file)) return;
-    for (unsigned y = 0; y < image.getSize().y; y++) {
-        for (unsigned x = 0; x < image.getSize().x; x++) {
+    if (area.width == 0) area = {0, 0, int(image.getSize().x), int(image.getSize().y)};
+    for (int y = area.top; y < area.top + area.height; y++) {
+        for (int x = area.left; x < area.left + area.width; x++) {
             const sf::Color c = image.getPixel(x, y);
             if (c.a == 255) colours.insert(key(c));
         }
@@ -95,29 +102,40 @@ class Shot {
 };
 
 const char* const SCRIPT = R"(#!/bin/bash
-# Runs the game, waits for its window, drives and takes screenshots of the window.
-cd "$1"; out="$2"
+# Runs the game in its own folder, waits for its window, then carries out the commands:
+# key:NAME presses a key, down:NAME and up:NAME hold and release one, sleep:SECONDS waits,
+# shot:NAME takes a screenshot of the window, refocus finds the window again (a new window
+# scale makes a new window) and gives it the focus, ended waits up to ten seconds for the game
+# to end by itself. A game still running at the end is stopped.
+game_binary="$1"; out="$2"; shift 2
+cd "$out/run"
 export ALSOFT_CONF="$out/alsoft.conf"
-./rallora > "$out/game.log" 2>&1 &
+"$game_binary" > "$out/game.log" 2>&1 &
 game=$!
-for i in $(seq 1 100); do
-  window=$(xdotool search --name '^Rallora$' 2>/dev/null | head -1)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
+find_window() {
+  for i in $(seq 1 100); do
+    window=$(xdotool search --name '^Rallora$' 2>/dev/null | head -1)
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] && xdotool windowfocus --sync "$window" 2>/dev/null
+}
+find_window
 [ -z "$window" ] && { kill $game; exit 3; }
-xdotool windowfocus --sync "$window" 2>/dev/null
-sleep 2.5
-import -window "$window" "$out/start.png"
-xdotool keydown x
-sleep 3
-import -window "$window" "$out/driving.png"
-xdotool keydown Left
-sleep 1
-xdotool keyup Left
-import -window "$window" "$out/turned.png"
-xdotool keyup x
-kill $game
+for command in "$@"; do
+  case "$command" in
+    key:*) xdotool key "${command#key:}" ;;
+    down:*) xdotool keydown "${command#down:}" ;;
+    up:*) xdotool keyup "${command#up:}" ;;
+    sleep:*) sleep "${command#sleep:}" ;;
+    shot:*) import -window "$window" "$out/${command#shot:}.png" ;;
+    refocus) sleep 0.3; find_window ;;
+    ended)
+      for i in $(seq 1 100); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
+      kill -0 $game 2>/dev/null || touch "$out/ended" ;;
+  esac
+done
+kill $game 2>/dev/null
 wait $game 2>/dev/null
 exit 0
 )";
@@ -130,7 +148,11 @@ class EndToEnd : public ::testing::Test {
         }
         if (!fs::exists("rallora")) GTEST_SKIP() << "the game binary is not in the working folder";
         out = fs::temp_directory_path() / ("rallora_e2e_" + std::to_string(::getpid()));
-        fs::create_directories(out);
+        fs::remove_all(out);
+        // The game runs in a folder of its own, with the built assets, so that it starts with
+        // no settings file and the one it writes is the test's.
+        fs::create_directories(out / "run");
+        fs::create_directory_symlink(fs::absolute("assets"), out / "run" / "assets");
         std::ofstream(out / "run.sh") << SCRIPT;
         std::ofstream(out / "alsoft.conf") << "[general]\ndrivers=wave\n[wave]\nfile="
                                            << (out / "played.wav").string() << "\n";
@@ -139,22 +161,67 @@ class EndToEnd : public ::testing::Test {
         if (!out.empty() && !std::getenv("RALLORA_KEEP_SCREENSHOTS")) fs::remove_all(out);
     }
 
+    // Runs the game on a virtual display of its own (no other window takes the focus) and
+    // carries out the commands.
+    void drive(const std::vector<std::string>& commands) {
+        // Each run starts looking for a free display at its own number: two runs that look
+        // at the same moment from the same number could both take it.
+        static int runs = 0;
+        const int display = FIRST_DISPLAY + (::getpid() * 7 + runs++) % DISPLAY_SPREAD;
+        std::string command = "timeout 90 xvfb-run -a -n " + std::to_string(display) +
+                              " -s '-screen 0 1600x1200x24' bash '" +
+                              (out / "run.sh").string() + "' '" +
+                              fs::absolute("rallora").string() + "' '" + out.string() + "'";
+        for (const std::string& c : commands) command += " '" + c + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (out / "game.log").string();
+    }
+    Shot shot(const std::string& name) const { return Shot((out / (name + ".png")).string()); }
+    std::string settingsFile() const {
+        std::ifstream in(out / "run" / "rlr_settings.cfg");
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
     fs::path out;
 };
 
-TEST_F(EndToEnd, RaceShowsSkyCourseKartsMinimapAndHudAndDrivesWithTheKeys) {
-    // Its own display, so that no other window takes the keyboard focus.
-    const std::string command = "timeout 60 xvfb-run -a -s '-screen 0 1280x1024x24' bash '" +
-                                (out / "run.sh").string() + "' '" + fs::current_path().string() +
-                                "' '" + out.string() + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (out / "game.log").string();
+TEST_F(EndToEnd, FromTheTitleThroughVersusAClassAndACircuitIntoARaceDrivenWithTheKeys) {
+    drive({"sleep:1.5", "shot:title", "key:Return", "sleep:0.7", "shot:menu", "key:Down",
+           "key:Return", "sleep:0.8", "shot:class", "key:Return", "sleep:1.0", "shot:circuit",
+           "key:Return", "sleep:3", "shot:start", "down:x", "sleep:3", "shot:driving",
+           "down:Left", "sleep:1", "up:Left", "shot:turned", "up:x"});
+    const Shot title = shot("title"), menu = shot("menu"), engineClass = shot("class"),
+               circuitMenu = shot("circuit");
+    ASSERT_TRUE(title.ok() && menu.ok() && engineClass.ok() && circuitMenu.ok());
 
-    const Shot start((out / "start.png").string());
-    const Shot driving((out / "driving.png").string());
-    const Shot turned((out / "turned.png").string());
+    // The title: the landscape with its road under the logo.
+    ColourSet landscape, logo;
+    addColours(landscape, "assets/menu/start/background.png", {246, 16, 512, 224});
+    addColours(logo, "assets/menu/start/background.png", {6, 16, 234, 76});
+    for (sf::Uint32 colour : landscape) logo.erase(colour);
+    EXPECT_GT(title.share({0, 110, 256, 224}, landscape), 0.6f) << "landscape";
+    EXPECT_GT(title.count({11, 26, 245, 102}, logo), 3000) << "logo";
+
+    // The menus: black panels with their lines, the landscape around them.
+    const ColourSet black = {key(sf::Color::Black)};
+    const ColourSet focused = {key(Color::MenuPrimaryOnFocus)};
+    EXPECT_GT(menu.share({52, 122, 204, 198}, black), 0.6f) << "main menu panel";
+    EXPECT_GT(menu.count({70, 132, 160, 140}, focused), 100) << "grand prix highlighted";
+    EXPECT_GT(menu.share({0, 104, 48, 224}, landscape), 0.7f) << "landscape beside the panel";
+    EXPECT_GT(engineClass.share({52, 130, 204, 174}, black), 0.6f) << "engine class panel";
+    EXPECT_GT(engineClass.count({58, 136, 200, 144}, focused), 100) << "50 cc highlighted";
+
+    // The circuit menu over the first circuit's preview.
+    const std::string circuit = CIRCUIT_ASSET_NAMES[MAPLE_MEADOWS_1];
+    ColourSet preview;
+    addColours(preview, circuit + "/base.png");
+    addColours(preview, circuit + "/edge.png");
+    EXPECT_GT(circuitMenu.share({0, 110, 40, 224}, preview), 0.8f) << "preview, left";
+    EXPECT_GT(circuitMenu.share({216, 110, 256, 224}, preview), 0.8f) << "preview, right";
+    EXPECT_GT(circuitMenu.count({50, 124, 200, 132}, focused), 100) << "first circuit line";
+
+    const Shot start = shot("start"), driving = shot("driving"), turned = shot("turned");
     ASSERT_TRUE(start.ok() && driving.ok() && turned.ok());
 
-    const std::string circuit = CIRCUIT_ASSET_NAMES[MAPLE_MEADOWS_1];
     ColourSet sky, course;
     addColours(sky, circuit + "/sky_back.png");
     addColours(sky, circuit + "/sky_front.png");
@@ -197,6 +264,46 @@ TEST_F(EndToEnd, RaceShowsSkyCourseKartsMinimapAndHudAndDrivesWithTheKeys) {
     EXPECT_GT(turned.differs(driving, courseView), 0.3f);
     // The clock runs.
     EXPECT_GT(driving.differs(start, clock), 0.01f);
+}
+
+TEST_F(EndToEnd, SettingsChangedInTheMenuActAtOnceAndAreSavedWhenTheExitQuestionEndsTheGame) {
+    // Settings; the window scale up by one (a new window), then the music volume up by one.
+    drive({"sleep:1.5", "key:Return", "sleep:0.7", "key:Up", "key:Return", "sleep:0.8",
+           "shot:settings", "key:Up", "key:Right", "refocus", "sleep:0.5", "shot:bigger",
+           "key:Up", "key:Up", "key:Right", "sleep:0.3", "shot:louder", "key:Escape", "sleep:0.8",
+           "key:Escape", "sleep:0.6", "key:Escape", "sleep:0.4", "shot:question", "key:Left",
+           "sleep:0.3", "shot:yes", "key:Return", "ended"});
+    const Shot settings = shot("settings"), bigger = shot("bigger"), louder = shot("louder"),
+               question = shot("question"), yes = shot("yes");
+    ASSERT_TRUE(settings.ok() && bigger.ok() && louder.ok() && question.ok() && yes.ok());
+    EXPECT_EQ(settings.scale(), 3u);
+    EXPECT_EQ(bigger.scale(), 4u);
+    EXPECT_EQ(louder.scale(), 4u);
+
+    const ColourSet black = {key(sf::Color::Black)};
+    const ColourSet focused = {key(Color::MenuPrimaryOnFocus)};
+    const ColourSet heading = {key(Color::MenuSecondary)};
+    // The settings panel with its headings; the music line highlighted, then the resolution.
+    EXPECT_GT(settings.share({20, 114, 236, 174}, black), 0.6f);
+    EXPECT_GT(settings.count({26, 120, 236, 128}, heading), 100);
+    EXPECT_GT(settings.count({26, 140, 236, 148}, focused), 100) << "music volume line";
+    EXPECT_GT(bigger.count({26, 160, 236, 168}, focused), 100) << "resolution line";
+    EXPECT_GT(louder.count({26, 140, 236, 148}, focused), 100) << "music volume line again";
+    // The music value changed from 50 to 55 where the line shows it.
+    EXPECT_GT(louder.differs(bigger, {170, 140, 210, 148}), 0.02f);
+
+    // The exit question covers the screen; "no!" is highlighted first, then "yes".
+    EXPECT_GT(question.share({0, 0, 256, 224}, black), 0.85f);
+    EXPECT_GT(question.count({48, 62, 208, 94}, heading), 400) << "exit game?";
+    EXPECT_GT(question.count({146, 126, 188, 144}, focused), 100) << "no! highlighted";
+    EXPECT_EQ(question.count({68, 126, 112, 144}, focused), 0);
+    EXPECT_GT(yes.count({68, 126, 112, 144}, focused), 100) << "yes highlighted";
+
+    EXPECT_TRUE(fs::exists(out / "ended")) << "yes ends the game";
+    const std::string saved = settingsFile();
+    EXPECT_NE(saved.find("\nmusic_volume=55\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\nsfx_volume=50\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\nresolution=4\n"), std::string::npos) << saved;
 }
 
 }  // namespace
