@@ -108,7 +108,7 @@ void Game::toggleFullscreen() {
 
 bool Game::isFullscreenToggle(const sf::Event& event) {
     return event.type == sf::Event::KeyPressed &&
-           (event.key.code == sf::Keyboard::F11 ||
+           (event.key.code == Input::FULLSCREEN_KEY ||
             (event.key.code == sf::Keyboard::Enter && event.key.alt));
 }
 

@@ -207,6 +207,9 @@ TEST_F(FullscreenGameTest, F11AndAltEnterSwitchOnAnyScreenAndScreensDrawAtTheWho
     game.deliverEvent(keyPress(sf::Keyboard::F10));
     EXPECT_EQ(keysSeen(), (std::vector<sf::Keyboard::Key>{sf::Keyboard::Enter, sf::Keyboard::F10}));
     EXPECT_FALSE(Preferences::isFullscreen());
+    // No action can take F11 from the game: the controls menu refuses it.
+    EXPECT_FALSE(Input::tryRebind(Key::ACCELERATE, sf::Keyboard::F11));
+    EXPECT_TRUE(Input::tryRebind(Key::ACCELERATE, sf::Keyboard::F10));
 }
 
 TEST_F(FullscreenGameTest, FullScreenIsKeptInThePreferencesAndTheSettingsFileStaysAsItWas) {

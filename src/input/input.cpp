@@ -100,7 +100,7 @@ void Input::set(Key action, sf::Keyboard::Key code) {
 }
 
 bool Input::tryRebind(Key action, sf::Keyboard::Key code) {
-    if (getKeyCodeName(code) == UNKNOWN_NAME) {
+    if (getKeyCodeName(code) == UNKNOWN_NAME || code == FULLSCREEN_KEY) {
         return false;
     }
     set(action, code);

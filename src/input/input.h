@@ -74,7 +74,11 @@ class Input {
     static sf::Keyboard::Key get(Key action);
     // Binds the action to the key, whatever key it is (the settings file may hold any real key).
     static void set(Key action, sf::Keyboard::Key code);
-    // The controls menu's rebinding: a key without a name ("?") is refused and false returned.
+    // The key that switches full screen on every screen; no action can have it.
+    static constexpr sf::Keyboard::Key FULLSCREEN_KEY = sf::Keyboard::F11;
+
+    // The controls menu's rebinding: a key without a name ("?") and the full-screen key are
+    // refused and false returned.
     static bool tryRebind(Key action, sf::Keyboard::Key code);
 
     // The pad button bound to an action (NONE when it has none).
