@@ -104,6 +104,14 @@ void HeadlessRace::placeOnGrid() {
         results[driver.id].id = driver.id;
         results[driver.id].gridPlace = place;
     }
+    panelRefiller = positions[RaceGrid::NUM_KARTS - 1];
+    refillerLaps = 0;
+}
+
+void HeadlessRace::refillPanelsOnNewLap() {
+    if (!panelRefiller || panelRefiller->maxLapSoFar <= refillerLaps) return;
+    refillerLaps = panelRefiller->maxLapSoFar;
+    if (panelRefiller->laps <= lapsToRun) Map::reactivateQuestionPanels();
 }
 
 void HeadlessRace::step() {
@@ -113,6 +121,7 @@ void HeadlessRace::step() {
 
 void HeadlessRace::recordProgress() {
     const sf::Time now = StateRace::currentTime;
+    refillPanelsOnNewLap();
     peakItemCount = std::max(peakItemCount, Map::instance.itemObjects.size());
     for (std::size_t i = 0; i < drivers.size(); i++) {
         HeadlessDriverResult& result = results[drivers[i]->id];

@@ -77,6 +77,7 @@ class HeadlessRace {
     void createDrivers();
     void placeOnGrid();
     void recordProgress();
+    void refillPanelsOnNewLap();
 
     CCOption ccOption;
     int lapsToRun;
@@ -87,6 +88,10 @@ class HeadlessRace {
     std::vector<HeadlessDriverResult> results;
     std::vector<int> finishingOrder;
     std::size_t peakItemCount = 0;
+    // In a race the item panels refill whenever the player starts a new lap. Nobody plays
+    // here: the kart on the player's grid place stands in for the player.
+    const Driver* panelRefiller = nullptr;
+    int refillerLaps = 0;
     Silence silence;
     HudSounds* previousSounds;
 };
