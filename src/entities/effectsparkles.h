@@ -27,6 +27,9 @@ class EffectSparkles : public Item {
         return false;
     }
     std::string name() const override { return "EffectSparkles"; }
+    // A kart bounces back off what it bumped into, so its sparks end up just ahead of it:
+    // they are drawn over the kart, not hidden behind it.
+    float depthLead() const override { return DEPTH_LEAD; }
 
     sf::Time elapsed;
     int frame = 0;
@@ -34,6 +37,8 @@ class EffectSparkles : public Item {
     static constexpr float VISUAL_RADIUS = 1.05f;
     // The spark hangs a little above its foot: origin at two thirds of its height.
     static constexpr float ORIGIN_HEIGHT_DIVISOR = 1.5f;
+    // About ten course pixels, more than a kart bounces back in the spark's short life.
+    static constexpr float DEPTH_LEAD = 0.01f;
 
    private:
     void setFrame(int newFrame);

@@ -63,6 +63,9 @@ class Item : public WallObject {
     virtual bool registersCollisions() const { return false; }
     // The class name, for diagnostics.
     virtual std::string name() const = 0;
+    // How much nearer the camera than its place the item is drawn (in normalised course
+    // units): an effect that belongs in front of a kart at its spot shows over it.
+    virtual float depthLead() const { return 0.0f; }
 
     // Uses the driver's power-up: forwards or backwards (bananas and shells), unless the driver
     // is not ready for it (roulette still turning, just picked up, spinning, carried by the
