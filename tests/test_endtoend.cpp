@@ -8,32 +8,24 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "definitions.h"
+#include "gamecopy.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr unsigned NATIVE_WIDTH = 256;
-constexpr int FIRST_DISPLAY = 100;
-constexpr int DISPLAY_SPREAD = 800;
 
 // A box on the native 256 x 224 canvas.
 struct Box {
     unsigned left, top, right, bottom;
 };
-
-bool toolAvailable(const std::string& tool) {
-    return std::system(("command -v " + tool + " > /dev/null 2>&1").c_str()) == 0;
-}
 
 using ColourSet = std::set<sf::Uint32>;
 
@@ -101,17 +93,13 @@ class Shot {
     bool loaded = false;
 };
 
-const char* const SCRIPT = R"(#!/bin/bash
-# Runs the game in its own folder, waits for its window, then carries out the commands:
-# key:NAME presses a key, down:NAME and up:NAME hold and release one, sleep:SECONDS waits,
-# shot:NAME takes a screenshot of the window, refocus finds the window again (a new window
-# scale makes a new window) and gives it the focus, ended waits up to ten seconds for the game
-# to end by itself. A game still running at the end is stopped.
-game_binary="$1"; out="$2"; shift 2
-cd "$out/run"
-export ALSOFT_CONF="$out/alsoft.conf"
-"$game_binary" > "$out/game.log" 2>&1 &
-game=$!
+// After the lines that start the game (gamecopy::startAndWaitForWindow), carries out the
+// commands given after the script's three arguments: key:NAME presses a key, down:NAME and
+// up:NAME hold and release one, sleep:SECONDS waits, shot:NAME takes a screenshot of the window,
+// refocus finds the window again (a new window scale makes a new window) and gives it the
+// focus, ended waits up to ten seconds for the game to end by itself. A game still running at
+// the end is stopped.
+const char* const COMMANDS = R"(out="$3"; shift 3
 find_window() {
   for i in $(seq 1 100); do
     window=$(xdotool search --name '^Rallora$' 2>/dev/null | head -1)
@@ -121,7 +109,6 @@ find_window() {
   [ -n "$window" ] && xdotool windowfocus --sync "$window" 2>/dev/null
 }
 find_window
-[ -z "$window" ] && { kill $game; exit 3; }
 for command in "$@"; do
   case "$command" in
     key:*) xdotool key "${command#key:}" ;;
@@ -144,44 +131,27 @@ class EndToEnd : public ::testing::Test {
    protected:
     void SetUp() override {
         for (const char* tool : {"xvfb-run", "xdotool", "import"}) {
-            if (!toolAvailable(tool)) GTEST_SKIP() << tool << " is not installed";
+            if (!gamecopy::toolAvailable(tool)) GTEST_SKIP() << tool << " is not installed";
         }
         if (!fs::exists("rallora")) GTEST_SKIP() << "the game binary is not in the working folder";
-        out = fs::temp_directory_path() / ("rallora_e2e_" + std::to_string(::getpid()));
-        fs::remove_all(out);
-        // The game runs in a folder of its own, with the built assets, so that it starts with
-        // no settings file and the one it writes is the test's.
-        fs::create_directories(out / "run");
-        fs::create_directory_symlink(fs::absolute("assets"), out / "run" / "assets");
-        std::ofstream(out / "run.sh") << SCRIPT;
-        std::ofstream(out / "alsoft.conf") << "[general]\ndrivers=wave\n[wave]\nfile="
-                                           << (out / "played.wav").string() << "\n";
-    }
-    void TearDown() override {
-        if (!out.empty() && !std::getenv("RALLORA_KEEP_SCREENSHOTS")) fs::remove_all(out);
+        // A copy of the game with the built assets, so that it starts with no settings file and
+        // the one it writes is the test's.
+        game = std::make_unique<gamecopy::GameCopy>("e2e", true);
     }
 
-    // Runs the game on a virtual display of its own (no other window takes the focus) and
-    // carries out the commands.
+    // Runs the game on a virtual display of its own and carries out the commands.
     void drive(const std::vector<std::string>& commands) {
-        // Each run starts looking for a free display at its own number: two runs that look
-        // at the same moment from the same number could both take it.
-        static int runs = 0;
-        const int display = FIRST_DISPLAY + (::getpid() * 7 + runs++) % DISPLAY_SPREAD;
-        std::string command = "timeout 90 xvfb-run -a -n " + std::to_string(display) +
-                              " -s '-screen 0 1600x1200x24' bash '" +
-                              (out / "run.sh").string() + "' '" +
-                              fs::absolute("rallora").string() + "' '" + out.string() + "'";
-        for (const std::string& c : commands) command += " '" + c + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (out / "game.log").string();
+        std::string script = std::string(gamecopy::startAndWaitForWindow()) + COMMANDS;
+        std::string arguments;
+        for (const std::string& c : commands) arguments += " '" + c + "'";
+        ASSERT_EQ(game->run(script, "1600x1200", arguments), 0)
+            << "see " << (game->root / "game.log").string();
     }
-    Shot shot(const std::string& name) const { return Shot((out / (name + ".png")).string()); }
-    std::string settingsFile() const {
-        std::ifstream in(out / "run" / "rlr_settings.cfg");
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Shot shot(const std::string& name) const {
+        return Shot((game->root / (name + ".png")).string());
     }
 
-    fs::path out;
+    std::unique_ptr<gamecopy::GameCopy> game;
 };
 
 TEST_F(EndToEnd, FromTheTitleThroughVersusAClassAndACircuitIntoARaceDrivenWithTheKeys) {
@@ -299,8 +269,8 @@ TEST_F(EndToEnd, SettingsChangedInTheMenuActAtOnceAndAreSavedWhenTheExitQuestion
     EXPECT_EQ(question.count({68, 126, 112, 144}, focused), 0);
     EXPECT_GT(yes.count({68, 126, 112, 144}, focused), 100) << "yes highlighted";
 
-    EXPECT_TRUE(fs::exists(out / "ended")) << "yes ends the game";
-    const std::string saved = settingsFile();
+    EXPECT_TRUE(fs::exists(game->root / "ended")) << "yes ends the game";
+    const std::string saved = game->read("game/rlr_settings.cfg");
     EXPECT_NE(saved.find("\nmusic_volume=55\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("\nsfx_volume=50\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("\nresolution=4\n"), std::string::npos) << saved;

@@ -141,7 +141,8 @@ TEST_F(StartTest, APreviewWaitsForTheBackgroundLoadBeforeItReplacesTheCourse) {
 TEST_F(StartTest, ThePreviewIsTheCourseSeenFromBehindTheGridRenderedLargerThanTheWindow) {
     auto title = pushTitle();
     title->waitForBackgroundLoad();
-    const sf::Vector2u window = game->getWindow().getSize();
+    sf::Vector2u window;
+    game->getCurrentResolution(window.x, window.y);
     std::set<sf::Uint32> colours[2];
     sf::Image pictures[2];
     for (int circuit = 0; circuit < 2; circuit++) {

@@ -149,7 +149,9 @@ void StateStart::showRequestedPreview() {
     if (!requestedPreview || !demoCircuitLoaded) return;
     waitForBackgroundLoad();
     Map::loadCourse(CIRCUIT_ASSET_NAMES[*requestedPreview]);
-    renderPreview(game.getWindow().getSize(), previewTexture);
+    unsigned int width = 0, height = 0;
+    game.getCurrentResolution(width, height);  // the size the screens draw at
+    renderPreview({width, height}, previewTexture);
     previewCircuit = requestedPreview;
     requestedPreview.reset();
 }
