@@ -97,7 +97,7 @@ class Shot {
 // commands given after the script's three arguments: key:NAME presses a key, down:NAME and
 // up:NAME hold and release one, sleep:SECONDS waits, shot:NAME takes a screenshot of the window,
 // refocus finds the window again (a new window scale makes a new window) and gives it the
-// focus, ended waits up to ten seconds for the game to end by itself. A game still running at
+// focus, title waits until the title screen shows, ended waits up to ten seconds for the game to end by itself. A game still running at
 // the end is stopped.
 const char* const COMMANDS = R"(out="$3"; shift 3
 find_window() {
@@ -117,6 +117,16 @@ for command in "$@"; do
     sleep:*) sleep "${command#sleep:}" ;;
     shot:*) import -window "$window" "$out/${command#shot:}.png" ;;
     refocus) sleep 0.3; find_window ;;
+    title)
+      # Until the sky in the title's top left corner shows (the title has faded in), however
+      # long the game takes to load on a busy machine.
+      for i in $(seq 1 300); do
+        blue=$(import -window "$window" -crop 1x1+4+4 +repage txt:- 2>/dev/null | tail -1 |
+               sed -n 's/.*srgb(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\3/p')
+        [ -n "$blue" ] && [ "$blue" -gt 200 ] && break
+        sleep 0.1
+      done
+      sleep 0.4 ;;
     ended)
       for i in $(seq 1 100); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
       kill -0 $game 2>/dev/null || touch "$out/ended" ;;
@@ -155,8 +165,8 @@ class EndToEnd : public ::testing::Test {
 };
 
 TEST_F(EndToEnd, FromTheTitleThroughVersusAClassAndACircuitIntoARaceDrivenWithTheKeys) {
-    drive({"sleep:1.5", "shot:title", "key:Return", "sleep:0.7", "shot:menu", "key:Down",
-           "key:Return", "sleep:0.8", "shot:class", "key:Return", "sleep:1.0", "shot:circuit",
+    drive({"title", "shot:title", "key:Return", "sleep:1", "shot:menu", "key:Down",
+           "key:Return", "sleep:1", "shot:class", "key:Return", "sleep:1.2", "shot:circuit",
            "key:Return", "sleep:3", "shot:start", "down:x", "sleep:3", "shot:driving",
            "down:Left", "sleep:1", "up:Left", "shot:turned", "up:x"});
     const Shot title = shot("title"), menu = shot("menu"), engineClass = shot("class"),
@@ -238,10 +248,10 @@ TEST_F(EndToEnd, FromTheTitleThroughVersusAClassAndACircuitIntoARaceDrivenWithTh
 
 TEST_F(EndToEnd, SettingsChangedInTheMenuActAtOnceAndAreSavedWhenTheExitQuestionEndsTheGame) {
     // Settings; the window scale up by one (a new window), then the music volume up by one.
-    drive({"sleep:1.5", "key:Return", "sleep:0.7", "key:Up", "key:Return", "sleep:0.8",
+    drive({"title", "key:Return", "sleep:1", "key:Up", "key:Return", "sleep:1",
            "shot:settings", "key:Up", "key:Right", "refocus", "sleep:0.5", "shot:bigger",
-           "key:Up", "key:Up", "key:Right", "sleep:0.3", "shot:louder", "key:Escape", "sleep:0.8",
-           "key:Escape", "sleep:0.6", "key:Escape", "sleep:0.4", "shot:question", "key:Left",
+           "key:Up", "key:Up", "key:Right", "sleep:0.3", "shot:louder", "key:Escape", "sleep:1",
+           "key:Escape", "sleep:1", "key:Escape", "sleep:0.4", "shot:question", "key:Left",
            "sleep:0.3", "shot:yes", "key:Return", "ended"});
     const Shot settings = shot("settings"), bigger = shot("bigger"), louder = shot("louder"),
                question = shot("question"), yes = shot("yes");

@@ -78,7 +78,10 @@ class ItemsOnScreen : public ::testing::Test {
    protected:
     void SetUp() override {
         game = std::make_unique<Game>(256, 224, 60);
-        game->runFrame(sf::milliseconds(1));  // the quick race starts at once
+        // The stand-in series on the first circuit, its race started at once.
+        auto quickRace = std::make_shared<StateQuickRace>(*game);
+        game->pushState(quickRace);
+        quickRace->startRace();
         ASSERT_EQ(game->getTopState()->string(), "Race");
         race = std::static_pointer_cast<StateRace>(game->getTopState());
         player = Driver::realPlayer;

@@ -129,6 +129,13 @@ TEST_F(PlayerSelectionTest, KeysMoveTheChoiceOnlyOnceTheFadeInIsOver) {
     // The accelerate key accepts in the title menu, not here.
     press(sf::Keyboard::X);
     EXPECT_EQ(selection->getSelectionState(), PS::CHOOSING);
+
+    // A pad's directions move the same way.
+    sf::Event pad;
+    pad.type = sf::Event::JoystickButtonPressed;
+    pad.joystickButton = {0, Gamepads::DIRECTION_BUTTON + static_cast<unsigned int>(PadDirection::RIGHT)};
+    selection->handleEvent(pad);
+    EXPECT_EQ(chosen, 4);
 }
 
 TEST_F(PlayerSelectionTest, ConfirmingTurnsTheDriverAndRemovesOnlyThisStateOnce) {

@@ -243,6 +243,31 @@ TEST_F(StartMenuTest, KeysOnTheTitleRestartTheIdleTime) {
     EXPECT_EQ(menu.getState(), S::DEMO_FADE_OUT);
 }
 
+TEST_F(StartMenuTest, APadMovesThroughTheMenusAsTheKeysDo) {
+    const auto padPress = [](unsigned int button) {
+        sf::Event event;
+        event.type = sf::Event::JoystickButtonPressed;
+        event.joystickButton = {0, button};
+        return event;
+    };
+    const unsigned int down =
+        Gamepads::DIRECTION_BUTTON + static_cast<unsigned int>(PadDirection::DOWN);
+    const unsigned int accept = 0;  // the lower face button
+    menu.handleEvent(padPress(accept));
+    play(menu, "wait");
+    ASSERT_EQ(menu.getState(), S::MENU);
+    menu.handleEvent(padPress(down));
+    EXPECT_EQ(menu.getCursor(), 1);
+    menu.handleEvent(padPress(accept));
+    EXPECT_EQ(menu.getState(), S::MENU_TO_CC);
+    // Releases and other events are not presses.
+    sf::Event release = padPress(accept);
+    release.type = sf::Event::JoystickButtonReleased;
+    play(menu, "wait");
+    menu.handleEvent(release);
+    EXPECT_EQ(menu.getState(), S::CC);
+}
+
 TEST_F(StartMenuTest, YesLeavesTheGameOnceEvenWithMoreKeysInTheSameFrame) {
     play(menu, "esc left enter+enter+enter");
     EXPECT_EQ(host.exits, 1);

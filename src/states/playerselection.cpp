@@ -81,7 +81,7 @@ int StatePlayerSelection::moveOnGrid(int cell, int step) {
 }
 
 void StatePlayerSelection::handleEvent(const sf::Event& event) {
-    if (event.type != sf::Event::KeyPressed) return;
+    if (!Input::anyPressed(event)) return;
     if (selectionState == CHOOSING) {
         choose(event);
     } else if (selectionState == CONFIRMING) {

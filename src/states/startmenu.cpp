@@ -63,7 +63,7 @@ void StartMenu::moveCursor(MenuKey key, int lines) {
 
 void StartMenu::handleEvent(const sf::Event& event) {
     // Keys that arrive in the frame of a transition belong to the screen that just went away.
-    if (event.type != sf::Event::KeyPressed || stateTime == sf::Time::Zero) return;
+    if (!Input::anyPressed(event) || stateTime == sf::Time::Zero) return;
     const MenuKey key = menuKey(event);
     switch (menuState) {
         case StartMenuState::TITLE:
@@ -160,8 +160,10 @@ void StartMenu::handleCircuit(MenuKey key) {
 }
 
 void StartMenu::handleControls(const sf::Event& event, MenuKey key) {
-    // A key without a name is refused; the capture goes on and the key acts as a menu key.
-    if (waitingForKey && Input::tryRebind(static_cast<Key>(cursor), event.key.code)) {
+    // A key without a name is refused; the capture goes on and the key acts as a menu key (as
+    // does a pad press).
+    if (waitingForKey && event.type == sf::Event::KeyPressed &&
+        Input::tryRebind(static_cast<Key>(cursor), event.key.code)) {
         host.playSound(SFX::MENU_SELECTION);
         waitingForKey = false;
         return;
