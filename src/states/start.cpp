@@ -16,7 +16,6 @@
 #include "input/input.h"
 #include "map/map.h"
 #include "racegrid.h"
-#include "settings.h"
 #include "states/quickrace.h"
 #include "states/startmenulayout.h"
 
