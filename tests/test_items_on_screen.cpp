@@ -36,6 +36,7 @@
 #include "map/map.h"
 #include "states/quickrace.h"
 #include "states/race.h"
+#include "splash_support.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ class ItemsOnScreen : public ::testing::Test {
    protected:
     void SetUp() override {
         game = std::make_unique<Game>(256, 224, 60);
-        game->runFrame(sf::milliseconds(1));  // the quick race starts at once
+        splash::runThrough(*game);  // then the quick race starts
         ASSERT_EQ(game->getTopState()->string(), "Race");
         race = std::static_pointer_cast<StateRace>(game->getTopState());
         player = Driver::realPlayer;

@@ -199,13 +199,12 @@ void StateRace::drawCourse(sf::RenderTarget& target) {
 }
 
 void StateRace::drawSkyLayer(sf::RenderTarget& target, sf::Sprite& layer,
-                             const sf::Texture& texture) {
-    // Scaled to the window's width; its cut rows then fill the sky band exactly.
+                             const sf::Texture& texture, const sf::RenderStates& states) {
     layer.setTexture(texture, true);
     const float scale = static_cast<float>(target.getSize().x) /
                         static_cast<float>(std::max(1u, texture.getSize().x));
     layer.setScale(scale, scale);
-    target.draw(layer);
+    target.draw(layer, states);
 }
 
 void StateRace::drawSprites(sf::RenderTarget& target, float scale) {

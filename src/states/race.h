@@ -54,6 +54,11 @@ class StateRace : public State {
     static sf::Color hudTint(const sf::Time& deadline, const sf::Time& now);
     // The finishing order the end-of-race column reads, refreshed every step.
     static const EndRanks::Ranking& getEndRanking() { return endRanking; }
+    // One layer of the sky, scaled to the target's width; its cut rows then fill the sky band
+    // exactly. The ceremony draws the same band lower down through `states`.
+    static void drawSkyLayer(sf::RenderTarget& target, sf::Sprite& layer,
+                             const sf::Texture& texture,
+                             const sf::RenderStates& states = sf::RenderStates::Default);
 
    private:
     void step(const sf::Time& deltaTime);
@@ -65,7 +70,6 @@ class StateRace : public State {
     void openPause();
 
     void drawCourse(sf::RenderTarget& target);
-    void drawSkyLayer(sf::RenderTarget& target, sf::Sprite& layer, const sf::Texture& texture);
     void drawSprites(sf::RenderTarget& target, float scale);
     void drawMinimap(sf::RenderTarget& target, float scale);
 
