@@ -133,11 +133,11 @@ void StateRace::endRace() {
 // Keys
 
 void StateRace::handleEvent(const sf::Event& event) {
-    if (event.type == sf::Event::KeyReleased && event.key.code == Input::get(Key::DRIFT)) {
+    if (Input::released(event, Key::DRIFT)) {
         driftKeyDown = false;
         return;
     }
-    if (event.type != sf::Event::KeyPressed) return;
+    if (!Input::anyPressed(event)) return;
     if (Input::pressed(event, Key::ITEM_FRONT)) raceStep.usePlayerItem(true);
     if (Input::pressed(event, Key::ITEM_BACK)) raceStep.usePlayerItem(false);
     if (Input::pressed(event, Key::DRIFT) && player->canDrive() && !driftKeyDown) {
@@ -153,7 +153,7 @@ void StateRace::openPause() {
         return;
     }
     sf::RenderTexture picture;
-    picture.create(game.getWindow().getSize().x, game.getWindow().getSize().y);
+    picture.create(game.getCanvas().getSize().x, game.getCanvas().getSize().y);
     if (!raceFinished) step(sf::Time::Zero);
     // Raised after the zero-time step, which clears it like every step does.
     pausePushedThisStep = true;
@@ -187,7 +187,8 @@ void StateRace::drawCourse(sf::RenderTarget& target) {
     const sf::Vector2f size(target.getSize());
     Map::skyTextures(player->posAngle, skyBackTexture, skyFrontTexture);
     Map::circuitTexture(player->position, player->posAngle, viewTexture, sf::Vector2u(0, 0));
-    if (minimapStale) {
+    // A new window size renders a new minimap.
+    if (minimapStale || minimapTexture.getSize() != Map::instance.assetMinimap.getSize()) {
         Map::mapTexture(minimapTexture);
         minimapStale = false;
     }
