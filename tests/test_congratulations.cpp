@@ -138,7 +138,7 @@ TEST_F(Congratulations, TextsAndTrophyForTheFirstFourPlacesInEverySeriesKindAndC
 
 TEST_F(Congratulations, AnUnknownClassOrModeIsReportedOnceAndLeavesItsPartOfTheLineEmpty) {
     sf::RenderTexture target;
-    target.create(game->getWindow().getSize().x, game->getWindow().getSize().y);
+    target.create(game->getCanvas().getSize().x, game->getCanvas().getSize().y);
     {
         CapturedErrors errors;
         const auto state = ceremony(VERSUS, static_cast<CCOption>(7), 1);
@@ -278,7 +278,7 @@ class CeremonyPictures {
     CeremonyPictures(const Game& game, std::shared_ptr<StateCongratulations> state,
                      const std::string& name)
         : state(std::move(state)), name(name) {
-        target.create(game.getWindow().getSize().x, game.getWindow().getSize().y);
+        target.create(game.getCanvas().getSize().x, game.getCanvas().getSize().y);
         unit = static_cast<float>(target.getSize().x) / 256.0f;
         shots = fs::temp_directory_path() / ("rallora_ceremony_" + std::to_string(::getpid()));
         font.loadFromFile("assets/gui/letters.png");

@@ -74,7 +74,7 @@ class ShotFolder {
 
 sf::Image drawnPicture(State& state, const Game& game) {
     sf::RenderTexture target;
-    target.create(game.getWindow().getSize().x, game.getWindow().getSize().y);
+    target.create(game.getCanvas().getSize().x, game.getCanvas().getSize().y);
     target.clear(sf::Color::Magenta);  // anything not drawn over shows
     state.draw(target);
     target.display();
