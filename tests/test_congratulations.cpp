@@ -7,18 +7,14 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
-#include <filesystem>
-#include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "audio/audio.h"
 #include "audiotestsupport.h"
+#include "capture_support.h"
 #include "definitions.h"
 #include "entities/driver.h"
 #include "entities/item.h"
@@ -29,8 +25,6 @@
 #include "states/congratulations.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 const sf::Time STEP = sf::microseconds(16666);
 constexpr int PLAYER = 3;  // "tortel guard": the longest name
@@ -90,17 +84,7 @@ class Congratulations : public ::testing::Test {
 
 std::unique_ptr<Game> Congratulations::game;
 
-// Everything written to the error stream while it lives.
-class CapturedErrors {
-   public:
-    CapturedErrors() : previous(std::cerr.rdbuf(captured.rdbuf())) {}
-    ~CapturedErrors() { std::cerr.rdbuf(previous); }
-    std::string text() const { return captured.str(); }
-
-   private:
-    std::ostringstream captured;
-    std::streambuf* previous;
-};
+using capture::CapturedErrors;
 
 // ---------------------------------------------------------------------------------------------
 // Texts and trophies
@@ -277,19 +261,10 @@ class CeremonyPictures {
    public:
     CeremonyPictures(const Game& game, std::shared_ptr<StateCongratulations> state,
                      const std::string& name)
-        : state(std::move(state)), name(name) {
+        : state(std::move(state)), name(name), shots("rallora_ceremony") {
         target.create(game.getCanvas().getSize().x, game.getCanvas().getSize().y);
         unit = static_cast<float>(target.getSize().x) / 256.0f;
-        shots = fs::temp_directory_path() / ("rallora_ceremony_" + std::to_string(::getpid()));
         font.loadFromFile("assets/gui/letters.png");
-        fs::create_directories(shots);
-    }
-    ~CeremonyPictures() {
-        if (std::getenv("RALLORA_KEEP_SCREENSHOTS")) {
-            std::cout << "screenshots kept in " << shots.string() << std::endl;
-        } else {
-            fs::remove_all(shots);
-        }
     }
 
     // Runs fixed steps up to the moment and takes the picture there.
@@ -300,8 +275,8 @@ class CeremonyPictures {
         target.display();
         picture = target.getTexture().copyToImage();
         std::ostringstream file;
-        file << name << "_" << seconds << "s.png";
-        picture.saveToFile((shots / file.str()).string());
+        file << name << "_" << seconds << "s";
+        picture.saveToFile(shots.file(file.str()));
         return picture;
     }
 
@@ -375,7 +350,7 @@ class CeremonyPictures {
     sf::RenderTexture target;
     sf::Image picture;
     sf::Image font;
-    fs::path shots;
+    capture::ShotFolder shots;
     float unit;
 };
 

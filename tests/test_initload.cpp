@@ -5,20 +5,16 @@
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderTexture.hpp>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "assetloadlist.h"
 #include "audio/audio.h"
 #include "audiotestsupport.h"
+#include "capture_support.h"
 #include "entities/driver.h"
 #include "entities/pipe.h"
 #include "entities/podium.h"
@@ -34,43 +30,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Everything written to the error stream while it lives.
-class CapturedErrors {
-   public:
-    CapturedErrors() : previous(std::cerr.rdbuf(captured.rdbuf())) {}
-    ~CapturedErrors() { std::cerr.rdbuf(previous); }
-    std::string text() const { return captured.str(); }
-    int linesContaining(const std::string& part) const {
-        std::istringstream in(captured.str());
-        int count = 0;
-        for (std::string line; std::getline(in, line);) count += line.find(part) != std::string::npos;
-        return count;
-    }
-
-   private:
-    std::ostringstream captured;
-    std::streambuf* previous;
-};
-
-// A folder for screenshots, kept when RALLORA_KEEP_SCREENSHOTS is set.
-class ShotFolder {
-   public:
-    explicit ShotFolder(const std::string& name)
-        : dir(fs::temp_directory_path() / (name + "_" + std::to_string(::getpid()))) {
-        fs::create_directories(dir);
-    }
-    ~ShotFolder() {
-        if (std::getenv("RALLORA_KEEP_SCREENSHOTS")) {
-            std::cout << "screenshots kept in " << dir.string() << std::endl;
-        } else {
-            fs::remove_all(dir);
-        }
-    }
-    std::string file(const std::string& name) const { return (dir / (name + ".png")).string(); }
-
-   private:
-    fs::path dir;
-};
+using capture::CapturedErrors;
+using capture::ShotFolder;
 
 sf::Image drawnPicture(State& state, const Game& game) {
     sf::RenderTexture target;
