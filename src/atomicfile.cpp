@@ -1,5 +1,7 @@
 #include "atomicfile.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 
@@ -23,4 +25,12 @@ bool writeFileAtomically(const std::string& path, const std::string& temporary,
         return false;
     }
     return true;
+}
+
+std::string temporaryPathFor(const std::string& path) {
+    return path + ".tmp" + std::to_string(static_cast<long>(::getpid()));
+}
+
+bool writeFileAtomically(const std::string& path, const std::string& content) {
+    return writeFileAtomically(path, temporaryPathFor(path), content);
 }

@@ -3,7 +3,15 @@
 #include <memory>
 
 #include "audio/audio.h"
+#include "entities/banana.h"
+#include "entities/effectcoin.h"
+#include "entities/effectdrown.h"
+#include "entities/effectsparkles.h"
+#include "entities/floatingfish.h"
+#include "entities/greenshell.h"
 #include "entities/pipe.h"
+#include "entities/podium.h"
+#include "entities/redshell.h"
 #include "entities/stompblock.h"
 #include "entities/wallobject.h"
 #include "game.h"
@@ -20,6 +28,8 @@
 namespace {
 const char* const FLOOR_MISC = "assets/objects/floor/misc.png";
 const char* const WALL_MISC = "assets/objects/wall/misc.png";
+const char* const PARTICLES = "assets/misc/particles.png";
+const char* const CONGRATULATIONS = "assets/misc/congratulations.png";
 }  // namespace
 
 void StateInitLoad::init() { loadAllGameTextures(); }
@@ -34,8 +44,26 @@ void StateInitLoad::loadFloorObjectAssets() {
     RampVertical::loadAssets(FLOOR_MISC, sf::IntRect(32, 40, 8, 8));
 }
 
+void StateInitLoad::loadItemAssets() {
+    Podium::loadAssets(CONGRATULATIONS, sf::IntRect(417, 153, 104, 30));
+    FloatingFish::loadAssets(CONGRATULATIONS, sf::IntRect(2, 51, 90, 95),
+                             sf::IntRect(2, 148, 93, 95), sf::IntRect(508, 51, 90, 95),
+                             sf::IntRect(505, 148, 93, 95));
+    Banana::loadAssets(WALL_MISC, sf::IntRect(2, 129, 16, 16));
+    GreenShell::loadAssets(WALL_MISC, sf::IntRect(83, 129, 16, 16));
+    RedShell::loadAssets(WALL_MISC, sf::IntRect(172, 129, 16, 16));
+    EffectCoin::loadAssets("assets/misc/coin.png", sf::IntRect(0, 0, 16, 16),
+                           sf::IntRect(16, 0, 16, 16), sf::IntRect(32, 0, 16, 16));
+    EffectDrown::loadAssets(PARTICLES, sf::IntRect(96, 61, 8, 16), sf::IntRect(105, 53, 24, 24),
+                            sf::IntRect(130, 61, 8, 16), sf::IntRect(79, 61, 16, 8),
+                            sf::IntRect(79, 52, 16, 8));
+    EffectSparkles::loadAssets(PARTICLES, sf::IntRect(1, 85, 24, 16), sf::IntRect(26, 85, 24, 16),
+                               sf::IntRect(51, 85, 24, 16), sf::IntRect(76, 85, 24, 16));
+}
+
 void StateInitLoad::loadAllGameTextures() {
     loadFloorObjectAssets();
+    loadItemAssets();
     WallObject::loadAssets("assets/misc/shadow.png");
     Pipe::loadAssets(WALL_MISC, sf::IntRect(2, 53, 24, 32), sf::IntRect(158, 53, 24, 32));
     Stompblock::loadAssets(WALL_MISC, sf::IntRect(2, 20, 24, 32), sf::IntRect(158, 20, 24, 32));

@@ -14,6 +14,8 @@ class StateInitLoad : public State {
     void loadAllGameTextures();
     // The floor objects' pictures, cut to the size each object takes on the land grid.
     static void loadFloorObjectAssets();
+    // The thrown items' and the effects' pictures (the ceremony's podium and fishes too).
+    static void loadItemAssets();
     bool update(const sf::Time& deltaTime) override;
     std::string string() const override { return "InitLoad"; }
 };

@@ -6,7 +6,6 @@
 #include "entities/cloudmarshal.h"
 #include "entities/collisionhashmap.h"
 #include "game.h"
-#include "gamerandom.h"
 #include "gui/gui.h"
 #include "input/input.h"
 #include "map/map.h"
@@ -16,14 +15,12 @@ sf::Time StateRace::currentTime;
 CCOption StateRace::ccOption = CCOption::CC_50;
 const sf::Time StateRace::TIME_BETWEEN_ITEM_CHECKS = sf::microseconds(1000000 / 15);
 const sf::Time StateRace::WAIT_FOR_PC_LAST_PLACE = sf::seconds(5.0f);
-StateRace::ItemRules StateRace::itemRules;
 EndRanks::Ranking StateRace::endRanking;
 
 namespace {
 constexpr int SEVENTH_PLACE = 6;
 constexpr int LAST_WINNING_RANK = 3;  // places 1 to 4 win
 constexpr float END_ENGINE_VOLUME = 75.0f;
-constexpr float RANDOM_MAX = 32767.0f;
 constexpr float TINT_FULL = 255.0f;
 constexpr int LOW_BYTE = 0xFF;
 }  // namespace
@@ -36,14 +33,12 @@ StateRace::StateRace(Game& game, const std::shared_ptr<Driver>& player, const Dr
       positions(positions),
       raceStep(this->drivers, positions, player, true),
       pauseOpener([&game](const sf::Image& racePicture) { StateRacePause::open(game, racePicture); }),
-      picture(RacePicture::Style(), player, drivers, minimapDrivers) {
-    raceStep.setItemDecisions([this] { runItemDecisions(); });
-}
+      picture(RacePicture::Style(), player, drivers, minimapDrivers) {}
 
 void StateRace::init() {
     pausePushedThisStep = false;
     currentTime = sf::Time::Zero;
-    nextItemCheck = sf::Time::Zero;
+    raceStep.restartItems();
     lastPlaceDeadline = sf::Time::Zero;
     refreshEndRanking(positions);
     EndRanks::reset(&endRanking);
@@ -64,20 +59,6 @@ void StateRace::step(const sf::Time& deltaTime) {
     updateRaceOfficials(deltaTime, floorChanged);
     armLastPlaceDeadline();
     if (raceIsOver()) endRace();
-}
-
-void StateRace::runItemDecisions() {
-    if (currentTime <= nextItemCheck) return;
-    nextItemCheck = currentTime + TIME_BETWEEN_ITEM_CHECKS;
-    if (!itemRules.useProbability || !itemRules.use) return;
-    for (const auto& driver : drivers) {
-        if (driver == player || driver->powerUp == PowerUps::NONE) continue;
-        const float r = static_cast<float>(rand15());
-        const std::pair<float, bool> chance = itemRules.useProbability(driver, positions);
-        if (chance.first / driver->itemProbModifier > r / RANDOM_MAX) {
-            itemRules.use(driver, positions, chance.second, false);
-        }
-    }
 }
 
 void StateRace::updateRaceOfficials(const sf::Time& deltaTime, bool floorChanged) {
@@ -135,17 +116,13 @@ void StateRace::endRace() {
 // Keys
 
 void StateRace::handleEvent(const sf::Event& event) {
-    if (event.type == sf::Event::KeyReleased && event.key.code == Input::get(Key::DRIFT)) {
+    if (Input::released(event, Key::DRIFT)) {
         driftKeyDown = false;
         return;
     }
-    if (event.type != sf::Event::KeyPressed) return;
-    if (Input::pressed(event, Key::ITEM_FRONT) && player->canDrive() && itemRules.use) {
-        itemRules.use(player, positions, true, false);
-    }
-    if (Input::pressed(event, Key::ITEM_BACK) && player->canDrive() && itemRules.use) {
-        itemRules.use(player, positions, false, false);
-    }
+    if (!Input::anyPressed(event)) return;
+    if (Input::pressed(event, Key::ITEM_FRONT)) raceStep.usePlayerItem(true);
+    if (Input::pressed(event, Key::ITEM_BACK)) raceStep.usePlayerItem(false);
     if (Input::pressed(event, Key::DRIFT) && player->canDrive() && !driftKeyDown) {
         driftKeyDown = true;
         player->shortJump();

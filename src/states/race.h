@@ -30,18 +30,6 @@ class StateRace : public State {
 
     using DriverArray = RaceStep::DriverArray;
 
-    // How drivers use their items: the chance that a computer driver uses its item now (and
-    // whether forwards), and the use itself. A race without them never uses an item.
-    struct ItemRules {
-        std::function<std::pair<float, bool>(const std::shared_ptr<Driver>&,
-                                             const RaceRankingArray&)>
-            useProbability;
-        std::function<void(const std::shared_ptr<Driver>&, RaceRankingArray&, bool front,
-                           bool isDemo)>
-            use;
-    };
-    static ItemRules itemRules;
-
     // What the pause key opens, given the race picture (rows bottom-up, as the render texture
     // holds them): the pause menu, unless replaced. Without one the pause key does nothing.
     using PauseOpener = std::function<void(const sf::Image& racePicture)>;
@@ -68,7 +56,6 @@ class StateRace : public State {
 
    private:
     void step(const sf::Time& deltaTime);
-    void runItemDecisions();
     void updateRaceOfficials(const sf::Time& deltaTime, bool floorChanged);
     void armLastPlaceDeadline();
     bool raceIsOver() const;
@@ -77,7 +64,6 @@ class StateRace : public State {
 
     static EndRanks::Ranking endRanking;
 
-    sf::Time nextItemCheck;
     std::shared_ptr<Driver> player;
     DriverArray drivers;
     RaceRankingArray& positions;

@@ -102,7 +102,7 @@ void StateRaceEnd::followPlayer() {
 }
 
 void StateRaceEnd::handleEvent(const sf::Event& event) {
-    if (event.type != sf::Event::KeyPressed) return;
+    if (!Input::anyPressed(event)) return;
     if (Input::pressed(event, Key::ACCEPT) && elapsed < ANIMATION_TOTAL_TIME) {
         elapsed = ANIMATION_TOTAL_TIME;
     }

@@ -34,7 +34,7 @@ StateRacePause::StateRacePause(Game& game, const sf::Image& picture) : State(gam
 sf::Image StateRacePause::takePicture(const Game& game,
                                       const std::function<void(sf::RenderTarget&)>& draw) {
     sf::RenderTexture picture;
-    picture.create(game.getWindow().getSize().x, game.getWindow().getSize().y);
+    picture.create(game.getCanvas().getSize().x, game.getCanvas().getSize().y);
     draw(picture);
     // Copied without the render texture's display(): the rows stay bottom-up.
     return picture.getTexture().copyToImage();
@@ -49,7 +49,7 @@ void StateRacePause::open(Game& game, const sf::Image& picture) {
 
 void StateRacePause::handleEvent(const sf::Event& event) {
     // Once an answer is carried out, or while fading out, the menu no longer listens.
-    if (event.type != sf::Event::KeyPressed || done || selected == GIVING_UP) return;
+    if (!Input::anyPressed(event) || done || selected == GIVING_UP) return;
     if (Input::pressed(event, Key::ACCEPT)) {
         accept();
         return;

@@ -21,7 +21,7 @@ class StateRacePause : public State {
     // picture: the state below as a render texture holds it, rows bottom-up.
     StateRacePause(Game& game, const sf::Image& picture);
 
-    // The picture a pause menu freezes: `draw` into a render texture of the window's size.
+    // The picture a pause menu freezes: `draw` into a render texture of the size screens draw at.
     static sf::Image takePicture(const Game& game,
                                  const std::function<void(sf::RenderTarget&)>& draw);
     // Pushes a pause menu over the picture.

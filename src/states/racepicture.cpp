@@ -47,7 +47,8 @@ void RacePicture::drawCourse(sf::RenderTarget& target, const Driver& camera) {
     const sf::Vector2f size(target.getSize());
     Map::skyTextures(camera.posAngle, skyBackTexture, skyFrontTexture);
     Map::circuitTexture(camera.position, camera.posAngle, viewTexture, sf::Vector2u(0, 0));
-    if (minimapStale) {
+    // A new window size renders a new minimap.
+    if (minimapStale || minimapTexture.getSize() != Map::instance.assetMinimap.getSize()) {
         Map::mapTexture(minimapTexture);
         minimapStale = false;
     }

@@ -217,7 +217,7 @@ void StateRaceStart::startComputerDriver(Driver& driver, CCOption ccOption) {
 // Keys
 
 void StateRaceStart::handleEvent(const sf::Event& event) {
-    if (event.type != sf::Event::KeyPressed) return;
+    if (!Input::anyPressed(event)) return;
     if (Input::pressed(event, Key::ACCEPT) && elapsed < ANIMATION_TURN_TIME) {
         elapsed = ANIMATION_TURN_TIME;
     }
