@@ -125,15 +125,33 @@ first_picture() {
 # Sleeps until ms milliseconds after t0.
 at() { local left=$(( t0 + $1 - $(now_ms) )); [ $left -gt 0 ] && sleep "$(printf '%d.%03d' $((left / 1000)) $((left % 1000)))"; }
 finish() { kill $game; wait $game 2>/dev/null; exit 0; }
+# Signature of the pixels of the race clock (native box 186,2 70x14) in a screenshot.
+clock_sig() {
+  local m=$(( $(identify -format %w "$out/$1.png") / 256 ))
+  convert "$out/$1.png" -crop $((70 * m))x$((14 * m))+$((186 * m))+$((2 * m)) +repage -format %# info:
+}
+# With the camera settled on the grid, waits (a minute at most) until the race clock moves.
+wait_for_race() {
+  shot clock0
+  local before=$(clock_sig clock0)
+  for i in $(seq 1 200); do
+    sleep 0.3
+    shot clock1
+    [ "$(clock_sig clock1)" != "$before" ] && return 0
+  done
+  kill $game; exit 4
+}
 )SH";
 
-// Skips the fly-over, takes a picture on the grid under the lights, then drives and turns.
+// Skips the fly-over, takes a picture on the grid under the lights, then once the race is on
+// drives and turns.
 const char* const DRIVE = R"SH(
 first_picture
 xdotool key Return
 at 3500; shot start
-at 4300; xdotool keydown x
-at 7300; shot driving
+wait_for_race
+xdotool keydown x
+sleep 3; shot driving
 xdotool keydown Left
 sleep 1
 xdotool keyup Left
@@ -154,8 +172,9 @@ at 5500; shot fly2
 at 8800; shot fly3
 at 12500; shot lights
 at 13600; xdotool keydown x
-at 16000; xdotool keyup x; shot racing
-at 24000; xdotool key Escape
+wait_for_race
+sleep 2; xdotool keyup x; shot racing
+sleep 6; xdotool key Escape
 sleep 1; shot pause
 sleep 1; shot pause_later
 xdotool key Return
@@ -284,8 +303,12 @@ TEST_F(EndToEnd, WholeRaceFromTheFlyOverThroughOnePauseToTheResults) {
     for (std::size_t k = 0; k < fly.size(); k++) {
         SCOPED_TRACE(k);
         ASSERT_TRUE(fly[k].ok());
-        if (k < 3) EXPECT_GT(fly[k].count(nameRow, nameColour), 100) << "circuit name";
-        if (k > 0) EXPECT_GT(fly[k].differs(fly[k - 1], courseView), 0.3f) << "camera moves";
+        if (k < 3) {
+            EXPECT_GT(fly[k].count(nameRow, nameColour), 100) << "circuit name";
+        }
+        if (k > 0) {
+            EXPECT_GT(fly[k].differs(fly[k - 1], courseView), 0.3f) << "camera moves";
+        }
     }
 
     // The lights: the official hangs them over the grid; the karts wait ahead of the player.
@@ -316,7 +339,7 @@ TEST_F(EndToEnd, WholeRaceFromTheFlyOverThroughOnePauseToTheResults) {
     std::ifstream(out / "after_count") >> shots;
     ASSERT_GE(shots, 3);
     const auto after = [&shot](int n) {
-        char name[16];
+        char name[32];
         std::snprintf(name, sizeof name, "after_%03d", n);
         return shot(name);
     };
