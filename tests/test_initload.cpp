@@ -132,7 +132,7 @@ TEST(Splash, ChimesOnTheFirstUpdateFadesTheLogoAndThenPushesTheFirstScreenOnce) 
     game.runFrame(sf::milliseconds(1999));
     EXPECT_EQ(game.getStackSize(), 1u) << "nothing comes before the splash is over";
     game.runFrame(sf::milliseconds(2000));
-    EXPECT_EQ(game.getStackSize(), 3u) << "the first screen and its race";
+    EXPECT_EQ(game.getStackSize(), 5u) << "the first screen and its race's three states";
     EXPECT_TRUE(isBlack(drawnPicture(*splashState, game)));
 
     // Whenever the bottom state is on top again, the next screen comes at once.
@@ -140,7 +140,7 @@ TEST(Splash, ChimesOnTheFirstUpdateFadesTheLogoAndThenPushesTheFirstScreenOnce) 
     game.runFrame(sf::milliseconds(2017));
     EXPECT_EQ(game.getStackSize(), 1u);
     game.runFrame(sf::milliseconds(2034));
-    EXPECT_EQ(game.getStackSize(), 3u);
+    EXPECT_EQ(game.getStackSize(), 5u);
     Driver::realPlayer = nullptr;
 }
 
@@ -252,8 +252,9 @@ TEST(AssetLoadList, TheGameStartsWithAMissingAndABrokenPictureReportingEachOnce)
         {
             Game game(256, 224, 60);
             const sf::Time clock = splash::runThrough(game);
-            ASSERT_EQ(game.getTopState()->string(), "Race") << "the game goes on to its first screen";
-            // A few seconds of the race, drawn, with the pipes' and items' pictures empty.
+            ASSERT_EQ(game.getTopState()->string(), "RaceStart")
+                << "the game goes on to its first screen";
+            // A few seconds of the fly-over, drawn, with the pipes' and items' pictures empty.
             for (int frame = 1; frame <= 120; frame++) {
                 game.runFrame(clock + sf::milliseconds(frame * 17));
             }

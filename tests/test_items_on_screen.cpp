@@ -79,7 +79,11 @@ class ItemsOnScreen : public ::testing::Test {
    protected:
     void SetUp() override {
         game = std::make_unique<Game>(256, 224, 60);
-        splash::runThrough(*game);  // then the quick race starts
+        sf::Time clock = splash::runThrough(*game);  // then the quick race sets its race up
+        // Straight past the start sequence: it goes once its guidance data is loaded.
+        ASSERT_EQ(game->getTopState()->string(), "RaceStart");
+        game->popState();
+        game->runFrame(clock + sf::milliseconds(1));
         ASSERT_EQ(game->getTopState()->string(), "Race");
         race = std::static_pointer_cast<StateRace>(game->getTopState());
         player = Driver::realPlayer;

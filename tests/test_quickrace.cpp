@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "ai/gradientdescent.h"
 #include "definitions.h"
 #include "game.h"
 #include "input/input.h"
@@ -21,14 +22,22 @@ sf::Event acceptKey() {
 
 TEST(QuickRace, StartsThePlayerEighthOnTheFirstCircuitAt100ccAndRacesAgainOnAccept) {
     Game game(256, 224, 60);
+    AIGradientDescent::MAX_POSITION_MATRIX = -1;
     // After the splash the bottom state pushes the first screen and its race.
-    const sf::Time clock = splash::runThrough(game);
-    ASSERT_EQ(game.getStackSize(), 3u);
-    EXPECT_EQ(game.getTopState()->string(), "Race");
-    game.popState();
-    game.runFrame(clock + sf::milliseconds(1));
+    sf::Time clock = splash::runThrough(game);
+    // Pushed in reverse as the series does it: the start sequence runs first, then the race,
+    // then the results.
+    ASSERT_EQ(game.getStackSize(), 5u);
+    for (const char* name : {"RaceStart", "Race", "RaceEnd"}) {
+        EXPECT_EQ(game.getTopState()->string(), name);
+        game.popState();
+        clock += sf::milliseconds(1);
+        game.runFrame(clock);
+    }
     ASSERT_EQ(game.getTopState()->string(), "QuickRace");
     auto first = std::static_pointer_cast<StateQuickRace>(game.getTopState());
+    // The start sequence's loading thread built the circuit's guidance data before it went.
+    EXPECT_GT(AIGradientDescent::MAX_POSITION_MATRIX, 0);
 
     const Driver& player = *first->getPlayer();
     EXPECT_EQ(player.id, StateQuickRace::PLAYER_CHARACTER);
@@ -49,9 +58,9 @@ TEST(QuickRace, StartsThePlayerEighthOnTheFirstCircuitAt100ccAndRacesAgainOnAcce
     EXPECT_EQ(game.getStackSize(), 2u);
     first->handleEvent(acceptKey());
     first->update(sf::Time::Zero);
-    EXPECT_EQ(game.getStackSize(), 3u);
+    EXPECT_EQ(game.getStackSize(), 5u);
     EXPECT_EQ(first->getRacesStarted(), 2);
-    EXPECT_EQ(game.getTopState()->string(), "Race");
+    EXPECT_EQ(game.getTopState()->string(), "RaceStart");
     Driver::realPlayer = nullptr;
 }
 

@@ -15,6 +15,7 @@
 #include "gui/textutils.h"
 #include "map/map.h"
 #include "states/race.h"
+#include "states/racepicture.h"
 
 const sf::Vector2f StateCongratulations::ABS_GRATS(22.25f / 256.0f, 25.0f / 224.0f);
 const sf::Vector2f StateCongratulations::ABS_RIBBON(79.25f / 256.0f, 5.0f / 224.0f);
@@ -348,8 +349,8 @@ void StateCongratulations::drawScene(sf::RenderTarget& target, const sf::Vector2
     lowered.transform.translate(0.0f, sceneTop);
     Map::skyTextures(cameraDriver, skyBackTexture, skyFrontTexture);
     Map::circuitTexture(cameraDriver, viewTexture, sf::Vector2u(0, 0));
-    StateRace::drawSkyLayer(target, skyBackSprite, skyBackTexture, lowered);
-    StateRace::drawSkyLayer(target, skyFrontSprite, skyFrontTexture, lowered);
+    RacePicture::drawSkyLayer(target, skyBackSprite, skyBackTexture, lowered);
+    RacePicture::drawSkyLayer(target, skyFrontSprite, skyFrontTexture, lowered);
     viewSprite.setTexture(viewTexture, true);
     viewSprite.setPosition(0.0f, sceneTop + size.y * VIEW_BELOW_SKY);
     target.draw(viewSprite);

@@ -9,10 +9,10 @@
 #include "state.h"
 
 // A temporary first screen until the series manager and the menus exist. Pushed with a race
-// started at once above it: the player's kart (the first character) in eighth place on the grid
-// of the first circuit at 100 cc against seven computer drivers, with the circuit's music. When
-// the race is over this screen comes back, shows the player's place and starts another race on
-// the accept key.
+// set up at once above it, as the series manager sets up each race (start sequence, race, then
+// the results): the player's kart (the first character) in eighth place on the grid of the
+// first circuit at 100 cc against seven computer drivers. When the results are over this screen
+// comes back, shows the player's place and starts another race on the accept key.
 class StateQuickRace : public State {
    public:
     static constexpr int PLAYER_CHARACTER = 0;
