@@ -30,3 +30,15 @@ void RaceGrid::placeOnGrid(RaceRankingArray& positions) {
             Map::getPlayerInitialPosition(place) * Map::PIXELS_TO_NORMALISED, START_ANGLE);
     }
 }
+
+std::shared_ptr<Driver> RaceGrid::makeCamera(const sf::Vector2f& position,
+                                             const VehicleProperties& vehicle,
+                                             RaceRankingArray* ranking) {
+    // Sized for the land grid rather than the course picture; nothing collides with it.
+    constexpr int CAMERA_MAP_SIZE = Map::LAND_GRID_SIZE;
+    constexpr int CAMERA_CHARACTER = 1;
+    return std::make_shared<Driver>(CAMERA_SHEET, position, VISUAL_RADIUS, HITBOX_RADIUS, 0.0f,
+                                    CAMERA_MAP_SIZE, CAMERA_MAP_SIZE, CAMERA_CHARACTER,
+                                    START_ANGLE, DriverControlType::DISABLED, vehicle, ranking,
+                                    false, 0, 1.0f, 0);
+}

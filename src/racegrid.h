@@ -30,4 +30,11 @@ class RaceGrid {
                                               RaceRankingArray* positions);
     // Each kart of the ranking to its grid place (index 0 to place 1), facing up, reset.
     static void placeOnGrid(RaceRankingArray& positions);
+
+    // The invisible kart the start sequence and the race end look through. It is no part of the
+    // race; `ranking` is an array of its own, all empty, that must outlive it.
+    static std::shared_ptr<Driver> makeCamera(const sf::Vector2f& position,
+                                              const VehicleProperties& vehicle,
+                                              RaceRankingArray* ranking);
+    static constexpr const char* CAMERA_SHEET = "assets/drivers/invisible.png";
 };

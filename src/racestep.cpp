@@ -148,7 +148,7 @@ void RaceStep::applyCollision(Driver& driver, KartTally& tally) const {
     }
 }
 
-void RaceStep::rankDrivers() {
+void RaceStep::sortRanking(RaceRankingArray& positions, int raceLaps) {
     // Finished karts at the head keep the order in which they finished.
     std::size_t first = 0;
     while (first < positions.size() && positions[first]->laps > raceLaps) first++;
@@ -162,6 +162,10 @@ void RaceStep::rankDrivers() {
         }
         positions[j] = moving;
     }
+}
+
+void RaceStep::rankDrivers() {
+    sortRanking(positions, raceLaps);
     for (std::size_t k = 0; k < positions.size(); k++) {
         positions[k]->rank = static_cast<int>(k);
         if (positions[k] == player.get()) Gui::setRanking(static_cast<int>(k) + 1);

@@ -50,6 +50,9 @@ class RaceStep {
 
     // Laps of a race; a kart has finished once its lap counter is above them.
     static constexpr int RACE_LAPS = 5;
+    // Sorts the ranking in place: finished karts at the head keep their finishing order, the
+    // others go by more laps, then fewer steps still to go to the line (a stable sort).
+    static void sortRanking(RaceRankingArray& positions, int raceLaps = RACE_LAPS);
     void setRaceLaps(int laps) { raceLaps = laps; }
 
    private:

@@ -1,17 +1,21 @@
 // The real game on its own virtual display, driven by keys sent through the X test extension:
-// from the title through the menus into a race driven for a few seconds, and through the
-// settings menu out of the game. Screenshots of the window are checked for each screen's parts
-// where the layout puts them.
+// from the title through the menus into a race whose fly-over is skipped or watched, driving,
+// pausing; and through the settings menu out of the game. Screenshots of the window are checked
+// for the pictures' parts where the screen layouts put them.
 #include <gtest/gtest.h>
 
 #include <SFML/Graphics/Image.hpp>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "definitions.h"
 #include "gamecopy.h"
@@ -93,6 +97,320 @@ class Shot {
     bool loaded = false;
 };
 
+// Starts the game on the virtual display and waits for its window; then helpers for the steps.
+const char* const PRELUDE = R"SH(#!/bin/bash
+cd "$1"; out="$2"
+export ALSOFT_CONF="$out/alsoft.conf"
+./rallora > "$out/game.log" 2>&1 &
+game=$!
+for i in $(seq 1 100); do
+  window=$(xdotool search --name '^Rallora$' 2>/dev/null | head -1)
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -z "$window" ] && { kill $game; exit 3; }
+xdotool windowfocus --sync "$window" 2>/dev/null
+shot() { import -window "$window" "$out/$1.png"; }
+# Dark: the window before the first picture, and the results line that follows a race.
+dark() { [ "$(convert "$out/$1.png" -colorspace Gray -format '%[fx:mean<0.08?1:0]' info:)" = 1 ]; }
+now_ms() { date +%s%3N; }
+# Waits until a picture is lit (up: lit) or dark again (up: dark), thirty seconds at most.
+wait_until() {
+  for i in $(seq 1 300); do
+    shot wait
+    if [ "$1" = lit ]; then dark wait || return 0; else dark wait && return 0; fi
+    sleep 0.1
+  done
+}
+# Waits past the splash (the logo shows, then fades to black) for the title, then goes through
+# the menus with screenshots of each: versus, 100 cc, the first circuit. Once the title has
+# faded out, waits for the start sequence's first picture; t0 is then.
+first_picture() {
+  wait_until lit
+  wait_until dark
+  wait_until lit
+  sleep 1; shot title
+  xdotool key Return
+  sleep 1; shot menu
+  xdotool key Down
+  xdotool key Return
+  sleep 1; xdotool key Down; sleep 0.3; shot class
+  xdotool key Return
+  sleep 1.2; shot circuit
+  xdotool key Return
+  # The title fades to black in half a second (too short to catch in a screenshot for sure).
+  sleep 0.7
+  for i in $(seq 1 300); do
+    t0=$(now_ms)
+    shot first
+    dark first || break
+    sleep 0.1
+  done
+}
+# Sleeps until ms milliseconds after t0.
+at() { local left=$(( t0 + $1 - $(now_ms) )); [ $left -gt 0 ] && sleep "$(printf '%d.%03d' $((left / 1000)) $((left % 1000)))"; }
+finish() { kill $game; wait $game 2>/dev/null; exit 0; }
+# Signature of the pixels of the race clock (native box 186,2 70x14) in a screenshot.
+clock_sig() {
+  local m=$(( $(identify -format %w "$out/$1.png") / 256 ))
+  convert "$out/$1.png" -crop $((70 * m))x$((14 * m))+$((186 * m))+$((2 * m)) +repage -format %# info:
+}
+# With the camera settled on the grid, waits (a minute at most) until the race clock moves.
+wait_for_race() {
+  shot clock0
+  local before=$(clock_sig clock0)
+  for i in $(seq 1 200); do
+    sleep 0.3
+    shot clock1
+    [ "$(clock_sig clock1)" != "$before" ] && return 0
+  done
+  kill $game; exit 4
+}
+)SH";
+
+// Skips the fly-over, takes a picture on the grid under the lights, then once the race is on
+// drives and turns.
+const char* const DRIVE = R"SH(
+first_picture
+xdotool key Return
+at 3500; shot start
+wait_for_race
+xdotool keydown x
+sleep 3; shot driving
+xdotool keydown Left
+sleep 1
+xdotool keyup Left
+shot turned
+xdotool keyup x
+finish
+)SH";
+
+// A whole race: the fly-over and the lights in pictures, a start on the throttle, one pause
+// answered no, then the race runs on until the results are over and the first screen's results
+// line comes back (the player's kart stands, so the race ends five seconds after the seventh
+// computer driver).
+const char* const WHOLE_RACE = R"SH(
+first_picture
+cp "$out/first.png" "$out/fly0.png"
+at 2500; shot fly1
+at 5500; shot fly2
+at 8800; shot fly3
+at 12500; shot lights
+at 13600; xdotool keydown x
+wait_for_race
+sleep 2; xdotool keyup x; shot racing
+sleep 6; xdotool key Escape
+sleep 1; shot pause
+sleep 1; shot pause_later
+xdotool key Return
+sleep 1.5; shot resumed
+n=0
+while [ $n -lt 240 ]; do
+  sleep 1.5
+  n=$((n + 1))
+  shot "$(printf 'after_%03d' $n)"
+  dark "$(printf 'after_%03d' $n)" && break
+done
+echo $n > "$out/after_count"
+finish
+)SH";
+
+class EndToEnd : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        for (const char* tool : {"xvfb-run", "xdotool", "import"}) {
+            if (!gamecopy::toolAvailable(tool)) GTEST_SKIP() << tool << " is not installed";
+        }
+        if (!fs::exists("rallora")) GTEST_SKIP() << "the game binary is not in the working folder";
+        out = fs::temp_directory_path() / ("rallora_e2e_" + std::to_string(::getpid()));
+        fs::create_directories(out);
+        std::ofstream(out / "alsoft.conf") << "[general]\ndrivers=wave\n[wave]\nfile="
+                                           << (out / "played.wav").string() << "\n";
+    }
+    // Runs the steps on the game under its own virtual display (so that no other window takes
+    // the keyboard focus); true when the script ran to its end.
+    bool play(const char* steps, int timeoutSeconds) {
+        std::ofstream(out / "run.sh") << PRELUDE << steps;
+        const std::string command = "timeout " + std::to_string(timeoutSeconds) +
+                                    " xvfb-run -a -s '-screen 0 1280x1024x24' bash '" +
+                                    (out / "run.sh").string() + "' '" +
+                                    fs::current_path().string() + "' '" + out.string() + "'";
+        return std::system(command.c_str()) == 0;
+    }
+
+    void TearDown() override {
+        if (!out.empty() && !std::getenv("RALLORA_KEEP_SCREENSHOTS")) fs::remove_all(out);
+    }
+
+    fs::path out;
+};
+
+// The colours the checks look for, each set without the circuit's scenery colours.
+struct Palette {
+    ColourSet sky, course, scenery, kart, anyKart, official, rankFaces;
+
+    Palette() {
+        const std::string circuit = CIRCUIT_ASSET_NAMES[MAPLE_MEADOWS_1];
+        addColours(sky, circuit + "/sky_back.png");
+        addColours(sky, circuit + "/sky_front.png");
+        addColours(course, circuit + "/base.png");
+        addColours(course, circuit + "/edge.png");
+        scenery = sky;
+        scenery.insert(course.begin(), course.end());
+        addColours(kart, DRIVER_ASSET_NAMES[0]);
+        for (const std::string& sheet : DRIVER_ASSET_NAMES) addColours(anyKart, sheet);
+        addColours(official, "assets/misc/cloudmarshal.png");
+        addColours(rankFaces, "assets/gui/ranking.png");
+        for (ColourSet* set : {&kart, &anyKart, &official, &rankFaces}) {
+            for (sf::Uint32 colour : scenery) set->erase(colour);
+        }
+    }
+};
+
+// Boxes of the race picture on the native canvas.
+const Box skyBand{0, 1, 140, 18};
+const Box courseView{0, 22, 256, 110};
+const Box ownKart{100, 66, 156, 110};
+const Box minimap{0, 114, 256, 224};
+const Box clock{186, 2, 256, 16};
+const Box wholeWindow{0, 0, 256, 224};
+
+TEST_F(EndToEnd, FromTheTitleThroughTheMenusIntoARaceThatShowsEverythingAndDrivesWithTheKeys) {
+    ASSERT_TRUE(play(DRIVE, 120)) << "see " << (out / "game.log").string();
+    const auto shot = [this](const std::string& name) { return Shot((out / (name + ".png")).string()); };
+    const Shot title = shot("title"), menu = shot("menu"), engineClass = shot("class"),
+               circuitMenu = shot("circuit");
+    ASSERT_TRUE(title.ok() && menu.ok() && engineClass.ok() && circuitMenu.ok());
+
+    // The title: the landscape with its road under the logo.
+    ColourSet landscape, logo;
+    addColours(landscape, "assets/menu/start/background.png", {246, 16, 512, 224});
+    addColours(logo, "assets/menu/start/background.png", {6, 16, 234, 76});
+    for (sf::Uint32 colour : landscape) logo.erase(colour);
+    EXPECT_GT(title.share({0, 110, 256, 224}, landscape), 0.6f) << "landscape";
+    EXPECT_GT(title.count({11, 26, 245, 102}, logo), 3000) << "logo";
+
+    // The menus: black panels with their lines, the landscape around them.
+    const ColourSet black = {key(sf::Color::Black)};
+    const ColourSet focused = {key(Color::MenuPrimaryOnFocus)};
+    EXPECT_GT(menu.share({52, 122, 204, 198}, black), 0.6f) << "main menu panel";
+    EXPECT_GT(menu.count({70, 132, 160, 140}, focused), 100) << "grand prix highlighted";
+    EXPECT_GT(menu.share({0, 104, 48, 224}, landscape), 0.7f) << "landscape beside the panel";
+    EXPECT_GT(engineClass.share({52, 130, 204, 174}, black), 0.6f) << "engine class panel";
+    EXPECT_GT(engineClass.count({58, 148, 200, 156}, focused), 100) << "100 cc highlighted";
+
+    // The circuit menu over the first circuit's preview.
+    const std::string circuit = CIRCUIT_ASSET_NAMES[MAPLE_MEADOWS_1];
+    ColourSet preview;
+    addColours(preview, circuit + "/base.png");
+    addColours(preview, circuit + "/edge.png");
+    EXPECT_GT(circuitMenu.share({0, 110, 40, 224}, preview), 0.8f) << "preview, left";
+    EXPECT_GT(circuitMenu.share({216, 110, 256, 224}, preview), 0.8f) << "preview, right";
+    EXPECT_GT(circuitMenu.count({50, 124, 200, 132}, focused), 100) << "first circuit line";
+
+
+    const Shot start((out / "start.png").string());
+    const Shot driving((out / "driving.png").string());
+    const Shot turned((out / "turned.png").string());
+    ASSERT_TRUE(start.ok() && driving.ok() && turned.ok());
+
+    const Palette palette;
+    const ColourSet& sky = palette.sky;
+    const ColourSet& course = palette.course;
+    const ColourSet& scenery = palette.scenery;
+    const ColourSet& kart = palette.kart;
+    const ColourSet& anyKart = palette.anyKart;
+
+    const Box itemBox{140, 0, 184, 20};
+    const Box rank{217, 68, 245, 101};
+    const Box coins{170, 88, 218, 101};
+
+    for (const Shot* shot : {&start, &driving, &turned}) {
+        EXPECT_GT(shot->share(skyBand, sky), 0.6f) << "sky at the top";
+        EXPECT_GT(shot->share(courseView, course), 0.5f) << "course in perspective";
+        EXPECT_GT(shot->count(ownKart, kart), 40) << "the player's kart";
+        EXPECT_GT(shot->share(minimap, course), 0.6f) << "minimap in the lower half";
+        EXPECT_GT(shot->count(minimap, anyKart), 10) << "karts on the minimap";
+        EXPECT_GT(shot->share(clock, scenery, false), 0.05f) << "race clock";
+        EXPECT_GT(shot->share(itemBox, scenery, false), 0.2f) << "item box";
+        EXPECT_GT(shot->share(rank, scenery, false), 0.2f) << "rank";
+        EXPECT_GT(shot->share(coins, scenery, false), 0.05f) << "coins";
+    }
+    // On the grid the other karts stand ahead of the player.
+    EXPECT_GT(start.count(courseView, anyKart), start.count(ownKart, anyKart) + 40);
+    // Accelerating moves the view; turning turns it.
+    EXPECT_GT(driving.differs(start, courseView), 0.3f);
+    EXPECT_GT(turned.differs(driving, courseView), 0.3f);
+    // The clock runs.
+    EXPECT_GT(driving.differs(start, clock), 0.01f);
+}
+
+TEST_F(EndToEnd, WholeRaceFromTheFlyOverThroughOnePauseToTheResults) {
+    ASSERT_TRUE(play(WHOLE_RACE, 510)) << "see " << (out / "game.log").string();
+    const auto shot = [this](const std::string& name) { return Shot((out / (name + ".png")).string()); };
+    const Palette palette;
+
+    // The fly-over: the circuit's name over a view that keeps moving, no official yet.
+    const ColourSet nameColour{key(Color::MenuPrimaryOnFocus)};
+    const Box nameRow{8, 90, 150, 101};
+    const Box official{30, 10, 110, 75};
+    std::vector<Shot> fly;
+    for (const char* name : {"fly0", "fly1", "fly2", "fly3"}) fly.push_back(shot(name));
+    for (std::size_t k = 0; k < fly.size(); k++) {
+        SCOPED_TRACE(k);
+        ASSERT_TRUE(fly[k].ok());
+        if (k < 3) {
+            EXPECT_GT(fly[k].count(nameRow, nameColour), 100) << "circuit name";
+        }
+        if (k > 0) {
+            EXPECT_GT(fly[k].differs(fly[k - 1], courseView), 0.3f) << "camera moves";
+        }
+    }
+
+    // The lights: the official hangs them over the grid; the karts wait ahead of the player.
+    const Shot lights = shot("lights");
+    ASSERT_TRUE(lights.ok());
+    EXPECT_GT(lights.count(official, palette.official), 150);
+    EXPECT_LT(fly[1].count(official, palette.official), lights.count(official, palette.official) / 4);
+    EXPECT_GT(lights.count(ownKart, palette.kart), 40);
+    EXPECT_GT(lights.count(courseView, palette.anyKart), lights.count(ownKart, palette.anyKart) + 40);
+
+    // Then the race: the clock runs.
+    const Shot racing = shot("racing");
+    ASSERT_TRUE(racing.ok());
+    EXPECT_GT(racing.differs(lights, clock), 0.01f);
+
+    // The pause: "give up?" in black over a frozen picture, which moves again after no.
+    const ColourSet black{key(sf::Color::Black)};
+    const Box question{70, 24, 186, 40};
+    const Shot pause = shot("pause"), pauseLater = shot("pause_later"), resumed = shot("resumed");
+    ASSERT_TRUE(pause.ok() && pauseLater.ok() && resumed.ok());
+    EXPECT_GT(pause.count(question, black), 300);
+    EXPECT_LT(pauseLater.differs(pause, wholeWindow), 0.001f) << "frozen";
+    EXPECT_LT(resumed.count(question, black), pause.count(question, black) / 4);
+    EXPECT_GT(resumed.differs(pause, clock), 0.01f) << "the clock goes on";
+
+    // The results come after the finish, and then the first screen's dark results line.
+    int shots = 0;
+    std::ifstream(out / "after_count") >> shots;
+    ASSERT_GE(shots, 3);
+    const auto after = [&shot](int n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "after_%03d", n);
+        return shot(name);
+    };
+    const Shot last = after(shots);
+    ASSERT_TRUE(last.ok());
+    ASSERT_GT(last.share(wholeWindow, black), 0.8f) << "the race never ended";
+    const Shot results = after(shots - 2);
+    ASSERT_TRUE(results.ok());
+    const Box finishers{14, 40, 44, 180};
+    EXPECT_GT(results.count(finishers, palette.rankFaces), 300) << "finishers' faces";
+    EXPECT_LT(racing.count(finishers, palette.rankFaces),
+              results.count(finishers, palette.rankFaces) / 4);
+    EXPECT_GT(results.count(courseView, palette.kart), 40) << "the player's kart in view";
+}
+
 // After the lines that start the game (gamecopy::startAndWaitForWindow), carries out the
 // commands given after the script's three arguments: key:NAME presses a key, down:NAME and
 // up:NAME hold and release one, sleep:SECONDS waits, shot:NAME takes a screenshot of the window,
@@ -137,7 +455,7 @@ wait $game 2>/dev/null
 exit 0
 )";
 
-class EndToEnd : public ::testing::Test {
+class SettingsEndToEnd : public ::testing::Test {
    protected:
     void SetUp() override {
         for (const char* tool : {"xvfb-run", "xdotool", "import"}) {
@@ -164,89 +482,7 @@ class EndToEnd : public ::testing::Test {
     std::unique_ptr<gamecopy::GameCopy> game;
 };
 
-TEST_F(EndToEnd, FromTheTitleThroughVersusAClassAndACircuitIntoARaceDrivenWithTheKeys) {
-    drive({"title", "shot:title", "key:Return", "sleep:1", "shot:menu", "key:Down",
-           "key:Return", "sleep:1", "shot:class", "key:Return", "sleep:1.2", "shot:circuit",
-           "key:Return", "sleep:3", "shot:start", "down:x", "sleep:3", "shot:driving",
-           "down:Left", "sleep:1", "up:Left", "shot:turned", "up:x"});
-    const Shot title = shot("title"), menu = shot("menu"), engineClass = shot("class"),
-               circuitMenu = shot("circuit");
-    ASSERT_TRUE(title.ok() && menu.ok() && engineClass.ok() && circuitMenu.ok());
-
-    // The title: the landscape with its road under the logo.
-    ColourSet landscape, logo;
-    addColours(landscape, "assets/menu/start/background.png", {246, 16, 512, 224});
-    addColours(logo, "assets/menu/start/background.png", {6, 16, 234, 76});
-    for (sf::Uint32 colour : landscape) logo.erase(colour);
-    EXPECT_GT(title.share({0, 110, 256, 224}, landscape), 0.6f) << "landscape";
-    EXPECT_GT(title.count({11, 26, 245, 102}, logo), 3000) << "logo";
-
-    // The menus: black panels with their lines, the landscape around them.
-    const ColourSet black = {key(sf::Color::Black)};
-    const ColourSet focused = {key(Color::MenuPrimaryOnFocus)};
-    EXPECT_GT(menu.share({52, 122, 204, 198}, black), 0.6f) << "main menu panel";
-    EXPECT_GT(menu.count({70, 132, 160, 140}, focused), 100) << "grand prix highlighted";
-    EXPECT_GT(menu.share({0, 104, 48, 224}, landscape), 0.7f) << "landscape beside the panel";
-    EXPECT_GT(engineClass.share({52, 130, 204, 174}, black), 0.6f) << "engine class panel";
-    EXPECT_GT(engineClass.count({58, 136, 200, 144}, focused), 100) << "50 cc highlighted";
-
-    // The circuit menu over the first circuit's preview.
-    const std::string circuit = CIRCUIT_ASSET_NAMES[MAPLE_MEADOWS_1];
-    ColourSet preview;
-    addColours(preview, circuit + "/base.png");
-    addColours(preview, circuit + "/edge.png");
-    EXPECT_GT(circuitMenu.share({0, 110, 40, 224}, preview), 0.8f) << "preview, left";
-    EXPECT_GT(circuitMenu.share({216, 110, 256, 224}, preview), 0.8f) << "preview, right";
-    EXPECT_GT(circuitMenu.count({50, 124, 200, 132}, focused), 100) << "first circuit line";
-
-    const Shot start = shot("start"), driving = shot("driving"), turned = shot("turned");
-    ASSERT_TRUE(start.ok() && driving.ok() && turned.ok());
-
-    ColourSet sky, course;
-    addColours(sky, circuit + "/sky_back.png");
-    addColours(sky, circuit + "/sky_front.png");
-    addColours(course, circuit + "/base.png");
-    addColours(course, circuit + "/edge.png");
-    ColourSet kart, anyKart;
-    addColours(kart, DRIVER_ASSET_NAMES[0]);
-    for (const std::string& sheet : DRIVER_ASSET_NAMES) addColours(anyKart, sheet);
-    for (ColourSet* set : {&kart, &anyKart}) {
-        for (sf::Uint32 colour : course) set->erase(colour);
-        for (sf::Uint32 colour : sky) set->erase(colour);
-    }
-    ColourSet scenery = sky;
-    scenery.insert(course.begin(), course.end());
-
-    const Box skyBand{0, 1, 140, 18};
-    const Box courseView{0, 22, 256, 110};
-    const Box ownKart{100, 66, 156, 110};
-    const Box minimap{0, 114, 256, 224};
-    const Box clock{186, 2, 256, 16};
-    const Box itemBox{140, 0, 184, 20};
-    const Box rank{217, 68, 245, 101};
-    const Box coins{170, 88, 218, 101};
-
-    for (const Shot* shot : {&start, &driving, &turned}) {
-        EXPECT_GT(shot->share(skyBand, sky), 0.6f) << "sky at the top";
-        EXPECT_GT(shot->share(courseView, course), 0.5f) << "course in perspective";
-        EXPECT_GT(shot->count(ownKart, kart), 40) << "the player's kart";
-        EXPECT_GT(shot->share(minimap, course), 0.6f) << "minimap in the lower half";
-        EXPECT_GT(shot->count(minimap, anyKart), 10) << "karts on the minimap";
-        EXPECT_GT(shot->share(clock, scenery, false), 0.05f) << "race clock";
-        EXPECT_GT(shot->share(itemBox, scenery, false), 0.2f) << "item box";
-        EXPECT_GT(shot->share(rank, scenery, false), 0.2f) << "rank";
-        EXPECT_GT(shot->share(coins, scenery, false), 0.05f) << "coins";
-    }
-    // On the grid the other karts stand ahead of the player.
-    EXPECT_GT(start.count(courseView, anyKart), start.count(ownKart, anyKart) + 40);
-    // Accelerating moves the view; turning turns it.
-    EXPECT_GT(driving.differs(start, courseView), 0.3f);
-    EXPECT_GT(turned.differs(driving, courseView), 0.3f);
-    // The clock runs.
-    EXPECT_GT(driving.differs(start, clock), 0.01f);
-}
-
-TEST_F(EndToEnd, SettingsChangedInTheMenuActAtOnceAndAreSavedWhenTheExitQuestionEndsTheGame) {
+TEST_F(SettingsEndToEnd, SettingsChangedInTheMenuActAtOnceAndAreSavedWhenTheExitQuestionEndsTheGame) {
     // Settings; the window scale up by one (a new window), then the music volume up by one.
     drive({"title", "key:Return", "sleep:1", "key:Up", "key:Return", "sleep:1",
            "shot:settings", "key:Up", "key:Right", "refocus", "sleep:0.5", "shot:bigger",

@@ -291,7 +291,8 @@ TEST(FullscreenEndToEnd, F11MidRaceFillsTheScreenWithTheRaceAtFourTimesAndAltEnt
     const gamecopy::GameCopy copy("fullscreen", true);
     const std::string script = std::string(gamecopy::startAndWaitForWindow()) + R"(
 xdotool windowfocus --sync "$window" 2>/dev/null
-sleep 3
+# Two seconds of splash, then the race.
+sleep 4
 xdotool key F11
 sleep 2
 window=$(xdotool search --name '^Rallora$' | head -1)

@@ -66,9 +66,9 @@ TEST_F(RunFromAnywhereTest, StartedFromAnotherFolderTheGameFindsEveryAssetAndKee
         if (!gamecopy::toolAvailable(tool)) GTEST_SKIP() << tool << " is not installed";
     }
     const gamecopy::GameCopy copy("anywhere", true);
-    // Long enough for the start-up loading and a race's loading to be over.
+    // Long enough for the start-up loading, the splash and a race's loading to be over.
     const std::string script = std::string(gamecopy::startAndWaitForWindow()) +
-                               "sleep 4\nkill $game\nwait $game 2>/dev/null\nexit 0\n";
+                               "sleep 5\nkill $game\nwait $game 2>/dev/null\nexit 0\n";
     ASSERT_EQ(copy.run(script, "1024x768"), 0) << copy.read("game.log");
 
     const std::string log = copy.read("game.log");

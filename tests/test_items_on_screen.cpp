@@ -78,10 +78,14 @@ class ItemsOnScreen : public ::testing::Test {
    protected:
     void SetUp() override {
         game = std::make_unique<Game>(256, 224, 60);
-        // The stand-in series on the first circuit, its race started at once.
+        // The stand-in series on the first circuit, its race set up at once.
         auto quickRace = std::make_shared<StateQuickRace>(*game);
         game->pushState(quickRace);
         quickRace->startRace();
+        // Straight past the start sequence: it goes once its guidance data is loaded.
+        ASSERT_EQ(game->getTopState()->string(), "RaceStart");
+        game->popState();
+        game->runFrame(sf::milliseconds(1));
         ASSERT_EQ(game->getTopState()->string(), "Race");
         race = std::static_pointer_cast<StateRace>(game->getTopState());
         player = Driver::realPlayer;

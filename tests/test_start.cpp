@@ -24,6 +24,7 @@
 #include "map/mode7.h"
 #include "menuscript.h"
 #include "settings.h"
+#include "splash_support.h"
 #include "states/race.h"
 #include "states/start.h"
 #include "states/startmenulayout.h"
@@ -99,7 +100,7 @@ class StartTest : public ::testing::Test {
 };
 
 TEST_F(StartTest, TheBottomStatePushesAFreshTitleWheneverItIsOnTop) {
-    frame();
+    clock = splash::runThrough(*game);
     ASSERT_EQ(game->getStackSize(), 2u);
     const std::shared_ptr<State> first = game->getTopState();
     EXPECT_EQ(first->string(), "Start");
@@ -171,8 +172,9 @@ TEST_F(StartTest, VersusLaunchesARaceOfTheChosenClassOnTheChosenCircuit) {
     EXPECT_EQ(title->getMenu().getState(), S::CIRCUIT);
     EXPECT_EQ(title->getPreviewCircuit(), std::optional<RaceCircuit>(PHANTOM_HOLLOW_1));
     play(*title, "enter wait");
-    ASSERT_EQ(game->getTopState()->string(), "Race");
-    EXPECT_EQ(game->getStackSize(), 4u);  // loading, title, the stand-in series, the race
+    ASSERT_EQ(game->getTopState()->string(), "RaceStart");
+    // Loading, title, the stand-in series, then the race's end, race and start sequence.
+    EXPECT_EQ(game->getStackSize(), 6u);
     EXPECT_EQ(Map::getCourse(), CIRCUIT_ASSET_NAMES[PHANTOM_HOLLOW_1]);
     EXPECT_EQ(StateRace::ccOption, CCOption::CC_150);
     ASSERT_TRUE(Driver::realPlayer);
@@ -184,7 +186,7 @@ TEST_F(StartTest, AGrandPrixLaunchesOnTheFirstCircuit) {
     auto title = pushTitle();
     title->waitForBackgroundLoad();
     play(*title, "wait enter wait enter wait enter wait");
-    ASSERT_EQ(game->getTopState()->string(), "Race");
+    ASSERT_EQ(game->getTopState()->string(), "RaceStart");
     EXPECT_EQ(Map::getCourse(), CIRCUIT_ASSET_NAMES[MAPLE_MEADOWS_1]);
     EXPECT_EQ(StateRace::ccOption, CCOption::CC_50);
     EXPECT_FALSE(title->getPreviewCircuit().has_value());
@@ -192,7 +194,7 @@ TEST_F(StartTest, AGrandPrixLaunchesOnTheFirstCircuit) {
 }
 
 TEST_F(StartTest, SettingsTakeEffectAtOnceAndTheFileKeepsThemWhenTheGameIsLeft) {
-    frame();
+    clock = splash::runThrough(*game);
     auto title = std::static_pointer_cast<StateStart>(game->getTopState());
     ASSERT_EQ(title->string(), "Start");
     ASSERT_EQ(game->getWindow().getSize(), sf::Vector2u(768, 672));

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "gui/picturefile.h"
 #include "map/map.h"
 
 sf::Image FloatingFish::assetFishImage;
@@ -30,11 +31,12 @@ FloatingFish::FloatingFish(const sf::Vector2f& pixelPosition, const sf::Vector2f
         // The right-facing frames are cut from the mirrored picture.
         sf::Image flipped = assetFishImage;
         flipped.flipHorizontally();
-        frameTextures[0].loadFromImage(flipped, roi1R);
-        frameTextures[1].loadFromImage(flipped, roi2R);
+        PictureFile::cutTexture(frameTextures[0], flipped, roi1R);
+        PictureFile::cutTexture(frameTextures[1], flipped, roi2R);
     } else {
-        frameTextures[0].loadFromImage(assetFishImage, roi1L);
-        frameTextures[1].loadFromImage(assetFishImage, roi2L);
+        // Without a picture (or before loading) the frames stay empty and nothing is drawn.
+        PictureFile::cutTexture(frameTextures[0], assetFishImage, roi1L);
+        PictureFile::cutTexture(frameTextures[1], assetFishImage, roi2L);
     }
     showFrame(0);
 }

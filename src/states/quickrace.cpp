@@ -4,15 +4,13 @@
 
 #include "audio/audio.h"
 #include "definitions.h"
-#include "entities/cloudmarshal.h"
 #include "game.h"
 #include "gamerandom.h"
 #include "gui/gui.h"
 #include "gui/textutils.h"
 #include "input/input.h"
-#include "map/map.h"
 #include "racegrid.h"
-#include "states/race.h"
+#include "states/racesetup.h"
 
 namespace {
 constexpr float TEXT_SCALE_WIDTH = 256.0f;
@@ -58,30 +56,8 @@ void StateQuickRace::startRace() {
     Audio::stopMusic();
     createDrivers();
     orderGrid();
-    const std::shared_ptr<Driver>& player = drivers[PLAYER_CHARACTER];
-    player->controlType = DriverControlType::PLAYER;
-
-    const std::string& folder = CIRCUIT_ASSET_NAMES[circuit];
-    Map::loadCourse(folder);
-    Map::loadAI();
-    Audio::loadCircuit(folder);
-    Cloudmarshal::reset();
     Gui::reset(true);
-    StateRace::currentTime = sf::Time::Zero;
-    RaceGrid::placeOnGrid(positions);
-
-    StateRace::ccOption = ccOption;
-    Driver::realPlayer = player;
-    auto race = std::make_shared<StateRace>(game, player, drivers, drivers, positions);
-    race->init();
-    game.pushState(race);
-
-    Audio::play(Music::CIRCUIT_NORMAL, true);
-    Audio::updateListener(player->position, player->posAngle, player->height);
-    for (unsigned int i = 0; i < drivers.size(); i++) {
-        Audio::updateEngine(i, drivers[i]->position, drivers[i]->height, 0.0f, 0.0f);
-    }
-    Audio::playEngines(PLAYER_CHARACTER, false);
+    RaceSetup::pushRace(game, drivers, positions, drivers[PLAYER_CHARACTER], circuit, ccOption);
 }
 
 void StateQuickRace::handleEvent(const sf::Event& event) {

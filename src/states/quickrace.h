@@ -10,10 +10,11 @@
 #include "state.h"
 
 // A stand-in for a series until the series manager exists, launched by the title menu. Pushed
-// with a race started at once above it: the player's kart (the first character) in eighth place
-// on the grid of the chosen circuit and engine class against seven computer drivers, with the
-// circuit's music. When the race is over this screen comes back, shows the player's place,
-// starts another race on the accept key and goes back to the title on the cancel key.
+// with a race set up at once above it, as the series manager sets up each race (start sequence,
+// race, then the results): the player's kart (the first character) in eighth place on the grid
+// of the chosen circuit and engine class against seven computer drivers. When the results are
+// over this screen comes back, shows the player's place, starts another race on the accept key
+// and goes back to the title on the cancel key.
 class StateQuickRace : public State {
    public:
     static constexpr int PLAYER_CHARACTER = 0;

@@ -2,20 +2,17 @@
 
 #include <SFML/Graphics/Color.hpp>
 #include <SFML/Graphics/Image.hpp>
-#include <SFML/Graphics/RenderTexture.hpp>
-#include <SFML/Graphics/Sprite.hpp>
-#include <SFML/Graphics/Texture.hpp>
 #include <SFML/System/Time.hpp>
 
 #include <functional>
 #include <memory>
 #include <utility>
-#include <vector>
 
 #include "definitions.h"
 #include "gui/endranks.h"
 #include "racestep.h"
 #include "state.h"
+#include "states/racepicture.h"
 
 // The race screen. Its clock is the time base of every driver timer, and the engine class of the
 // series is published here for the computer steering.
@@ -34,7 +31,7 @@ class StateRace : public State {
     using DriverArray = RaceStep::DriverArray;
 
     // What the pause key opens, given the race picture (rows bottom-up, as the render texture
-    // holds them). Without one the pause key does nothing.
+    // holds them): the pause menu, unless replaced. Without one the pause key does nothing.
     using PauseOpener = std::function<void(const sf::Image& racePicture)>;
 
     StateRace(Game& game, const std::shared_ptr<Driver>& player, const DriverArray& drivers,
@@ -52,8 +49,10 @@ class StateRace : public State {
     sf::Time getLastPlaceDeadline() const { return lastPlaceDeadline; }
     // The HUD's colour: white, turning red over the last five seconds before the deadline.
     static sf::Color hudTint(const sf::Time& deadline, const sf::Time& now);
-    // The finishing order the end-of-race column reads, refreshed every step.
+    // The finishing order the end-of-race column reads, refreshed every step of the race and of
+    // the race end from the ranking.
     static const EndRanks::Ranking& getEndRanking() { return endRanking; }
+    static void refreshEndRanking(const RaceRankingArray& positions);
 
    private:
     void step(const sf::Time& deltaTime);
@@ -61,19 +60,12 @@ class StateRace : public State {
     void armLastPlaceDeadline();
     bool raceIsOver() const;
     void endRace();
-    void refreshEndRanking();
     void openPause();
-
-    void drawCourse(sf::RenderTarget& target);
-    void drawSkyLayer(sf::RenderTarget& target, sf::Sprite& layer, const sf::Texture& texture);
-    void drawSprites(sf::RenderTarget& target, float scale);
-    void drawMinimap(sf::RenderTarget& target, float scale);
 
     static EndRanks::Ranking endRanking;
 
     std::shared_ptr<Driver> player;
     DriverArray drivers;
-    DriverArray minimapDrivers;
     RaceRankingArray& positions;
     bool pausePushedThisStep = false;
     bool raceFinished = false;
@@ -81,10 +73,6 @@ class StateRace : public State {
     sf::Time lastPlaceDeadline;
     RaceStep raceStep;
     PauseOpener pauseOpener;
-
-    // Kept from frame to frame so that drawing allocates nothing once running.
-    sf::Texture skyBackTexture, skyFrontTexture, viewTexture, minimapTexture;
-    sf::Sprite skyBackSprite, skyFrontSprite, viewSprite, minimapSprite;
-    bool minimapStale = true;
-    std::vector<std::pair<float, sf::Sprite*>> drawables;
+    // The karts' minimap icons come from the picture's own copy of minimapDrivers.
+    RacePicture picture;
 };

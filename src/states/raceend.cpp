@@ -1,0 +1,122 @@
+#include "states/raceend.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "audio/audio.h"
+#include "entities/cloudmarshal.h"
+#include "game.h"
+#include "gui/endranks.h"
+#include "input/input.h"
+#include "map/floorobject.h"
+#include "map/map.h"
+#include "racegrid.h"
+#include "racestep.h"
+#include "states/race.h"
+#include "states/racepause.h"
+
+const sf::Time StateRaceEnd::ANIMATION_TURN_TIME = sf::seconds(3.5f);
+const sf::Time StateRaceEnd::ANIMATION_ZOOM_OUT_TIME = sf::seconds(6.0f);
+const sf::Time StateRaceEnd::ANIMATION_TOTAL_TIME = sf::seconds(10.0f);
+
+namespace {
+constexpr float PI = 3.14159265f;
+
+// All eight karts are seen from the camera; every one has its minimap icon.
+RacePicture::Style endStyle() {
+    RacePicture::Style style;
+    style.cameraIsPlayer = false;
+    style.particles = false;
+    style.icons = RacePicture::MinimapIcons::ALL_KARTS;
+    return style;
+}
+}  // namespace
+
+StateRaceEnd::StateRaceEnd(Game& game, const std::shared_ptr<Driver>& player,
+                           const DriverArray& drivers, RaceRankingArray& positions)
+    : State(game),
+      player(player),
+      drivers(drivers),
+      positions(&positions),
+      picture(endStyle(), player, drivers, drivers) {}
+
+void StateRaceEnd::init() {
+    elapsed = sf::Time::Zero;
+    cameraDriver = RaceGrid::makeCamera(sf::Vector2f(0.0f, 0.0f), VehicleProperties::GODMODE,
+                                        &cameraRanking);
+}
+
+StateRaceEnd::CameraPose StateRaceEnd::cameraPose(const sf::Time& elapsed,
+                                                  const sf::Vector2f& kartPosition,
+                                                  float kartAngle) {
+    const float turn = std::min(elapsed / ANIMATION_TURN_TIME, 1.0f);
+    const float zoom = std::min(elapsed / ANIMATION_ZOOM_OUT_TIME, 1.0f);
+    CameraPose pose;
+    pose.position = kartPosition + zoom * CAMERA_DISTANCE *
+                                       sf::Vector2f(std::cos(kartAngle), std::sin(kartAngle));
+    pose.angle = kartAngle + turn * PI;
+    return pose;
+}
+
+bool StateRaceEnd::fixedUpdate(const sf::Time& deltaTime) {
+    elapsed += deltaTime;
+    StateRace::currentTime += deltaTime;  // the karts' timers keep running
+    pausePushedThisStep = false;
+
+    Map::updateObjects(deltaTime);
+    updateDrivers(deltaTime);
+    Audio::updateListener(player->position, player->posAngle, player->height);
+    followPlayer();
+    RaceStep::sortRanking(*positions);
+    StateRace::refreshEndRanking(*positions);
+    // Karts still pick up coins behind the results: the course and the minimap show it.
+    if (FloorObject::applyAllChanges()) {
+        Map::updateMinimap();
+        picture.minimapChanged();
+    }
+
+    Cloudmarshal::update(deltaTime);
+    EndRanks::update(deltaTime);
+    if (elapsed > ANIMATION_TOTAL_TIME && !done) {
+        done = true;
+        Cloudmarshal::showUntil(0.0f, deltaTime);
+        game.popState();
+    }
+    Audio::updateListener(player->position, player->posAngle, player->height);
+    return true;
+}
+
+void StateRaceEnd::updateDrivers(const sf::Time& deltaTime) {
+    for (unsigned int i = 0; i < drivers.size(); i++) {
+        Driver& driver = *drivers[i];
+        driver.update(deltaTime);
+        Audio::updateEngine(i, driver.position, driver.height, driver.speedForward,
+                            driver.speedTurn);
+    }
+}
+
+void StateRaceEnd::followPlayer() {
+    const CameraPose pose = cameraPose(elapsed, player->position, player->posAngle);
+    cameraDriver->position = pose.position;
+    cameraDriver->posAngle = pose.angle;
+}
+
+void StateRaceEnd::handleEvent(const sf::Event& event) {
+    if (!Input::anyPressed(event)) return;
+    if (Input::pressed(event, Key::ACCEPT) && elapsed < ANIMATION_TOTAL_TIME) {
+        elapsed = ANIMATION_TOTAL_TIME;
+    }
+    if (Input::pressed(event, Key::PAUSE) && !pausePushedThisStep && !done) openPause();
+}
+
+void StateRaceEnd::openPause() {
+    fixedUpdate(sf::Time::Zero);
+    // Raised after the zero-time step, which clears it like every step does.
+    pausePushedThisStep = true;
+    StateRacePause::open(game, StateRacePause::takePicture(
+                                   game, [this](sf::RenderTarget& target) { draw(target); }));
+}
+
+void StateRaceEnd::draw(sf::RenderTarget& target) {
+    picture.draw(target, cameraDriver, sf::Color::White);
+}

@@ -1,0 +1,125 @@
+#include "states/racepicture.h"
+
+#include <algorithm>
+
+#include "entities/cloudmarshal.h"
+#include "gui/endranks.h"
+#include "gui/gui.h"
+#include "map/map.h"
+
+namespace {
+// Window layout, as fractions of the native 256 x 224 canvas.
+constexpr float COURSE_VIEW_TOP = 20.0f / 224.0f;
+constexpr float MINIMAP_TOP = 112.0f / 224.0f;
+constexpr float SPRITE_SCALE_WIDTH = 512.0f;
+// Particles are thrown only above this share of the kart's top speed.
+constexpr float PARTICLE_SPEED_SHARE = 0.25f;
+// Minimap icons: turned a little into the turn, hung from 0.9 of their height, half size.
+constexpr float ICON_TURN_LEAD = 0.2f;
+constexpr float ICON_ORIGIN_HEIGHT = 0.9f;
+constexpr float ICON_SCALE = 0.5f;
+constexpr float FACING_UP = -1.5707964f;
+}  // namespace
+
+RacePicture::RacePicture(const Style& style, const std::shared_ptr<Driver>& player,
+                         const DriverArray& drivers, const DriverArray& minimapDrivers)
+    : style(style), player(player), drivers(drivers), minimapDrivers(minimapDrivers) {
+    // Every kart's pictures are made now, not in the middle of the first drawn frame.
+    for (const auto& driver : drivers) driver->animator.loadTextures();
+    // A sprite and a shadow for every wall object and kart; items may add a few more.
+    drawables.reserve(2 * (Map::instance.wallObjects.size() + drivers.size()));
+}
+
+void RacePicture::draw(sf::RenderTarget& target, const std::shared_ptr<Driver>& camera,
+                       const sf::Color& hudTint) {
+    const float scale = static_cast<float>(target.getSize().x) / SPRITE_SCALE_WIDTH;
+    drawCourse(target, *camera);
+    Cloudmarshal::drawShadow(target);
+    drawSprites(target, camera, scale);
+    if (style.particles) drawParticles(target);
+    drawMinimap(target, scale);
+    Cloudmarshal::draw(target);
+    Gui::draw(target, hudTint);
+    if (style.endRanks) EndRanks::draw(target);
+}
+
+void RacePicture::drawCourse(sf::RenderTarget& target, const Driver& camera) {
+    const sf::Vector2f size(target.getSize());
+    Map::skyTextures(camera.posAngle, skyBackTexture, skyFrontTexture);
+    Map::circuitTexture(camera.position, camera.posAngle, viewTexture, sf::Vector2u(0, 0));
+    // A new window size renders a new minimap.
+    if (minimapStale || minimapTexture.getSize() != Map::instance.assetMinimap.getSize()) {
+        Map::mapTexture(minimapTexture);
+        minimapStale = false;
+    }
+    drawSkyLayer(target, skyBackSprite, skyBackTexture);
+    drawSkyLayer(target, skyFrontSprite, skyFrontTexture);
+    viewSprite.setTexture(viewTexture, true);
+    viewSprite.setPosition(0.0f, size.y * COURSE_VIEW_TOP);
+    target.draw(viewSprite);
+}
+
+void RacePicture::drawSkyLayer(sf::RenderTarget& target, sf::Sprite& layer,
+                               const sf::Texture& texture, const sf::RenderStates& states) {
+    layer.setTexture(texture, true);
+    const float scale = static_cast<float>(target.getSize().x) /
+                        static_cast<float>(std::max(1u, texture.getSize().x));
+    layer.setScale(scale, scale);
+    target.draw(layer, states);
+}
+
+void RacePicture::drawSprites(sf::RenderTarget& target, const std::shared_ptr<Driver>& camera,
+                              float scale) {
+    drawables.clear();
+    Map::getWallDrawables(target, camera, scale, drawables);
+    if (style.itemSprites) Map::getItemDrawables(target, camera, scale, drawables);
+    Map::getDriverDrawables(target, camera, drivers, scale, drawables);
+    if (style.cameraIsPlayer) player->getDrawables(target, scale, drawables, true);
+    // Farthest first; shadows carry keys beyond every sprite and go down before them all.
+    std::sort(drawables.begin(), drawables.end(),
+              [](const std::pair<float, sf::Sprite*>& a, const std::pair<float, sf::Sprite*>& b) {
+                  return a.first > b.first;
+              });
+    for (const auto& drawable : drawables) target.draw(*drawable.second);
+}
+
+void RacePicture::drawParticles(sf::RenderTarget& target) {
+    if (player->height != 0.0f ||
+        player->speedForward <= player->vehicle->maxNormalLinearSpeed * PARTICLE_SPEED_SHARE) {
+        return;
+    }
+    const bool small = player->animator.getSmallTime() > sf::Time::Zero ||
+                       player->animator.getSmashTime() > sf::Time::Zero;
+    player->animator.drawParticles(target, player->animator.sprite, small, player->position);
+}
+
+float RacePicture::iconAngle(const Driver& driver) const {
+    if (style.icons == MinimapIcons::ALL_KARTS_FACING_UP) return FACING_UP;
+    return driver.posAngle + ICON_TURN_LEAD * driver.speedTurn;
+}
+
+void RacePicture::drawMinimap(sf::RenderTarget& target, float scale) {
+    const sf::Vector2f size(target.getSize());
+    minimapSprite.setTexture(minimapTexture, true);
+    minimapSprite.setPosition(0.0f, size.y * MINIMAP_TOP);
+    target.draw(minimapSprite);
+
+    // Karts lower on the minimap are drawn later, over the ones above them.
+    std::sort(minimapDrivers.begin(), minimapDrivers.end(),
+              [](const std::shared_ptr<Driver>& a, const std::shared_ptr<Driver>& b) {
+                  return a->position.y < b->position.y;
+              });
+    for (const auto& driver : minimapDrivers) {
+        if (style.icons == MinimapIcons::SHOWN_KARTS && !driver->isVisible() && driver != player) {
+            continue;
+        }
+        sf::Sprite icon = driver->animator.getMinimapSprite(iconAngle(*driver), scale);
+        const sf::FloatRect local = icon.getLocalBounds();
+        icon.setOrigin(local.width / 2.0f, local.height * ICON_ORIGIN_HEIGHT);
+        sf::Vector2f position = driver->position;
+        const sf::Vector2f place = Map::mapCoordinates(position);
+        icon.setPosition(place.x * size.x, place.y * size.y);
+        icon.scale(ICON_SCALE, ICON_SCALE);
+        target.draw(icon);
+    }
+}

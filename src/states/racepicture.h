@@ -1,0 +1,76 @@
+#pragma once
+
+#include <SFML/Graphics/Color.hpp>
+#include <SFML/Graphics/RenderStates.hpp>
+#include <SFML/Graphics/RenderTarget.hpp>
+#include <SFML/Graphics/Sprite.hpp>
+#include <SFML/Graphics/Texture.hpp>
+
+#include <array>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "entities/driver.h"
+
+// The picture of a race seen from a camera kart: the two sky layers, the course in perspective,
+// every sprite standing on it in depth order, the minimap with the karts' icons, the official,
+// the HUD and the finishers' column. The race, its start sequence and its end all draw it; what
+// differs between them is the camera and the few choices of Style.
+class RacePicture {
+   public:
+    using DriverArray = std::array<std::shared_ptr<Driver>, 8>;
+
+    enum class MinimapIcons {
+        SHOWN_KARTS,          // karts that are visible, and the player's kart always
+        ALL_KARTS,            // every kart
+        ALL_KARTS_FACING_UP,  // every kart, each icon facing up the course
+    };
+
+    struct Style {
+        // The view follows the player's kart, whose own sprite is then drawn apart from the
+        // other karts (the course objects skip the camera kart).
+        bool cameraIsPlayer = true;
+        bool itemSprites = true;
+        // Dust behind the player's kart when it goes fast on the ground.
+        bool particles = true;
+        MinimapIcons icons = MinimapIcons::SHOWN_KARTS;
+        bool endRanks = true;
+    };
+
+    // The karts in character order, and the same karts for the minimap icons (that copy is
+    // re-sorted every frame).
+    RacePicture(const Style& style, const std::shared_ptr<Driver>& player,
+                const DriverArray& drivers, const DriverArray& minimapDrivers);
+
+    // Draws the whole picture as seen from the camera kart; hudTint colours the HUD's clock.
+    void draw(sf::RenderTarget& target, const std::shared_ptr<Driver>& camera,
+              const sf::Color& hudTint);
+
+    // A floor object changed its look: the minimap is fetched again at the next draw.
+    void minimapChanged() { minimapStale = true; }
+
+    // One layer of the sky, scaled to the target's width; its cut rows then fill the sky band
+    // exactly. The ceremony draws the same band lower down through `states`.
+    static void drawSkyLayer(sf::RenderTarget& target, sf::Sprite& layer,
+                             const sf::Texture& texture,
+                             const sf::RenderStates& states = sf::RenderStates::Default);
+
+   private:
+    void drawCourse(sf::RenderTarget& target, const Driver& camera);
+    void drawSprites(sf::RenderTarget& target, const std::shared_ptr<Driver>& camera, float scale);
+    void drawParticles(sf::RenderTarget& target);
+    void drawMinimap(sf::RenderTarget& target, float scale);
+    float iconAngle(const Driver& driver) const;
+
+    Style style;
+    std::shared_ptr<Driver> player;
+    DriverArray drivers;
+    DriverArray minimapDrivers;
+
+    // Kept from frame to frame so that drawing allocates nothing once running.
+    sf::Texture skyBackTexture, skyFrontTexture, viewTexture, minimapTexture;
+    sf::Sprite skyBackSprite, skyFrontSprite, viewSprite, minimapSprite;
+    bool minimapStale = true;
+    std::vector<std::pair<float, sf::Sprite*>> drawables;
+};

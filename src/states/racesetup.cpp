@@ -1,0 +1,58 @@
+#include "states/racesetup.h"
+
+#include <algorithm>
+
+#include "audio/audio.h"
+#include "entities/cloudmarshal.h"
+#include "game.h"
+#include "gui/gui.h"
+#include "map/map.h"
+#include "racegrid.h"
+#include "states/race.h"
+#include "states/raceend.h"
+#include "states/racestart.h"
+
+void RaceSetup::pushRace(Game& game, const DriverArray& drivers, RaceRankingArray& positions,
+                         const std::shared_ptr<Driver>& player, int circuit, CCOption ccOption) {
+    player->controlType = DriverControlType::PLAYER;
+    loadCircuit(circuit);
+    RaceGrid::placeOnGrid(positions);
+    const auto place = std::find(positions.begin(), positions.end(), player.get());
+    const int gridPlace = place == positions.end() ? 1 : static_cast<int>(place - positions.begin()) + 1;
+    const sf::Vector2f gridPosition = Map::getPlayerInitialPosition(gridPlace);
+
+    auto end = std::make_shared<StateRaceEnd>(game, player, drivers, positions);
+    end->init();
+    game.pushState(end);
+
+    StateRace::ccOption = ccOption;
+    Driver::realPlayer = player;
+    auto race = std::make_shared<StateRace>(game, player, drivers, drivers, positions);
+    race->init();
+    game.pushState(race);
+
+    Audio::play(Music::CIRCUIT_OPENING, false);
+    placeEngines(drivers, gridPosition * Map::PIXELS_TO_NORMALISED, player->id);
+
+    auto start = std::make_shared<StateRaceStart>(game, drivers, player, circuit, ccOption);
+    start->init(gridPosition);
+    game.pushState(start);
+}
+
+void RaceSetup::loadCircuit(int circuit) {
+    const std::string& folder = CIRCUIT_ASSET_NAMES[circuit];
+    Map::loadCourse(folder);
+    Audio::loadCircuit(folder);
+    Cloudmarshal::reset();
+    Gui::reset(false);
+    StateRace::currentTime = sf::Time::Zero;
+}
+
+void RaceSetup::placeEngines(const DriverArray& drivers, const sf::Vector2f& listener,
+                             int playerCharacter) {
+    Audio::updateListener(listener, RaceGrid::START_ANGLE, 0.0f);
+    for (unsigned int i = 0; i < drivers.size(); i++) {
+        Audio::updateEngine(i, drivers[i]->position, drivers[i]->height, 0.0f, 0.0f);
+    }
+    Audio::playEngines(static_cast<unsigned int>(playerCharacter), false);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include "definitions.h"
+#include "entities/driver.h"
+
+class Game;
+
+// How one race of a series is set up: the circuit and its music are loaded, the karts of the
+// ranking stand on the grid in its order, and the three states of the race are pushed in
+// reverse: the race end, the race, then the start sequence on top. Each pops itself when done,
+// so the start runs first and the results come last.
+class RaceSetup {
+   public:
+    using DriverArray = std::array<std::shared_ptr<Driver>, 8>;
+
+    // drivers in character order, positions the ranking (its order is the grid), player one of
+    // the drivers. The guidance data of the circuit is loaded by the start sequence's thread.
+    static void pushRace(Game& game, const DriverArray& drivers, RaceRankingArray& positions,
+                         const std::shared_ptr<Driver>& player, int circuit, CCOption ccOption);
+
+   private:
+    static void loadCircuit(int circuit);
+    static void placeEngines(const DriverArray& drivers, const sf::Vector2f& listener,
+                             int playerCharacter);
+};

@@ -1,0 +1,252 @@
+#include "states/racestart.h"
+
+#include <cmath>
+
+#include "audio/audio.h"
+#include "entities/cloudmarshal.h"
+#include "game.h"
+#include "gamerandom.h"
+#include "gui/textutils.h"
+#include "input/input.h"
+#include "map/map.h"
+#include "racegrid.h"
+#include "states/racepause.h"
+
+const sf::Time StateRaceStart::ANIMATION_FORWARD_TIME = sf::seconds(8.75f);
+const sf::Time StateRaceStart::ANIMATION_TURN_TIME = sf::seconds(10.0f);
+const std::array<float, 3> StateRaceStart::PROB_HIT_BY_CC = {0.95f, 0.975f, 1.0f};
+const sf::Time StateRaceStart::MAX_ACCELERATING_TIME = sf::seconds(1.5f);
+std::function<void()> StateRaceStart::loadGuidance = [] { Map::loadAI(); };
+
+namespace {
+constexpr float PI = 3.14159265f;
+constexpr float FACING_DOWN = PI / 2.0f;   // looking back at the grid
+constexpr float FACING_UP = -PI / 2.0f;    // looking down the course, as the karts do
+
+// The fly-over: a quarter circle round a corner of the course, a sweep along the left side,
+// a drift across the middle, then the approach to the grid from ahead of it.
+const sf::Time CIRCLE_END = sf::seconds(2.0f);
+const sf::Time SWEEP_END = sf::seconds(4.0f);
+const sf::Time DRIFT_END = sf::seconds(6.0f);
+constexpr float CIRCLE_CENTRE = 0.8f;
+constexpr float CIRCLE_RADIUS = 0.1f;
+constexpr float SWEEP_X = 0.225f;
+constexpr float SWEEP_Y = 0.475f;
+constexpr float SWEEP_LENGTH = 0.1f;
+constexpr float DRIFT_X = 0.3f;
+constexpr float DRIFT_Y = 0.4f;
+constexpr float DRIFT_LENGTH = 0.05f;
+// The camera starts the approach this far ahead of the player's kart.
+constexpr float APPROACH_DISTANCE = 0.2f;
+
+const sf::Time MUSIC_FADE_TIME = sf::seconds(2.0f);
+
+// Computer starts: a good start reaches 75 % to 99 % of top speed with up to 14 % of the top
+// turning speed.
+constexpr int START_SPEED_STEPS = 25;
+constexpr int START_SPEED_MIN_PERCENT = 75;
+constexpr float PERCENT = 100.0f;
+constexpr int START_TURN_STEPS = 15;
+
+// The titles: slid out to the left over the last two seconds before the turn ends.
+const sf::Time TITLES_LEAVE = sf::seconds(8.0f);
+const sf::Time TITLES_LEAVE_TIME = sf::seconds(2.0f);
+constexpr float TITLES_X = 0.04f;
+constexpr float NAME_Y = 0.41f;
+constexpr float SKIP_Y = 0.4592f;
+constexpr float NAME_SCALE_WIDTH = 256.0f;
+constexpr float SKIP_SCALE_WIDTH = 512.0f;
+
+// The karts are seen from the camera; their icons all face up the grid.
+RacePicture::Style startStyle() {
+    RacePicture::Style style;
+    style.cameraIsPlayer = false;
+    style.itemSprites = false;
+    style.particles = false;
+    style.icons = RacePicture::MinimapIcons::ALL_KARTS_FACING_UP;
+    style.endRanks = false;
+    return style;
+}
+}  // namespace
+
+StateRaceStart::StateRaceStart(Game& game, const DriverArray& drivers,
+                               const std::shared_ptr<Driver>& player, int circuit,
+                               CCOption ccOption)
+    : State(game),
+      drivers(drivers),
+      player(player),
+      circuit(circuit),
+      ccOption(ccOption),
+      picture(startStyle(), player, drivers, drivers) {}
+
+StateRaceStart::~StateRaceStart() {
+    // Given up during the fly-over: the guidance data must be complete before anything else
+    // touches the course.
+    joinLoadingThread();
+}
+
+void StateRaceStart::init(const sf::Vector2f& gridPosition) {
+    elapsed = sf::Time::Zero;
+    acceleratingTime = sf::Time::Zero;
+    playerPosition = gridPosition * Map::PIXELS_TO_NORMALISED;
+    cameraDriver = RaceGrid::makeCamera(
+        sf::Vector2f(playerPosition.x, playerPosition.y - APPROACH_DISTANCE),
+        VehicleProperties::ACCELERATION, &cameraRanking);
+    cameraDriver->setPositionAndReset(playerPosition, FACING_UP);
+
+    asyncLoadFinished = false;
+    startLightsShown = false;
+    joinLoadingThread();
+    loadingThread = std::thread(&StateRaceStart::asyncLoad, this, loadGuidance);
+}
+
+void StateRaceStart::asyncLoad(const std::function<void()>& load) {
+    if (load) load();
+    asyncLoadFinished = true;
+}
+
+void StateRaceStart::joinLoadingThread() {
+    if (loadingThread.joinable()) loadingThread.join();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The sequence
+
+StateRaceStart::CameraPose StateRaceStart::cameraPose(const sf::Time& t,
+                                                      const sf::Vector2f& playerPosition) {
+    CameraPose pose;
+    if (t < CIRCLE_END) {
+        const float a = (t / CIRCLE_END) * (-PI / 2.0f);
+        pose.position = sf::Vector2f(CIRCLE_CENTRE - CIRCLE_RADIUS * std::sin(a),
+                                     CIRCLE_CENTRE + CIRCLE_RADIUS * std::cos(a));
+        pose.angle = a;
+    } else if (t < SWEEP_END) {
+        const float u = (t - CIRCLE_END) / (SWEEP_END - CIRCLE_END);
+        pose.position = sf::Vector2f(SWEEP_X, SWEEP_Y + SWEEP_LENGTH * (1.0f - u));
+        pose.angle = PI + PI / 8.0f - u * PI / 4.0f;
+    } else if (t < DRIFT_END) {
+        const float u = (t - SWEEP_END) / (DRIFT_END - SWEEP_END);
+        pose.position = sf::Vector2f(DRIFT_X + DRIFT_LENGTH * u, DRIFT_Y + DRIFT_LENGTH * u);
+        pose.angle = (1.0f - u) * PI / 4.0f;
+    } else if (t < ANIMATION_FORWARD_TIME) {
+        const float u = (t - DRIFT_END) / (ANIMATION_FORWARD_TIME - DRIFT_END);
+        pose.position = sf::Vector2f(playerPosition.x,
+                                     playerPosition.y - APPROACH_DISTANCE * (1.0f - u));
+        pose.angle = FACING_DOWN;
+    } else {
+        pose.position = playerPosition;
+        pose.angle = FACING_UP;
+        if (t < ANIMATION_TURN_TIME) {
+            pose.angle = PI * (0.5f - (t - ANIMATION_FORWARD_TIME) /
+                                          (ANIMATION_TURN_TIME - ANIMATION_FORWARD_TIME));
+        }
+    }
+    return pose;
+}
+
+bool StateRaceStart::update(const sf::Time& deltaTime) {
+    elapsed += deltaTime;
+    pausePushedThisUpdate = false;
+    Cloudmarshal::update(deltaTime);
+    moveCamera();
+    if (elapsed >= ANIMATION_TURN_TIME) waitForTheLights(deltaTime);
+    // The karts are off: the race below takes the engines and the listener over.
+    if (raceStarted) return true;
+
+    // The invisible kart revs like a kart on the grid; the player hears it as its own engine.
+    cameraDriver->updateSpeed(deltaTime);
+    Audio::updateListener(cameraDriver->position, cameraDriver->posAngle, cameraDriver->height);
+    Audio::updateEngine(player->position, player->height, cameraDriver->speedForward, 0.0f);
+    acceleratingTime = Input::held(Key::ACCELERATE) ? acceleratingTime + deltaTime : sf::Time::Zero;
+    return true;
+}
+
+void StateRaceStart::moveCamera() {
+    const CameraPose pose = cameraPose(elapsed, playerPosition);
+    cameraDriver->position = pose.position;
+    cameraDriver->posAngle = pose.angle;
+}
+
+void StateRaceStart::waitForTheLights(const sf::Time& deltaTime) {
+    if (!startLightsShown && Cloudmarshal::isSleeping() && asyncLoadFinished) {
+        Cloudmarshal::showStart();
+        startLightsShown = true;
+    }
+    if (startLightsShown) Audio::fadeOut(Music::CIRCUIT_OPENING, deltaTime, MUSIC_FADE_TIME);
+    if (Cloudmarshal::hasStarted() && asyncLoadFinished && !raceStarted) startRace();
+}
+
+void StateRaceStart::startRace() {
+    raceStarted = true;
+    joinLoadingThread();
+    Audio::playEngines(true);
+    Audio::play(Music::CIRCUIT_NORMAL, true);
+    for (const auto& driver : drivers) {
+        if (driver == player) {
+            startPlayer(*driver, cameraDriver->speedForward, acceleratingTime);
+        } else {
+            startComputerDriver(*driver, ccOption);
+        }
+    }
+    game.popState();
+}
+
+void StateRaceStart::startPlayer(Driver& player, float revvedSpeed,
+                                 const sf::Time& acceleratingTime) {
+    if (acceleratingTime < MAX_ACCELERATING_TIME) {
+        player.speedForward = revvedSpeed;
+    } else {
+        player.applyHit();
+    }
+}
+
+void StateRaceStart::startComputerDriver(Driver& driver, CCOption ccOption) {
+    const float p =
+        static_cast<float>(rand15() % START_SPEED_STEPS + START_SPEED_MIN_PERCENT) / PERCENT;
+    const int r = rand15();
+    if (PROB_HIT_BY_CC[ccOption] >= p) {
+        driver.speedForward = p * driver.vehicle->maxNormalLinearSpeed;
+        driver.speedTurn = (static_cast<float>(r % START_TURN_STEPS) / PERCENT) *
+                           driver.vehicle->maxTurningAngularSpeed;
+    } else {
+        driver.applyHit();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keys
+
+void StateRaceStart::handleEvent(const sf::Event& event) {
+    if (!Input::anyPressed(event)) return;
+    if (Input::pressed(event, Key::ACCEPT) && elapsed < ANIMATION_TURN_TIME) {
+        elapsed = ANIMATION_TURN_TIME;
+    }
+    if (Input::pressed(event, Key::PAUSE) && !pausePushedThisUpdate && !raceStarted) openPause();
+}
+
+void StateRaceStart::openPause() {
+    pausePushedThisUpdate = true;
+    StateRacePause::open(game, StateRacePause::takePicture(
+                                   game, [this](sf::RenderTarget& target) { draw(target); }));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing
+
+void StateRaceStart::draw(sf::RenderTarget& target) {
+    picture.draw(target, cameraDriver, sf::Color::White);
+    if (elapsed < ANIMATION_TURN_TIME) drawTitles(target);
+}
+
+void StateRaceStart::drawTitles(sf::RenderTarget& target) const {
+    const sf::Vector2f size(target.getSize());
+    float x = TITLES_X;
+    if (elapsed >= TITLES_LEAVE) x -= (elapsed - TITLES_LEAVE) / TITLES_LEAVE_TIME;
+    const std::string skip = Input::getKeyCodeName(Input::get(Key::ACCEPT)) + " to skip >>";
+    TextUtils::write(target, CIRCUIT_DISPLAY_NAMES[circuit], {x * size.x, NAME_Y * size.y},
+                     size.x / NAME_SCALE_WIDTH, Color::MenuPrimaryOnFocus, true,
+                     TextUtils::TextAlign::LEFT, TextUtils::TextVerticalAlign::TOP);
+    TextUtils::write(target, skip, {x * size.x, SKIP_Y * size.y}, size.x / SKIP_SCALE_WIDTH,
+                     Color::MenuPrimary, true, TextUtils::TextAlign::LEFT,
+                     TextUtils::TextVerticalAlign::TOP);
+}

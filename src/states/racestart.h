@@ -1,0 +1,97 @@
+#pragma once
+
+#include <SFML/System/Time.hpp>
+#include <SFML/System/Vector2.hpp>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "definitions.h"
+#include "entities/driver.h"
+#include "state.h"
+#include "states/racepicture.h"
+
+// The start of a race. The camera flies over the course and settles behind the player's kart on
+// the grid while the course's guidance data loads on a second thread; then the official shows
+// the start lights, and at the green light every kart gets its start: a good start, a spin, or
+// for the player the speed revved up during the countdown. Then the state pops itself and the
+// race below takes over. Accept skips the fly-over; the lights still wait for the loading.
+class StateRaceStart : public State {
+   public:
+    static const sf::Time ANIMATION_FORWARD_TIME;
+    static const sf::Time ANIMATION_TURN_TIME;
+    // Chance of a good start for a computer driver, by engine class.
+    static const std::array<float, 3> PROB_HIT_BY_CC;
+    // Holding the throttle this long before the green light spins the player.
+    static const sf::Time MAX_ACCELERATING_TIME;
+
+    using DriverArray = std::array<std::shared_ptr<Driver>, 8>;
+
+    // What the loading thread runs: the guidance data of the loaded circuit. Tests put a loader
+    // here that they can hold back.
+    static std::function<void()> loadGuidance;
+
+    StateRaceStart(Game& game, const DriverArray& drivers, const std::shared_ptr<Driver>& player,
+                   int circuit, CCOption ccOption);
+    ~StateRaceStart() override;
+    StateRaceStart(const StateRaceStart&) = delete;
+    StateRaceStart& operator=(const StateRaceStart&) = delete;
+
+    // gridPosition: the player's place on the grid in course pixels. Starts the loading thread.
+    void init(const sf::Vector2f& gridPosition);
+
+    void handleEvent(const sf::Event& event) override;
+    bool update(const sf::Time& deltaTime) override;
+    void draw(sf::RenderTarget& target) override;
+    std::string string() const override { return "RaceStart"; }
+
+    // Where the camera stands and looks `elapsed` into the sequence, for a player standing at
+    // playerPosition (course units).
+    struct CameraPose {
+        sf::Vector2f position;
+        float angle = 0.0f;
+    };
+    static CameraPose cameraPose(const sf::Time& elapsed, const sf::Vector2f& playerPosition);
+
+    // The start of the player's kart: the camera kart's revving speed, or a spin when the
+    // throttle was held too long.
+    static void startPlayer(Driver& player, float revvedSpeed, const sf::Time& acceleratingTime);
+    // The start of a computer driver at the engine class: two draws of the C generator.
+    static void startComputerDriver(Driver& driver, CCOption ccOption);
+
+    sf::Time getElapsed() const { return elapsed; }
+    sf::Time getAcceleratingTime() const { return acceleratingTime; }
+    bool isLoadingFinished() const { return asyncLoadFinished; }
+    bool areStartLightsShown() const { return startLightsShown; }
+    bool hasRaceStarted() const { return raceStarted; }
+    const std::shared_ptr<Driver>& getCamera() const { return cameraDriver; }
+
+   private:
+    void asyncLoad(const std::function<void()>& load);
+    void joinLoadingThread();
+    void moveCamera();
+    void waitForTheLights(const sf::Time& deltaTime);
+    void startRace();
+    void openPause();
+    void drawTitles(sf::RenderTarget& target) const;
+
+    sf::Time elapsed;
+    sf::Time acceleratingTime;
+    sf::Vector2f playerPosition;
+    std::shared_ptr<Driver> cameraDriver;
+    DriverArray drivers;
+    std::shared_ptr<Driver> player;
+    int circuit;
+    CCOption ccOption;
+    std::thread loadingThread;
+    std::atomic<bool> asyncLoadFinished{false};
+    bool startLightsShown = false;
+    bool pausePushedThisUpdate = false;
+    bool raceStarted = false;
+    RaceRankingArray cameraRanking{};
+    RacePicture picture;
+};

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "raceflow_fixture.h"
+#include "states/race.h"
+#include "states/raceend.h"
+#include "states/racepause.h"
+
+using namespace raceflow;
+
+namespace {
+
+const sf::Time STEP = sf::seconds(1.0f / 60.0f);
+
+TEST(RaceEndCamera, SwingsRoundToFaceTheKartAndMovesAheadOfIt) {
+    const sf::Vector2f kart(0.4f, 0.7f);
+    const float heading = -PI / 2.0f;  // driving up the course
+    struct Case {
+        float seconds;
+        float ahead;  // course units in front of the kart
+        float turned;
+    };
+    const Case cases[] = {
+        {0.0f, 0.0f, 0.0f},
+        {1.75f, 0.04f * 1.75f / 6.0f, PI / 2.0f},
+        {3.5f, 0.04f * 3.5f / 6.0f, PI},
+        {6.0f, 0.04f, PI},
+        {10.0f, 0.04f, PI},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        const StateRaceEnd::CameraPose pose =
+            StateRaceEnd::cameraPose(sf::seconds(c.seconds), kart, heading);
+        EXPECT_NEAR(pose.position.x, kart.x, 1e-6f);
+        EXPECT_NEAR(pose.position.y, kart.y - c.ahead, 1e-6f);
+        EXPECT_NEAR(pose.angle, heading + c.turned, 1e-6f);
+    }
+}
+
+class RaceEndTest : public RaceFlowTest {
+   protected:
+    void SetUp() override {
+        RaceFlowTest::SetUp();
+        // The race hands the player's kart to the computer before the results.
+        drivers[0]->controlType = DriverControlType::AI_GRADIENT;
+        StateRace::currentTime = sf::seconds(100.0f);
+        end = std::make_shared<StateRaceEnd>(*game, drivers[0], drivers, positions);
+        end->init();
+        game->pushState(end);
+    }
+    void TearDown() override {
+        end.reset();
+        RaceFlowTest::TearDown();
+    }
+
+    // Steps until the state asks to be popped; the number of steps taken.
+    int stepsUntilDone() {
+        int steps = 0;
+        while (!end->isDone() && steps < 2000) {
+            end->fixedUpdate(STEP);
+            steps++;
+        }
+        return steps;
+    }
+
+    std::shared_ptr<StateRaceEnd> end;
+};
+
+TEST_F(RaceEndTest, KartsDriveOnForTenSecondsThenTheStatePopsItself) {
+    std::vector<sf::Vector2f> start;
+    for (const auto& driver : drivers) start.push_back(driver->position);
+    // One kart is laps ahead: the ranking is re-sorted, but the ranks are not republished.
+    for (int i = 0; i < 8; i++) drivers[i]->rank = i;
+    drivers[5]->laps = 3;
+
+    // 600 steps of 16 666 microseconds fall just short of ten seconds.
+    EXPECT_EQ(stepsUntilDone(), 601);
+    EXPECT_GT(end->getElapsed(), StateRaceEnd::ANIMATION_TOTAL_TIME);
+    EXPECT_EQ(StateRace::currentTime, sf::seconds(100.0f) + end->getElapsed());
+    for (int i = 0; i < 8; i++) {
+        EXPECT_GT(std::hypot(drivers[i]->position.x - start[i].x,
+                             drivers[i]->position.y - start[i].y),
+                  0.05f)
+            << "driver " << i << " kept driving";
+    }
+    EXPECT_EQ(positions[0], drivers[5].get());
+    EXPECT_EQ(drivers[5]->rank, 5);
+    // The camera ends up ahead of the player's kart, looking back at it.
+    const StateRaceEnd::CameraPose pose =
+        StateRaceEnd::cameraPose(end->getElapsed(), drivers[0]->position, drivers[0]->posAngle);
+    EXPECT_EQ(end->getCamera()->position, pose.position);
+    EXPECT_EQ(end->getCamera()->posAngle, pose.angle);
+
+    frame(sf::Time::Zero);
+    EXPECT_EQ(game->getStackSize(), baseStack);
+}
+
+TEST_F(RaceEndTest, AcceptSkipsToTheEndAndTheNextStepPops) {
+    for (int k = 0; k < 120; k++) end->fixedUpdate(STEP);
+    end->handleEvent(keyEvent(Key::ACCEPT));
+    EXPECT_EQ(end->getElapsed(), StateRaceEnd::ANIMATION_TOTAL_TIME);
+    EXPECT_FALSE(end->isDone());
+    EXPECT_EQ(stepsUntilDone(), 1);
+    frame(sf::Time::Zero);
+    EXPECT_EQ(game->getStackSize(), baseStack);
+}
+
+TEST_F(RaceEndTest, PauseOverTheResultsThenNoResumesWithTheRemainingTime) {
+    frame(sf::Time::Zero);
+    for (int k = 0; k < 30; k++) frame(sf::milliseconds(100));  // three seconds of results
+    const sf::Time before = end->getElapsed();
+    ASSERT_GE(before, sf::seconds(2.9f));
+    end->handleEvent(keyEvent(Key::PAUSE));
+    end->handleEvent(keyEvent(Key::PAUSE));
+    ASSERT_EQ(game->getTopState()->string(), "RacePause");
+    EXPECT_EQ(game->getStackSize(), baseStack + 2);
+    const sf::Vector2f playerAtPause = drivers[0]->position;
+
+    for (int k = 0; k < 20; k++) frame(sf::milliseconds(100));  // two seconds in the menu
+    EXPECT_EQ(end->getElapsed(), before);
+    EXPECT_EQ(drivers[0]->position, playerAtPause);
+    game->getTopState()->handleEvent(keyEvent(Key::ACCEPT));  // no is the default
+    frame(sf::Time::Zero);
+    ASSERT_EQ(game->getTopState(), end);
+
+    // The results run out the seven seconds they had left.
+    const sf::Time left = StateRaceEnd::ANIMATION_TOTAL_TIME - before;
+    sf::Time shown;
+    while (game->getStackSize() > baseStack && shown < sf::seconds(20.0f)) {
+        frame(sf::milliseconds(50));
+        shown += sf::milliseconds(50);
+    }
+    EXPECT_GE(shown, left);
+    EXPECT_LE(shown, left + sf::milliseconds(100));
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <SFML/Graphics/RectangleShape.hpp>
+#include <SFML/Graphics/RenderTexture.hpp>
+
+#include <memory>
+
+#include "audio/audio.h"
+#include "raceflow_fixture.h"
+#include "states/racepause.h"
+
+using namespace raceflow;
+
+namespace {
+
+const sf::Time STEP = sf::seconds(1.0f / 60.0f);
+
+// Whatever state the menu pauses.
+class Paused : public State {
+   public:
+    explicit Paused(Game& game) : State(game) {}
+    std::string string() const override { return "Paused"; }
+};
+
+// A picture with a red band over its top tenth and blue below it.
+void drawBandedPicture(sf::RenderTarget& target) {
+    target.clear(sf::Color::Blue);
+    sf::RectangleShape band(sf::Vector2f(target.getSize().x, target.getSize().y / 10.0f));
+    band.setFillColor(sf::Color::Red);
+    target.draw(band);
+}
+
+class RacePauseTest : public RaceFlowTest {
+   protected:
+    void SetUp() override {
+        RaceFlowTest::SetUp();
+        game->pushState(std::make_shared<Paused>(*game));
+        picture = StateRacePause::takePicture(*game, drawBandedPicture);
+        pause = std::make_shared<StateRacePause>(*game, picture);
+        game->pushState(pause);
+    }
+    void TearDown() override {
+        pause.reset();
+        Audio::stopMusic();
+        Audio::stopSFX();
+        RaceFlowTest::TearDown();
+    }
+
+    sf::Image picture;
+    std::shared_ptr<StateRacePause> pause;
+};
+
+TEST_F(RacePauseTest, NoIsOfferedFirstAndASecondAcceptFindsNothingToResume) {
+    EXPECT_EQ(pause->yesLine(), "  yes  ");
+    EXPECT_EQ(pause->noLine(), "> no  ");
+    frame(STEP);
+    pause->handleEvent(keyEvent(Key::ACCEPT));
+    pause->handleEvent(keyEvent(Key::ACCEPT));
+    EXPECT_TRUE(pause->isDone());
+    frame(sf::Time::Zero);
+    ASSERT_EQ(game->getStackSize(), baseStack + 1);  // only the menu went
+    EXPECT_EQ(game->getTopState()->string(), "Paused");
+}
+
+TEST_F(RacePauseTest, YesFadesToBlackThenLeavesEverythingButTheBottomState) {
+    pause->handleEvent(keyEvent(Key::MENU_UP));
+    EXPECT_EQ(pause->yesLine(), "> yes  ");
+    EXPECT_EQ(pause->noLine(), "  no  ");
+    frame(sf::seconds(1.0f));  // time spent in the menu does not count for the fade
+    pause->handleEvent(keyEvent(Key::ACCEPT));
+    EXPECT_EQ(pause->getSelected(), StateRacePause::GIVING_UP);
+    EXPECT_EQ(pause->fadeAlpha(), 0);
+
+    // Nothing moves the marker during the fade.
+    pause->handleEvent(keyEvent(Key::MENU_DOWN));
+    EXPECT_EQ(pause->getSelected(), StateRacePause::GIVING_UP);
+    EXPECT_EQ(pause->yesLine(), "> yes  ");
+
+    frame(sf::milliseconds(750));
+    EXPECT_NEAR(pause->fadeAlpha(), 127, 3);
+    EXPECT_EQ(game->getStackSize(), baseStack + 2);
+    frame(sf::milliseconds(700));
+    EXPECT_GT(pause->fadeAlpha(), 240);
+    EXPECT_EQ(game->getStackSize(), baseStack + 2);
+    frame(sf::milliseconds(100));
+    EXPECT_EQ(pause->fadeAlpha(), 255);
+    EXPECT_EQ(game->getStackSize(), 1u);
+}
+
+TEST_F(RacePauseTest, FrozenPictureIsShownUprightUnderTheMenu) {
+    sf::RenderTexture screen;
+    ASSERT_TRUE(screen.create(picture.getSize().x, picture.getSize().y));
+    pause->draw(screen);
+    // Both pictures come out of render textures the same way up: where the menu draws no
+    // text they must agree, red band and blue alike.
+    const sf::Image shown = screen.getTexture().copyToImage();
+    const unsigned height = picture.getSize().y;
+    for (unsigned y : {1u, height / 20, height / 2, height - 2}) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(shown.getPixel(2, y).toInteger(), picture.getPixel(2, y).toInteger());
+    }
+    EXPECT_NE(picture.getPixel(2, 1).toInteger(), picture.getPixel(2, height - 2).toInteger());
+}
+
+class RacePauseSoundTest : public RacePauseTest {
+   protected:
+    void SetUp() override {
+        RacePauseTest::SetUp();
+        // The game of this test process has opened the sound device by now.
+        if (Audio::isSilent()) GTEST_SKIP() << "no sound device";
+        dir = audiotest::makeTempDir("pause");
+        audiotest::writeTone(dir / "tune.wav", 5.0f, 440.0f);
+        ASSERT_TRUE(Audio::load(Music::CIRCUIT_NORMAL, (dir / "tune.wav").string()));
+        Audio::play(Music::CIRCUIT_NORMAL, true);
+        ASSERT_TRUE(Audio::isMusicPlaying(Music::CIRCUIT_NORMAL));
+    }
+    void TearDown() override {
+        RacePauseTest::TearDown();
+        if (!dir.empty()) std::filesystem::remove_all(dir);
+    }
+
+    static bool voicePlaying(SFX sfx) {
+        for (int v = 0; v < Audio::NUM_VOICES; v++) {
+            const sf::Sound* voice = Audio::getVoice(v);
+            if (voice && voice->getBuffer() == Audio::getBuffer(sfx) &&
+                voice->getStatus() == sf::SoundSource::Playing) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::filesystem::path dir;
+};
+
+TEST_F(RacePauseSoundTest, FirstStepPausesAllSoundAndNoResumesIt) {
+    pause->fixedUpdate(STEP);
+    EXPECT_FALSE(Audio::isMusicPlaying(Music::CIRCUIT_NORMAL));
+    EXPECT_TRUE(voicePlaying(SFX::MENU_MOVE));
+    pause->fixedUpdate(STEP);
+    pause->handleEvent(keyEvent(Key::ACCEPT));
+    EXPECT_TRUE(Audio::isMusicPlaying(Music::CIRCUIT_NORMAL));
+}
+
+TEST_F(RacePauseSoundTest, NoAnsweredBeforeTheFirstStepLeavesNothingPaused) {
+    pause->handleEvent(keyEvent(Key::ACCEPT));
+    pause->fixedUpdate(STEP);  // the rest of that frame
+    EXPECT_TRUE(Audio::isMusicPlaying(Music::CIRCUIT_NORMAL));
+}
+
+}  // namespace
