@@ -24,8 +24,8 @@ inline bool toolAvailable(const std::string& tool) {
 
 class GameCopy {
    public:
-    static constexpr int FIRST_DISPLAY = 100;
-    static constexpr int DISPLAY_SPREAD = 800;
+    static constexpr int FIRST_DISPLAY = 1000;
+    static constexpr int DISPLAY_SPREAD = 4000;
 
     GameCopy(const std::string& name, bool withAssets)
         : root(fs::temp_directory_path() /
@@ -58,8 +58,9 @@ class GameCopy {
                                        << script;
         const std::string arguments = "'" + program.string() + "' '" + elsewhere.string() +
                                       "' '" + root.string() + "'" + moreArguments;
-        // Each run looks for a free display from a number of its own: two test processes that
-        // look at the same moment from the same number could both take it.
+        // Each run looks for a free display from a number of its own, far above the numbers
+        // where other virtual displays start looking: two processes that look at the same
+        // moment from the same number could both take it.
         static int runs = 0;
         const int firstDisplay = FIRST_DISPLAY + (::getpid() * 7 + runs++) % DISPLAY_SPREAD;
         const std::string display =

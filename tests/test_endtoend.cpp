@@ -97,6 +97,21 @@ class Shot {
     bool loaded = false;
 };
 
+// Shell function for the scripts below (needs $window).
+const char* const WAIT_FOR_TITLE = R"SH(
+# Until the title shows (the sky in its top left corner, after the splash and the title's fade
+# in), a minute at most, however long the game takes to start on a busy machine.
+wait_for_title() {
+  for i in $(seq 1 600); do
+    blue=$(import -window "$window" -crop 1x1+4+4 +repage txt:- 2>/dev/null | tail -1 |
+           sed -n 's/.*srgb(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\3/p')
+    [ -n "$blue" ] && [ "$blue" -gt 200 ] && break
+    sleep 0.1
+  done
+  sleep 0.5
+}
+)SH";
+
 // Starts the game on the virtual display and waits for its window; then helpers for the steps.
 const char* const PRELUDE = R"SH(#!/bin/bash
 cd "$1"; out="$2"
@@ -122,14 +137,12 @@ wait_until() {
     sleep 0.1
   done
 }
-# Waits past the splash (the logo shows, then fades to black) for the title, then goes through
+# Waits past the splash for the title, then goes through
 # the menus with screenshots of each: versus, 100 cc, the first circuit. Once the title has
 # faded out, waits for the start sequence's first picture; t0 is then.
 first_picture() {
-  wait_until lit
-  wait_until dark
-  wait_until lit
-  sleep 1; shot title
+  wait_for_title
+  shot title
   xdotool key Return
   sleep 1; shot menu
   xdotool key Down
@@ -169,7 +182,7 @@ wait_for_race() {
 )SH";
 
 // Skips the fly-over, takes a picture on the grid under the lights, then once the race is on
-// drives and turns.
+// drives and turns; then pauses, gives the race up and is back at the title.
 const char* const DRIVE = R"SH(
 first_picture
 xdotool key Return
@@ -182,6 +195,13 @@ sleep 1
 xdotool keyup Left
 shot turned
 xdotool keyup x
+xdotool key Escape
+sleep 1; shot paused
+xdotool key Up
+xdotool key Return
+sleep 2
+wait_for_title
+shot back
 finish
 )SH";
 
@@ -230,7 +250,7 @@ class EndToEnd : public ::testing::Test {
     // Runs the steps on the game under its own virtual display (so that no other window takes
     // the keyboard focus); true when the script ran to its end.
     bool play(const char* steps, int timeoutSeconds) {
-        std::ofstream(out / "run.sh") << PRELUDE << steps;
+        std::ofstream(out / "run.sh") << PRELUDE << WAIT_FOR_TITLE << steps;
         const std::string command = "timeout " + std::to_string(timeoutSeconds) +
                                     " xvfb-run -a -s '-screen 0 1280x1024x24' bash '" +
                                     (out / "run.sh").string() + "' '" +
@@ -343,6 +363,12 @@ TEST_F(EndToEnd, FromTheTitleThroughTheMenusIntoARaceThatShowsEverythingAndDrive
     EXPECT_GT(turned.differs(driving, courseView), 0.3f);
     // The clock runs.
     EXPECT_GT(driving.differs(start, clock), 0.01f);
+
+    // Paused and given up, the game is back at a fresh title.
+    const Shot paused = shot("paused"), back = shot("back");
+    ASSERT_TRUE(paused.ok() && back.ok());
+    EXPECT_GT(back.share({0, 110, 256, 224}, landscape), 0.6f) << "the title's landscape";
+    EXPECT_GT(back.count({11, 26, 245, 102}, logo), 3000) << "the title's logo";
 }
 
 TEST_F(EndToEnd, WholeRaceFromTheFlyOverThroughOnePauseToTheResults) {
@@ -435,16 +461,7 @@ for command in "$@"; do
     sleep:*) sleep "${command#sleep:}" ;;
     shot:*) import -window "$window" "$out/${command#shot:}.png" ;;
     refocus) sleep 0.3; find_window ;;
-    title)
-      # Until the sky in the title's top left corner shows (the title has faded in), however
-      # long the game takes to load on a busy machine.
-      for i in $(seq 1 300); do
-        blue=$(import -window "$window" -crop 1x1+4+4 +repage txt:- 2>/dev/null | tail -1 |
-               sed -n 's/.*srgb(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\3/p')
-        [ -n "$blue" ] && [ "$blue" -gt 200 ] && break
-        sleep 0.1
-      done
-      sleep 0.4 ;;
+    title) wait_for_title ;;
     ended)
       for i in $(seq 1 100); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
       kill -0 $game 2>/dev/null || touch "$out/ended" ;;
@@ -469,7 +486,8 @@ class SettingsEndToEnd : public ::testing::Test {
 
     // Runs the game on a virtual display of its own and carries out the commands.
     void drive(const std::vector<std::string>& commands) {
-        std::string script = std::string(gamecopy::startAndWaitForWindow()) + COMMANDS;
+        std::string script =
+            std::string(gamecopy::startAndWaitForWindow()) + WAIT_FOR_TITLE + COMMANDS;
         std::string arguments;
         for (const std::string& c : commands) arguments += " '" + c + "'";
         ASSERT_EQ(game->run(script, "1600x1200", arguments), 0)
