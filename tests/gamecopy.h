@@ -27,6 +27,14 @@ class GameCopy {
     static constexpr int FIRST_DISPLAY = 1000;
     static constexpr int DISPLAY_SPREAD = 4000;
 
+    // Where a run's search for a free virtual display starts: a number of its own, far above
+    // the numbers where other virtual displays start looking, since two processes that look at
+    // the same moment from the same number could both take it.
+    static int firstDisplay() {
+        static int runs = 0;
+        return FIRST_DISPLAY + (::getpid() * 7 + runs++) % DISPLAY_SPREAD;
+    }
+
     GameCopy(const std::string& name, bool withAssets)
         : root(fs::temp_directory_path() /
                ("rallora-" + name + "-" + std::to_string(static_cast<long>(::getpid())))),
@@ -58,14 +66,9 @@ class GameCopy {
                                        << script;
         const std::string arguments = "'" + program.string() + "' '" + elsewhere.string() +
                                       "' '" + root.string() + "'" + moreArguments;
-        // Each run looks for a free display from a number of its own, far above the numbers
-        // where other virtual displays start looking: two processes that look at the same
-        // moment from the same number could both take it.
-        static int runs = 0;
-        const int firstDisplay = FIRST_DISPLAY + (::getpid() * 7 + runs++) % DISPLAY_SPREAD;
         const std::string display =
             screen.empty() ? ""
-                           : "xvfb-run -a -n " + std::to_string(firstDisplay) +
+                           : "xvfb-run -a -n " + std::to_string(firstDisplay()) +
                                  " -s '-screen 0 " + screen + "x24' ";
         const int status = std::system(
             ("timeout 90 " + display + "bash '" + (root / "run.sh").string() + "' " + arguments)

@@ -252,7 +252,9 @@ class EndToEnd : public ::testing::Test {
     bool play(const char* steps, int timeoutSeconds) {
         std::ofstream(out / "run.sh") << PRELUDE << WAIT_FOR_TITLE << steps;
         const std::string command = "timeout " + std::to_string(timeoutSeconds) +
-                                    " xvfb-run -a -s '-screen 0 1280x1024x24' bash '" +
+                                    " xvfb-run -a -n " +
+                                    std::to_string(gamecopy::GameCopy::firstDisplay()) +
+                                    " -s '-screen 0 1280x1024x24' bash '" +
                                     (out / "run.sh").string() + "' '" +
                                     fs::current_path().string() + "' '" + out.string() + "'";
         return std::system(command.c_str()) == 0;
