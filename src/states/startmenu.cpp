@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "input/input.h"
+#include "preferences.h"
 #include "settings.h"
 
 namespace {
@@ -160,10 +161,8 @@ void StartMenu::handleCircuit(MenuKey key) {
 }
 
 void StartMenu::handleControls(const sf::Event& event, MenuKey key) {
-    // A key without a name is refused; the capture goes on and the key acts as a menu key (as
-    // does a pad press).
-    if (waitingForKey && event.type == sf::Event::KeyPressed &&
-        Input::tryRebind(static_cast<Key>(cursor), event.key.code)) {
+    // A refused key or pad press leaves the capture open and acts as a menu key.
+    if (waitingForKey && rebind(event)) {
         host.playSound(SFX::MENU_SELECTION);
         waitingForKey = false;
         return;
@@ -180,12 +179,24 @@ void StartMenu::handleControls(const sf::Event& event, MenuKey key) {
     }
 }
 
+// A key press binds the key, a pad button press the pad button (by its place on the pad). A key
+// without a name and the pads' directions (the stick and d-pad always steer) are refused.
+bool StartMenu::rebind(const sf::Event& event) const {
+    const Key action = static_cast<Key>(cursor);
+    if (event.type == sf::Event::KeyPressed) return Input::tryRebind(action, event.key.code);
+    return Input::tryRebindPad(action, event);
+}
+
 void StartMenu::handleSettings(MenuKey key) {
     if (key == MenuKey::UP || key == MenuKey::DOWN) {
         moveCursor(key, SETTINGS_LINES);
     } else if (key == MenuKey::BACK) {
         host.playSound(SFX::MENU_BACK);
         changeState(StartMenuState::SETTINGS_TO_MENU);
+    } else if (cursor == SETTING_FULLSCREEN) {
+        if (key == MenuKey::LEFT || key == MenuKey::RIGHT || key == MenuKey::ACCEPT) {
+            switchFullscreen();
+        }
     } else if (key == MenuKey::LEFT || key == MenuKey::RIGHT) {
         if (cursor == SETTING_RESOLUTION) {
             changeResolution(key);
@@ -206,6 +217,8 @@ void StartMenu::changeVolume(int line, MenuKey key) {
 }
 
 void StartMenu::changeResolution(MenuKey key) {
+    // In full screen the screen decides the scale: the window's has nothing to show.
+    if (Preferences::isFullscreen()) return;
     const int index = Settings::instance.resolutionIndex;
     if (key == MenuKey::LEFT) {
         if (index <= 0) return;
@@ -218,6 +231,14 @@ void StartMenu::changeResolution(MenuKey key) {
         Settings::setResolutionIndex(index + 1);
         host.playSound(SFX::GROW);
     }
+    host.applyResolution();
+}
+
+// Either way switches: the line has only two values.
+void StartMenu::switchFullscreen() {
+    const bool on = !Preferences::isFullscreen();
+    Preferences::setFullscreen(on);
+    host.playSound(on ? SFX::GROW : SFX::SHRINK);
     host.applyResolution();
 }
 
