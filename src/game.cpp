@@ -11,6 +11,7 @@
 #include "input/input.h"
 #include "map/map.h"
 #include "settings.h"
+#include "shutdownsignal.h"
 #include "states/initload.h"
 
 namespace {
@@ -100,6 +101,10 @@ void Game::pollEvents(State& state) {
         if (event.type == sf::Event::Closed) {
             exitRequested = true;
         }
+    }
+    // Ctrl+C or kill from a terminal ends the game the way closing the window does.
+    if (ShutdownSignal::requested()) {
+        exitRequested = true;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "game.h"
 #include "gamerandom.h"
+#include "shutdownsignal.h"
 
 namespace {
 constexpr int NATIVE_WIDTH = 256;
@@ -11,6 +12,7 @@ constexpr int UPDATES_PER_SECOND = 60;
 
 int main() {
     srand15(static_cast<unsigned int>(std::time(nullptr)));
+    ShutdownSignal::install();
     Game game(NATIVE_WIDTH, NATIVE_HEIGHT, UPDATES_PER_SECOND);
     game.run();
     return 0;
