@@ -247,6 +247,28 @@ bool readMatrix(std::istream& in, Matrix& matrix) {
     return true;
 }
 
+// A build stores no gradient below UNREACHED and no position beyond the number of cells (the
+// waves stop once no cost improves, and a cheapest path never visits a cell twice). A cache
+// holding other numbers was not written by a build: taken, they would overflow the lap counting
+// and the ranking, which subtract and multiply positions.
+constexpr int MOST_STEPS = GRID_SIZE * GRID_SIZE;
+
+bool allWithin(const Matrix& matrix, int lowest, int highest) {
+    for (const auto& row : matrix) {
+        for (const int value : row) {
+            if (value < lowest || value > highest) return false;
+        }
+    }
+    return true;
+}
+
+bool isBuildable(const Matrix& gradient, const Matrix& position, int lapCheck) {
+    return allWithin(gradient, AIGradientDescent::UNREACHED, INT_MAX) &&
+           allWithin(position, AIGradientDescent::NO_POSITION, MOST_STEPS) &&
+           lapCheck >= AIGradientDescent::NO_POSITION - AIGradientDescent::LAP_CHECK_MARGIN &&
+           lapCheck <= MOST_STEPS - AIGradientDescent::LAP_CHECK_MARGIN;
+}
+
 bool onlyWhitespaceLeft(std::istream& in) {
     std::string rest;
     return !(in >> rest);
@@ -307,7 +329,7 @@ bool AIGradientDescent::readCache(const std::string& folder) {
                           readMatrix(positionFile, position) &&
                           static_cast<bool>(positionFile >> lapCheck) &&
                           onlyWhitespaceLeft(positionFile) &&
-                          lapCheck <= INT_MAX - LAP_CHECK_MARGIN;
+                          isBuildable(gradient, position, lapCheck);
     if (!complete) {
         std::cerr << "Rebuilding the guidance field: unreadable cache in '" << folder << "'"
                   << std::endl;

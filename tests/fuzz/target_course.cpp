@@ -26,8 +26,8 @@ constexpr int LAST_LAND = static_cast<int>(MapLand::GRADIENT_LINK);
 // Neither land type nor anything a reader should leave behind.
 constexpr auto NO_LAND = static_cast<MapLand>(0x7f7f7f7f);
 
-// The fixed circuit folder: small pictures (the course is drawn on whatever size it has) and a
-// road everywhere, so that only objects.txt varies.
+// The fixed circuit folder: small pictures (the course is drawn on whatever size it has), so
+// that only objects.txt varies.
 constexpr unsigned COURSE_PICTURE_SIZE = 128;
 constexpr unsigned SKY_WIDTH = 64, SKY_HEIGHT = 16;
 constexpr unsigned EDGE_SIZE = 8;
@@ -47,9 +47,13 @@ std::string checkLands(const Map::LandGrid& lands) {
     return "";
 }
 
+// Rounding may carry a right or bottom edge cut to the course's edge a hair beyond it.
+constexpr float EDGE_TOLERANCE = 1e-6f;
+
 bool insideCourse(const sf::FloatRect& rect) {
     return rect.left >= 0.0f && rect.top >= 0.0f && rect.width >= 0.0f && rect.height >= 0.0f &&
-           rect.left + rect.width <= 1.0f && rect.top + rect.height <= 1.0f;
+           rect.left + rect.width <= 1.0f + EDGE_TOLERANCE &&
+           rect.top + rect.height <= 1.0f + EDGE_TOLERANCE;
 }
 
 void savePicture(const std::string& path, unsigned width, unsigned height) {
@@ -71,8 +75,9 @@ const std::string& circuitFolder() {
         savePicture(path + "/sky_back.png", SKY_WIDTH, SKY_HEIGHT);
         savePicture(path + "/sky_front.png", SKY_WIDTH, SKY_HEIGHT);
         savePicture(path + "/edge.png", EDGE_SIZE, EDGE_SIZE);
-        writeFile(path + "/base.txt",
-                  std::string(Map::LAND_GRID_SIZE * Map::LAND_GRID_SIZE, '0'));
+        // One road cell: the rest of the grid reads as outside the course. Reading a whole grid
+        // would cost more than everything the objects do.
+        writeFile(path + "/base.txt", "0");
         const std::string strip = scratchFolder() + "/floor.png";
         savePicture(strip, STRIP_WIDTH, STRIP_HEIGHT);
         Zipper::loadAssets(strip, sf::IntRect(0, 0, 16, 16));
