@@ -23,9 +23,12 @@ JOBS=${JOBS:-$(nproc)}
 # shellcheck source=sanitizers/environment.sh
 source scripts/sanitizers/environment.sh
 
-LAUNCHER=()
-if command -v ccache > /dev/null 2>&1; then LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
-cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRALLORA_SANITIZE="$MODE" "${LAUNCHER[@]}"
+# clang builds this code base about twice as fast as gcc, which matters with CI's two cores;
+# gcc's sanitizers serve as well where clang is missing.
+OPTIONS=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DRALLORA_SANITIZE="$MODE")
+if command -v clang++ > /dev/null 2>&1; then OPTIONS+=(-DCMAKE_CXX_COMPILER=clang++); fi
+if command -v ccache > /dev/null 2>&1; then OPTIONS+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+cmake -S . -B "$BUILD_DIR" "${OPTIONS[@]}"
 if [ "$MODE" = thread ]; then
     # Only the test program is needed (and the assets its tests read).
     cmake --build "$BUILD_DIR" -j "$JOBS" --target rallora_tests

@@ -14,7 +14,7 @@
 #   SOAK_STILL_SECONDS    longest time the picture may stay the same (default 45)
 #   SOAK_MAX_GROWTH_MB    largest rise of the resident memory after the first minute, checked on
 #                         runs of three minutes or more (default 48)
-#   SOAK_KEEP=1           keep the working folder (game log, memory log, last screenshot)
+#   SOAK_KEEP=1           keep the working folder (game log, memory log, last picture)
 #   SOAK_SEED             seed of the random keys (default: the time)
 set -euo pipefail
 
@@ -140,7 +140,11 @@ release_all() {
 
 resident_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$GAME_PID/status" 2> /dev/null || echo 0; }
 
-picture_hash() { xwd -id "$WINDOW" -silent 2> /dev/null | md5sum | cut -d' ' -f1; }
+# The window's picture is kept as last.xwd (convert last.xwd last.png to look at it).
+picture_hash() {
+    xwd -id "$WINDOW" -silent > "$WORK/last.xwd" 2> /dev/null || true
+    md5sum < "$WORK/last.xwd" | cut -d' ' -f1
+}
 
 echo "soak: $MINUTES minute(s) on $BUILD_DIR, seed $SEED, game $GAME_PID, window $WINDOW"
 START=$(date +%s)
@@ -168,7 +172,6 @@ while [ "$(date +%s)" -lt "$DEADLINE" ]; do
             LAST_HASH=$HASH
             LAST_CHANGE=$NOW
         elif [ $((NOW - LAST_CHANGE)) -gt "$STILL_SECONDS" ]; then
-            xwd -id "$WINDOW" -silent > "$WORK/still.xwd" 2> /dev/null || true
             fail "the picture has not changed for $((NOW - LAST_CHANGE)) s"
         fi
     fi
