@@ -3,7 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstdint>
 #include <fstream>
 #include <iostream>
@@ -232,17 +235,34 @@ void writeMatrix(std::ostream& out, const Matrix& matrix) {
     }
 }
 
-// Reads exactly GRID_SIZE lines of GRID_SIZE integers each.
+bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// Reads the decimal integer that starts after any white space at `next` (which must end before
+// `end`) and moves `next` past it; false when there is none or it does not fit an int.
+bool readInteger(const char*& next, const char* end, int& value) {
+    while (next != end && isSpace(*next)) ++next;
+    if (next == end) return false;
+    char* after = nullptr;
+    errno = 0;
+    const long read = std::strtol(next, &after, 10);
+    if (after == next || errno == ERANGE || read < INT_MIN || read > INT_MAX) return false;
+    value = static_cast<int>(read);
+    next = after;
+    return true;
+}
+
+// Reads exactly GRID_SIZE lines of GRID_SIZE integers each, and nothing else on them. Parsed in
+// place: the cache is read at every race start.
 bool readMatrix(std::istream& in, Matrix& matrix) {
+    std::string line;
     for (auto& row : matrix) {
-        std::string line;
         if (!std::getline(in, line)) return false;
-        std::istringstream values(line);
+        const char* next = line.data();
+        const char* const end = next + line.size();
         for (int& value : row) {
-            if (!(values >> value)) return false;
+            if (!readInteger(next, end, value)) return false;
         }
-        std::string rest;
-        if (values >> rest) return false;
+        if (!std::all_of(next, end, isSpace)) return false;
     }
     return true;
 }
