@@ -47,7 +47,7 @@ soak: build
 # The same on the sanitizer build, for SOAK_SANITIZE_MINUTES minutes.
 soak-sanitize: deps
 	JOBS=$(JOBS) bash scripts/sanitize.sh address $(ASAN_DIR) --build-only
-	bash -c 'source scripts/sanitizers/environment.sh && bash scripts/soak.sh $(SOAK_SANITIZE_MINUTES) $(ASAN_DIR)'
+	bash -c 'source scripts/sanitizers/environment.sh && keep_gl_driver_loaded && bash scripts/soak.sh $(SOAK_SANITIZE_MINUTES) $(ASAN_DIR)'
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR) $(FUZZ_DIR)

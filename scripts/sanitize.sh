@@ -36,6 +36,7 @@ else
     cmake --build "$BUILD_DIR" -j "$JOBS"
 fi
 [ "$BUILD_ONLY" = --build-only ] && exit 0
+keep_gl_driver_loaded
 
 if [ "$MODE" = address ]; then
     bash scripts/run-tests.sh "$BUILD_DIR"
