@@ -14,7 +14,7 @@ const std::string CIRCUIT = "assets/circuit/maple_meadows_1";
 constexpr int RACE_LAPS = 5;
 const sf::Time RACE_LIMIT = sf::seconds(600.0f);
 
-// A whole five-lap race of eight computer karts; the counter reports simulated seconds per
+// A whole five-lap race of eight computer karts, items included; the counter reports simulated seconds per
 // second of processor time, i.e. how many times faster than real time the race runs.
 void BM_FullRace(benchmark::State& state) {
     double simulatedSeconds = 0.0;
@@ -37,7 +37,7 @@ BENCHMARK(BM_FullRace)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 // The share of a step each phase takes, measured over a whole race.
 void BM_StepPhases(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
-    std::array<double, 6> phase{};
+    std::array<double, 7> phase{};
     for (auto _ : state) {
         HeadlessRace race(CC_100, RACE_LAPS, 1);
         if (!race.load(CIRCUIT)) {
@@ -50,18 +50,20 @@ void BM_StepPhases(benchmark::State& state) {
             step.advanceClock(HeadlessRace::STEP);
             step.updateDrivers(HeadlessRace::STEP);
             auto t1 = Clock::now();
-            step.updateObjects(HeadlessRace::STEP);
+            step.decideItems();
             auto t2 = Clock::now();
-            step.rebuildDynamicCells();
+            step.updateObjects(HeadlessRace::STEP);
             auto t3 = Clock::now();
-            step.resolveCollisions();
+            step.rebuildDynamicCells();
             auto t4 = Clock::now();
-            step.rankDrivers();
+            step.resolveCollisions();
             auto t5 = Clock::now();
-            step.applyFloorChanges();
+            step.rankDrivers();
             auto t6 = Clock::now();
+            step.applyFloorChanges();
+            auto t7 = Clock::now();
             race.recordProgressForBenchmark();
-            const std::array<Clock::time_point, 7> marks = {t0, t1, t2, t3, t4, t5, t6};
+            const std::array<Clock::time_point, 8> marks = {t0, t1, t2, t3, t4, t5, t6, t7};
             for (std::size_t i = 0; i < phase.size(); i++) {
                 phase[i] += std::chrono::duration<double>(marks[i + 1] - marks[i]).count();
             }
@@ -69,8 +71,8 @@ void BM_StepPhases(benchmark::State& state) {
     }
     double total = 0.0;
     for (double p : phase) total += p;
-    const char* names[] = {"drivers_%", "objects_%", "grid_%", "collisions_%", "ranking_%",
-                           "floor_%"};
+    const char* names[] = {"drivers_%",    "items_%",   "objects_%", "grid_%",
+                           "collisions_%", "ranking_%", "floor_%"};
     for (std::size_t i = 0; i < phase.size(); i++) state.counters[names[i]] = 100.0 * phase[i] / total;
 }
 BENCHMARK(BM_StepPhases)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -57,9 +57,11 @@ for tool in xdotool xwd md5sum; do
     command -v "$tool" > /dev/null || { echo "soak: $tool is not installed (make deps)" >&2; exit 2; }
 done
 
-# The game runs in a folder of its own, so that its settings file is not the developer's.
+# The game runs in a folder of its own, so that its settings file is not the developer's. It
+# runs in the folder its executable lies in, so the executable is linked (or copied) there.
 WORK=$(mktemp -d /tmp/rallora-soak.XXXXXX)
 ln -s "$BUILD_DIR/assets" "$WORK/assets"
+ln "$BUILD_DIR/rallora" "$WORK/rallora" 2> /dev/null || cp "$BUILD_DIR/rallora" "$WORK/rallora"
 cat > "$WORK/alsoft.conf" <<CONF
 [general]
 drivers=wave
@@ -85,7 +87,7 @@ fail() {
     exit 1
 }
 
-(cd "$WORK" && exec "$BUILD_DIR/rallora") > "$WORK/game.log" 2>&1 &
+(cd "$WORK" && exec ./rallora) > "$WORK/game.log" 2>&1 &
 GAME_PID=$!
 
 WINDOW=""

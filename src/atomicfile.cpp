@@ -65,3 +65,11 @@ bool writeFileAtomically(const std::string& path, const std::string& temporary,
     syncFolder(folderOf(path));
     return true;
 }
+
+std::string temporaryPathFor(const std::string& path) {
+    return path + ".tmp" + std::to_string(static_cast<long>(::getpid()));
+}
+
+bool writeFileAtomically(const std::string& path, const std::string& content) {
+    return writeFileAtomically(path, temporaryPathFor(path), content);
+}

@@ -8,3 +8,10 @@
 // two whole. On failure the temporary file is removed and the old file stays as it was.
 bool writeFileAtomically(const std::string& path, const std::string& temporary,
                          const std::string& content);
+
+// The temporary name beside `path` this process writes into: the process id in the name keeps
+// two programs saving the same file at once out of each other's half-written file.
+std::string temporaryPathFor(const std::string& path);
+
+// writeFileAtomically through temporaryPathFor(path).
+bool writeFileAtomically(const std::string& path, const std::string& content);

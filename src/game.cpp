@@ -3,6 +3,7 @@
 #include <SFML/System/Clock.hpp>
 #include <SFML/Window/VideoMode.hpp>
 
+#include <algorithm>
 #include <iostream>
 
 #include "audio/audio.h"
@@ -10,6 +11,8 @@
 #include "gui/gui.h"
 #include "input/input.h"
 #include "map/map.h"
+#include "preferences.h"
+#include "records.h"
 #include "settings.h"
 #include "shutdownsignal.h"
 #include "states/initload.h"
@@ -24,6 +27,8 @@ Game::Game(int nativeWidth, int nativeHeight, int updatesPerSecond)
       updatesPerSecond(updatesPerSecond),
       frameTimer(updatesPerSecond) {
     Settings::tryLoadSettings();  // the window size depends on it
+    Preferences::load();          // and on full screen
+    Records::load();
     updateResolution();
     Map::setGameWindow(*this);
     Input::setWindow(&window);
@@ -35,25 +40,79 @@ Game::Game(int nativeWidth, int nativeHeight, int updatesPerSecond)
 Game::~Game() {
     Input::setWindow(nullptr);
     Map::instance.gameWindow = nullptr;  // the window dies with the game
+    // Items end with the game, while the sounds they stop still exist.
+    Map::instance.itemObjects.clear();
 }
 
 void Game::updateResolution() {
-    if (window.isOpen()) {
+    // A window made anew mid-run shows a black canvas until its screen draws again.
+    const bool remade = window.isOpen();
+    if (remade) {
         window.close();
     }
-    unsigned int width, height;
-    getCurrentResolution(width, height);
-    window.create(sf::VideoMode(width, height, BITS_PER_PIXEL), WINDOW_TITLE,
-                  sf::Style::Titlebar | sf::Style::Close);
+    const auto settingsMultiplier = static_cast<unsigned int>(Settings::instance.resolutionMultiplier);
+    const sf::Vector2u native = nativeSize();
+    if (Preferences::isFullscreen()) {
+        window.create(sf::VideoMode::getDesktopMode(), WINDOW_TITLE, sf::Style::Fullscreen);
+        // The screen decides: the desktop mode may have been refused for another.
+        multiplier = Letterbox::largestMultiplier(window.getSize(), native);
+    } else {
+        window.create(sf::VideoMode(native.x * settingsMultiplier, native.y * settingsMultiplier,
+                                    BITS_PER_PIXEL),
+                      WINDOW_TITLE, sf::Style::Titlebar | sf::Style::Close);
+        multiplier = settingsMultiplier;
+        centreOnScreen();
+    }
+    window.setMouseCursorVisible(!Preferences::isFullscreen());
     window.setFramerateLimit(updatesPerSecond);
-    Gui::setWindowSize(window.getSize());
-    Cloudmarshal::setWindowSize(window.getSize());
+    resizeCanvas();
+    redrawRequested = remade;
+}
+
+// Back from full screen a window would otherwise open wherever the full screen left it.
+void Game::centreOnScreen() {
+    const sf::VideoMode screen = sf::VideoMode::getDesktopMode();
+    const sf::Vector2i corner = Letterbox::placement({screen.width, screen.height}, window.getSize());
+    window.setPosition({std::max(0, corner.x), std::max(0, corner.y)});
+}
+
+// The canvas at the multiplier in use, or the largest below it the graphics driver can make.
+void Game::resizeCanvas() {
+    bool made = letterbox.resize(nativeSize() * multiplier);
+    while (!made && multiplier > 1) {
+        multiplier--;
+        made = letterbox.resize(nativeSize() * multiplier);
+    }
+    if (!made) {
+        std::cerr << "Error: cannot make the game's picture" << std::endl;
+    }
+    const sf::Vector2u size = letterbox.getSize();
+    Gui::setWindowSize(size);
+    Cloudmarshal::setWindowSize(size);
+    // A course on show keeps its minimap at the size screens draw at.
+    if (Map::instance.gameWindow == &letterbox.getCanvas() && !Map::getCourse().empty()) {
+        Map::updateMinimap();
+    }
+}
+
+sf::Vector2u Game::nativeSize() const {
+    return {static_cast<unsigned int>(nativeWidth), static_cast<unsigned int>(nativeHeight)};
 }
 
 void Game::getCurrentResolution(unsigned int& width, unsigned int& height) const {
-    const auto multiplier = static_cast<unsigned int>(Settings::instance.resolutionMultiplier);
     width = static_cast<unsigned int>(nativeWidth) * multiplier;
     height = static_cast<unsigned int>(nativeHeight) * multiplier;
+}
+
+void Game::toggleFullscreen() {
+    Preferences::setFullscreen(!Preferences::isFullscreen());
+    updateResolution();
+}
+
+bool Game::isFullscreenToggle(const sf::Event& event) {
+    return event.type == sf::Event::KeyPressed &&
+           (event.key.code == Input::FULLSCREEN_KEY ||
+            (event.key.code == sf::Keyboard::Enter && event.key.alt));
 }
 
 void Game::run() {
@@ -83,9 +142,11 @@ void Game::runFrame(sf::Time clockReading) {
     while (frameTimer.takeFixedStep()) {
         changed = state->fixedUpdate(frameTimer.getFixedStep()) || changed;
     }
-    if (changed) {
-        state->draw(window);
+    if (changed || redrawRequested) {
+        redrawRequested = false;
+        state->draw(letterbox.getCanvas());
     }
+    letterbox.present(window);
     window.display();
 
     handleTryPop();
@@ -97,10 +158,27 @@ void Game::runFrame(sf::Time clockReading) {
 void Game::pollEvents(State& state) {
     sf::Event event;
     while (window.pollEvent(event)) {
-        state.handleEvent(event);
-        if (event.type == sf::Event::Closed) {
-            exitRequested = true;
-        }
+        dispatchEvent(state, event);
+    }
+}
+
+void Game::deliverEvent(const sf::Event& event) {
+    if (const std::shared_ptr<State> state = getTopState()) {
+        dispatchEvent(*state, event);
+    }
+}
+
+void Game::dispatchEvent(State& state, const sf::Event& event) {
+    // Full screen is the game's own key on every screen; no screen sees it.
+    if (isFullscreenToggle(event)) {
+        toggleFullscreen();
+        return;
+    }
+    for (const sf::Event& translated : Input::translate(event)) {
+        state.handleEvent(translated);
+    }
+    if (event.type == sf::Event::Closed) {
+        exitRequested = true;
     }
     // Ctrl+C or kill from a terminal ends the game the way closing the window does.
     if (ShutdownSignal::requested()) {
@@ -145,4 +223,5 @@ void Game::shutDown() {
     Audio::stopSFX();
     Audio::stopEngines();
     Settings::saveSettings();
+    Preferences::save();
 }

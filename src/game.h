@@ -7,10 +7,15 @@
 #include <memory>
 
 #include "frametimer.h"
+#include "letterbox.h"
 #include "state.h"
 
 // Owns the only window, runs the fixed-step loop and keeps the stack of screens.
 // Pushes take effect at once; pops are carried out at the end of the frame.
+//
+// Screens draw into a canvas of the native size times a whole number (the settings' scale in a
+// window, the largest that fits in full screen), which every frame is shown centred in the
+// window with black borders around it. F11 and Alt+Enter switch full screen on any screen.
 class Game {
    public:
     Game(int nativeWidth, int nativeHeight, int updatesPerSecond);
@@ -29,9 +34,24 @@ class Game {
     void popState();
     void popStatesUntil(unsigned int n);
 
+    // (Re)creates the window: full screen when the preferences say so, else the native size
+    // times the settings' multiplier; then the canvas at the native size times the multiplier
+    // in use.
     void updateResolution();
+    // The size screens draw at: the canvas's, the native size times the multiplier in use.
     void getCurrentResolution(unsigned int& width, unsigned int& height) const;
     const sf::RenderWindow& getWindow() const { return window; }
+    // What the screens draw into; copy this, not the window, to keep a picture of the screen.
+    const sf::RenderTexture& getCanvas() const { return letterbox.getCanvas(); }
+    unsigned int getMultiplier() const { return multiplier; }
+
+    // Switches between the window and full screen and keeps the choice in the preferences.
+    void toggleFullscreen();
+    // F11, or Enter with Alt held.
+    static bool isFullscreenToggle(const sf::Event& event);
+
+    // Hands one window event to the top state as the loop does (tests feed events here).
+    void deliverEvent(const sf::Event& event);
 
     bool isExitRequested() const { return exitRequested; }
     std::size_t getStackSize() const { return stateStack.size(); }
@@ -42,11 +62,19 @@ class Game {
 
    private:
     void pollEvents(State& state);
+    void dispatchEvent(State& state, const sf::Event& event);
+    void resizeCanvas();
+    void centreOnScreen();
+    sf::Vector2u nativeSize() const;
     void handleTryPop();
     void shutDown();
 
     int nativeWidth, nativeHeight;
     sf::RenderWindow window;
+    Letterbox letterbox;
+    unsigned int multiplier = 1;
+    // Set when the window was made anew: the next frame draws even an idle screen.
+    bool redrawRequested = false;
     int updatesPerSecond;
     bool exitRequested = false;
     int pendingPops = 0;

@@ -1,5 +1,6 @@
 #include "headlessrace.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 
@@ -35,8 +36,16 @@ HeadlessRace::HeadlessRace(CCOption ccOption, int lapsToRun, unsigned int seed)
     : ccOption(ccOption),
       lapsToRun(lapsToRun),
       seed(seed),
-      raceStep(drivers, positions, nullptr, false) {
+      raceStep(drivers, positions, nullptr, false),
+      previousSounds(&HudSounds::current()) {
     raceStep.setRaceLaps(lapsToRun);
+    HudSounds::use(&silence);
+}
+
+HeadlessRace::~HeadlessRace() {
+    // Items may point at this race's karts: none outlives the race.
+    Map::instance.itemObjects.clear();
+    HudSounds::use(previousSounds);
 }
 
 void HeadlessRace::loadFloorObjectAssets() {
@@ -68,6 +77,9 @@ void HeadlessRace::start() {
     StateRace::currentTime = sf::Time::Zero;
     Driver::realPlayer = nullptr;
     CollisionHashMap::resetDynamic();
+    Map::instance.itemObjects.clear();
+    peakItemCount = 0;
+    raceStep.restartItems();
     createDrivers();
     placeOnGrid();
 }
@@ -92,6 +104,14 @@ void HeadlessRace::placeOnGrid() {
         results[driver.id].id = driver.id;
         results[driver.id].gridPlace = place;
     }
+    panelRefiller = positions[RaceGrid::NUM_KARTS - 1];
+    refillerLaps = 0;
+}
+
+void HeadlessRace::refillPanelsOnNewLap() {
+    if (!panelRefiller || panelRefiller->maxLapSoFar <= refillerLaps) return;
+    refillerLaps = panelRefiller->maxLapSoFar;
+    if (panelRefiller->laps <= lapsToRun) Map::reactivateQuestionPanels();
 }
 
 void HeadlessRace::step() {
@@ -101,6 +121,13 @@ void HeadlessRace::step() {
 
 void HeadlessRace::recordProgress() {
     const sf::Time now = StateRace::currentTime;
+    refillPanelsOnNewLap();
+    peakItemCount = std::max(peakItemCount, Map::instance.itemObjects.size());
+    for (std::size_t i = 0; i < drivers.size(); i++) {
+        HeadlessDriverResult& result = results[drivers[i]->id];
+        result.itemsUsed = raceStep.getTally(i).itemsUsed;
+        result.hitsTaken = raceStep.getTally(i).hitsTaken;
+    }
     // In ranking order, so that karts finishing in the same step are listed as ranked.
     for (Driver* driver : positions) {
         HeadlessDriverResult& result = results[driver->id];

@@ -9,6 +9,7 @@
 
 #include "definitions.h"
 #include "entities/driver.h"
+#include "gui/hudsounds.h"
 #include "racestep.h"
 
 // What one kart did in a headless race.
@@ -21,15 +22,20 @@ struct HeadlessDriverResult {
     int stuckRelocations = 0;
     int falls = 0;
     bool leftCourse = false;
+    std::array<int, NUM_POWER_UPS> itemsUsed{};  // by PowerUps value
+    int hitsTaken = 0;
 };
 
 // A race of eight computer drivers on one circuit with no window and no sound, stepped at the
-// game's fixed rate through the same race step as the race screen.
+// game's fixed rate through the same race step as the race screen (items included).
 class HeadlessRace {
    public:
     static const sf::Time STEP;
 
     HeadlessRace(CCOption ccOption, int lapsToRun, unsigned int seed);
+    ~HeadlessRace();
+    HeadlessRace(const HeadlessRace&) = delete;
+    HeadlessRace& operator=(const HeadlessRace&) = delete;
 
     // Loads the circuit of the folder and its guidance field and puts the karts on the grid.
     // False (with a message on the error stream) when the circuit cannot be raced.
@@ -47,6 +53,8 @@ class HeadlessRace {
     const std::vector<HeadlessDriverResult>& getResults() const { return results; }
     // Character indices in the order the karts crossed the finish.
     const std::vector<int>& getFinishingOrder() const { return finishingOrder; }
+    // The most items and effects the course held at once during the race.
+    std::size_t getPeakItemCount() const { return peakItemCount; }
     const RaceRankingArray& getRanking() const { return positions; }
     const RaceStep::DriverArray& getDrivers() const { return drivers; }
     RaceStep& getRaceStep() { return raceStep; }
@@ -59,9 +67,17 @@ class HeadlessRace {
     static void loadFloorObjectAssets();
 
    private:
+    // Whatever the items would sound like goes nowhere.
+    class Silence : public HudSounds {
+       public:
+        void play(SFX, bool) override {}
+        void stop(SFX) override {}
+    };
+
     void createDrivers();
     void placeOnGrid();
     void recordProgress();
+    void refillPanelsOnNewLap();
 
     CCOption ccOption;
     int lapsToRun;
@@ -71,4 +87,11 @@ class HeadlessRace {
     RaceStep raceStep;
     std::vector<HeadlessDriverResult> results;
     std::vector<int> finishingOrder;
+    std::size_t peakItemCount = 0;
+    // In a race the item panels refill whenever the player starts a new lap. Nobody plays
+    // here: the kart on the player's grid place stands in for the player.
+    const Driver* panelRefiller = nullptr;
+    int refillerLaps = 0;
+    Silence silence;
+    HudSounds* previousSounds;
 };

@@ -29,7 +29,7 @@ RaceStep::RaceStep(const DriverArray& drivers, RaceRankingArray& positions,
 bool RaceStep::run(const sf::Time& deltaTime) {
     advanceClock(deltaTime);
     updateDrivers(deltaTime);
-    if (itemDecisions) itemDecisions();
+    decideItems();
     updateObjects(deltaTime);
     rebuildDynamicCells();
     resolveCollisions();
@@ -50,6 +50,36 @@ void RaceStep::updateDrivers(const sf::Time& deltaTime) {
     }
 }
 
+void RaceStep::decideItems() {
+    if (StateRace::currentTime <= nextItemCheck) return;
+    nextItemCheck = StateRace::currentTime + StateRace::TIME_BETWEEN_ITEM_CHECKS;
+    for (std::size_t i = 0; i < drivers.size(); i++) {
+        const std::shared_ptr<Driver>& driver = drivers[i];
+        if (driver == player || driver->powerUp == PowerUps::NONE) continue;
+        countItemUse(i, Item::decideAndUse(driver, positions, driver->itemProbModifier));
+    }
+}
+
+void RaceStep::restartItems() {
+    nextItemCheck = sf::Time::Zero;
+    tallies.fill(KartTally());
+}
+
+void RaceStep::usePlayerItem(bool front) {
+    if (!player || !player->canDrive()) return;
+    const PowerUps held = player->powerUp;
+    Item::useItem(player, positions, front, false);
+    if (held == player->powerUp) return;
+    for (std::size_t i = 0; i < drivers.size(); i++) {
+        if (drivers[i] == player) countItemUse(i, held);
+    }
+}
+
+void RaceStep::countItemUse(std::size_t index, PowerUps used) {
+    const int kind = static_cast<int>(used);
+    if (kind > 0 && kind < NUM_POWER_UPS) tallies[index].itemsUsed[kind]++;
+}
+
 void RaceStep::updateObjects(const sf::Time& deltaTime) {
     Map::updateObjects(deltaTime);
     if (withAudio && player) Audio::updateListener(player->position, player->posAngle, player->height);
@@ -62,10 +92,10 @@ void RaceStep::rebuildDynamicCells() {
 }
 
 void RaceStep::resolveCollisions() {
-    for (const auto& driver : drivers) resolveCollisionsOf(*driver);
+    for (std::size_t i = 0; i < drivers.size(); i++) resolveCollisionsOf(*drivers[i], tallies[i]);
 }
 
-void RaceStep::resolveCollisionsOf(Driver& driver) {
+void RaceStep::resolveCollisionsOf(Driver& driver, KartTally& tally) {
     const sf::Vector2f velocity =
         sf::Vector2f(std::cos(driver.posAngle), std::sin(driver.posAngle)) * driver.speedForward;
     const float weight = driver.vehicle->weight;
@@ -79,7 +109,7 @@ void RaceStep::resolveCollisionsOf(Driver& driver) {
         if (d2 <= reach * reach &&
             object->solveCollision(collision, velocity, driver.position, weight, driver.height,
                                    immune, d2)) {
-            applyCollision(driver);
+            applyCollision(driver, tally);
             return;
         }
     }
@@ -89,18 +119,19 @@ void RaceStep::resolveCollisionsOf(Driver& driver) {
         if (d2 < reach * reach &&
             object->solveCollision(collision, velocity, driver.position, weight, driver.height,
                                    immune, d2)) {
-            applyCollision(driver);
+            applyCollision(driver, tally);
             return;
         }
     }
 }
 
-void RaceStep::applyCollision(Driver& driver) const {
+void RaceStep::applyCollision(Driver& driver, KartTally& tally) const {
     driver.collisionMomentum = collision.momentum;
     driver.speedForward *= collision.speedFactor;
     driver.speedTurn *= collision.speedFactor;
     switch (collision.type) {
         case CollisionType::HIT:
+            if (!driver.isImmune()) tally.hitsTaken++;
             driver.applyHit();
             break;
         case CollisionType::SMASH:

@@ -1,7 +1,5 @@
 #include "settings.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cctype>
 #include <cstdlib>
@@ -109,10 +107,7 @@ void Settings::setFilePath(const std::string& path) { instance.filePath = path; 
 
 const std::string& Settings::getFilePath() { return instance.filePath; }
 
-std::string Settings::getTemporaryPath() {
-    // One name per process, so that two games saving at once never share a half-written file.
-    return instance.filePath + ".tmp" + std::to_string(static_cast<long>(getpid()));
-}
+std::string Settings::getTemporaryPath() { return temporaryPathFor(instance.filePath); }
 
 bool Settings::setResolutionIndex(int index) {
     if (index < 0 || index >= static_cast<int>(ALLOWED_MULTIPLIERS.size())) {

@@ -1,10 +1,13 @@
-// Every circuit is raceable: eight computer karts finish five laps at every engine class.
+// Every circuit is raceable: eight computer karts finish five laps at every engine class, using
+// items on the way, and the course never fills up with items.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <tuple>
 
+#include "entities/item.h"
 #include "headlessrace.h"
+#include "map/map.h"
 #include "input/input.h"
 
 namespace {
@@ -15,6 +18,9 @@ constexpr int RACE_LAPS = 5;
 constexpr float EXPECTED_RACE_SECONDS_100CC = 150.0f;
 constexpr int MAX_STUCK_RELOCATIONS = 2;
 constexpr unsigned int SEED = 20261215;
+// Bananas lie until touched and every coin gained or lost is a short effect; far more than this
+// at once would mean items that never leave.
+constexpr std::size_t MAX_ITEMS_ON_COURSE = 40;
 
 class CircuitRace : public ::testing::TestWithParam<std::tuple<int, int>> {
    protected:
@@ -36,6 +42,21 @@ TEST_P(CircuitRace, EightComputerKartsFinishFiveLaps) {
         EXPECT_TRUE(result.finished) << "laps done " << result.lapTimes.size();
         EXPECT_LE(result.stuckRelocations, MAX_STUCK_RELOCATIONS);
         EXPECT_FALSE(result.leftCourse);
+    }
+    int itemsUsed = 0, hits = 0;
+    for (const HeadlessDriverResult& result : race.getResults()) {
+        for (const int count : result.itemsUsed) itemsUsed += count;
+        hits += result.hitsTaken;
+    }
+    EXPECT_GT(itemsUsed, 0);
+    EXPECT_GT(hits, 0);
+    EXPECT_LE(race.getPeakItemCount(), MAX_ITEMS_ON_COURSE);
+    // Whatever is still on the course lies on it: items that left it or broke are gone.
+    for (const auto& item : Map::instance.itemObjects) {
+        EXPECT_FALSE(item->used) << item->name();
+        EXPECT_TRUE(item->position.x >= 0.0f && item->position.x <= 1.0f &&
+                    item->position.y >= 0.0f && item->position.y <= 1.0f)
+            << item->name();
     }
     ASSERT_TRUE(finished);
     for (int k = 0; k < 8; k++) {

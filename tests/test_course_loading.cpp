@@ -582,7 +582,7 @@ TEST(MapWindow, TheGameLendsItsWindowToTheMapForItsLifetime) {
     Settings::setFilePath(dir.file(Settings::FILE_NAME));
     {
         Game game(256, 224, 60);
-        EXPECT_EQ(Map::instance.gameWindow, &game.getWindow());
+        EXPECT_EQ(Map::instance.gameWindow, &game.getCanvas());
     }
     EXPECT_EQ(Map::instance.gameWindow, nullptr);
     Settings::setFilePath(Settings::FILE_NAME);

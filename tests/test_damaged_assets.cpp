@@ -22,17 +22,13 @@
 #include "entities/pipe.h"
 #include "entities/stompblock.h"
 #include "entities/wallobject.h"
+#include "gamecopy.h"
 #include "map/map.h"
 #include "map/mode7.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // A real picture cut off after its first part, as an interrupted copy leaves it.
 void writeCutPicture(const fs::path& path) {
@@ -117,48 +113,33 @@ TEST_F(DamagedAssets, AFirstCircuitThatCannotBeLoadedShowsANeutralCourseAndMinim
 
 // The real game with a copy of its assets in which a few files are damaged: it starts, races
 // for a few seconds under the accelerate key and ends on a window close with status 0.
-const char* const GAME_SCRIPT = R"(#!/bin/bash
-cd "$1"
-export ALSOFT_CONF="$PWD/alsoft.conf"
-./rallora > game.log 2>&1 &
-game=$!
-for i in $(seq 1 300); do
-  window=$(xdotool search --name '^Rallora$' 2> /dev/null | head -n 1)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -z "$window" ] && { kill -KILL $game; echo "no window" > status; exit 0; }
-xdotool windowfocus --sync "$window" 2> /dev/null
-sleep 2
-xwd -id "$window" -silent > first.xwd
+const char* const AFTER_WINDOW_DRIVE_AND_CLOSE = R"(xdotool windowfocus --sync "$window" 2> /dev/null
+sleep 3
+xwd -id "$window" -silent > "$3/first.xwd"
 xdotool keydown x
 sleep 2
 xdotool keyup x
-xwd -id "$window" -silent > second.xwd
-./rallora-closewindow "$window"
+xwd -id "$window" -silent > "$3/second.xwd"
+"$closewindow" "$window"
 for i in $(seq 1 300); do
   kill -0 $game 2> /dev/null || break
   sleep 0.1
 done
-kill -0 $game 2> /dev/null && { kill -KILL $game; echo hung > status; exit 0; }
+kill -0 $game 2> /dev/null && { kill -KILL $game; echo hung > "$3/status"; exit 0; }
 wait $game
-echo $? > status
+echo $? > "$3/status"
 )";
 
 TEST_F(DamagedAssets, TheGameRunsOnWithCutPicturesBrokenSoundsAndAGarbageCourse) {
-    const fs::path build = fs::current_path();
     for (const char* file : {"rallora", "rallora-closewindow", "assets"}) {
-        if (!fs::exists(build / file)) GTEST_SKIP() << file << " is not in the working folder";
+        if (!fs::exists(file)) GTEST_SKIP() << file << " is not in the working folder";
     }
-    if (std::system("command -v xvfb-run > /dev/null && command -v xdotool > /dev/null && "
-                    "command -v xwd > /dev/null") != 0) {
-        GTEST_SKIP() << "xvfb-run, xdotool and xwd are needed";
+    for (const char* tool : {"xvfb-run", "xdotool", "xwd"}) {
+        if (!gamecopy::toolAvailable(tool)) GTEST_SKIP() << tool << " is needed";
     }
-    fs::copy(build / "assets", dir / "assets", fs::copy_options::recursive);
-    fs::create_symlink(build / "rallora", dir / "rallora");
-    fs::create_symlink(build / "rallora-closewindow", dir / "rallora-closewindow");
-    std::ofstream(dir / "run.sh") << GAME_SCRIPT;
-    std::ofstream(dir / "alsoft.conf") << "[general]\ndrivers=wave\n[wave]\nfile=/dev/null\n";
+    gamecopy::GameCopy game("damaged-game", false);
+    const fs::path assets = game.gameFolder / "assets";
+    fs::copy("assets", assets, fs::copy_options::recursive);
 
     // One of each kind of loader: HUD pictures, wall objects, course objects, sounds, music,
     // the circuit's text files.
@@ -166,7 +147,8 @@ TEST_F(DamagedAssets, TheGameRunsOnWithCutPicturesBrokenSoundsAndAGarbageCourse)
     const std::vector<std::string> cutPictures = {"assets/gui/items.png", "assets/objects/wall/misc.png",
                                                   "assets/misc/shadow.png", "assets/drivers/grumak.png"};
     for (const std::string& picture : cutPictures) {
-        fs::resize_file(dir / picture, fs::file_size(dir / picture) / 3);
+        const fs::path file = game.gameFolder / picture;
+        fs::resize_file(file, fs::file_size(file) / 3);
     }
     std::mt19937 random(7);
     std::string garbage(3000, ' ');
@@ -174,16 +156,17 @@ TEST_F(DamagedAssets, TheGameRunsOnWithCutPicturesBrokenSoundsAndAGarbageCourse)
     for (const std::string& file : {std::string("assets/sfx/coin.ogg"),
                                     std::string("assets/music/tournament_win.ogg"),
                                     circuit + "/objects.txt", circuit + "/base.txt"}) {
-        std::ofstream(dir / file, std::ios::binary | std::ios::trunc) << garbage;
+        std::ofstream(game.gameFolder / file, std::ios::binary | std::ios::trunc) << garbage;
     }
-    fs::remove(dir / circuit / "gradient.txt");
-    fs::remove(dir / circuit / "position.txt");
+    fs::remove(game.gameFolder / circuit / "gradient.txt");
+    fs::remove(game.gameFolder / circuit / "position.txt");
 
-    const std::string command = "timeout 120 xvfb-run -a -s '-screen 0 1024x768x24' bash '" +
-                                (dir / "run.sh").string() + "' '" + dir.string() + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    const std::string log = readFile(dir / "game.log");
-    EXPECT_EQ(readFile(dir / "status"), "0\n") << log;
+    const std::string script = "closewindow='" + fs::absolute("rallora-closewindow").string() +
+                               "'\n" + gamecopy::startAndWaitForWindow() +
+                               AFTER_WINDOW_DRIVE_AND_CLOSE;
+    ASSERT_EQ(game.run(script, "1024x768"), 0) << game.read("game.log");
+    const std::string log = game.read("game.log");
+    EXPECT_EQ(game.read("status"), "0\n") << log;
     for (const std::string& picture : cutPictures) {
         EXPECT_NE(log.find("'" + picture + "'"), std::string::npos) << picture << " not named:\n" << log;
     }
@@ -194,7 +177,7 @@ TEST_F(DamagedAssets, TheGameRunsOnWithCutPicturesBrokenSoundsAndAGarbageCourse)
     // The graphics library's own complaints about pictures are replaced by the game's lines.
     EXPECT_EQ(log.find("Failed to load image"), std::string::npos) << log;
     // The race went on: the picture moved.
-    EXPECT_NE(readFile(dir / "first.xwd"), readFile(dir / "second.xwd"));
+    EXPECT_NE(game.read("first.xwd"), game.read("second.xwd"));
 }
 
 }  // namespace

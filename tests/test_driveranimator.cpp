@@ -195,6 +195,8 @@ TEST_F(DriverAnimatorTest, ViewSpriteShowsTheSideTheCameraSeesAtCourseScale) {
         {0.0f, 0, true},           {PI / 2.0f, 7, true},       {PI, 11, false},
         {1.5f * PI, 7, false},     {2.0f * PI + PI / 2.0f, 7, true},
         {std::nextafter(2.0f * PI, 0.0f), 0, false},
+        // A kart facing the camera from the other side: seen from the front, not the back.
+        {-PI, 11, false},          {-PI / 2.0f, 7, false},     {-0.01f, 0, false},
     };
     for (const Case& c : cases) {
         animator.setViewSprite(c.angle);

@@ -107,7 +107,8 @@ for i in $(seq 1 100); do
 done
 [ -z "$window" ] && { kill $game; exit 3; }
 xdotool windowfocus --sync "$window" 2>/dev/null
-sleep 2.5
+# Two seconds of splash, then the race.
+sleep 4.5
 import -window "$window" "$out/start.png"
 xdotool keydown x
 sleep 3

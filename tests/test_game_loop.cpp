@@ -65,7 +65,7 @@ class GameLoopTest : public ::testing::Test {
    protected:
     void SetUp() override {
         game = std::make_unique<Game>(256, 224, UPDATES_PER_SECOND);
-        // Let the bottom state push its first screen, then stack a recording state on top.
+        // A first frame of the bottom state (the splash), then recording states go on top.
         game->runFrame(sf::milliseconds(1));
         baseSize = game->getStackSize();
     }

@@ -104,7 +104,7 @@ TEST_F(GameSettingsTest, FirstStartWritesADefaultFileAndEndingTheGameSavesItOnce
     ASSERT_TRUE(fs::exists(path));
 
     Settings::setResolutionIndex(1);
-    game.runFrame(sf::milliseconds(1));  // the bottom state pushes its first screen
+    game.runFrame(sf::milliseconds(1));  // the splash's first frame
     game.popStatesUntil(0);
     game.runFrame(sf::milliseconds(20));
     ASSERT_FALSE(game.getWindow().isOpen());

@@ -8,6 +8,7 @@
 #include "map/map.h"
 #include "states/quickrace.h"
 #include "states/race.h"
+#include "splash_support.h"
 
 namespace {
 
@@ -20,11 +21,12 @@ sf::Event acceptKey() {
 
 TEST(QuickRace, StartsThePlayerEighthOnTheFirstCircuitAt100ccAndRacesAgainOnAccept) {
     Game game(256, 224, 60);
-    game.runFrame(sf::milliseconds(1));  // the bottom state pushes the first screen and its race
+    // After the splash the bottom state pushes the first screen and its race.
+    const sf::Time clock = splash::runThrough(game);
     ASSERT_EQ(game.getStackSize(), 3u);
     EXPECT_EQ(game.getTopState()->string(), "Race");
     game.popState();
-    game.runFrame(sf::milliseconds(1));
+    game.runFrame(clock + sf::milliseconds(1));
     ASSERT_EQ(game.getTopState()->string(), "QuickRace");
     auto first = std::static_pointer_cast<StateQuickRace>(game.getTopState());
 
@@ -43,7 +45,7 @@ TEST(QuickRace, StartsThePlayerEighthOnTheFirstCircuitAt100ccAndRacesAgainOnAcce
     EXPECT_EQ(Driver::realPlayer.get(), &player);
 
     // Back from the race the screen waits; the accept key starts the next race.
-    game.runFrame(sf::milliseconds(40));
+    game.runFrame(clock + sf::milliseconds(40));
     EXPECT_EQ(game.getStackSize(), 2u);
     first->handleEvent(acceptKey());
     first->update(sf::Time::Zero);

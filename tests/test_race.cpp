@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "game.h"
 #include "gui/gui.h"
 #include "input/input.h"
+#include "entities/redshell.h"
 #include "race_fixture.h"
 #include "states/race.h"
 
@@ -47,7 +49,6 @@ class RaceStateTest : public ::testing::Test {
     }
 
     void TearDown() override {
-        StateRace::itemRules = StateRace::ItemRules();
         if (!race->isRaceFinished()) game->popState();
         flushPops();
         Input::useRealKeyboard();
@@ -71,30 +72,44 @@ std::unique_ptr<Game> RaceStateTest::game;
 sf::Time RaceStateTest::clockReading;
 
 TEST_F(RaceStateTest, ComputerItemChecksRunAtOnceThenFifteenTimesASecond) {
-    std::vector<int> asked, used;
-    std::vector<bool> usedFront;
-    StateRace::itemRules.useProbability = [&asked](const std::shared_ptr<Driver>& driver,
-                                                   const RaceRankingArray&) {
-        asked.push_back(driver->id);
-        return std::make_pair(driver->id == 1 ? 1.5f : 0.0f, driver->id == 1);
-    };
-    StateRace::itemRules.use = [&](const std::shared_ptr<Driver>& driver, RaceRankingArray&,
-                                   bool front, bool) {
-        used.push_back(driver->id);
-        usedFront.push_back(front);
-    };
-    drivers[0]->powerUp = PowerUps::BANANA;  // the player decides for itself
-    drivers[1]->powerUp = PowerUps::GREEN_SHELL;
-    drivers[2]->powerUp = PowerUps::RED_SHELL;
-
-    const std::size_t expectedAsked[6] = {2, 2, 2, 2, 2, 4};
+    // Eager drivers: a coin is used whenever its holder is asked.
+    for (int i = 0; i < 8; i++) drivers[i]->itemProbModifier = 1e-6f;
+    std::vector<int> coins;
     for (int k = 0; k < 6; k++) {
+        drivers[0]->powerUp = PowerUps::COIN;  // the player decides for itself
+        drivers[1]->powerUp = PowerUps::COIN;
+        drivers[1]->itemUsableTime = sf::Time::Zero;  // as if picked up long ago
         step();
-        EXPECT_EQ(asked.size(), expectedAsked[k]) << "step " << k + 1;
+        coins.push_back(drivers[1]->coins);
     }
-    EXPECT_EQ(asked, (std::vector<int>{1, 2, 1, 2}));
-    EXPECT_EQ(used, (std::vector<int>{1, 1}));
-    EXPECT_EQ(usedFront, (std::vector<bool>{true, true}));
+    EXPECT_EQ(coins, (std::vector<int>{2, 2, 2, 2, 2, 4}));
+    EXPECT_EQ(drivers[0]->coins, 0);
+    EXPECT_EQ(drivers[0]->powerUp, PowerUps::COIN);
+}
+
+TEST_F(RaceStateTest, ComputerRedShellsGoWhereTheStrategySays) {
+    for (int i = 0; i < 8; i++) drivers[i]->itemProbModifier = 1e-6f;
+    // The leader's red shell goes backwards; the second, in its final lap, fires ahead at it.
+    drivers[1]->laps = 6;
+    drivers[7]->laps = 5;
+    step();
+    ASSERT_EQ(drivers[1]->rank, 0);
+    ASSERT_EQ(drivers[7]->rank, 1);
+    drivers[1]->powerUp = PowerUps::RED_SHELL;
+    drivers[7]->powerUp = PowerUps::RED_SHELL;
+    for (int k = 0; k < 6 && drivers[7]->powerUp != PowerUps::NONE; k++) step();
+    EXPECT_EQ(drivers[1]->powerUp, PowerUps::NONE);
+    EXPECT_EQ(drivers[7]->powerUp, PowerUps::NONE);
+    std::vector<const RedShell*> shells;
+    for (const auto& item : Map::instance.itemObjects) {
+        if (const auto* shell = dynamic_cast<const RedShell*>(item.get())) shells.push_back(shell);
+    }
+    ASSERT_EQ(shells.size(), 2u);
+    const RedShell& leaders = *(shells[0]->target ? shells[1] : shells[0]);
+    const RedShell& seconds = *(shells[0]->target ? shells[0] : shells[1]);
+    EXPECT_EQ(seconds.target, drivers[1].get());
+    EXPECT_EQ(leaders.target, nullptr);
+    EXPECT_GT(leaders.position.y, drivers[1]->position.y);  // behind a kart facing up
 }
 
 TEST_F(RaceStateTest, PlayersRankReachesTheHudEveryStep) {
@@ -176,17 +191,23 @@ TEST_F(RaceStateTest, HoldingTheDriftKeyHopsOncePerPress) {
     EXPECT_GT(player.height, 0.0f);
 }
 
-TEST_F(RaceStateTest, PlayerWhoCannotDriveUsesNoItem) {
-    int uses = 0;
-    StateRace::itemRules.use = [&uses](const std::shared_ptr<Driver>&, RaceRankingArray&, bool,
-                                       bool) { uses++; };
+TEST_F(RaceStateTest, PlayerUsesTheHeldItemWithEitherKeyOnlyWhileAbleToDrive) {
+    Driver& player = *drivers[0];
+    StateRace::currentTime = sf::seconds(1.0f);
+    player.powerUp = PowerUps::COIN;
     race->handleEvent(keyEvent(sf::Event::KeyPressed, Key::ITEM_FRONT));
+    EXPECT_EQ(player.coins, 2);
+    EXPECT_EQ(player.powerUp, PowerUps::NONE);
+    StateRace::currentTime += sf::seconds(3.0f);  // past the wait after picking up nothing
+    player.powerUp = PowerUps::COIN;
     race->handleEvent(keyEvent(sf::Event::KeyPressed, Key::ITEM_BACK));
-    EXPECT_EQ(uses, 2);
-    drivers[0]->applyHit();
-    ASSERT_FALSE(drivers[0]->canDrive());
+    EXPECT_EQ(player.coins, 4);
+    player.applyHit();
+    ASSERT_FALSE(player.canDrive());
+    player.powerUp = PowerUps::COIN;
     race->handleEvent(keyEvent(sf::Event::KeyPressed, Key::ITEM_FRONT));
-    EXPECT_EQ(uses, 2);
+    EXPECT_EQ(player.coins, 2);  // only the hit's loss
+    EXPECT_EQ(player.powerUp, PowerUps::COIN);
 }
 
 }  // namespace

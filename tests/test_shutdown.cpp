@@ -11,11 +11,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "audio/audio.h"
 #include "audiotestsupport.h"
 #include "game.h"
+#include "gamecopy.h"
 #include "input/input.h"
 #include "settings.h"
 #include "shutdownsignal.h"
@@ -118,59 +120,42 @@ TEST_F(GameShutdownTest, InterruptInTheMiddleOfARunSilencesTheGameAndSavesTheSet
 
 // The real game, on a display of its own: started, given time to reach its race, then sent
 // the signal. It must end by itself with status 0, having rewritten its settings file.
-const char* const SIGNAL_SCRIPT = R"(#!/bin/bash
-cd "$1"; signal=$2
-export ALSOFT_CONF="$PWD/alsoft.conf"
-./rallora > game.log 2>&1 &
-game=$!
-for i in $(seq 1 300); do
-  xdotool search --name '^Rallora$' > /dev/null 2>&1 && break
-  sleep 0.1
-done
-sleep 2
+const char* const AFTER_WINDOW_SEND_SIGNAL = R"(sleep 3
 kill -s "$signal" $game
 for i in $(seq 1 300); do
   kill -0 $game 2> /dev/null || break
   sleep 0.1
 done
-kill -0 $game 2> /dev/null && { kill -KILL $game; echo hung > status; exit 0; }
+kill -0 $game 2> /dev/null && { kill -KILL $game; echo hung > "$3/status"; exit 0; }
 wait $game
-echo $? > status
+echo $? > "$3/status"
 )";
 
 class RealGameShutdownTest : public ::testing::TestWithParam<const char*> {
    protected:
     void SetUp() override {
-        if (std::system("command -v xvfb-run > /dev/null && command -v xdotool > /dev/null") != 0) {
+        if (!gamecopy::toolAvailable("xvfb-run") || !gamecopy::toolAvailable("xdotool")) {
             GTEST_SKIP() << "xvfb-run and xdotool are needed";
         }
-        const fs::path build = fs::current_path();
-        if (!fs::exists(build / "rallora") || !fs::exists(build / "assets")) {
+        if (!fs::exists("rallora") || !fs::exists("assets")) {
             GTEST_SKIP() << "the game and its assets are not in the working folder";
         }
-        dir = audiotest::makeTempDir(std::string("signal-") + GetParam());
-        fs::create_symlink(build / "assets", dir / "assets");
-        fs::create_symlink(build / "rallora", dir / "rallora");
-        std::ofstream(dir / "run.sh") << SIGNAL_SCRIPT;
-        std::ofstream(dir / "alsoft.conf") << "[general]\ndrivers=wave\n[wave]\nfile=/dev/null\n";
-    }
-    void TearDown() override {
-        if (!dir.empty()) fs::remove_all(dir);
+        game = std::make_unique<gamecopy::GameCopy>(std::string("signal-") + GetParam(), true);
     }
 
-    fs::path dir;
+    std::unique_ptr<gamecopy::GameCopy> game;
 };
 
 TEST_P(RealGameShutdownTest, EndsWithStatusZeroAndSavesItsSettings) {
     // A header the game never writes, and the smallest window: after an orderly end the file
     // holds the game's own header and the same scale.
-    std::ofstream(dir / Settings::FILE_NAME) << "written by hand\nresolution=1\n";
-    const std::string command = "timeout 120 xvfb-run -a -s '-screen 0 640x480x24' bash '" +
-                                (dir / "run.sh").string() + "' '" + dir.string() + "' " +
-                                GetParam();
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    EXPECT_EQ(readFile(dir / "status"), "0\n") << readFile(dir / "game.log");
-    const std::string saved = readFile(dir / Settings::FILE_NAME);
+    const std::string settings = std::string("game/") + Settings::FILE_NAME;
+    std::ofstream(game->root / settings) << "written by hand\nresolution=1\n";
+    const std::string script = std::string("signal=") + GetParam() + "\n" +
+                               gamecopy::startAndWaitForWindow() + AFTER_WINDOW_SEND_SIGNAL;
+    ASSERT_EQ(game->run(script, "640x480"), 0) << game->read("game.log");
+    EXPECT_EQ(game->read("status"), "0\n") << game->read("game.log");
+    const std::string saved = game->read(settings);
     EXPECT_EQ(saved.rfind(std::string(Settings::HEADER) + "\n", 0), 0u) << saved;
     EXPECT_NE(saved.find("\nresolution=1\n"), std::string::npos) << saved;
 }

@@ -1,7 +1,5 @@
 #include "ai/gradientdescent.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -57,7 +55,6 @@ constexpr std::array<int, 11> LAND_WEIGHTS = {
 
 const char* const GRADIENT_FILE = "/gradient.txt";
 const char* const POSITION_FILE = "/position.txt";
-const char* const TEMPORARY_SUFFIX = ".tmp";
 
 using Matrix = AIGradientDescent::Matrix;
 
@@ -295,11 +292,10 @@ bool onlyWhitespaceLeft(std::istream& in) {
 }
 
 // Writes through a temporary file so that a failed write never leaves a half-written cache. The
-// temporary name carries the process id: two programs building the same circuit's field at once
+// temporary name is the process's own: two programs building the same circuit's field at once
 // (a race and a test run, say) must not write into each other's temporary file.
 bool writeCacheFile(const std::string& path, const std::string& content) {
-    return writeFileAtomically(path, path + TEMPORARY_SUFFIX + std::to_string(::getpid()),
-                               content);
+    return writeFileAtomically(path, content);
 }
 
 sf::Vector2i cellOf(const sf::Vector2f& position) {

@@ -301,7 +301,11 @@ void DriverAnimator::applyTimedLooks(sf::Sprite& target) const {
 
 void DriverAnimator::setViewSprite(float angle) {
     loadTextures();
-    const float a = std::fmod(angle, TWO_PI);
+    // The camera may look from either side of the kart's heading: a kart turned towards it
+    // from the right gives a negative difference, which is the same view one turn further on
+    // (left negative, every such kart would show its back).
+    float a = std::fmod(angle, TWO_PI);
+    if (a < 0.0f) a += TWO_PI;
     sprite.setScale(VIEW_SCALE, VIEW_SCALE);
     if (state == HIT) {
         if (spinIndex > SPIN_MIRROR_FROM) sprite.scale(-1.0f, 1.0f);

@@ -1,8 +1,18 @@
 #pragma once
 
+#include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/Rect.hpp>
+#include <SFML/Graphics/Texture.hpp>
+#include <SFML/System/Time.hpp>
+
+#include <array>
+#include <cstddef>
+#include <memory>
 #include <string>
 
 #include "entities/wallobject.h"
+
+class Driver;
 
 // The power-up a driver holds.
 enum class PowerUps : int {
@@ -15,12 +25,33 @@ enum class PowerUps : int {
     RED_SHELL = 6,
     THUNDER = 7
 };
+constexpr int NUM_POWER_UPS = 8;
+
+// A computer driver's answer to "use your item now?": how likely it is to use it in this check,
+// and whether forwards (true) or backwards (false).
+struct ItemChance {
+    float probability;
+    bool front;
+    bool operator==(const ItemChance& other) const {
+        return probability == other.probability && front == other.front;
+    }
+};
 
 // Something living in the course's item list: thrown items and short-lived effects. It has
 // its own picture (the wall object's sprite is its shadow) and raises `used` when finished,
 // after which the map drops it from the list.
+//
+// The class also holds what using a power-up does and how computer drivers decide to use
+// theirs: one piece of code for the race, the headless race and the demo.
 class Item : public WallObject {
    public:
+    // The race ranking: index 0 is the leader.
+    using Ranking = std::array<Driver*, 8>;
+
+    // A thunder shrinks the driver just ahead for this long, each further one a little longer.
+    static const sf::Time THUNDER_INITIAL_DURATION;
+    static const sf::Time THUNDER_INCREMENT_DURATION;
+
     sf::Sprite sprite;
     bool used = false;
 
@@ -32,4 +63,68 @@ class Item : public WallObject {
     virtual bool registersCollisions() const { return false; }
     // The class name, for diagnostics.
     virtual std::string name() const = 0;
+    // How much nearer the camera than its place the item is drawn (in normalised course
+    // units): an effect that belongs in front of a kart at its spot shows over it.
+    virtual float depthLead() const { return 0.0f; }
+
+    // Uses the driver's power-up: forwards or backwards (bananas and shells), unless the driver
+    // is not ready for it (roulette still turning, just picked up, spinning, carried by the
+    // official) and the use is not forced. The driver then holds nothing.
+    static void useItem(const std::shared_ptr<Driver>& driver, const Ranking& positions,
+                        bool front, bool forced);
+    // How likely a computer driver is to use the power-up it holds now.
+    static ItemChance getUseProbability(const std::shared_ptr<Driver>& driver,
+                                        const Ranking& positions);
+    // A computer driver's item decision: a random draw against the use probability divided by
+    // the modifier (a larger modifier, a more hesitant driver), then the use. Returns the
+    // power-up used, or NONE when it kept it.
+    static PowerUps decideAndUse(const std::shared_ptr<Driver>& driver, const Ranking& positions,
+                                 float probabilityModifier);
+
+   protected:
+    // What a thrown item does to a kart that touches it: a starred kart breaks it and drives
+    // on, any other kart spins out; either way the item breaks. False (nothing happens) when
+    // the heights differ too much or the item is already finished.
+    bool hitKart(CollisionData& data, float kartHeight, bool kartIsImmune);
+    // Frame timing of the animated effects: true (and the count restarts) once more than a
+    // frame's time has gone by.
+    static bool frameTimeUp(sf::Time& elapsed, const sf::Time& frameTime);
+    // An effect that plays its frames once: counts the time; true when the next frame is due
+    // and exists (frame is advanced); after the last frame the item is finished.
+    bool playFramesOnce(sf::Time& elapsed, const sf::Time& deltaTime, const sf::Time& frameTime,
+                        int& frame, int numFrames);
+    // Cuts the frames of an animated effect from one picture.
+    template <std::size_t N>
+    static void loadFrames(const std::string& file, const std::array<sf::IntRect, N>& rects,
+                           std::array<sf::Texture, N>& textures) {
+        sf::Image image;
+        bool ok = image.loadFromFile(file);
+        for (std::size_t k = 0; ok && k < N; k++) ok = textures[k].loadFromImage(image, rects[k]);
+        if (!ok) reportLoadError(file);
+    }
+    static void reportLoadError(const std::string& file);
+    // Whether the item has left the course square.
+    bool isOffCourse() const;
+    // Puts the item's own picture on its class texture, standing on its bottom centre.
+    void showTexture(const sf::Texture& texture);
 };
+
+// The computer drivers' item strategies: each answers for driver D and the ranking.
+// Straight road ahead or a slow kart: a good moment for a mushroom or a star.
+ItemChance strategySlowOrStraightLine(const Driver& driver, const Item::Ranking& positions);
+// Coins are worth collecting up to the cap.
+ItemChance strategyLessThanTenCoins(const Driver& driver, const Item::Ranking& positions);
+// The further back, the better a thunder.
+ItemChance strategyBetterWhenLast(const Driver& driver, const Item::Ranking& positions);
+// A banana dropped into the path of a driver close behind, or lobbed where one ahead will pass.
+ItemChance strategyBanana(const Driver& driver, const Item::Ranking& positions);
+// A green shell at a driver right behind or straight ahead.
+ItemChance strategyUserInFront(const Driver& driver, const Item::Ranking& positions);
+// A red shell when the driver ahead is far (it homes in), and always in the final lap.
+ItemChance strategyUseWhenFarFromNextInRanking(const Driver& driver,
+                                               const Item::Ranking& positions);
+// The floor probability every strategy falls back to.
+float strategyLowest();
+// The grading of the strategies: rises in ten steps towards 0.6 as x reaches the thresholds
+// 1 - base^i (i = 1..10).
+float itemGrade(float base, float x);

@@ -18,6 +18,16 @@ const std::array<sf::Keyboard::Key, Input::NUM_ACTIONS> DEFAULT_KEYS = {
     sf::Keyboard::Enter,  sf::Keyboard::Escape, sf::Keyboard::Up,  sf::Keyboard::Down,
     sf::Keyboard::Left,   sf::Keyboard::Right};
 
+// Where a pad's buttons sit for each action: the right thumb accelerates on the lowest face
+// button, brakes on the left one and throws items forward on the right one; the right shoulder
+// drifts, the left one throws items back. The menus accept and cancel with the same two face
+// buttons every pad's own menus use. Directions come from the stick and d-pad.
+const std::array<PadButton, Input::NUM_ACTIONS> DEFAULT_PAD_BUTTONS = {
+    PadButton::SOUTH,      PadButton::WEST,  PadButton::R_SHOULDER, PadButton::NONE,
+    PadButton::NONE,       PadButton::EAST,  PadButton::L_SHOULDER, PadButton::START,
+    PadButton::SOUTH,      PadButton::EAST,  PadButton::NONE,       PadButton::NONE,
+    PadButton::NONE,       PadButton::NONE};
+
 // Names of keys that are not part of a contiguous run (letters, digits, keypad, F keys).
 const std::pair<sf::Keyboard::Key, const char*> SINGLE_KEY_NAMES[] = {
     {sf::Keyboard::Escape, "escape"},    {sf::Keyboard::LControl, "l ctrl"},
@@ -46,17 +56,37 @@ int offset(sf::Keyboard::Key code, sf::Keyboard::Key first) {
 
 }  // namespace
 
-Input::Input() : map(DEFAULT_KEYS) {}
+Input::Input() : map(DEFAULT_KEYS), padMap(DEFAULT_PAD_BUTTONS) {}
 
 void Input::setWindow(const sf::Window* window) { instance.window = window; }
 
 bool Input::held(Key action) {
     // The key is asked first; without the focus nothing is ever held.
-    return isKeyDown(get(action)) && hasFocus();
+    return (isKeyDown(get(action)) || padHeld(action)) && hasFocus();
 }
 
 bool Input::pressed(const sf::Event& event, Key action) {
-    return event.type == sf::Event::KeyPressed && event.key.code == get(action);
+    if (event.type == sf::Event::KeyPressed) return event.key.code == get(action);
+    if (event.type == sf::Event::JoystickButtonPressed) {
+        return padButtonMatches(event.joystickButton, action);
+    }
+    return false;
+}
+
+bool Input::released(const sf::Event& event, Key action) {
+    if (event.type == sf::Event::KeyReleased) return event.key.code == get(action);
+    if (event.type == sf::Event::JoystickButtonReleased) {
+        return padButtonMatches(event.joystickButton, action);
+    }
+    return false;
+}
+
+bool Input::anyPressed(const sf::Event& event) {
+    return event.type == sf::Event::KeyPressed || event.type == sf::Event::JoystickButtonPressed;
+}
+
+std::vector<sf::Event> Input::translate(const sf::Event& event) {
+    return instance.pads.translate(event, hasFocus());
 }
 
 sf::Keyboard::Key Input::get(Key action) {
@@ -70,14 +100,53 @@ void Input::set(Key action, sf::Keyboard::Key code) {
 }
 
 bool Input::tryRebind(Key action, sf::Keyboard::Key code) {
-    if (getKeyCodeName(code) == UNKNOWN_NAME) {
+    if (getKeyCodeName(code) == UNKNOWN_NAME || code == FULLSCREEN_KEY) {
         return false;
     }
     set(action, code);
     return true;
 }
 
-void Input::resetDefaults() { instance.map = DEFAULT_KEYS; }
+PadButton Input::getPad(Key action) {
+    return isAction(action) ? instance.padMap[static_cast<int>(action)] : PadButton::NONE;
+}
+
+void Input::setPad(Key action, PadButton button) {
+    if (isAction(action)) {
+        instance.padMap[static_cast<int>(action)] = button;
+    }
+}
+
+PadButton Input::getDefaultPad(Key action) {
+    return isAction(action) ? DEFAULT_PAD_BUTTONS[static_cast<int>(action)] : PadButton::NONE;
+}
+
+bool Input::tryRebindPad(Key action, const sf::Event& event) {
+    if (!isAction(action) || event.type != sf::Event::JoystickButtonPressed ||
+        event.joystickButton.button >= sf::Joystick::ButtonCount) {
+        return false;
+    }
+    const unsigned int id = event.joystickButton.joystickId;
+    setPad(action, PadLayout::toButton(instance.pads.familyOf(id), event.joystickButton.button));
+    return true;
+}
+
+std::optional<PadDirection> Input::getPadDirection(Key action) {
+    switch (action) {
+        case Key::TURN_LEFT:
+        case Key::MENU_LEFT: return PadDirection::LEFT;
+        case Key::TURN_RIGHT:
+        case Key::MENU_RIGHT: return PadDirection::RIGHT;
+        case Key::MENU_UP: return PadDirection::UP;
+        case Key::MENU_DOWN: return PadDirection::DOWN;
+        default: return std::nullopt;
+    }
+}
+
+void Input::resetDefaults() {
+    instance.map = DEFAULT_KEYS;
+    instance.padMap = DEFAULT_PAD_BUTTONS;
+}
 
 std::string Input::getActionName(Key action) {
     return isAction(action) ? ACTION_NAMES[static_cast<int>(action)] : UNKNOWN_NAME;
@@ -106,9 +175,19 @@ std::string Input::getKeyCodeName(sf::Keyboard::Key code) {
 
 bool Input::isValidKeyCode(int code) { return code >= 0 && code < sf::Keyboard::KeyCount; }
 
-void Input::useTestKeyboard(const TestKeyboard& keyboard) { instance.testKeyboard = keyboard; }
+void Input::useTestKeyboard(const TestKeyboard& keyboard) {
+    instance.testKeyboard = keyboard;
+    instance.pads.blockRealPads(true);
+}
 
-void Input::useRealKeyboard() { instance.testKeyboard.reset(); }
+void Input::useRealKeyboard() {
+    instance.testKeyboard.reset();
+    instance.pads.blockRealPads(false);
+}
+
+void Input::useTestPads(const Gamepads::TestPads& pads) { instance.pads.useTestPads(pads); }
+
+void Input::useRealPads() { instance.pads.useRealPads(); }
 
 bool Input::isKeyDown(sf::Keyboard::Key code) {
     if (instance.testKeyboard) {
@@ -122,6 +201,22 @@ bool Input::hasFocus() {
         return instance.testKeyboard->focused;
     }
     return instance.window != nullptr && instance.window->hasFocus();
+}
+
+bool Input::padHeld(Key action) {
+    const std::optional<PadDirection> direction = getPadDirection(action);
+    if (direction && instance.pads.anyHolds(*direction)) return true;
+    const PadButton button = getPad(action);
+    return button != PadButton::NONE && instance.pads.anyHolds(button);
+}
+
+bool Input::padButtonMatches(const sf::Event::JoystickButtonEvent& event, Key action) {
+    if (const std::optional<PadDirection> direction = Gamepads::directionOfButton(event.button)) {
+        return getPadDirection(action) == direction;
+    }
+    const PadButton bound = getPad(action);
+    return bound != PadButton::NONE &&
+           PadLayout::toButton(instance.pads.familyOf(event.joystickId), event.button) == bound;
 }
 
 bool Input::isAction(Key action) {

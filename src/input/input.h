@@ -8,6 +8,10 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
+
+#include "input/gamepads.h"
+#include "input/padlayout.h"
 
 // The fourteen game actions. The values index the binding table and are the action numbers
 // stored in the settings file.
@@ -28,8 +32,14 @@ enum class Key : int {
     MENU_RIGHT = 13,
 };
 
-// The key bindings. The game reads the keyboard only through held() (driving) and pressed()
-// (menus and one-shot race keys), never through sf::Keyboard directly.
+// The key and pad bindings. The game reads the keyboard and the pads only through held()
+// (driving), pressed() and released() (menus and one-shot race keys), never through sf::Keyboard
+// or sf::Joystick directly, so every screen works with a pad as it does with the keyboard. The
+// game passes every window event through translate() before a screen sees it.
+//
+// On a pad, the left stick and the d-pad always steer and move through menus; the other
+// actions are bound to pad buttons by their place on the pad (PadButton), so one binding serves
+// pads that number their buttons differently.
 class Input {
    public:
     static constexpr int NUM_ACTIONS = 14;
@@ -47,19 +57,41 @@ class Input {
     // The window whose focus the held test asks for (set once by the game).
     static void setWindow(const sf::Window* window);
 
-    // True while the action's key is down and the game window has the focus.
+    // True while the action's key or pad button is down (or, for the steering and menu
+    // directions, a pad's stick or d-pad pushes that way) and the game window has the focus.
     static bool held(Key action);
-    // True when the event is a key press of the action's key.
+    // True when the event is a key press of the action's key or a pad press of its button or
+    // direction.
     static bool pressed(const sf::Event& event, Key action);
+    // True when the event is a key or pad release of the action's key, button or direction.
+    static bool released(const sf::Event& event, Key action);
+    // True for any key press or pad press (a button or a direction).
+    static bool anyPressed(const sf::Event& event);
+    // The events the screens see for one window event (see Gamepads::translate).
+    static std::vector<sf::Event> translate(const sf::Event& event);
 
     // The key bound to an action (Unknown for a value that is not an action).
     static sf::Keyboard::Key get(Key action);
     // Binds the action to the key, whatever key it is (the settings file may hold any real key).
     static void set(Key action, sf::Keyboard::Key code);
-    // The controls menu's rebinding: a key without a name ("?") is refused and false returned.
+    // The key that switches full screen on every screen; no action can have it.
+    static constexpr sf::Keyboard::Key FULLSCREEN_KEY = sf::Keyboard::F11;
+
+    // The controls menu's rebinding: a key without a name ("?") and the full-screen key are
+    // refused and false returned.
     static bool tryRebind(Key action, sf::Keyboard::Key code);
 
-    // Restores the default bindings.
+    // The pad button bound to an action (NONE when it has none).
+    static PadButton getPad(Key action);
+    static void setPad(Key action, PadButton button);
+    static PadButton getDefaultPad(Key action);
+    // The controls menu's pad rebinding: the action takes the button of a pad button press (by
+    // its place on that pad). Any other event, a direction included, is refused: false.
+    static bool tryRebindPad(Key action, const sf::Event& event);
+    // The stick and d-pad direction an action always answers to, if any.
+    static std::optional<PadDirection> getPadDirection(Key action);
+
+    // Restores the default key and pad bindings.
     static void resetDefaults();
 
     static std::string getActionName(Key action);
@@ -70,15 +102,25 @@ class Input {
     static bool isValidKeyCode(int code);
 
     // Test seam: while a test keyboard is in use, the held test reads its keys and focus.
+    // While the keyboard is simulated, no real pad is read either.
     static void useTestKeyboard(const TestKeyboard& keyboard);
     static void useRealKeyboard();
+    // Test seam: simulated pads in place of the real ones.
+    static void useTestPads(const Gamepads::TestPads& pads);
+    static void useRealPads();
+    static const Gamepads& getPads() { return instance.pads; }
 
    private:
     static bool isKeyDown(sf::Keyboard::Key code);
     static bool hasFocus();
     static bool isAction(Key action);
+    static bool padHeld(Key action);
+    // The action a pad button event is for: its button (by place) or its direction matches.
+    static bool padButtonMatches(const sf::Event::JoystickButtonEvent& event, Key action);
 
     std::array<sf::Keyboard::Key, NUM_ACTIONS> map;
+    std::array<PadButton, NUM_ACTIONS> padMap;
+    Gamepads pads;
     const sf::Window* window = nullptr;
     std::optional<TestKeyboard> testKeyboard;
 };

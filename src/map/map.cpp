@@ -231,7 +231,7 @@ void Map::ensureDrawable() {
 
 std::string Map::getCourse() { return instance.course; }
 
-void Map::setGameWindow(const Game& game) { instance.gameWindow = &game.getWindow(); }
+void Map::setGameWindow(const Game& game) { instance.gameWindow = &game.getCanvas(); }
 
 void Map::loadAI() { AIGradientDescent::updateGradient(instance.mapLands, instance.goal); }
 
@@ -304,7 +304,7 @@ void Map::reactivateQuestionPanels() {
 }
 
 namespace {
-// The window's size, or nothing while the map has no window (the pictures are then empty).
+// The size the game draws at, or nothing while the map has no game (the pictures are then empty).
 sf::Vector2u windowSize() {
     return Map::instance.gameWindow ? Map::instance.gameWindow->getSize() : sf::Vector2u(0, 0);
 }

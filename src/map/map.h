@@ -16,7 +16,6 @@
 
 namespace sf {
 class RenderTarget;
-class RenderWindow;
 class Sprite;
 class Texture;
 }
@@ -51,7 +50,8 @@ class Map {
     using LandGrid = std::array<std::array<MapLand, LAND_GRID_SIZE>, LAND_GRID_SIZE>;
 
     std::string course;
-    const sf::RenderWindow* gameWindow = nullptr;
+    // What the game's screens draw into (its size is the size of the course pictures).
+    const sf::RenderTarget* gameWindow = nullptr;
     sf::Image assetCourseBase;  // as loaded, never painted on
     sf::Image assetSkyBack;
     sf::Image assetSkyFront;

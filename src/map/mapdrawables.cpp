@@ -103,7 +103,7 @@ void Map::getItemDrawables(const sf::RenderTarget& target, const std::shared_ptr
         }
         sf::Sprite& sprite = item->getSprite();
         placeStanding(sprite, placement, scale);
-        drawables.emplace_back(placement.depth, &sprite);
+        drawables.emplace_back(placement.depth - item->depthLead(), &sprite);
     }
 }
 

@@ -4,6 +4,10 @@
 
 #include "audio/audio.h"
 #include "entities/driver.h"
+#include "entities/effectbreak.h"
+#include "entities/effectcoin.h"
+#include "entities/effectdrown.h"
+#include "entities/effectsparkles.h"
 #include "entities/item.h"
 #include "entities/wallobject.h"
 #include "map/floorobject.h"
@@ -13,6 +17,9 @@ namespace {
 constexpr int MATERIAL_WATER = 4;
 constexpr int MATERIAL_LAVA = 5;
 constexpr int FALL_MATERIAL = 2;
+// Coins gained hop onto the kart one after the other; lost ones fly off faster.
+const sf::Time GAINED_COIN_DELAY = sf::seconds(0.3f);
+const sf::Time LOST_COIN_DELAY = sf::seconds(0.1f);
 }  // namespace
 
 void Map::updateObjects(const sf::Time& deltaTime) {
@@ -28,22 +35,32 @@ void Map::updateObjects(const sf::Time& deltaTime) {
 
 void Map::addItem(const std::shared_ptr<Item>& item) { instance.itemObjects.push_back(item); }
 
-// The effect objects do not exist yet: these factories put nothing on the course for now.
-void Map::addEffectBreak(Item*) {}
-void Map::addEffectCoin(const Driver*, int, bool) {}
-void Map::addEffectSparkles(const sf::Vector2f&) {}
+void Map::addEffectBreak(Item* item) { addItem(std::make_shared<EffectBreak>(item)); }
 
-void Map::addEffectDrown(const sf::Vector2f&, bool playSound) {
-    if (!playSound) return;
+void Map::addEffectCoin(const Driver* driver, int count, bool gained) {
+    const sf::Time delay = gained ? GAINED_COIN_DELAY : LOST_COIN_DELAY;
+    for (int k = 0; k < count; k++) {
+        addItem(std::make_shared<EffectCoin>(driver, delay * static_cast<float>(k), gained));
+    }
+}
+
+void Map::addEffectSparkles(const sf::Vector2f& position) {
+    addItem(std::make_shared<EffectSparkles>(position));
+}
+
+// Water splashes, lava splashes tinted red; a fall into the void leaves nothing to see.
+void Map::addEffectDrown(const sf::Vector2f& position, bool playSound) {
     switch (instance.landMaterials[FALL_MATERIAL]) {
         case MATERIAL_WATER:
-            Audio::play(SFX::WATER, false);
+            addItem(std::make_shared<EffectDrown>(position, sf::Color::White));
+            if (playSound) Audio::play(SFX::WATER, false);
             break;
         case MATERIAL_LAVA:
-            Audio::play(SFX::LAVA, false);
+            addItem(std::make_shared<EffectDrown>(position, sf::Color::Red));
+            if (playSound) Audio::play(SFX::LAVA, false);
             break;
         default:
-            Audio::play(SFX::FALL, false);
+            if (playSound) Audio::play(SFX::FALL, false);
             break;
     }
 }

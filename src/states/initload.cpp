@@ -1,13 +1,26 @@
 #include "states/initload.h"
 
+#include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/RenderTarget.hpp>
+#include <SFML/Graphics/Sprite.hpp>
+
+#include <algorithm>
 #include <memory>
 
-#include "audio/audio.h"
+#include "entities/banana.h"
+#include "entities/effectcoin.h"
+#include "entities/effectdrown.h"
+#include "entities/effectsparkles.h"
+#include "entities/floatingfish.h"
+#include "entities/greenshell.h"
 #include "entities/pipe.h"
+#include "entities/podium.h"
+#include "entities/redshell.h"
 #include "entities/stompblock.h"
 #include "entities/wallobject.h"
 #include "game.h"
 #include "gui/endranks.h"
+#include "gui/picturefile.h"
 #include "gui/textutils.h"
 #include "map/coin.h"
 #include "map/oilslick.h"
@@ -15,42 +28,135 @@
 #include "map/ramphorizontal.h"
 #include "map/rampvertical.h"
 #include "map/zipper.h"
+#include "states/congratulations.h"
 #include "states/quickrace.h"
+
+const sf::Time StateInitLoad::DING_TIME = sf::seconds(0.75f);
+const sf::Time StateInitLoad::END_TIME = sf::seconds(2.0f);
 
 namespace {
 const char* const FLOOR_MISC = "assets/objects/floor/misc.png";
+const char* const QUESTION_PANEL = "assets/objects/floor/question_panel.png";
+const char* const SHADOW = "assets/misc/shadow.png";
 const char* const WALL_MISC = "assets/objects/wall/misc.png";
+const char* const COIN = "assets/misc/coin.png";
+const char* const PARTICLES = "assets/misc/particles.png";
+const char* const CONGRATULATIONS = "assets/misc/congratulations.png";
+const char* const RANKING = "assets/gui/ranking.png";
+const char* const LETTERS = "assets/gui/letters.png";
+const char* const LETTERS_ALPHA = "assets/gui/letters_alpha.png";
+
+constexpr float OPAQUE = 255.0f;
+
+using Group = AssetLoadList::Group;
 }  // namespace
 
-void StateInitLoad::init() { loadAllGameTextures(); }
-
-void StateInitLoad::loadFloorObjectAssets() {
-    Zipper::loadAssets(FLOOR_MISC, sf::IntRect(0, 0, 16, 16));
-    QuestionPanel::loadAssets("assets/objects/floor/question_panel.png", sf::IntRect(0, 0, 16, 16),
-                              sf::IntRect(0, 16, 16, 16));
-    OilSlick::loadAssets(FLOOR_MISC, sf::IntRect(0, 16, 16, 16));
-    Coin::loadAssets(FLOOR_MISC, sf::IntRect(0, 32, 8, 8));
-    RampHorizontal::loadAssets(FLOOR_MISC, sf::IntRect(0, 40, 8, 8));
-    RampVertical::loadAssets(FLOOR_MISC, sf::IntRect(32, 40, 8, 8));
+const AssetLoadList& StateInitLoad::loadList() {
+    static const AssetLoadList list({
+        {Group::FLOOR_OBJECTS, {FLOOR_MISC},
+         [] { Zipper::loadAssets(FLOOR_MISC, {0, 0, 16, 16}); }},
+        {Group::FLOOR_OBJECTS, {QUESTION_PANEL},
+         [] { QuestionPanel::loadAssets(QUESTION_PANEL, {0, 0, 16, 16}, {0, 16, 16, 16}); }},
+        {Group::FLOOR_OBJECTS, {FLOOR_MISC},
+         [] { OilSlick::loadAssets(FLOOR_MISC, {0, 16, 16, 16}); }},
+        {Group::FLOOR_OBJECTS, {FLOOR_MISC}, [] { Coin::loadAssets(FLOOR_MISC, {0, 32, 8, 8}); }},
+        {Group::FLOOR_OBJECTS, {FLOOR_MISC},
+         [] { RampHorizontal::loadAssets(FLOOR_MISC, {0, 40, 8, 8}); }},
+        {Group::FLOOR_OBJECTS, {FLOOR_MISC},
+         [] { RampVertical::loadAssets(FLOOR_MISC, {32, 40, 8, 8}); }},
+        {Group::SHARED, {SHADOW}, [] { WallObject::loadAssets(SHADOW); }},
+        {Group::ITEMS, {CONGRATULATIONS},
+         [] { Podium::loadAssets(CONGRATULATIONS, {417, 153, 104, 30}); }},
+        {Group::ITEMS, {CONGRATULATIONS},
+         [] {
+             FloatingFish::loadAssets(CONGRATULATIONS, {2, 51, 90, 95}, {2, 148, 93, 95},
+                                      {508, 51, 90, 95}, {505, 148, 93, 95});
+         }},
+        {Group::SHARED, {WALL_MISC},
+         [] { Pipe::loadAssets(WALL_MISC, {2, 53, 24, 32}, {158, 53, 24, 32}); }},
+        {Group::SHARED, {WALL_MISC},
+         [] { Stompblock::loadAssets(WALL_MISC, {2, 20, 24, 32}, {158, 20, 24, 32}); }},
+        {Group::ITEMS, {WALL_MISC}, [] { Banana::loadAssets(WALL_MISC, {2, 129, 16, 16}); }},
+        {Group::ITEMS, {WALL_MISC}, [] { GreenShell::loadAssets(WALL_MISC, {83, 129, 16, 16}); }},
+        {Group::ITEMS, {WALL_MISC}, [] { RedShell::loadAssets(WALL_MISC, {172, 129, 16, 16}); }},
+        {Group::ITEMS, {COIN},
+         [] { EffectCoin::loadAssets(COIN, {0, 0, 16, 16}, {16, 0, 16, 16}, {32, 0, 16, 16}); }},
+        {Group::ITEMS, {PARTICLES},
+         [] {
+             EffectDrown::loadAssets(PARTICLES, {96, 61, 8, 16}, {105, 53, 24, 24},
+                                     {130, 61, 8, 16}, {79, 61, 16, 8}, {79, 52, 16, 8});
+         }},
+        {Group::ITEMS, {PARTICLES},
+         [] {
+             EffectSparkles::loadAssets(PARTICLES, {1, 85, 24, 16}, {26, 85, 24, 16},
+                                        {51, 85, 24, 16}, {76, 85, 24, 16});
+         }},
+        {Group::SHARED, {}, [] { Audio::loadAll(); }},
+        {Group::SHARED, {RANKING},
+         [] {
+             EndRanks::loadAssets(RANKING, {1, 1, 14, 16}, {18, 1, 14, 16}, {35, 1, 14, 16}, 17,
+                                  {52, 1, 8, 16}, {52, 18, 8, 16}, {52, 35, 8, 16}, 9);
+         }},
+        {Group::SHARED, {LETTERS, LETTERS_ALPHA},
+         [] { TextUtils::loadAssets(LETTERS, LETTERS_ALPHA, {1, 1}, {1, 32}); }},
+        {Group::SHARED, {CONGRATULATIONS},
+         [] {
+             StateCongratulations::loadAssets(CONGRATULATIONS, {410, 2, 141, 14}, 15,
+                                              {553, 2, 10, 15}, {564, 2, 12, 15},
+                                              {577, 2, 12, 15}, 16, {418, 192, 16, 16},
+                                              {418, 209, 16, 16}, {418, 227, 16, 16}, 20,
+                                              {65, 2, 62, 22});
+         }},
+    });
+    return list;
 }
 
-void StateInitLoad::loadAllGameTextures() {
-    loadFloorObjectAssets();
-    WallObject::loadAssets("assets/misc/shadow.png");
-    Pipe::loadAssets(WALL_MISC, sf::IntRect(2, 53, 24, 32), sf::IntRect(158, 53, 24, 32));
-    Stompblock::loadAssets(WALL_MISC, sf::IntRect(2, 20, 24, 32), sf::IntRect(158, 20, 24, 32));
-    Audio::loadAll();
-    EndRanks::loadAssets("assets/gui/ranking.png", sf::IntRect(1, 1, 14, 16),
-                         sf::IntRect(18, 1, 14, 16), sf::IntRect(35, 1, 14, 16), 17,
-                         sf::IntRect(52, 1, 8, 16), sf::IntRect(52, 18, 8, 16),
-                         sf::IntRect(52, 35, 8, 16), 9);
-    TextUtils::loadAssets("assets/gui/letters.png", "assets/gui/letters_alpha.png",
-                          sf::Vector2i(1, 1), sf::Vector2i(1, 32));
+void StateInitLoad::init() {
+    time = sf::Time::Zero;
+    sf::Image logo;
+    if (PictureFile::loadImage(logo, LOGO_FILE)) PictureFile::wholeTexture(logoTexture, logo);
+    dingSound = Audio::loadDing();
+    loadAllGameTextures();
 }
 
-bool StateInitLoad::update(const sf::Time&) {
+void StateInitLoad::loadFloorObjectAssets() { loadList().run(Group::FLOOR_OBJECTS); }
+
+void StateInitLoad::loadItemAssets() { loadList().run(Group::ITEMS); }
+
+void StateInitLoad::loadAllGameTextures() { loadList().run(); }
+
+int StateInitLoad::logoAlpha(const sf::Time& time) {
+    if (time < DING_TIME) return static_cast<int>(OPAQUE);
+    const float faded = (time - DING_TIME).asSeconds() / (END_TIME - DING_TIME).asSeconds();
+    return static_cast<int>(std::max(OPAQUE * (1.0f - faded), 0.0f));
+}
+
+bool StateInitLoad::update(const sf::Time& deltaTime) {
+    time += deltaTime;
+    if (!dingPlayed) {
+        Audio::play(dingSound, false);
+        dingPlayed = true;
+    } else if (time >= END_TIME) {
+        pushNextScreen();
+    }
+    return true;
+}
+
+void StateInitLoad::pushNextScreen() {
+    // Until the title menu exists, the next screen is a race started at once.
     auto first = std::make_shared<StateQuickRace>(game);
     game.pushState(first);
     first->startRace();
-    return false;
+}
+
+void StateInitLoad::draw(sf::RenderTarget& target) {
+    target.clear(sf::Color::Black);
+    if (time >= END_TIME) return;
+    sf::Sprite logo(logoTexture);
+    // The logo fills the window's width, whatever its own size.
+    const float scale = static_cast<float>(target.getSize().x) /
+                        static_cast<float>(std::max(1u, logoTexture.getSize().x));
+    logo.setScale(scale, scale);
+    logo.setColor(sf::Color(255, 255, 255, static_cast<sf::Uint8>(logoAlpha(time))));
+    target.draw(logo);
 }

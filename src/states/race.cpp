@@ -9,7 +9,6 @@
 #include "entities/cloudmarshal.h"
 #include "entities/collisionhashmap.h"
 #include "game.h"
-#include "gamerandom.h"
 #include "gui/gui.h"
 #include "input/input.h"
 #include "map/map.h"
@@ -18,14 +17,12 @@ sf::Time StateRace::currentTime;
 CCOption StateRace::ccOption = CCOption::CC_50;
 const sf::Time StateRace::TIME_BETWEEN_ITEM_CHECKS = sf::microseconds(1000000 / 15);
 const sf::Time StateRace::WAIT_FOR_PC_LAST_PLACE = sf::seconds(5.0f);
-StateRace::ItemRules StateRace::itemRules;
 EndRanks::Ranking StateRace::endRanking;
 
 namespace {
 constexpr int SEVENTH_PLACE = 6;
 constexpr int LAST_WINNING_RANK = 3;  // places 1 to 4 win
 constexpr float END_ENGINE_VOLUME = 75.0f;
-constexpr float RANDOM_MAX = 32767.0f;
 
 // Window layout, as fractions of the native 256 x 224 canvas.
 constexpr float COURSE_VIEW_TOP = 20.0f / 224.0f;
@@ -49,7 +46,6 @@ StateRace::StateRace(Game& game, const std::shared_ptr<Driver>& player, const Dr
       minimapDrivers(minimapDrivers),
       positions(positions),
       raceStep(this->drivers, positions, player, true) {
-    raceStep.setItemDecisions([this] { runItemDecisions(); });
     // Every kart's pictures are made now, not in the middle of the first drawn frame.
     for (const auto& driver : drivers) driver->animator.loadTextures();
     // A sprite and a shadow for every wall object and kart; items may add a few more.
@@ -59,7 +55,7 @@ StateRace::StateRace(Game& game, const std::shared_ptr<Driver>& player, const Dr
 void StateRace::init() {
     pausePushedThisStep = false;
     currentTime = sf::Time::Zero;
-    nextItemCheck = sf::Time::Zero;
+    raceStep.restartItems();
     lastPlaceDeadline = sf::Time::Zero;
     refreshEndRanking();
     EndRanks::reset(&endRanking);
@@ -80,20 +76,6 @@ void StateRace::step(const sf::Time& deltaTime) {
     updateRaceOfficials(deltaTime, floorChanged);
     armLastPlaceDeadline();
     if (raceIsOver()) endRace();
-}
-
-void StateRace::runItemDecisions() {
-    if (currentTime <= nextItemCheck) return;
-    nextItemCheck = currentTime + TIME_BETWEEN_ITEM_CHECKS;
-    if (!itemRules.useProbability || !itemRules.use) return;
-    for (const auto& driver : drivers) {
-        if (driver == player || driver->powerUp == PowerUps::NONE) continue;
-        const float r = static_cast<float>(rand15());
-        const std::pair<float, bool> chance = itemRules.useProbability(driver, positions);
-        if (chance.first / driver->itemProbModifier > r / RANDOM_MAX) {
-            itemRules.use(driver, positions, chance.second, false);
-        }
-    }
 }
 
 void StateRace::updateRaceOfficials(const sf::Time& deltaTime, bool floorChanged) {
@@ -151,17 +133,13 @@ void StateRace::endRace() {
 // Keys
 
 void StateRace::handleEvent(const sf::Event& event) {
-    if (event.type == sf::Event::KeyReleased && event.key.code == Input::get(Key::DRIFT)) {
+    if (Input::released(event, Key::DRIFT)) {
         driftKeyDown = false;
         return;
     }
-    if (event.type != sf::Event::KeyPressed) return;
-    if (Input::pressed(event, Key::ITEM_FRONT) && player->canDrive() && itemRules.use) {
-        itemRules.use(player, positions, true, false);
-    }
-    if (Input::pressed(event, Key::ITEM_BACK) && player->canDrive() && itemRules.use) {
-        itemRules.use(player, positions, false, false);
-    }
+    if (!Input::anyPressed(event)) return;
+    if (Input::pressed(event, Key::ITEM_FRONT)) raceStep.usePlayerItem(true);
+    if (Input::pressed(event, Key::ITEM_BACK)) raceStep.usePlayerItem(false);
     if (Input::pressed(event, Key::DRIFT) && player->canDrive() && !driftKeyDown) {
         driftKeyDown = true;
         player->shortJump();
@@ -175,7 +153,7 @@ void StateRace::openPause() {
         return;
     }
     sf::RenderTexture picture;
-    picture.create(game.getWindow().getSize().x, game.getWindow().getSize().y);
+    picture.create(game.getCanvas().getSize().x, game.getCanvas().getSize().y);
     if (!raceFinished) step(sf::Time::Zero);
     // Raised after the zero-time step, which clears it like every step does.
     pausePushedThisStep = true;
@@ -209,7 +187,8 @@ void StateRace::drawCourse(sf::RenderTarget& target) {
     const sf::Vector2f size(target.getSize());
     Map::skyTextures(player->posAngle, skyBackTexture, skyFrontTexture);
     Map::circuitTexture(player->position, player->posAngle, viewTexture, sf::Vector2u(0, 0));
-    if (minimapStale) {
+    // A new window size renders a new minimap.
+    if (minimapStale || minimapTexture.getSize() != Map::instance.assetMinimap.getSize()) {
         Map::mapTexture(minimapTexture);
         minimapStale = false;
     }
@@ -221,13 +200,12 @@ void StateRace::drawCourse(sf::RenderTarget& target) {
 }
 
 void StateRace::drawSkyLayer(sf::RenderTarget& target, sf::Sprite& layer,
-                             const sf::Texture& texture) {
-    // Scaled to the window's width; its cut rows then fill the sky band exactly.
+                             const sf::Texture& texture, const sf::RenderStates& states) {
     layer.setTexture(texture, true);
     const float scale = static_cast<float>(target.getSize().x) /
                         static_cast<float>(std::max(1u, texture.getSize().x));
     layer.setScale(scale, scale);
-    target.draw(layer);
+    target.draw(layer, states);
 }
 
 void StateRace::drawSprites(sf::RenderTarget& target, float scale) {

@@ -33,18 +33,6 @@ class StateRace : public State {
 
     using DriverArray = RaceStep::DriverArray;
 
-    // How drivers use their items: the chance that a computer driver uses its item now (and
-    // whether forwards), and the use itself. A race without them never uses an item.
-    struct ItemRules {
-        std::function<std::pair<float, bool>(const std::shared_ptr<Driver>&,
-                                             const RaceRankingArray&)>
-            useProbability;
-        std::function<void(const std::shared_ptr<Driver>&, RaceRankingArray&, bool front,
-                           bool isDemo)>
-            use;
-    };
-    static ItemRules itemRules;
-
     // What the pause key opens, given the race picture (rows bottom-up, as the render texture
     // holds them). Without one the pause key does nothing.
     using PauseOpener = std::function<void(const sf::Image& racePicture)>;
@@ -66,10 +54,14 @@ class StateRace : public State {
     static sf::Color hudTint(const sf::Time& deadline, const sf::Time& now);
     // The finishing order the end-of-race column reads, refreshed every step.
     static const EndRanks::Ranking& getEndRanking() { return endRanking; }
+    // One layer of the sky, scaled to the target's width; its cut rows then fill the sky band
+    // exactly. The ceremony draws the same band lower down through `states`.
+    static void drawSkyLayer(sf::RenderTarget& target, sf::Sprite& layer,
+                             const sf::Texture& texture,
+                             const sf::RenderStates& states = sf::RenderStates::Default);
 
    private:
     void step(const sf::Time& deltaTime);
-    void runItemDecisions();
     void updateRaceOfficials(const sf::Time& deltaTime, bool floorChanged);
     void armLastPlaceDeadline();
     bool raceIsOver() const;
@@ -78,13 +70,11 @@ class StateRace : public State {
     void openPause();
 
     void drawCourse(sf::RenderTarget& target);
-    void drawSkyLayer(sf::RenderTarget& target, sf::Sprite& layer, const sf::Texture& texture);
     void drawSprites(sf::RenderTarget& target, float scale);
     void drawMinimap(sf::RenderTarget& target, float scale);
 
     static EndRanks::Ranking endRanking;
 
-    sf::Time nextItemCheck;
     std::shared_ptr<Driver> player;
     DriverArray drivers;
     DriverArray minimapDrivers;

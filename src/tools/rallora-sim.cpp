@@ -1,5 +1,5 @@
 // rallora-sim CIRCUIT CC LAPS: races eight computer drivers on one circuit without a window and
-// prints what each did. Run it from the folder that holds assets/. Exits non-zero when a kart
+// prints what each did, items included. Run it from the folder that holds assets/. Exits non-zero when a kart
 // does not finish.
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +10,16 @@
 
 namespace {
 constexpr unsigned int SEED = 1;
+// Names of the power-ups as the per-kart lines list them, by PowerUps value.
+const char* const POWER_UP_NAMES[NUM_POWER_UPS] = {"none",       "mushroom",  "coin",
+                                                   "star",       "banana",    "green shell",
+                                                   "red shell",  "thunder"};
+
+int itemsUsed(const HeadlessDriverResult& result) {
+    int used = 0;
+    for (const int count : result.itemsUsed) used += count;
+    return used;
+}
 // No race of a few laps lasts anywhere near this long unless something is broken.
 const sf::Time SECONDS_PER_LAP_LIMIT = sf::seconds(120.0f);
 
@@ -37,7 +47,15 @@ void printResult(const HeadlessDriverResult& result) {
     }
     std::printf("  laps");
     for (const sf::Time& lap : result.lapTimes) std::printf(" %6.2f", lap.asSeconds());
-    std::printf("  relocations %d  falls %d%s\n", result.stuckRelocations, result.falls,
+    std::printf("  relocations %d  falls %d", result.stuckRelocations, result.falls);
+    std::printf("  items used %d", itemsUsed(result));
+    const char* separator = " (";
+    for (int kind = 1; kind < NUM_POWER_UPS; kind++) {
+        if (result.itemsUsed[kind] == 0) continue;
+        std::printf("%s%s %d", separator, POWER_UP_NAMES[kind], result.itemsUsed[kind]);
+        separator = ", ";
+    }
+    std::printf("%s  hits taken %d%s\n", itemsUsed(result) > 0 ? ")" : "", result.hitsTaken,
                 result.leftCourse ? "  LEFT THE COURSE" : "");
 }
 }  // namespace
@@ -59,7 +77,7 @@ int main(int argc, char** argv) {
         std::printf("%d. ", place++);
         printResult(race.getResults()[id]);
     }
-    int finished = 0, relocations = 0, falls = 0;
+    int finished = 0, relocations = 0, falls = 0, used = 0, hits = 0;
     float slowest = 0.0f;
     for (const HeadlessDriverResult& result : race.getResults()) {
         if (!result.finished) {
@@ -71,9 +89,13 @@ int main(int argc, char** argv) {
         }
         relocations += result.stuckRelocations;
         falls += result.falls;
+        used += itemsUsed(result);
+        hits += result.hitsTaken;
     }
-    std::printf("summary: %s %s %d laps: %d of 8 finished, last at %.2f s, %d relocations, %d falls\n",
-                circuit.c_str(), CC_OPTION_TEXTS[cc].c_str(), laps, finished, slowest, relocations,
-                falls);
+    std::printf(
+        "summary: %s %s %d laps: %d of 8 finished, last at %.2f s, %d relocations, %d falls, %d "
+        "items used, %d karts hit\n",
+        circuit.c_str(), CC_OPTION_TEXTS[cc].c_str(), laps, finished, slowest, relocations, falls,
+        used, hits);
     return allFinished ? 0 : 1;
 }

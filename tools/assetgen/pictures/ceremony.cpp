@@ -1,5 +1,6 @@
 // The trophy ceremony sheet: the shimmering banner, the place digits, trophies in three sizes
 // and three metals, the ribbon, the podium and a floating fish in two frames.
+#include <algorithm>
 #include <cmath>
 
 #include "pictures/canvas.h"
@@ -82,25 +83,33 @@ void trophy(Canvas& c, int left, int top, sf::Color metal, int size) {
     c.outline(sf::IntRect(left, top, 16, 16), palette::INK);
 }
 
-// A rosette with ribbon tails: the place digit is drawn on its middle.
+// A rosette with ribbon tails. The ceremony draws the place digit over the rosette and the
+// banner over the lower part of the picture, so the rosette sits high, centred under the digit,
+// and the tails run out sideways above the banner.
 void ribbon(Canvas& c) {
-    const int left = 65, top = 2;
-    const sf::Color red = palette::RED, dark = palette::RED_DARK;
-    c.fillPolygon({{left + 1.0f, top + 6.0f}, {left + 24.0f, top + 6.0f}, {left + 24.0f, top + 17.0f},
-                   {left + 1.0f, top + 17.0f}, {left + 6.0f, top + 11.5f}},
-                  dark);
-    c.fillPolygon({{left + 61.0f, top + 6.0f}, {left + 38.0f, top + 6.0f}, {left + 38.0f, top + 17.0f},
-                   {left + 61.0f, top + 17.0f}, {left + 56.0f, top + 11.5f}},
-                  dark);
-    c.fillRect(left + 8, top + 7, 46, 2, mix(red, palette::WHITE, 0.3f));
-    const float cx = left + 31.0f, cy = top + 10.5f;
+    const float left = 65, top = 2;
+    const sf::Color red = palette::RED, dark = palette::RED_DARK, light = mix(red, palette::WHITE, 0.3f);
+    // Tails, notched at their outer ends.
+    for (float side : {-1.0f, 1.0f}) {
+        const float inner = left + 31.0f + side * 6.0f, outer = left + 31.0f + side * 30.0f;
+        const float notch = outer - side * 5.0f;
+        c.fillPolygon({{inner, top + 4.0f}, {outer, top + 4.0f}, {notch, top + 8.5f}, {outer, top + 13.0f},
+                       {inner, top + 13.0f}},
+                      dark);
+        c.fillPolygon({{inner, top + 5.0f}, {outer - side * 2.0f, top + 5.0f}, {outer - side * 3.0f, top + 6.5f},
+                       {inner, top + 6.5f}},
+                      red);
+    }
+    // The rosette: a ring of gold petals around a red button with a light rim.
+    const float cx = left + 31.0f, cy = top + 8.5f;
     for (int i = 0; i < 16; i++) {
         const float a = i * 6.2831853f / 16;
-        c.fillEllipse(cx + std::cos(a) * 7.5f, cy + std::sin(a) * 7.5f, 2.6f, 2.6f, i % 2 ? palette::GOLD : palette::GOLD_DARK);
+        c.fillEllipse(cx + std::cos(a) * 6.4f, cy + std::sin(a) * 6.4f, 2.2f, 2.2f, i % 2 ? palette::GOLD : palette::GOLD_DARK);
     }
-    c.fillEllipse(cx, cy, 7.5f, 7.5f, red);
-    c.fillEllipse(cx - 1.0f, cy - 1.0f, 5.5f, 5.5f, mix(red, palette::WHITE, 0.2f));
-    c.outline(sf::IntRect(left, top, 62, 22), palette::INK);
+    c.fillEllipse(cx, cy, 6.6f, 6.6f, dark);
+    c.fillEllipse(cx, cy, 5.8f, 5.8f, red);
+    c.fillEllipse(cx - 1.5f, cy - 1.5f, 3.0f, 3.0f, light);
+    c.outline(sf::IntRect(int(left), int(top), 62, 22), palette::INK);
 }
 
 void podium(Canvas& c) {
@@ -137,9 +146,21 @@ Model fishModel(float tailSwing) {
         m.ellipsoid({side * 7.6f, 9.0f, 3.5f}, {1.4f, 1.6f, 1.8f}, palette::INK, 5).flat = true;
     }
     m.ellipsoid({0, 12.6f, -2.0f}, {2.0f, 1.0f, 1.2f}, palette::RED_DARK, 5).flat = true;
-    // Stripes across the body.
-    for (float y : {-4.0f, 3.0f})
-        m.ellipsoid({0, y, 0.5f}, {9.8f, 1.6f, 12.6f}, sf::Color(250, 240, 230), 6);
+    // Two broad white bands around the body. Each is a stack of thin slices that follow the
+    // body's cross-section just outside it, in the body's group: the band lies on the surface
+    // with no contour of its own.
+    constexpr float BODY_RX = 9.0f, BODY_RY = 13.0f, BODY_RZ = 12.0f;
+    constexpr float BAND_HALF_WIDTH = 2.4f, SLICE_STEP = 0.4f, SLICE_HALF = 0.5f, LIFT = 0.3f;
+    const sf::Color band(252, 246, 236);
+    for (float centre : {-5.0f, 3.5f}) {
+        for (float y = centre - BAND_HALF_WIDTH; y <= centre + BAND_HALF_WIDTH; y += SLICE_STEP) {
+            const float section = std::sqrt(std::max(0.0f, 1.0f - (y / BODY_RY) * (y / BODY_RY)));
+            // Unshaded: the thin slices' own normals would light the band unevenly.
+            m.ellipsoid({0, y, 0}, {BODY_RX * section + LIFT, SLICE_HALF, BODY_RZ * section + LIFT},
+                        band, 1)
+                .flat = true;
+        }
+    }
     return m;
 }
 

@@ -59,8 +59,16 @@ Canvas splashLogo() {
         for (int g = 0; g < gap; g++)
             for (int x = 90; x < 166; x++) c.set(x, y + g, c.get(0, y + g));
     c.fillPolygon({{82, 108}, {110, 82}, {124, 94}, {142, 74}, {174, 108}}, sf::Color(60, 30, 90));
+    // The sun lights the peaks from the left: their right faces lie in shade.
+    const sf::Color shade(40, 20, 64);
+    c.fillPolygon({{110, 82}, {124, 94}, {118, 102}, {113, 108}, {110, 108}}, shade);
+    c.fillPolygon({{142, 74}, {174, 108}, {150, 108}, {146, 92}}, shade);
     c.fillPolygon({{104, 88}, {110, 82}, {116, 88}}, palette::WHITE);
+    c.fillPolygon({{110, 82}, {116, 88}, {112, 88}}, palette::SKY_LIGHT);
     c.fillPolygon({{136, 81}, {142, 74}, {148, 81}}, palette::WHITE);
+    c.fillPolygon({{142, 74}, {148, 81}, {144, 81}}, palette::SKY_LIGHT);
+    // A thin horizon under the range.
+    c.fillRect(78, 108, 100, 1, sf::Color(90, 50, 120));
     const int rows[7] = {3, 3, 3, 3, 3, 3, 3};
     const Canvas word = bigWord("zenterra", 3, rows, palette::PALE_YELLOW, palette::ORANGE, 26, 0);
     c.blit(word, (256 - int(word.width())) / 2 + 4, 120);

@@ -1,0 +1,54 @@
+#include "entities/banana.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "map/map.h"
+
+sf::Texture Banana::assetBanana;
+
+void Banana::loadAssets(const std::string& file, const sf::IntRect& rect) {
+    if (!assetBanana.loadFromFile(file, rect)) {
+        reportLoadError(file);
+    }
+}
+
+Banana::Banana(const sf::Vector2f& position, float angle, bool forward, float height)
+    : Item(position * static_cast<float>(Map::COURSE_SIZE), VISUAL_RADIUS, HITBOX_RADIUS,
+           height + 1.0f, Map::COURSE_SIZE, Map::COURSE_SIZE) {
+    const sf::Vector2f u(std::cos(angle), std::sin(angle));
+    if (forward) {
+        this->position = position + THROW_OFFSET * u;
+        speed = THROW_OFFSET * LOB_SPEED_FACTOR * u;
+        verticalSpeed = LOB_VERTICAL_SPEED;
+    } else {
+        this->position = position - THROW_OFFSET * u;
+        speed = -THROW_OFFSET * u;
+        verticalSpeed = 0.0f;
+    }
+    showTexture(assetBanana);
+}
+
+void Banana::update(const sf::Time& deltaTime) {
+    if (height == 0.0f) {
+        // Lying on the ground.
+        speed = sf::Vector2f(0.0f, 0.0f);
+        verticalSpeed = 0.0f;
+        return;
+    }
+    const float dt = deltaTime.asSeconds();
+    position += dt * speed;
+    height = std::max(height + dt * verticalSpeed, 0.0f);
+    verticalSpeed -= GRAVITY * dt;
+    if (isOffCourse()) {
+        used = true;
+    } else if (height == 0.0f && Map::getLand(position) == MapLand::OUTER) {
+        used = true;
+        Map::addEffectDrown(position, false);
+    }
+}
+
+bool Banana::solveCollision(CollisionData& data, const sf::Vector2f&, const sf::Vector2f&, float,
+                            float kartHeight, bool isImmune, float) {
+    return hitKart(data, kartHeight, isImmune);
+}

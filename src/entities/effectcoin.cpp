@@ -1,0 +1,71 @@
+#include "entities/effectcoin.h"
+
+#include <SFML/Graphics/Image.hpp>
+
+#include <cmath>
+
+#include "entities/driver.h"
+#include "gui/hudsounds.h"
+#include "map/map.h"
+
+std::array<sf::Texture, EffectCoin::NUM_FRAMES> EffectCoin::assetTextures;
+const sf::Time EffectCoin::TIME_BETWEEN_FRAMES = sf::seconds(0.05f);
+
+void EffectCoin::loadAssets(const std::string& file, const sf::IntRect& a, const sf::IntRect& b,
+                            const sf::IntRect& c) {
+    sf::Image image;
+    bool ok = image.loadFromFile(file) && assetTextures[0].loadFromImage(image, a) &&
+              assetTextures[1].loadFromImage(image, b) && assetTextures[2].loadFromImage(image, c);
+    if (ok) {
+        // The side seen from the other side: the same rectangle of the mirrored picture.
+        image.flipHorizontally();
+        ok = assetTextures[3].loadFromImage(image, b);
+    }
+    if (!ok) reportLoadError(file);
+}
+
+EffectCoin::EffectCoin(const Driver* driver, const sf::Time& delay, bool gained)
+    : Item(driver->position * static_cast<float>(Map::COURSE_SIZE), VISUAL_RADIUS, 0.0f,
+           driver->height, Map::COURSE_SIZE, Map::COURSE_SIZE),
+      driver(driver),
+      delay(delay),
+      gained(gained),
+      horizontalSpeed(FLY_OFF_SPEED_FACTOR * driver->speedForward + FLY_OFF_MIN_SPEED),
+      angle(driver->posAngle) {
+    // A coin without a delay shows at once; the others only when their turn comes.
+    if (delay <= sf::Time::Zero) setFrame(0);
+}
+
+void EffectCoin::setFrame(int newFrame) {
+    frame = newFrame;
+    sprite = sf::Sprite(assetTextures[frame]);
+    setBottomCentreOrigin(sprite);
+}
+
+void EffectCoin::update(const sf::Time& deltaTime) {
+    elapsed += deltaTime;
+    if (elapsed < delay) return;
+    if (delay > sf::Time::Zero) {
+        elapsed = delay = sf::Time::Zero;
+        setFrame(0);
+    }
+    const float dt = deltaTime.asSeconds();
+    float gravityFactor = 1.0f;
+    if (gained) {
+        position = driver->position;
+    } else {
+        position += sf::Vector2f(std::cos(angle), std::sin(angle)) * horizontalSpeed * dt;
+        gravityFactor = LOST_GRAVITY_FACTOR;
+    }
+    verticalSpeed -= GRAVITY * gravityFactor * dt;
+    localHeight += verticalSpeed * dt;
+    height = localHeight + driver->height;
+    if (localHeight < 0.0f) used = true;
+    if (frameTimeUp(elapsed, TIME_BETWEEN_FRAMES)) setFrame((frame + 1) % NUM_FRAMES);
+    if (soundPending) {
+        soundPending = false;
+        if (driver->controlType == DriverControlType::PLAYER) {
+            HudSounds::current().play(SFX::COIN, false);
+        }
+    }
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <SFML/Graphics/Rect.hpp>
+#include <SFML/Graphics/Texture.hpp>
+#include <SFML/System/Time.hpp>
+
+#include <array>
+#include <string>
+
+#include "entities/item.h"
+
+class Driver;
+
+// A coin hopping onto a kart that gained it, or flying off one that lost it, spinning as it
+// goes. It appears after its delay, so that several coins come one after the other, and the
+// player's coins chime as they appear.
+class EffectCoin : public Item {
+   public:
+    static constexpr int NUM_FRAMES = 4;
+    // Front, side, edge and the mirrored side.
+    static std::array<sf::Texture, NUM_FRAMES> assetTextures;
+    static void loadAssets(const std::string& file, const sf::IntRect& a, const sf::IntRect& b,
+                           const sf::IntRect& c);
+    static const sf::Time TIME_BETWEEN_FRAMES;
+
+    EffectCoin(const Driver* driver, const sf::Time& delay, bool gained);
+
+    void update(const sf::Time& deltaTime) override;
+    bool solveCollision(CollisionData&, const sf::Vector2f&, const sf::Vector2f&, float, float,
+                        bool, float) override {
+        return false;
+    }
+    std::string name() const override { return "EffectCoin"; }
+
+    // Whether its picture shows yet (the delay is over).
+    bool isShown() const { return sprite.getTexture() != nullptr; }
+
+    const Driver* driver;
+    float localHeight = START_HEIGHT;
+    sf::Time delay;
+    bool gained;
+    float verticalSpeed = JUMP_SPEED;
+    float horizontalSpeed;
+    float angle;
+    sf::Time elapsed;
+    int frame = 0;
+    bool soundPending = true;
+
+    static constexpr float VISUAL_RADIUS = -0.5f;
+    static constexpr float START_HEIGHT = 2.0f;
+    static constexpr float JUMP_SPEED = 110.0f;
+    static constexpr float GRAVITY = 343.0f;
+    // A lost coin falls faster than a gained one.
+    static constexpr float LOST_GRAVITY_FACTOR = 1.5f;
+    // A lost coin flies off at twice the kart's speed and a little more.
+    static constexpr float FLY_OFF_SPEED_FACTOR = 2.0f;
+    static constexpr float FLY_OFF_MIN_SPEED = 0.05f;
+
+   private:
+    void setFrame(int newFrame);
+};

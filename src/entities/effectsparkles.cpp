@@ -1,0 +1,28 @@
+#include "entities/effectsparkles.h"
+
+#include "map/map.h"
+
+std::array<sf::Texture, EffectSparkles::NUM_FRAMES> EffectSparkles::assetTextures;
+const sf::Time EffectSparkles::TIME_BETWEEN_FRAMES = sf::seconds(0.04f);
+
+void EffectSparkles::loadAssets(const std::string& file, const sf::IntRect& a,
+                                const sf::IntRect& b, const sf::IntRect& c, const sf::IntRect& d) {
+    loadFrames(file, std::array<sf::IntRect, NUM_FRAMES>{a, b, c, d}, assetTextures);
+}
+
+EffectSparkles::EffectSparkles(const sf::Vector2f& position)
+    : Item(position * static_cast<float>(Map::COURSE_SIZE), VISUAL_RADIUS, 0.0f, 0.0f,
+           Map::COURSE_SIZE, Map::COURSE_SIZE) {
+    setFrame(0);
+}
+
+void EffectSparkles::setFrame(int newFrame) {
+    frame = newFrame;
+    sprite = sf::Sprite(assetTextures[frame]);
+    const sf::Vector2f size(assetTextures[frame].getSize());
+    sprite.setOrigin(size.x / 2.0f, size.y / ORIGIN_HEIGHT_DIVISOR);
+}
+
+void EffectSparkles::update(const sf::Time& deltaTime) {
+    if (playFramesOnce(elapsed, deltaTime, TIME_BETWEEN_FRAMES, frame, NUM_FRAMES)) setFrame(frame);
+}

@@ -1,0 +1,14 @@
+#include "entities/podium.h"
+
+#include "map/map.h"
+
+sf::Texture Podium::assetPodium;
+
+void Podium::loadAssets(const std::string& file, const sf::IntRect& rect) {
+    if (!assetPodium.loadFromFile(file, rect)) reportLoadError(file);
+}
+
+Podium::Podium(const sf::Vector2f& pixelPosition)
+    : Item(pixelPosition, 0.0f, 0.0f, 0.0f, Map::COURSE_SIZE, Map::COURSE_SIZE) {
+    showTexture(assetPodium);
+}

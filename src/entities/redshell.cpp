@@ -1,0 +1,165 @@
+#include "entities/redshell.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ai/gradientdescent.h"
+#include "entities/driver.h"
+#include "gui/hudsounds.h"
+#include "map/map.h"
+
+sf::Texture RedShell::assetShell;
+const sf::Time RedShell::TIME_OF_FLIGHT = sf::seconds(0.5f);
+int RedShell::numRedShellsFollowingPlayer = 0;
+
+namespace {
+constexpr float PI = 3.14159265358979323846f;
+constexpr float MIN_SQUARED_LENGTH = 1e-12f;
+constexpr float HALF = 0.5f;
+
+float length(const sf::Vector2f& v) {
+    return std::sqrt(std::max(MIN_SQUARED_LENGTH, v.x * v.x + v.y * v.y));
+}
+
+// The sign of the previous component: negative stays negative, anything else turns positive.
+float keepSign(float previous, float magnitude) { return previous < 0.0f ? -magnitude : magnitude; }
+}  // namespace
+
+void RedShell::loadAssets(const std::string& file, const sf::IntRect& rect) {
+    if (!assetShell.loadFromFile(file, rect)) {
+        reportLoadError(file);
+    }
+}
+
+RedShell::RedShell(const sf::Vector2f& position, const Driver* target, float angle, bool forward,
+                   float height)
+    : Item(position * static_cast<float>(Map::COURSE_SIZE), VISUAL_RADIUS, HITBOX_RADIUS, height,
+           Map::COURSE_SIZE, Map::COURSE_SIZE),
+      target(forward ? target : nullptr) {
+    const float direction = forward ? angle : angle + PI;
+    const sf::Vector2f u(std::cos(direction), std::sin(direction));
+    this->position = position + THROW_OFFSET * u;
+    speed = THROW_OFFSET * SPEED_FACTOR * u;
+    if (height != 0.0f) {
+        // Thrown in the air: it comes down along its heading first.
+        flightTime = TIME_OF_FLIGHT;
+        homingSpeed = HOMING_SPEED * u;
+        launchPosition = AIGradientDescent::getPositionValue(this->position);
+    }
+    if (this->target && this->target->controlType == DriverControlType::PLAYER) {
+        followingPlayer = true;
+        numRedShellsFollowingPlayer++;
+        HudSounds::current().play(SFX::RED_SHELL, true);
+    }
+    showTexture(assetShell);
+}
+
+RedShell::~RedShell() { endChase(); }
+
+void RedShell::endChase() {
+    if (!followingPlayer) return;
+    followingPlayer = false;
+    numRedShellsFollowingPlayer--;
+    if (numRedShellsFollowingPlayer == 0) HudSounds::current().stop(SFX::RED_SHELL);
+}
+
+void RedShell::finish() {
+    used = true;
+    endChase();
+}
+
+void RedShell::update(const sf::Time& deltaTime) {
+    if (graceUpdates > 0) graceUpdates--;
+    const float dt = deltaTime.asSeconds();
+    move(dt);
+    fly(dt);
+    if (isOffCourse()) {
+        finish();
+    } else {
+        touchLand();
+    }
+    if (flightTime > sf::Time::Zero) {
+        const float t = flightTime / TIME_OF_FLIGHT;
+        height = (HALF - std::fabs(t - HALF)) * FLIGHT_PEAK;
+    }
+}
+
+void RedShell::move(float dt) {
+    if (target) {
+        home(dt);
+    } else {
+        position += dt * speed;
+    }
+}
+
+void RedShell::home(float dt) {
+    const sf::Vector2f d = target->position - position;
+    if (length(d) < HOMING_REACH) {
+        position += HALF * d;
+        return;
+    }
+    if (flightTime <= sf::Time::Zero) {
+        // On the ground it reads the guidance field a few steps ahead.
+        sf::Vector2f ahead(0.0f, 0.0f);
+        for (int k = 0; k < LOOK_AHEAD_STEPS; k++) {
+            ahead += AIGradientDescent::getNextDirection(position + ahead);
+            if (Map::getLand(position + ahead) != MapLand::TRACK) break;
+        }
+        homingSpeed = HOMING_SPEED * ahead / length(ahead);
+    }
+    position += dt * HOMING_BOOST * homingSpeed;
+}
+
+// A shell in flight comes down as it moves on along the course; one that does not move on
+// hangs at the top of its arc.
+void RedShell::fly(float dt) {
+    if (flightTime <= sf::Time::Zero) return;
+    const int p = AIGradientDescent::getPositionValue(position);
+    const sf::Time step = sf::seconds(dt);
+    if (p >= 0 && launchPosition >= p) {
+        flightTime -= step;
+    } else if (flightTime > TIME_OF_FLIGHT / 2.0f) {
+        flightTime -= step;
+    }
+}
+
+void RedShell::touchLand() {
+    const bool onGround = flightTime <= sf::Time::Zero;
+    if (!onGround) return;
+    const MapLand land = Map::getLand(position);
+    switch (land) {
+        case MapLand::BLOCK:
+            finish();
+            Map::addEffectBreak(this);
+            break;
+        case MapLand::RAMP_HORIZONTAL:
+        case MapLand::RAMP_VERTICAL:
+            startFlight(land);
+            break;
+        case MapLand::OUTER:
+            finish();
+            Map::addEffectDrown(position, false);
+            break;
+        default:
+            break;
+    }
+}
+
+// Leaps straight across the ramp, keeping its direction along the ramp's axis.
+void RedShell::startFlight(MapLand ramp) {
+    flightTime = TIME_OF_FLIGHT;
+    launchPosition = AIGradientDescent::getPositionValue(position);
+    if (ramp == MapLand::RAMP_HORIZONTAL) {
+        homingSpeed = sf::Vector2f(0.0f, keepSign(homingSpeed.y, HOMING_SPEED));
+    } else {
+        homingSpeed = sf::Vector2f(keepSign(homingSpeed.x, HOMING_SPEED), 0.0f);
+    }
+}
+
+bool RedShell::solveCollision(CollisionData& data, const sf::Vector2f&, const sf::Vector2f&,
+                              float, float kartHeight, bool isImmune, float) {
+    if (graceUpdates > 0) return false;
+    if (!hitKart(data, kartHeight, isImmune)) return false;
+    endChase();
+    return true;
+}

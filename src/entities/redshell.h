@@ -1,0 +1,73 @@
+#pragma once
+
+#include <SFML/Graphics/Rect.hpp>
+#include <SFML/Graphics/Texture.hpp>
+#include <SFML/System/Time.hpp>
+#include <SFML/System/Vector2.hpp>
+
+#include <string>
+
+#include "entities/item.h"
+#include "map/map.h"
+
+class Driver;
+
+// A red shell: follows the guidance field towards the driver ahead of its thrower and homes in
+// on it when close; without a target it flies straight. It leaps over ramps, breaks on walls and
+// sinks in water. While one chases the human player a warning sound loops.
+class RedShell : public Item {
+   public:
+    static sf::Texture assetShell;
+    static void loadAssets(const std::string& file, const sf::IntRect& rect);
+
+    static const sf::Time TIME_OF_FLIGHT;
+    // How many red shells are chasing the human player now.
+    static int numRedShellsFollowingPlayer;
+
+    // position, angle and height are the thrower's; target is the driver to chase (may be
+    // null). Thrown backwards (forward false) it never homes.
+    RedShell(const sf::Vector2f& position, const Driver* target, float angle, bool forward,
+             float height);
+    ~RedShell() override;
+    RedShell(const RedShell&) = delete;
+    RedShell& operator=(const RedShell&) = delete;
+
+    void update(const sf::Time& deltaTime) override;
+    bool solveCollision(CollisionData& data, const sf::Vector2f& speed,
+                        const sf::Vector2f& position, float weight, float height, bool isImmune,
+                        float distance2) override;
+    bool registersCollisions() const override { return true; }
+    std::string name() const override { return "RedShell"; }
+
+    bool followingPlayer = false;
+    const Driver* target;
+    int graceUpdates = GRACE_UPDATES;
+    sf::Vector2f speed;
+    sf::Time flightTime;
+    sf::Vector2f homingSpeed;
+    int launchPosition = -1;
+
+    // Updates during which it cannot hit anybody, so that it leaves its thrower's kart.
+    static constexpr int GRACE_UPDATES = 10;
+    static constexpr float VISUAL_RADIUS = 0.05f;
+    static constexpr float HITBOX_RADIUS = 4.0f;
+    static constexpr float THROW_OFFSET = 0.00546875f;
+    static constexpr float SPEED_FACTOR = 75.0f;
+    // Speed along the guidance field, and the boost it is driven with.
+    static constexpr float HOMING_SPEED = 0.3f;
+    static constexpr float HOMING_BOOST = 1.4f;
+    // Within this distance of its target it jumps half the way every update.
+    static constexpr float HOMING_REACH = 0.08f;
+    static constexpr int LOOK_AHEAD_STEPS = 3;
+    static constexpr float FLIGHT_PEAK = 8.0f;
+
+   private:
+    void move(float dt);
+    void home(float dt);
+    void fly(float dt);
+    void touchLand();
+    void startFlight(MapLand ramp);
+    void finish();
+    // The warning sound of a shell chasing the player ends with the chase.
+    void endChase();
+};

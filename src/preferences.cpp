@@ -1,0 +1,150 @@
+#include "preferences.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+
+#include "atomicfile.h"
+#include "input/input.h"
+#include "input/padlayout.h"
+
+Preferences Preferences::instance;
+
+namespace {
+
+const char* const WHITESPACE = " \t\r\n";
+const char COMMENT = '#';
+
+std::string trim(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(WHITESPACE);
+    if (first == std::string::npos) return std::string();
+    const std::size_t last = text.find_last_not_of(WHITESPACE);
+    return text.substr(first, last - first + 1);
+}
+
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::optional<bool> parseSwitch(const std::string& value) {
+    const std::string word = lowerCase(value);
+    if (word == Preferences::ON || word == "1" || word == "true" || word == "yes") return true;
+    if (word == Preferences::OFF || word == "0" || word == "false" || word == "no") return false;
+    return std::nullopt;
+}
+
+// A text for a message, cut short: a broken line may be anything.
+std::string quoted(const std::string& text) {
+    constexpr std::size_t MAX_SHOWN = 40;
+    return "'" + (text.size() > MAX_SHOWN ? text.substr(0, MAX_SHOWN) + "..." : text) + "'";
+}
+
+const char* switchText(bool on) { return on ? Preferences::ON : Preferences::OFF; }
+
+// "pad_" and the action's name with underscores: "pad_item_front".
+std::string padName(Key action) {
+    std::string name = Input::getActionName(action);
+    std::replace(name.begin(), name.end(), ' ', '_');
+    return Preferences::PAD_PREFIX + name;
+}
+
+std::optional<Key> padAction(const std::string& name) {
+    for (int action = 0; action < Input::NUM_ACTIONS; action++) {
+        if (padName(static_cast<Key>(action)) == name) return static_cast<Key>(action);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void Preferences::load() {
+    std::ifstream file(instance.filePath);
+    if (!file) {
+        save();
+        return;
+    }
+    std::string line;
+    int lineNumber = 0, skipped = 0;
+    while (std::getline(file, line)) {
+        lineNumber++;
+        const std::string text = trim(line);
+        if (text.empty() || text[0] == COMMENT || (lineNumber == 1 && text == HEADER)) continue;
+        std::string problem;
+        if (applyLine(text, problem)) continue;
+        if (++skipped <= MAX_REPORTED_LINES) reportSkipped(lineNumber, problem);
+    }
+    if (skipped > MAX_REPORTED_LINES) {
+        std::cerr << "Error in " << instance.filePath << ": " << skipped - MAX_REPORTED_LINES
+                  << " more lines skipped" << std::endl;
+    }
+}
+
+bool Preferences::save() {
+    if (writeFileAtomically(instance.filePath, serialise())) return true;
+    std::cerr << "Error: cannot create " << instance.filePath << " preferences file" << std::endl;
+    return false;
+}
+
+void Preferences::resetDefaults() {
+    instance.fullscreen = false;
+    instance.pauseOnFocusLoss = true;
+    for (int action = 0; action < Input::NUM_ACTIONS; action++) {
+        const Key key = static_cast<Key>(action);
+        Input::setPad(key, Input::getDefaultPad(key));
+    }
+}
+
+bool Preferences::applyLine(const std::string& line, std::string& problem) {
+    const std::size_t separator = line.find('=');
+    if (separator == std::string::npos) {
+        problem = "not a name=value line";
+        return false;
+    }
+    return applyValue(trim(line.substr(0, separator)), trim(line.substr(separator + 1)), problem);
+}
+
+std::string Preferences::serialise() {
+    std::ostringstream out;
+    out << HEADER << "\n";
+    out << FULLSCREEN << "=" << switchText(instance.fullscreen) << "\n";
+    out << PAUSE_ON_FOCUS_LOSS << "=" << switchText(instance.pauseOnFocusLoss) << "\n";
+    for (int action = 0; action < Input::NUM_ACTIONS; action++) {
+        const Key key = static_cast<Key>(action);
+        out << padName(key) << "=" << PadLayout::name(Input::getPad(key)) << "\n";
+    }
+    return out.str();
+}
+
+bool Preferences::applyValue(const std::string& name, const std::string& value,
+                             std::string& problem) {
+    if (name == FULLSCREEN || name == PAUSE_ON_FOCUS_LOSS) {
+        const std::optional<bool> on = parseSwitch(value);
+        if (!on) {
+            problem = name + " must be " + ON + " or " + OFF + ", not " + quoted(value);
+            return false;
+        }
+        (name == FULLSCREEN ? instance.fullscreen : instance.pauseOnFocusLoss) = *on;
+        return true;
+    }
+    if (const std::optional<Key> action = padAction(name)) {
+        const std::optional<PadButton> button = PadLayout::parse(lowerCase(value));
+        if (!button) {
+            problem = quoted(value) + " is not a pad button";
+            return false;
+        }
+        Input::setPad(*action, *button);
+        return true;
+    }
+    problem = "unknown name " + quoted(name);
+    return false;
+}
+
+void Preferences::reportSkipped(int lineNumber, const std::string& problem) {
+    std::cerr << "Error in " << instance.filePath << " line " << lineNumber << ", skipped: " << problem
+              << std::endl;
+}

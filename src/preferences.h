@@ -1,0 +1,60 @@
+#pragma once
+
+#include <string>
+
+// The player's preferences beyond the settings file: full screen, pausing when the window loses
+// the focus, and the pad bindings (kept in Input, like the keys). The file sits beside the
+// settings, in the same plain "name=value" style, read once at start and written at exit.
+//
+// Reading is lenient: a line that is not "name=value", names nothing known or holds a value that
+// does not fit is reported once on the error stream and skipped; every other line still counts.
+// The next save writes every preference afresh, so a damaged line heals itself.
+class Preferences {
+   public:
+    static constexpr const char* FILE_NAME = "rlr_preferences.cfg";
+    static constexpr const char* HEADER = "RALLORA PREFERENCES";
+    static constexpr const char* FULLSCREEN = "fullscreen";
+    static constexpr const char* PAUSE_ON_FOCUS_LOSS = "pause_on_focus_loss";
+    // Pad bindings are "pad_" and the action's name with underscores for spaces
+    // ("pad_item_front=east").
+    static constexpr const char* PAD_PREFIX = "pad_";
+    static constexpr const char* ON = "on";
+    static constexpr const char* OFF = "off";
+    // Past this many skipped lines the rest are counted, not listed (a file that is not a
+    // preferences file at all would otherwise flood the error stream).
+    static constexpr int MAX_REPORTED_LINES = 8;
+
+    static Preferences instance;
+
+    bool fullscreen = false;
+    // When the window loses the focus during the start sequence, the race or the race end, the
+    // pause menu opens as if the pause key had been pressed.
+    bool pauseOnFocusLoss = true;
+
+    static bool isFullscreen() { return instance.fullscreen; }
+    static void setFullscreen(bool on) { instance.fullscreen = on; }
+    static bool isPauseOnFocusLoss() { return instance.pauseOnFocusLoss; }
+    static void setPauseOnFocusLoss(bool on) { instance.pauseOnFocusLoss = on; }
+
+    // Reads the file. A missing file leaves the defaults and is written at once.
+    static void load();
+    // Writes the file with the values in force; the old file is replaced only by a complete new
+    // one. False (with a message on the error stream) when it cannot be written.
+    static bool save();
+    // The defaults: windowed, pause on focus loss, default pad buttons.
+    static void resetDefaults();
+
+    // Applies one line; false (with `problem` saying why) when the line is skipped.
+    static bool applyLine(const std::string& line, std::string& problem);
+    // The whole file as save() writes it.
+    static std::string serialise();
+
+    static void setFilePath(const std::string& path) { instance.filePath = path; }
+    static const std::string& getFilePath() { return instance.filePath; }
+
+   private:
+    static bool applyValue(const std::string& name, const std::string& value, std::string& problem);
+    static void reportSkipped(int lineNumber, const std::string& problem);
+
+    std::string filePath = FILE_NAME;
+};

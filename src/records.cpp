@@ -1,0 +1,222 @@
+#include "records.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+
+#include "atomicfile.h"
+
+Records Records::instance;
+const sf::Time Records::LONGEST_TIME = sf::seconds(24.0f * 60.0f * 60.0f);
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A records file is a few hundred bytes; anything near this size is not one.
+constexpr std::uintmax_t LARGEST_FILE = 64 * 1024;
+// Set-aside names tried before the oldest one is given up for the newest.
+constexpr int MAX_SET_ASIDE_NAMES = 100;
+
+// The circuit's folder name without its path: "maple_meadows_1".
+std::string circuitKey(int circuit) {
+    const std::string& folder = CIRCUIT_ASSET_NAMES[circuit];
+    return folder.substr(folder.find_last_of('/') + 1);
+}
+
+std::optional<int> indexOf(const std::string& text, int count, std::string (*nameOf)(int)) {
+    for (int i = 0; i < count; i++) {
+        if (nameOf(i) == text) return i;
+    }
+    return std::nullopt;
+}
+
+std::string ccKey(int cc) { return CC_OPTION_TEXTS[cc]; }
+
+// "race=83466640": the field's name, then a whole positive number of microseconds no longer
+// than a day.
+std::optional<sf::Time> parseTime(const std::string& token, const std::string& field) {
+    constexpr std::size_t MAX_DIGITS = 12;
+    if (token.compare(0, field.size(), field) != 0) return std::nullopt;
+    const std::string digits = token.substr(field.size());
+    if (digits.empty() || digits.size() > MAX_DIGITS ||
+        !std::all_of(digits.begin(), digits.end(),
+                     [](unsigned char c) { return std::isdigit(c) != 0; })) {
+        return std::nullopt;
+    }
+    const sf::Time time = sf::microseconds(std::stoll(digits));
+    if (time <= sf::Time::Zero || time > Records::LONGEST_TIME) return std::nullopt;
+    return time;
+}
+
+bool isBetter(sf::Time candidate, sf::Time best) {
+    return best == sf::Time::Zero || candidate < best;
+}
+
+// The first name beside `path` that holds no file yet: "x.damaged", "x.damaged2", ...
+std::string setAsideName(const std::string& path) {
+    const std::string base = path + Records::DAMAGED_SUFFIX;
+    for (int n = 1; n < MAX_SET_ASIDE_NAMES; n++) {
+        const std::string name = n == 1 ? base : base + std::to_string(n);
+        std::error_code error;
+        if (!fs::exists(name, error) && !error) return name;
+    }
+    return base + std::to_string(MAX_SET_ASIDE_NAMES);
+}
+
+}  // namespace
+
+void Records::load() {
+    clear();
+    instance.savingRefused = false;
+    const std::string& path = instance.filePath;
+    std::error_code error;
+    if (!fs::exists(path, error)) return;  // no race recorded yet
+    const std::uintmax_t size = fs::file_size(path, error);
+    if (!error && size > LARGEST_FILE) {
+        setAside(0, "far too large for a records file");
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::cerr << "Error: cannot read " << path << "; records of this run will not be saved"
+                  << std::endl;
+        instance.savingRefused = true;
+        return;
+    }
+    Table table{};
+    int badLine = 0;
+    std::string problem;
+    if (parse(in, table, badLine, problem)) {
+        instance.table = table;
+    } else {
+        in.close();
+        setAside(badLine, problem);
+    }
+}
+
+bool Records::save() {
+    if (instance.savingRefused) return false;
+    if (writeFileAtomically(instance.filePath, serialise())) return true;
+    std::cerr << "Error: cannot create " << instance.filePath << " records file" << std::endl;
+    return false;
+}
+
+void Records::clear() { instance.table = Table{}; }
+
+Records::Best Records::best(RaceCircuit circuit, CCOption cc) {
+    return isValid(circuit, cc) ? instance.table[circuit][cc] : Best{};
+}
+
+Records::Outcome Records::recordRace(RaceCircuit circuit, CCOption cc, sf::Time total,
+                                     const std::vector<sf::Time>& laps) {
+    Outcome outcome;
+    if (!isValid(circuit, cc)) return outcome;
+    Best& best = instance.table[circuit][cc];
+    outcome.previous = best;
+    // A lap lies within its race; the file's check that a best lap is never longer than the
+    // best race rests on it.
+    const bool lapsValid = std::all_of(laps.begin(), laps.end(), [total](sf::Time lap) {
+        return lap > sf::Time::Zero && lap <= total;
+    });
+    if (total <= sf::Time::Zero || total > LONGEST_TIME || !lapsValid) return outcome;
+    if (isBetter(total, best.race)) {
+        best.race = total;
+        outcome.newRace = true;
+    }
+    if (!laps.empty()) {
+        const sf::Time fastest = *std::min_element(laps.begin(), laps.end());
+        if (isBetter(fastest, best.lap)) {
+            best.lap = fastest;
+            outcome.newLap = true;
+        }
+    }
+    if (outcome.newRace || outcome.newLap) save();
+    return outcome;
+}
+
+std::string Records::serialise() {
+    std::ostringstream out;
+    out << HEADER << "\n";
+    for (int circuit = 0; circuit < NUM_CIRCUITS; circuit++) {
+        for (int cc = 0; cc < __NUM_CC_OPTIONS; cc++) {
+            const Best& best = instance.table[circuit][cc];
+            if (best.race == sf::Time::Zero) continue;
+            out << circuitKey(circuit) << " " << ccKey(cc) << " " << RACE_FIELD
+                << best.race.asMicroseconds();
+            if (best.lap != sf::Time::Zero) out << " " << LAP_FIELD << best.lap.asMicroseconds();
+            out << "\n";
+        }
+    }
+    return out.str();
+}
+
+bool Records::parse(std::istream& in, Table& table, int& badLine, std::string& problem) {
+    std::string line;
+    badLine = 1;
+    if (!std::getline(in, line) || line != HEADER) {
+        problem = "no records header";
+        return false;
+    }
+    while (std::getline(in, line)) {
+        badLine++;
+        if (!parseEntry(line, table, problem)) return false;
+    }
+    return true;
+}
+
+bool Records::parseEntry(const std::string& line, Table& table, std::string& problem) {
+    std::istringstream fields(line);
+    std::string circuitText, ccText, raceText, lapText, extra;
+    fields >> circuitText >> ccText >> raceText;
+    const bool hasLap = static_cast<bool>(fields >> lapText);
+    if (fields >> extra || raceText.empty()) {
+        problem = "not a record line";
+        return false;
+    }
+    const std::optional<int> circuit = indexOf(circuitText, NUM_CIRCUITS, circuitKey);
+    const std::optional<int> cc = indexOf(ccText, __NUM_CC_OPTIONS, ccKey);
+    if (!circuit || !cc) {
+        problem = "unknown circuit or engine class";
+        return false;
+    }
+    const std::optional<sf::Time> race = parseTime(raceText, RACE_FIELD);
+    const std::optional<sf::Time> lap =
+        hasLap ? parseTime(lapText, LAP_FIELD) : std::optional<sf::Time>(sf::Time::Zero);
+    // The best lap lies within some race, so it is never longer than the best race.
+    if (!race || !lap || *lap > *race) {
+        problem = "a time that cannot be a record";
+        return false;
+    }
+    Best& best = table[*circuit][*cc];
+    if (best.race != sf::Time::Zero) {
+        problem = "a second record for the same circuit and class";
+        return false;
+    }
+    best = Best{*race, *lap};
+    return true;
+}
+
+void Records::setAside(int badLine, const std::string& problem) {
+    const std::string& path = instance.filePath;
+    const std::string where = badLine > 0 ? " (line " + std::to_string(badLine) + ": " : " (";
+    const std::string damage = path + " is damaged" + where + problem + ")";
+    const std::string aside = setAsideName(path);
+    if (std::rename(path.c_str(), aside.c_str()) != 0) {
+        std::cerr << "Error: " << damage << " and cannot be set aside; records of this run will "
+                  << "not be saved" << std::endl;
+        instance.savingRefused = true;
+        return;
+    }
+    std::cerr << "Error: " << damage << "; kept as " << aside << ", records start afresh"
+              << std::endl;
+}
+
+bool Records::isValid(RaceCircuit circuit, CCOption cc) {
+    return circuit >= 0 && circuit < NUM_CIRCUITS && cc >= 0 && cc < __NUM_CC_OPTIONS;
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <SFML/System/Time.hpp>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "definitions.h"
+
+// The player's personal records: the best race time and the best lap on every circuit at every
+// engine class. Kept in a file beside the settings, read once at start and written (through a
+// temporary file, then renamed over the old one) whenever a record falls.
+//
+// The file is strict where the preferences are lenient: a record is worth keeping exactly, so a
+// file with any line that does not read back is reported, set aside under a new name (never
+// deleted, the player may want it back) and the records start afresh. If it cannot be set
+// aside, the records of this run are not saved, so the damaged file is never overwritten.
+class Records {
+   public:
+    static constexpr const char* FILE_NAME = "rlr_records.cfg";
+    static constexpr const char* HEADER = "RALLORA RECORDS (times in microseconds)";
+    static constexpr const char* DAMAGED_SUFFIX = ".damaged";
+    static constexpr const char* RACE_FIELD = "race=";
+    static constexpr const char* LAP_FIELD = "lap=";
+    // No record is longer than a day; a larger number is damage, not a slow race.
+    static const sf::Time LONGEST_TIME;
+
+    // A circuit's bests at one engine class; zero where nothing is recorded yet.
+    struct Best {
+        sf::Time race = sf::Time::Zero;
+        sf::Time lap = sf::Time::Zero;
+        bool operator==(const Best& other) const { return race == other.race && lap == other.lap; }
+    };
+    // What a finished race did to the records: which it set (the first race on a circuit and
+    // class sets both) and the bests before it.
+    struct Outcome {
+        bool newRace = false;
+        bool newLap = false;
+        Best previous;
+    };
+
+    static Records instance;
+
+    // Reads the file (a missing file means no records yet).
+    static void load();
+    // Writes every record; false (with a message on the error stream) when it cannot.
+    static bool save();
+    // Forgets every record in memory (the file is left alone).
+    static void clear();
+
+    static Best best(RaceCircuit circuit, CCOption cc);
+    // Enters a finished race: its total time and its lap times. A record that falls is saved at
+    // once. A race whose times are not positive, or with a lap longer than the race, is no
+    // result and changes nothing.
+    static Outcome recordRace(RaceCircuit circuit, CCOption cc, sf::Time total,
+                              const std::vector<sf::Time>& laps);
+
+    // The whole file as save() writes it: the header, then one line per circuit and class with
+    // a record, "maple_meadows_1 100cc race=83466640 lap=16033320".
+    static std::string serialise();
+
+    static void setFilePath(const std::string& path) { instance.filePath = path; }
+    static const std::string& getFilePath() { return instance.filePath; }
+    // True when this run's records are not saved (a damaged file could not be set aside).
+    static bool isSavingRefused() { return instance.savingRefused; }
+
+   private:
+    using Table = std::array<std::array<Best, __NUM_CC_OPTIONS>, NUM_CIRCUITS>;
+
+    // Fills `table` from the file's text; false with the number of the first bad line and why.
+    static bool parse(std::istream& in, Table& table, int& badLine, std::string& problem);
+    static bool parseEntry(const std::string& line, Table& table, std::string& problem);
+    static void setAside(int badLine, const std::string& problem);
+    static bool isValid(RaceCircuit circuit, CCOption cc);
+
+    Table table{};
+    std::string filePath = FILE_NAME;
+    bool savingRefused = false;
+};

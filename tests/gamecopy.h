@@ -1,0 +1,87 @@
+#pragma once
+
+// A copy of the built game in a folder of its own, for tests that start the real program from
+// somewhere else: the program (copied, so that it is not found beside build/assets by accident)
+// with or without a link to the built assets beside it, an empty folder to start it from, and
+// sound written to a file. The tests run in build/, where the game and its assets are built.
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace gamecopy {
+
+namespace fs = std::filesystem;
+
+inline bool toolAvailable(const std::string& tool) {
+    return std::system(("command -v " + tool + " > /dev/null 2>&1").c_str()) == 0;
+}
+
+class GameCopy {
+   public:
+    GameCopy(const std::string& name, bool withAssets)
+        : root(fs::temp_directory_path() /
+               ("rallora-" + name + "-" + std::to_string(static_cast<long>(::getpid())))),
+          gameFolder(root / "game"),
+          program(gameFolder / "rallora"),
+          elsewhere(root / "elsewhere") {
+        fs::remove_all(root);
+        fs::create_directories(gameFolder);
+        fs::create_directories(elsewhere);
+        fs::copy_file("rallora", program);
+        if (withAssets) fs::create_directory_symlink(fs::absolute("assets"), gameFolder / "assets");
+        std::ofstream(root / "alsoft.conf")
+            << "[general]\ndrivers=wave\n[wave]\nfile=" << (root / "played.wav").string() << "\n";
+    }
+    ~GameCopy() {
+        if (!std::getenv("RALLORA_KEEP_SCREENSHOTS")) fs::remove_all(root);
+    }
+    GameCopy(const GameCopy&) = delete;
+    GameCopy& operator=(const GameCopy&) = delete;
+
+    // Runs a bash script given the program, the folder to start it from and the folder for its
+    // output as $1, $2 and $3, on a virtual screen of its own when a screen size is given (so
+    // that no other window takes the keyboard focus). Returns the script's exit status.
+    int run(const std::string& script, const std::string& screen = "") const {
+        std::ofstream(root / "run.sh") << "#!/bin/bash\nexport ALSOFT_CONF='"
+                                       << (root / "alsoft.conf").string() << "'\n"
+                                       << script;
+        const std::string arguments = "'" + program.string() + "' '" + elsewhere.string() +
+                                      "' '" + root.string() + "'";
+        const std::string display =
+            screen.empty() ? "" : "xvfb-run -a -s '-screen 0 " + screen + "x24' ";
+        const int status = std::system(
+            ("timeout 90 " + display + "bash '" + (root / "run.sh").string() + "' " + arguments)
+                .c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string read(const std::string& file) const {
+        std::ifstream in(root / file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    fs::path root, gameFolder, program, elsewhere;
+};
+
+// The script lines that start the game from $2 with its output in $3/game.log and wait for its
+// window (exit status 3 when it never appears).
+inline const char* startAndWaitForWindow() {
+    return R"(cd "$2"
+"$1" > "$3/game.log" 2>&1 &
+game=$!
+for i in $(seq 1 150); do
+  window=$(xdotool search --name '^Rallora$' 2>/dev/null | head -1)
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -z "$window" ] && { kill $game; exit 3; }
+)";
+}
+
+}  // namespace gamecopy

@@ -1,0 +1,37 @@
+// Every test process keeps the preferences and records it reads and writes in a folder of its
+// own: a player's files in build/ never change what a test sees (a full-screen preference would
+// turn every test window into a full screen), and tests running side by side never share one.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "preferences.h"
+#include "records.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class IsolatedFiles : public ::testing::Environment {
+   public:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("rallora-files-" + std::to_string(static_cast<long>(::getpid())));
+        fs::create_directories(dir);
+        Preferences::setFilePath((dir / Preferences::FILE_NAME).string());
+        Records::setFilePath((dir / Records::FILE_NAME).string());
+    }
+    void TearDown() override {
+        std::error_code error;
+        fs::remove_all(dir, error);
+    }
+
+   private:
+    fs::path dir;
+};
+
+::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new IsolatedFiles);
+
+}  // namespace

@@ -1,0 +1,166 @@
+// The preferences file: what is saved is read back, broken lines are reported once each and
+// skipped while the rest still counts, and a save never leaves a half-written file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "atomicfile.h"
+#include "audiotestsupport.h"
+#include "input/input.h"
+#include "preferences.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class PreferencesTest : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        dir = audiotest::makeTempDir("preferences");
+        path = dir / Preferences::FILE_NAME;
+        previousPath = Preferences::getFilePath();
+        Preferences::setFilePath(path.string());
+        Input::resetDefaults();
+        Preferences::resetDefaults();
+    }
+    void TearDown() override {
+        Preferences::setFilePath(previousPath);
+        Preferences::resetDefaults();
+        Input::resetDefaults();
+        fs::remove_all(dir);
+    }
+
+    std::string readFile() const {
+        std::ifstream in(path);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    void writeFile(const std::string& text) const { std::ofstream(path, std::ios::binary) << text; }
+
+    // Loads the file and returns what was written on the error stream.
+    static std::string loadReporting() {
+        testing::internal::CaptureStderr();
+        Preferences::load();
+        return testing::internal::GetCapturedStderr();
+    }
+
+    static int lineCount(const std::string& text) {
+        return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    }
+
+    fs::path dir, path;
+    std::string previousPath;
+};
+
+TEST_F(PreferencesTest, MissingFileGivesTheDefaultsAndIsWrittenAtOnce) {
+    EXPECT_EQ(loadReporting(), "");
+    EXPECT_FALSE(Preferences::isFullscreen());
+    EXPECT_TRUE(Preferences::isPauseOnFocusLoss());
+    EXPECT_EQ(readFile(),
+              "RALLORA PREFERENCES\n"
+              "fullscreen=off\n"
+              "pause_on_focus_loss=on\n"
+              "pad_accelerate=south\n"
+              "pad_brake=west\n"
+              "pad_drift=r shoulder\n"
+              "pad_turn_left=none\n"
+              "pad_turn_right=none\n"
+              "pad_item_front=east\n"
+              "pad_item_back=l shoulder\n"
+              "pad_pause=start\n"
+              "pad_accept=south\n"
+              "pad_cancel=east\n"
+              "pad_menu_up=none\n"
+              "pad_menu_down=none\n"
+              "pad_menu_left=none\n"
+              "pad_menu_right=none\n");
+}
+
+TEST_F(PreferencesTest, EverythingSavedIsReadBack) {
+    Preferences::setFullscreen(true);
+    Preferences::setPauseOnFocusLoss(false);
+    Input::setPad(Key::ACCELERATE, PadButton::R_TRIGGER);
+    Input::setPad(Key::MENU_UP, static_cast<PadButton>(static_cast<int>(PadButton::RAW_BUTTON) + 17));
+    Input::setPad(Key::CANCEL, PadButton::NONE);
+    ASSERT_TRUE(Preferences::save());
+    const std::string saved = readFile();
+
+    Preferences::resetDefaults();
+    ASSERT_EQ(Input::getPad(Key::ACCELERATE), PadButton::SOUTH);
+    EXPECT_EQ(loadReporting(), "");
+    EXPECT_TRUE(Preferences::isFullscreen());
+    EXPECT_FALSE(Preferences::isPauseOnFocusLoss());
+    EXPECT_EQ(Input::getPad(Key::ACCELERATE), PadButton::R_TRIGGER);
+    EXPECT_EQ(PadLayout::name(Input::getPad(Key::MENU_UP)), "button 17");
+    EXPECT_EQ(Input::getPad(Key::CANCEL), PadButton::NONE);
+    EXPECT_EQ(Preferences::serialise(), saved);
+    // The keys are the settings file's business, not this one's.
+    EXPECT_EQ(saved.find("=23"), std::string::npos);
+}
+
+TEST_F(PreferencesTest, BrokenLinesAreReportedOnceEachAndSkippedWhileTheOthersCount) {
+    writeFile(
+        "fullscreen=on\n"                    // 1: no header: still read
+        "pause_on_focus_loss=maybe\n"        // 2: bad switch
+        "\n"                                 // 3: blank: quietly skipped
+        "# a note of the player's\n"         // 4: comment: quietly skipped
+        "pad_brake=north\r\n"                // 5: written on another system
+        "volume=11\n"                        // 6: unknown name
+        "pad_drift=thumb\n"                  // 7: no such button
+        "just some words\n"                  // 8: no '='
+        "  pad_pause = SELECT  \n"           // 9: spaces and capitals are forgiven
+        "pad_jump=south\n"                   // 10: no such action
+        "pad_accept=button 99");             // 11: past the last button, no line end
+    const std::string reported = loadReporting();
+
+    EXPECT_TRUE(Preferences::isFullscreen());
+    EXPECT_TRUE(Preferences::isPauseOnFocusLoss());  // the bad line left the default
+    EXPECT_EQ(Input::getPad(Key::BRAKE), PadButton::NORTH);
+    EXPECT_EQ(Input::getPad(Key::DRIFT), PadButton::R_SHOULDER);
+    EXPECT_EQ(Input::getPad(Key::PAUSE), PadButton::SELECT);
+    EXPECT_EQ(Input::getPad(Key::ACCEPT), PadButton::SOUTH);
+
+    EXPECT_EQ(lineCount(reported), 6) << reported;
+    for (int line : {2, 6, 7, 8, 10, 11}) {
+        const std::string where = "line " + std::to_string(line) + ",";
+        EXPECT_EQ(reported.find(where), reported.rfind(where)) << where;
+        EXPECT_NE(reported.find(where), std::string::npos) << where << "\n" << reported;
+    }
+    EXPECT_NE(reported.find("pause_on_focus_loss must be on or off, not 'maybe'"), std::string::npos);
+    EXPECT_NE(reported.find("unknown name 'volume'"), std::string::npos);
+    EXPECT_NE(reported.find("'thumb' is not a pad button"), std::string::npos);
+
+    // The next save heals the file.
+    ASSERT_TRUE(Preferences::save());
+    EXPECT_EQ(loadReporting(), "");
+}
+
+TEST_F(PreferencesTest, AFileThatIsNoPreferencesFileDoesNotFloodTheErrorStream) {
+    std::string noise;
+    for (int i = 0; i < 500; i++) noise += "\x01\xff garbage " + std::to_string(i) + "\n";
+    noise += std::string(100000, 'x') + "=" + std::string(100000, 'y') + "\n";
+    noise += std::string("fullscreen=on\n");
+    writeFile(noise);
+    const std::string reported = loadReporting();
+    EXPECT_EQ(lineCount(reported), Preferences::MAX_REPORTED_LINES + 1);
+    EXPECT_NE(reported.find("493 more lines skipped"), std::string::npos) << reported;
+    EXPECT_LT(reported.size(), 2000u) << "long lines are cut short in the messages";
+    EXPECT_TRUE(Preferences::isFullscreen());
+}
+
+TEST_F(PreferencesTest, AFailedSaveReportsAndLeavesTheOldFile) {
+    writeFile("RALLORA PREFERENCES\nfullscreen=on\n");
+    // A folder where the temporary file belongs: the new file cannot be written.
+    fs::create_directories(temporaryPathFor(path.string()));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Preferences::save());
+    const std::string reported = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(reported, "Error: cannot create " + path.string() + " preferences file\n");
+    EXPECT_EQ(readFile(), "RALLORA PREFERENCES\nfullscreen=on\n");
+}
+
+}  // namespace
