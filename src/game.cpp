@@ -160,6 +160,10 @@ void Game::pollEvents(State& state) {
     while (window.pollEvent(event)) {
         dispatchEvent(state, event);
     }
+    // Ctrl+C or kill from a terminal ends the game the way closing the window does.
+    if (ShutdownSignal::requested()) {
+        exitRequested = true;
+    }
 }
 
 void Game::deliverEvent(const sf::Event& event) {
@@ -178,10 +182,6 @@ void Game::dispatchEvent(State& state, const sf::Event& event) {
         state.handleEvent(translated);
     }
     if (event.type == sf::Event::Closed) {
-        exitRequested = true;
-    }
-    // Ctrl+C or kill from a terminal ends the game the way closing the window does.
-    if (ShutdownSignal::requested()) {
         exitRequested = true;
     }
 }

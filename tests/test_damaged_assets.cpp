@@ -94,7 +94,7 @@ TEST_F(DamagedAssets, AFirstCircuitThatCannotBeLoadedShowsANeutralCourseAndMinim
 
     sf::RenderWindow window(sf::VideoMode(256, 224), "minimap");
     Map& map = Map::instance;
-    const sf::RenderWindow* const previousWindow = map.gameWindow;
+    const sf::RenderTarget* const previousWindow = map.gameWindow;
     map.gameWindow = &window;
     for (sf::Image* picture : {&map.assetCourseBase, &map.assetCourse, &map.assetSkyBack,
                                &map.assetSkyFront, &map.assetEdges, &map.assetMinimap}) {
