@@ -33,7 +33,9 @@ if [ "$MODE" = thread ]; then
     # Only the test program is needed (and the assets its tests read).
     cmake --build "$BUILD_DIR" -j "$JOBS" --target rallora_tests
 else
-    cmake --build "$BUILD_DIR" -j "$JOBS"
+    # The tests, the game they start and the soak test's helpers (not the benchmarks).
+    cmake --build "$BUILD_DIR" -j "$JOBS" --target rallora_tests rallora rallora-closewindow \
+        rallora-checksettings
 fi
 [ "$BUILD_ONLY" = --build-only ] && exit 0
 keep_gl_driver_loaded

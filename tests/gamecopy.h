@@ -24,6 +24,9 @@ inline bool toolAvailable(const std::string& tool) {
 
 class GameCopy {
    public:
+    static constexpr long FIRST_DISPLAY = 100;
+    static constexpr long DISPLAY_SPREAD = 800;
+
     GameCopy(const std::string& name, bool withAssets)
         : root(fs::temp_directory_path() /
                ("rallora-" + name + "-" + std::to_string(static_cast<long>(::getpid())))),
@@ -53,8 +56,14 @@ class GameCopy {
                                        << script;
         const std::string arguments = "'" + program.string() + "' '" + elsewhere.string() +
                                       "' '" + root.string() + "'";
+        // Each process starts its search for a free display number at one of its own: two tests
+        // starting their displays at the same moment would otherwise both take the first free
+        // number, and one game would find no display.
+        const std::string firstDisplay =
+            std::to_string(FIRST_DISPLAY + static_cast<long>(::getpid()) % DISPLAY_SPREAD);
         const std::string display =
-            screen.empty() ? "" : "xvfb-run -a -s '-screen 0 " + screen + "x24' ";
+            screen.empty() ? ""
+                           : "xvfb-run -a -n " + firstDisplay + " -s '-screen 0 " + screen + "x24' ";
         const int status = std::system(
             ("timeout 90 " + display + "bash '" + (root / "run.sh").string() + "' " + arguments)
                 .c_str());
