@@ -29,6 +29,7 @@
 #include "map/rampvertical.h"
 #include "map/zipper.h"
 #include "states/congratulations.h"
+#include "states/gpstandings.h"
 #include "states/quickrace.h"
 
 const sf::Time StateInitLoad::DING_TIME = sf::seconds(0.75f);
@@ -45,6 +46,7 @@ const char* const CONGRATULATIONS = "assets/misc/congratulations.png";
 const char* const RANKING = "assets/gui/ranking.png";
 const char* const LETTERS = "assets/gui/letters.png";
 const char* const LETTERS_ALPHA = "assets/gui/letters_alpha.png";
+const char* const MENU_BACKGROUND = "assets/menu/start/background.png";
 
 constexpr float OPAQUE = 255.0f;
 
@@ -106,6 +108,11 @@ const AssetLoadList& StateInitLoad::loadList() {
                                               {577, 2, 12, 15}, 16, {418, 192, 16, 16},
                                               {418, 209, 16, 16}, {418, 227, 16, 16}, 20,
                                               {65, 2, 62, 22});
+         }},
+        {Group::SHARED, {MENU_BACKGROUND},
+         [] {
+             StateGPStandings::loadAssets(MENU_BACKGROUND, {764, 16, 512, 256},
+                                          {887, 301, 256, 224});
          }},
     });
     return list;
