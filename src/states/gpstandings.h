@@ -84,6 +84,7 @@ class StateGPStandings : public State {
     static int fadeAlpha(Phase phase, const sf::Time& phaseTime);
 
     Phase getPhase() const { return phase; }
+    int getCircuitIndex() const { return circuitIndex; }
     int getVisibleRows() const { return visibleRows; }
     unsigned int getFrameCount() const { return frameCount; }
     bool isRowVisible(int row) const { return row >= NUM_DRIVERS - visibleRows; }
