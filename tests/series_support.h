@@ -134,13 +134,16 @@ class SeriesTest : public ::testing::Test {
     }
 
     // Takes the standings on top through both keys until they go: old totals, new order, out.
-    void acknowledgeStandings() {
+    // atPhase, if given, is called when each of the two phases that wait for a key is reached.
+    void acknowledgeStandings(
+        const std::function<void(StateGPStandings::Phase)>& atPhase = nullptr) {
         auto standings = std::dynamic_pointer_cast<StateGPStandings>(game->getTopState());
         ASSERT_TRUE(standings);
         for (auto phase : {StateGPStandings::OLD_TOTALS, StateGPStandings::WAITING}) {
             ASSERT_TRUE(framesUntil(sf::milliseconds(150),
                                     [&] { return standings->getPhase() == phase; }));
             frame(sf::milliseconds(10));  // the step of the phase change takes no key
+            if (atPhase) atPhase(phase);
             game->deliverEvent(keyEvent(Key::ACCEPT));
         }
         ASSERT_TRUE(framesUntil(sf::milliseconds(150),
