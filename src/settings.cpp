@@ -49,8 +49,6 @@ bool reportUnreadable(const std::string& key) {
     return false;
 }
 
-int toPercent(float volume) { return static_cast<int>((volume + PERCENT_ROUNDING) * PERCENT); }
-
 }  // namespace
 
 void Settings::tryLoadSettings() {
@@ -101,6 +99,10 @@ bool Settings::applySetting(const std::string& key, const std::string& value) {
         return applyResolution(key, value);
     }
     return applyBinding(key, value);
+}
+
+int Settings::volumePercent(float volume) {
+    return static_cast<int>((volume + PERCENT_ROUNDING) * PERCENT);
 }
 
 void Settings::setFilePath(const std::string& path) { instance.filePath = path; }
@@ -165,8 +167,8 @@ void Settings::resetResolution() { setResolutionIndex(DEFAULT_RESOLUTION_INDEX);
 bool Settings::writeFile(const std::string& path) {
     std::ostringstream out;
     out << HEADER << "\n";
-    out << MUSIC_VOLUME << "=" << toPercent(Audio::getMusicVolume()) << "\n";
-    out << SFX_VOLUME << "=" << toPercent(Audio::getSfxVolume()) << "\n";
+    out << MUSIC_VOLUME << "=" << volumePercent(Audio::getMusicVolume()) << "\n";
+    out << SFX_VOLUME << "=" << volumePercent(Audio::getSfxVolume()) << "\n";
     out << RESOLUTION << "=" << instance.resolutionMultiplier << "\n";
     for (int action = 0; action < Input::NUM_ACTIONS; action++) {
         out << action << "=" << static_cast<int>(Input::get(static_cast<Key>(action))) << "\n";

@@ -31,6 +31,9 @@ class Settings {
     // Applies one "key=value" line of the file; false when the line is invalid.
     static bool applySetting(const std::string& key, const std::string& value);
 
+    // A volume 0..1 as the whole percentage the file keeps and the settings menu shows.
+    static int volumePercent(float volume);
+
     // Where the file is read and written: FILE_NAME in the working directory unless changed
     // (the tests keep their files in a temporary folder).
     static void setFilePath(const std::string& path);

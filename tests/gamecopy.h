@@ -24,6 +24,17 @@ inline bool toolAvailable(const std::string& tool) {
 
 class GameCopy {
    public:
+    static constexpr int FIRST_DISPLAY = 1000;
+    static constexpr int DISPLAY_SPREAD = 4000;
+
+    // Where a run's search for a free virtual display starts: a number of its own, far above
+    // the numbers where other virtual displays start looking, since two processes that look at
+    // the same moment from the same number could both take it.
+    static int firstDisplay() {
+        static int runs = 0;
+        return FIRST_DISPLAY + (::getpid() * 7 + runs++) % DISPLAY_SPREAD;
+    }
+
     GameCopy(const std::string& name, bool withAssets)
         : root(fs::temp_directory_path() /
                ("rallora-" + name + "-" + std::to_string(static_cast<long>(::getpid())))),
@@ -45,16 +56,20 @@ class GameCopy {
     GameCopy& operator=(const GameCopy&) = delete;
 
     // Runs a bash script given the program, the folder to start it from and the folder for its
-    // output as $1, $2 and $3, on a virtual screen of its own when a screen size is given (so
-    // that no other window takes the keyboard focus). Returns the script's exit status.
-    int run(const std::string& script, const std::string& screen = "") const {
+    // output as $1, $2 and $3 (then any further arguments, already quoted), on a virtual screen
+    // of its own when a screen size is given (so that no other window takes the keyboard
+    // focus). Returns the script's exit status.
+    int run(const std::string& script, const std::string& screen = "",
+            const std::string& moreArguments = "") const {
         std::ofstream(root / "run.sh") << "#!/bin/bash\nexport ALSOFT_CONF='"
                                        << (root / "alsoft.conf").string() << "'\n"
                                        << script;
         const std::string arguments = "'" + program.string() + "' '" + elsewhere.string() +
-                                      "' '" + root.string() + "'";
+                                      "' '" + root.string() + "'" + moreArguments;
         const std::string display =
-            screen.empty() ? "" : "xvfb-run -a -s '-screen 0 " + screen + "x24' ";
+            screen.empty() ? ""
+                           : "xvfb-run -a -n " + std::to_string(firstDisplay()) +
+                                 " -s '-screen 0 " + screen + "x24' ";
         const int status = std::system(
             ("timeout 90 " + display + "bash '" + (root / "run.sh").string() + "' " + arguments)
                 .c_str());

@@ -1,6 +1,7 @@
-// The real game on its own virtual display: a race starts, keys sent through the X test
-// extension skip or watch the fly-over, drive the kart, pause, and screenshots of the window are
-// checked for the pictures' parts where the screen layouts put them.
+// The real game on its own virtual display, driven by keys sent through the X test extension:
+// from the title through the menus into a race whose fly-over is skipped or watched, driving,
+// pausing; and through the settings menu out of the game. Screenshots of the window are checked
+// for the pictures' parts where the screen layouts put them.
 #include <gtest/gtest.h>
 
 #include <SFML/Graphics/Image.hpp>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include <unistd.h>
 
 #include "definitions.h"
+#include "gamecopy.h"
 
 namespace {
 
@@ -28,19 +31,17 @@ struct Box {
     unsigned left, top, right, bottom;
 };
 
-bool toolAvailable(const std::string& tool) {
-    return std::system(("command -v " + tool + " > /dev/null 2>&1").c_str()) == 0;
-}
-
 using ColourSet = std::set<sf::Uint32>;
 
 sf::Uint32 key(const sf::Color& c) { return c.toInteger() | 0xFF; }  // alpha ignored
 
-void addColours(ColourSet& colours, const std::string& file) {
+// Adds the opaque colours of a picture file (or of a rectangle of it) to the set.
+void addColours(ColourSet& colours, const std::string& file, sf::IntRect area = {}) {
     sf::Image image;
     if (!image.loadFromFile(file)) return;
-    for (unsigned y = 0; y < image.getSize().y; y++) {
-        for (unsigned x = 0; x < image.getSize().x; x++) {
+    if (area.width == 0) area = {0, 0, int(image.getSize().x), int(image.getSize().y)};
+    for (int y = area.top; y < area.top + area.height; y++) {
+        for (int x = area.left; x < area.left + area.width; x++) {
             const sf::Color c = image.getPixel(x, y);
             if (c.a == 255) colours.insert(key(c));
         }
@@ -96,6 +97,21 @@ class Shot {
     bool loaded = false;
 };
 
+// Shell function for the scripts below (needs $window).
+const char* const WAIT_FOR_TITLE = R"SH(
+# Until the title shows (the sky in its top left corner, after the splash and the title's fade
+# in), a minute at most, however long the game takes to start on a busy machine.
+wait_for_title() {
+  for i in $(seq 1 600); do
+    blue=$(import -window "$window" -crop 1x1+4+4 +repage txt:- 2>/dev/null | tail -1 |
+           sed -n 's/.*srgb(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\3/p')
+    [ -n "$blue" ] && [ "$blue" -gt 200 ] && break
+    sleep 0.1
+  done
+  sleep 0.5
+}
+)SH";
+
 // Starts the game on the virtual display and waits for its window; then helpers for the steps.
 const char* const PRELUDE = R"SH(#!/bin/bash
 cd "$1"; out="$2"
@@ -121,11 +137,22 @@ wait_until() {
     sleep 0.1
   done
 }
-# Waits past the splash (the logo shows, then fades to black) for the start sequence's first
-# picture; t0 is then.
+# Waits past the splash for the title, then goes through
+# the menus with screenshots of each: versus, 100 cc, the first circuit. Once the title has
+# faded out, waits for the start sequence's first picture; t0 is then.
 first_picture() {
-  wait_until lit
-  wait_until dark
+  wait_for_title
+  shot title
+  xdotool key Return
+  sleep 1; shot menu
+  xdotool key Down
+  xdotool key Return
+  sleep 1; xdotool key Down; sleep 0.3; shot class
+  xdotool key Return
+  sleep 1.2; shot circuit
+  xdotool key Return
+  # The title fades to black in half a second (too short to catch in a screenshot for sure).
+  sleep 0.7
   for i in $(seq 1 300); do
     t0=$(now_ms)
     shot first
@@ -155,7 +182,7 @@ wait_for_race() {
 )SH";
 
 // Skips the fly-over, takes a picture on the grid under the lights, then once the race is on
-// drives and turns.
+// drives and turns; then pauses, gives the race up and is back at the title.
 const char* const DRIVE = R"SH(
 first_picture
 xdotool key Return
@@ -168,6 +195,13 @@ sleep 1
 xdotool keyup Left
 shot turned
 xdotool keyup x
+xdotool key Escape
+sleep 1; shot paused
+xdotool key Up
+xdotool key Return
+sleep 2
+wait_for_title
+shot back
 finish
 )SH";
 
@@ -205,7 +239,7 @@ class EndToEnd : public ::testing::Test {
    protected:
     void SetUp() override {
         for (const char* tool : {"xvfb-run", "xdotool", "import"}) {
-            if (!toolAvailable(tool)) GTEST_SKIP() << tool << " is not installed";
+            if (!gamecopy::toolAvailable(tool)) GTEST_SKIP() << tool << " is not installed";
         }
         if (!fs::exists("rallora")) GTEST_SKIP() << "the game binary is not in the working folder";
         out = fs::temp_directory_path() / ("rallora_e2e_" + std::to_string(::getpid()));
@@ -216,9 +250,11 @@ class EndToEnd : public ::testing::Test {
     // Runs the steps on the game under its own virtual display (so that no other window takes
     // the keyboard focus); true when the script ran to its end.
     bool play(const char* steps, int timeoutSeconds) {
-        std::ofstream(out / "run.sh") << PRELUDE << steps;
+        std::ofstream(out / "run.sh") << PRELUDE << WAIT_FOR_TITLE << steps;
         const std::string command = "timeout " + std::to_string(timeoutSeconds) +
-                                    " xvfb-run -a -s '-screen 0 1280x1024x24' bash '" +
+                                    " xvfb-run -a -n " +
+                                    std::to_string(gamecopy::GameCopy::firstDisplay()) +
+                                    " -s '-screen 0 1280x1024x24' bash '" +
                                     (out / "run.sh").string() + "' '" +
                                     fs::current_path().string() + "' '" + out.string() + "'";
         return std::system(command.c_str()) == 0;
@@ -261,8 +297,39 @@ const Box minimap{0, 114, 256, 224};
 const Box clock{186, 2, 256, 16};
 const Box wholeWindow{0, 0, 256, 224};
 
-TEST_F(EndToEnd, RaceShowsSkyCourseKartsMinimapAndHudAndDrivesWithTheKeys) {
-    ASSERT_TRUE(play(DRIVE, 90)) << "see " << (out / "game.log").string();
+TEST_F(EndToEnd, FromTheTitleThroughTheMenusIntoARaceThatShowsEverythingAndDrivesWithTheKeys) {
+    ASSERT_TRUE(play(DRIVE, 120)) << "see " << (out / "game.log").string();
+    const auto shot = [this](const std::string& name) { return Shot((out / (name + ".png")).string()); };
+    const Shot title = shot("title"), menu = shot("menu"), engineClass = shot("class"),
+               circuitMenu = shot("circuit");
+    ASSERT_TRUE(title.ok() && menu.ok() && engineClass.ok() && circuitMenu.ok());
+
+    // The title: the landscape with its road under the logo.
+    ColourSet landscape, logo;
+    addColours(landscape, "assets/menu/start/background.png", {246, 16, 512, 224});
+    addColours(logo, "assets/menu/start/background.png", {6, 16, 234, 76});
+    for (sf::Uint32 colour : landscape) logo.erase(colour);
+    EXPECT_GT(title.share({0, 110, 256, 224}, landscape), 0.6f) << "landscape";
+    EXPECT_GT(title.count({11, 26, 245, 102}, logo), 3000) << "logo";
+
+    // The menus: black panels with their lines, the landscape around them.
+    const ColourSet black = {key(sf::Color::Black)};
+    const ColourSet focused = {key(Color::MenuPrimaryOnFocus)};
+    EXPECT_GT(menu.share({52, 122, 204, 198}, black), 0.6f) << "main menu panel";
+    EXPECT_GT(menu.count({70, 132, 160, 140}, focused), 100) << "grand prix highlighted";
+    EXPECT_GT(menu.share({0, 104, 48, 224}, landscape), 0.7f) << "landscape beside the panel";
+    EXPECT_GT(engineClass.share({52, 130, 204, 174}, black), 0.6f) << "engine class panel";
+    EXPECT_GT(engineClass.count({58, 148, 200, 156}, focused), 100) << "100 cc highlighted";
+
+    // The circuit menu over the first circuit's preview.
+    const std::string circuit = CIRCUIT_ASSET_NAMES[MAPLE_MEADOWS_1];
+    ColourSet preview;
+    addColours(preview, circuit + "/base.png");
+    addColours(preview, circuit + "/edge.png");
+    EXPECT_GT(circuitMenu.share({0, 110, 40, 224}, preview), 0.8f) << "preview, left";
+    EXPECT_GT(circuitMenu.share({216, 110, 256, 224}, preview), 0.8f) << "preview, right";
+    EXPECT_GT(circuitMenu.count({50, 124, 200, 132}, focused), 100) << "first circuit line";
+
 
     const Shot start((out / "start.png").string());
     const Shot driving((out / "driving.png").string());
@@ -298,10 +365,16 @@ TEST_F(EndToEnd, RaceShowsSkyCourseKartsMinimapAndHudAndDrivesWithTheKeys) {
     EXPECT_GT(turned.differs(driving, courseView), 0.3f);
     // The clock runs.
     EXPECT_GT(driving.differs(start, clock), 0.01f);
+
+    // Paused and given up, the game is back at a fresh title.
+    const Shot paused = shot("paused"), back = shot("back");
+    ASSERT_TRUE(paused.ok() && back.ok());
+    EXPECT_GT(back.share({0, 110, 256, 224}, landscape), 0.6f) << "the title's landscape";
+    EXPECT_GT(back.count({11, 26, 245, 102}, logo), 3000) << "the title's logo";
 }
 
 TEST_F(EndToEnd, WholeRaceFromTheFlyOverThroughOnePauseToTheResults) {
-    ASSERT_TRUE(play(WHOLE_RACE, 480)) << "see " << (out / "game.log").string();
+    ASSERT_TRUE(play(WHOLE_RACE, 510)) << "see " << (out / "game.log").string();
     const auto shot = [this](const std::string& name) { return Shot((out / (name + ".png")).string()); };
     const Palette palette;
 
@@ -364,6 +437,109 @@ TEST_F(EndToEnd, WholeRaceFromTheFlyOverThroughOnePauseToTheResults) {
     EXPECT_LT(racing.count(finishers, palette.rankFaces),
               results.count(finishers, palette.rankFaces) / 4);
     EXPECT_GT(results.count(courseView, palette.kart), 40) << "the player's kart in view";
+}
+
+// After the lines that start the game (gamecopy::startAndWaitForWindow), carries out the
+// commands given after the script's three arguments: key:NAME presses a key, down:NAME and
+// up:NAME hold and release one, sleep:SECONDS waits, shot:NAME takes a screenshot of the window,
+// refocus finds the window again (a new window scale makes a new window) and gives it the
+// focus, title waits until the title screen shows, ended waits up to ten seconds for the game to end by itself. A game still running at
+// the end is stopped.
+const char* const COMMANDS = R"(out="$3"; shift 3
+find_window() {
+  for i in $(seq 1 100); do
+    window=$(xdotool search --name '^Rallora$' 2>/dev/null | head -1)
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] && xdotool windowfocus --sync "$window" 2>/dev/null
+}
+find_window
+for command in "$@"; do
+  case "$command" in
+    key:*) xdotool key "${command#key:}" ;;
+    down:*) xdotool keydown "${command#down:}" ;;
+    up:*) xdotool keyup "${command#up:}" ;;
+    sleep:*) sleep "${command#sleep:}" ;;
+    shot:*) import -window "$window" "$out/${command#shot:}.png" ;;
+    refocus) sleep 0.3; find_window ;;
+    title) wait_for_title ;;
+    ended)
+      for i in $(seq 1 100); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
+      kill -0 $game 2>/dev/null || touch "$out/ended" ;;
+  esac
+done
+kill $game 2>/dev/null
+wait $game 2>/dev/null
+exit 0
+)";
+
+class SettingsEndToEnd : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        for (const char* tool : {"xvfb-run", "xdotool", "import"}) {
+            if (!gamecopy::toolAvailable(tool)) GTEST_SKIP() << tool << " is not installed";
+        }
+        if (!fs::exists("rallora")) GTEST_SKIP() << "the game binary is not in the working folder";
+        // A copy of the game with the built assets, so that it starts with no settings file and
+        // the one it writes is the test's.
+        game = std::make_unique<gamecopy::GameCopy>("e2e", true);
+    }
+
+    // Runs the game on a virtual display of its own and carries out the commands.
+    void drive(const std::vector<std::string>& commands) {
+        std::string script =
+            std::string(gamecopy::startAndWaitForWindow()) + WAIT_FOR_TITLE + COMMANDS;
+        std::string arguments;
+        for (const std::string& c : commands) arguments += " '" + c + "'";
+        ASSERT_EQ(game->run(script, "1600x1200", arguments), 0)
+            << "see " << (game->root / "game.log").string();
+    }
+    Shot shot(const std::string& name) const {
+        return Shot((game->root / (name + ".png")).string());
+    }
+
+    std::unique_ptr<gamecopy::GameCopy> game;
+};
+
+TEST_F(SettingsEndToEnd, SettingsChangedInTheMenuActAtOnceAndAreSavedWhenTheExitQuestionEndsTheGame) {
+    // Settings; the window scale up by one (a new window), then the music volume up by one.
+    drive({"title", "key:Return", "sleep:1", "key:Up", "key:Return", "sleep:1",
+           "shot:settings", "key:Up", "key:Right", "refocus", "sleep:0.5", "shot:bigger",
+           "key:Up", "key:Up", "key:Right", "sleep:0.3", "shot:louder", "key:Escape", "sleep:1",
+           "key:Escape", "sleep:1", "key:Escape", "sleep:0.4", "shot:question", "key:Left",
+           "sleep:0.3", "shot:yes", "key:Return", "ended"});
+    const Shot settings = shot("settings"), bigger = shot("bigger"), louder = shot("louder"),
+               question = shot("question"), yes = shot("yes");
+    ASSERT_TRUE(settings.ok() && bigger.ok() && louder.ok() && question.ok() && yes.ok());
+    EXPECT_EQ(settings.scale(), 3u);
+    EXPECT_EQ(bigger.scale(), 4u);
+    EXPECT_EQ(louder.scale(), 4u);
+
+    const ColourSet black = {key(sf::Color::Black)};
+    const ColourSet focused = {key(Color::MenuPrimaryOnFocus)};
+    const ColourSet heading = {key(Color::MenuSecondary)};
+    // The settings panel with its headings; the music line highlighted, then the resolution.
+    EXPECT_GT(settings.share({20, 114, 236, 174}, black), 0.6f);
+    EXPECT_GT(settings.count({26, 120, 236, 128}, heading), 100);
+    EXPECT_GT(settings.count({26, 140, 236, 148}, focused), 100) << "music volume line";
+    EXPECT_GT(bigger.count({26, 160, 236, 168}, focused), 100) << "resolution line";
+    EXPECT_GT(louder.count({26, 140, 236, 148}, focused), 100) << "music volume line again";
+    // The music value changed from 50 to 55 where the line shows it.
+    EXPECT_GT(louder.differs(bigger, {170, 140, 210, 148}), 0.02f);
+
+    // The exit question covers the screen; "no!" is highlighted first, then "yes".
+    EXPECT_GT(question.share({0, 0, 256, 224}, black), 0.85f);
+    EXPECT_GT(question.count({48, 62, 208, 94}, heading), 400) << "exit game?";
+    EXPECT_GT(question.count({146, 126, 188, 144}, focused), 100) << "no! highlighted";
+    EXPECT_EQ(question.count({68, 126, 112, 144}, focused), 0);
+    EXPECT_GT(yes.count({68, 126, 112, 144}, focused), 100) << "yes highlighted";
+
+    EXPECT_TRUE(fs::exists(game->root / "ended")) << "yes ends the game";
+    const std::string saved = game->read("game/rlr_settings.cfg");
+    EXPECT_NE(saved.find("\nmusic_volume=55\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\nsfx_volume=50\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\nresolution=4\n"), std::string::npos) << saved;
 }
 
 }  // namespace

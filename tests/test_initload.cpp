@@ -25,6 +25,7 @@
 #include "splash_support.h"
 #include "states/congratulations.h"
 #include "states/initload.h"
+#include "states/quickrace.h"
 
 namespace {
 
@@ -132,7 +133,8 @@ TEST(Splash, ChimesOnTheFirstUpdateFadesTheLogoAndThenPushesTheFirstScreenOnce) 
     game.runFrame(sf::milliseconds(1999));
     EXPECT_EQ(game.getStackSize(), 1u) << "nothing comes before the splash is over";
     game.runFrame(sf::milliseconds(2000));
-    EXPECT_EQ(game.getStackSize(), 5u) << "the first screen and its race's three states";
+    EXPECT_EQ(game.getStackSize(), 2u) << "the title";
+    EXPECT_EQ(game.getTopState()->string(), "Start");
     EXPECT_TRUE(isBlack(drawnPicture(*splashState, game)));
 
     // Whenever the bottom state is on top again, the next screen comes at once.
@@ -140,7 +142,7 @@ TEST(Splash, ChimesOnTheFirstUpdateFadesTheLogoAndThenPushesTheFirstScreenOnce) 
     game.runFrame(sf::milliseconds(2017));
     EXPECT_EQ(game.getStackSize(), 1u);
     game.runFrame(sf::milliseconds(2034));
-    EXPECT_EQ(game.getStackSize(), 5u);
+    EXPECT_EQ(game.getStackSize(), 2u);
     Driver::realPlayer = nullptr;
 }
 
@@ -252,8 +254,13 @@ TEST(AssetLoadList, TheGameStartsWithAMissingAndABrokenPictureReportingEachOnce)
         {
             Game game(256, 224, 60);
             const sf::Time clock = splash::runThrough(game);
-            ASSERT_EQ(game.getTopState()->string(), "RaceStart")
-                << "the game goes on to its first screen";
+            ASSERT_EQ(game.getTopState()->string(), "Start")
+                << "the game goes on to the title";
+            // A race set up as the title launches one (the stand-in series).
+            auto quickRace = std::make_shared<StateQuickRace>(game);
+            game.pushState(quickRace);
+            quickRace->startRace();
+            ASSERT_EQ(game.getTopState()->string(), "RaceStart");
             // A few seconds of the fly-over, drawn, with the pipes' and items' pictures empty.
             for (int frame = 1; frame <= 120; frame++) {
                 game.runFrame(clock + sf::milliseconds(frame * 17));

@@ -36,7 +36,6 @@
 #include "map/map.h"
 #include "states/quickrace.h"
 #include "states/race.h"
-#include "splash_support.h"
 
 namespace {
 
@@ -79,11 +78,14 @@ class ItemsOnScreen : public ::testing::Test {
    protected:
     void SetUp() override {
         game = std::make_unique<Game>(256, 224, 60);
-        sf::Time clock = splash::runThrough(*game);  // then the quick race sets its race up
+        // The stand-in series on the first circuit, its race set up at once.
+        auto quickRace = std::make_shared<StateQuickRace>(*game);
+        game->pushState(quickRace);
+        quickRace->startRace();
         // Straight past the start sequence: it goes once its guidance data is loaded.
         ASSERT_EQ(game->getTopState()->string(), "RaceStart");
         game->popState();
-        game->runFrame(clock + sf::milliseconds(1));
+        game->runFrame(sf::milliseconds(1));
         ASSERT_EQ(game->getTopState()->string(), "Race");
         race = std::static_pointer_cast<StateRace>(game->getTopState());
         player = Driver::realPlayer;

@@ -9,22 +9,23 @@
 #include "map/map.h"
 #include "states/quickrace.h"
 #include "states/race.h"
-#include "splash_support.h"
 
 namespace {
 
-sf::Event acceptKey() {
+sf::Event keyPress(Key action) {
     sf::Event event;
     event.type = sf::Event::KeyPressed;
-    event.key = sf::Event::KeyEvent{Input::get(Key::ACCEPT), false, false, false, false};
+    event.key = sf::Event::KeyEvent{Input::get(action), false, false, false, false};
     return event;
 }
 
-TEST(QuickRace, StartsThePlayerEighthOnTheFirstCircuitAt100ccAndRacesAgainOnAccept) {
+TEST(QuickRace, StartsThePlayerEighthOnTheChosenCircuitAndClassAndRacesAgainOnAccept) {
     Game game(256, 224, 60);
     AIGradientDescent::MAX_POSITION_MATRIX = -1;
-    // After the splash the bottom state pushes the first screen and its race.
-    sf::Time clock = splash::runThrough(game);
+    auto first = std::make_shared<StateQuickRace>(game, STARLIGHT_WAY, CCOption::CC_150);
+    game.pushState(first);
+    first->startRace();
+    sf::Time clock;
     // Pushed in reverse as the series does it: the start sequence runs first, then the race,
     // then the results.
     ASSERT_EQ(game.getStackSize(), 5u);
@@ -35,7 +36,6 @@ TEST(QuickRace, StartsThePlayerEighthOnTheFirstCircuitAt100ccAndRacesAgainOnAcce
         game.runFrame(clock);
     }
     ASSERT_EQ(game.getTopState()->string(), "QuickRace");
-    auto first = std::static_pointer_cast<StateQuickRace>(game.getTopState());
     // The start sequence's loading thread built the circuit's guidance data before it went.
     EXPECT_GT(AIGradientDescent::MAX_POSITION_MATRIX, 0);
 
@@ -49,18 +49,25 @@ TEST(QuickRace, StartsThePlayerEighthOnTheFirstCircuitAt100ccAndRacesAgainOnAcce
         }
     }
     EXPECT_EQ(player.position, Map::getPlayerInitialPosition(8) * Map::PIXELS_TO_NORMALISED);
-    EXPECT_EQ(Map::getCourse(), CIRCUIT_ASSET_NAMES[MAPLE_MEADOWS_1]);
-    EXPECT_EQ(StateRace::ccOption, CCOption::CC_100);
+    EXPECT_EQ(Map::getCourse(), CIRCUIT_ASSET_NAMES[STARLIGHT_WAY]);
+    EXPECT_EQ(StateRace::ccOption, CCOption::CC_150);
     EXPECT_EQ(Driver::realPlayer.get(), &player);
 
     // Back from the race the screen waits; the accept key starts the next race.
     game.runFrame(clock + sf::milliseconds(40));
     EXPECT_EQ(game.getStackSize(), 2u);
-    first->handleEvent(acceptKey());
+    first->handleEvent(keyPress(Key::ACCEPT));
     first->update(sf::Time::Zero);
     EXPECT_EQ(game.getStackSize(), 5u);
     EXPECT_EQ(first->getRacesStarted(), 2);
     EXPECT_EQ(game.getTopState()->string(), "RaceStart");
+
+    // Back from that race, the cancel key leaves for the title: only the bottom state stays.
+    game.popStatesUntil(2);
+    game.runFrame(clock += sf::milliseconds(60));
+    first->handleEvent(keyPress(Key::CANCEL));
+    game.runFrame(clock += sf::milliseconds(20));
+    EXPECT_EQ(game.getStackSize(), 1u);
     Driver::realPlayer = nullptr;
 }
 

@@ -30,7 +30,8 @@
 #include "map/zipper.h"
 #include "states/congratulations.h"
 #include "states/gpstandings.h"
-#include "states/quickrace.h"
+#include "states/playerselection.h"
+#include "states/start.h"
 
 const sf::Time StateInitLoad::DING_TIME = sf::seconds(0.75f);
 const sf::Time StateInitLoad::END_TIME = sf::seconds(2.0f);
@@ -46,7 +47,8 @@ const char* const CONGRATULATIONS = "assets/misc/congratulations.png";
 const char* const RANKING = "assets/gui/ranking.png";
 const char* const LETTERS = "assets/gui/letters.png";
 const char* const LETTERS_ALPHA = "assets/gui/letters_alpha.png";
-const char* const MENU_BACKGROUND = "assets/menu/start/background.png";
+const char* const TITLE_BACKGROUND = "assets/menu/start/background.png";
+const char* const PLAYER_SELECTION = "assets/gui/player_selection.png";
 
 constexpr float OPAQUE = 255.0f;
 
@@ -101,6 +103,18 @@ const AssetLoadList& StateInitLoad::loadList() {
          }},
         {Group::SHARED, {LETTERS, LETTERS_ALPHA},
          [] { TextUtils::loadAssets(LETTERS, LETTERS_ALPHA, {1, 1}, {1, 32}); }},
+        {Group::SHARED, {TITLE_BACKGROUND},
+         [] {
+             StateStart::loadBackgroundAssets(TITLE_BACKGROUND, {246, 16, 512, 224},
+                                              {6, 16, 234, 76});
+         }},
+        {Group::SHARED, {PLAYER_SELECTION},
+         [] {
+             StatePlayerSelection::loadAssets(PLAYER_SELECTION, {0, 0, 256, 224},
+                                              {281, 146, 38, 35}, {272, 24, 256, 16},
+                                              {352, 57, 16, 8}, {376, 48, 34, 10},
+                                              {376, 59, 34, 10});
+         }},
         {Group::SHARED, {CONGRATULATIONS},
          [] {
              StateCongratulations::loadAssets(CONGRATULATIONS, {410, 2, 141, 14}, 15,
@@ -109,9 +123,9 @@ const AssetLoadList& StateInitLoad::loadList() {
                                               {418, 209, 16, 16}, {418, 227, 16, 16}, 20,
                                               {65, 2, 62, 22});
          }},
-        {Group::SHARED, {MENU_BACKGROUND},
+        {Group::SHARED, {TITLE_BACKGROUND},
          [] {
-             StateGPStandings::loadAssets(MENU_BACKGROUND, {764, 16, 512, 256},
+             StateGPStandings::loadAssets(TITLE_BACKGROUND, {764, 16, 512, 256},
                                           {887, 301, 256, 224});
          }},
     });
@@ -150,10 +164,11 @@ bool StateInitLoad::update(const sf::Time& deltaTime) {
 }
 
 void StateInitLoad::pushNextScreen() {
-    // Until the title menu exists, the next screen is a race started at once.
-    auto first = std::make_shared<StateQuickRace>(game);
-    game.pushState(first);
-    first->startRace();
+    // A fresh title every time: at start-up, and whenever everything above this state has gone
+    // (a series ended or was given up, the game was left from the demo).
+    auto title = std::make_shared<StateStart>(game);
+    title->init();
+    game.pushState(title);
 }
 
 void StateInitLoad::draw(sf::RenderTarget& target) {

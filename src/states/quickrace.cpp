@@ -1,7 +1,6 @@
 #include "states/quickrace.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "audio/audio.h"
 #include "definitions.h"
@@ -14,21 +13,22 @@
 #include "states/racesetup.h"
 
 namespace {
-const RaceCircuit CIRCUIT = RaceCircuit::MAPLE_MEADOWS_1;
-const CCOption CC = CCOption::CC_100;
 constexpr float TEXT_SCALE_WIDTH = 256.0f;
 constexpr float PLACE_ROW = 90.0f / 224.0f;
 constexpr float HINT_ROW = 120.0f / 224.0f;
+constexpr float TITLE_HINT_ROW = 136.0f / 224.0f;
 }  // namespace
 
-StateQuickRace::StateQuickRace(Game& game) : State(game) {}
+StateQuickRace::StateQuickRace(Game& game, RaceCircuit circuit, CCOption ccOption)
+    : State(game), circuit(circuit), ccOption(ccOption) {}
 
 void StateQuickRace::createDrivers() {
-    VehicleProperties::setScaleFactor(CC_SPEED_SCALE_FACTORS[CC], CC_PLAYER_CHARACTER_MULTIPLIERS[CC]);
+    VehicleProperties::setScaleFactor(CC_SPEED_SCALE_FACTORS[ccOption],
+                                      CC_PLAYER_CHARACTER_MULTIPLIERS[ccOption]);
     std::array<int, RaceGrid::NUM_KARTS> slots = {0, 1, 2, 3, 4, 5, 6, 7};
     std::shuffle(slots.begin(), slots.end(), randGen);
     for (int i = 0; i < RaceGrid::NUM_KARTS; i++) {
-        drivers[i] = RaceGrid::makeDriver(i, slots[i], CC, &positions);
+        drivers[i] = RaceGrid::makeDriver(i, slots[i], ccOption, &positions);
         drivers[i]->controlType = DriverControlType::AI_GRADIENT;
         positions[i] = drivers[i].get();
     }
@@ -57,11 +57,13 @@ void StateQuickRace::startRace() {
     createDrivers();
     orderGrid();
     Gui::reset(true);
-    RaceSetup::pushRace(game, drivers, positions, drivers[PLAYER_CHARACTER], CIRCUIT, CC);
+    RaceSetup::pushRace(game, drivers, positions, drivers[PLAYER_CHARACTER], circuit, ccOption);
 }
 
 void StateQuickRace::handleEvent(const sf::Event& event) {
     if (Input::pressed(event, Key::ACCEPT)) raceRequested = true;
+    // Everything above the bottom state goes: it then shows a fresh title.
+    if (Input::pressed(event, Key::CANCEL)) game.popStatesUntil(1);
 }
 
 bool StateQuickRace::update(const sf::Time&) {
@@ -86,9 +88,11 @@ void StateQuickRace::draw(sf::RenderTarget& target) {
     const std::string place = "place " + std::to_string(player.rank + 1);
     TextUtils::write(target, place, {size.x / 2.0f, size.y * PLACE_ROW}, scale, sf::Color::White,
                      true, TextUtils::TextAlign::CENTER);
-    std::string key = Input::getKeyCodeName(Input::get(Key::ACCEPT));
-    std::transform(key.begin(), key.end(), key.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    TextUtils::write(target, "press " + key + " to race again", {size.x / 2.0f, size.y * HINT_ROW},
+    const std::string accept = Input::getKeyCodeName(Input::get(Key::ACCEPT));
+    TextUtils::write(target, "press " + accept + " to race again",
+                     {size.x / 2.0f, size.y * HINT_ROW}, scale, sf::Color::White, true,
+                     TextUtils::TextAlign::CENTER);
+    const std::string cancel = Input::getKeyCodeName(Input::get(Key::CANCEL));
+    TextUtils::write(target, cancel + " for the title", {size.x / 2.0f, size.y * TITLE_HINT_ROW},
                      scale, sf::Color::White, true, TextUtils::TextAlign::CENTER);
 }

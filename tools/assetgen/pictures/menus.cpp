@@ -243,13 +243,12 @@ void selectionBackground(Canvas& c) {
     for (int y = 0; y < BANNER_HOLE.height; y++)
         for (int x = 0; x < BANNER_HOLE.width; x++)
             c.set(BANNER_HOLE.left + x, BANNER_HOLE.top + y, sf::Color::Transparent);
-    // Bottom strip with a place for the confirmation sign.
+    // Bottom strip: the game writes the highlighted driver's name on its left and shows the
+    // confirmation sign on its right.
     c.fillRect(0, 188, 256, 36, palette::NAVY);
     for (int x = 0; x < 256; x++)
         for (int y = 0; y < 4; y++)
             c.set(x, 186 + y, ((x / 4) + (y / 2)) % 2 ? palette::WHITE : palette::INK);
-    const std::string hint = "who will take the cup?";
-    pixelfont::write(c, 12, 198, hint, palette::SKY_LIGHT, palette::INK);
 }
 
 // Behind each driver: a little stage with a spotlight.

@@ -1,0 +1,230 @@
+#include "states/playerselection.h"
+
+#include <SFML/Graphics/Sprite.hpp>
+
+#include <algorithm>
+
+#include "audio/audio.h"
+#include "entities/driver.h"
+#include "game.h"
+#include "gui/fadelayer.h"
+#include "gui/picturefile.h"
+#include "gui/textutils.h"
+#include "input/input.h"
+
+sf::Texture StatePlayerSelection::assetBackground;
+sf::Texture StatePlayerSelection::assetPlayerBackground;
+sf::Texture StatePlayerSelection::assetMarquee;
+sf::Texture StatePlayerSelection::asset1P;
+sf::Texture StatePlayerSelection::asset1POkQ;
+sf::Texture StatePlayerSelection::asset1POk;
+
+namespace {
+
+// The drivers on show are only pictures: nobody drives them.
+const DriverControlType SHOWCASE_CONTROL = DriverControlType::DISABLED;
+
+// The pictures are drawn at a whole multiple of their size: the window width over this.
+constexpr unsigned int NATIVE_WIDTH = 256;
+// A cancel leaves the title too: this state, the series manager and the title go.
+constexpr int STATES_LEFT_ON_CANCEL = 3;
+
+sf::Vector2f scaled(const sf::Vector2f& fraction, const sf::Vector2f& window) {
+    return {fraction.x * window.x, fraction.y * window.y};
+}
+
+void drawPicture(sf::RenderTarget& target, const sf::Texture& texture, const sf::Vector2f& position,
+                 float scale) {
+    sf::Sprite sprite(texture);
+    sprite.setScale(scale, scale);
+    sprite.setPosition(position);
+    target.draw(sprite);
+}
+
+}  // namespace
+
+StatePlayerSelection::StatePlayerSelection(Game& game, int* selectedPlayer)
+    : State(game), selectedPlayer(selectedPlayer) {}
+
+void StatePlayerSelection::loadAssets(const std::string& file, const sf::IntRect& background,
+                                      const sf::IntRect& playerBackground,
+                                      const sf::IntRect& marquee, const sf::IntRect& onePlayer,
+                                      const sf::IntRect& onePlayerOkQuestion,
+                                      const sf::IntRect& onePlayerOk) {
+    sf::Image image;
+    PictureFile::loadImage(image, file);
+    PictureFile::cutTexture(assetBackground, image, background);
+    PictureFile::cutTexture(assetPlayerBackground, image, playerBackground);
+    PictureFile::cutTexture(assetMarquee, image, marquee);
+    PictureFile::cutTexture(asset1P, image, onePlayer);
+    PictureFile::cutTexture(asset1POkQ, image, onePlayerOkQuestion);
+    PictureFile::cutTexture(asset1POk, image, onePlayerOk);
+}
+
+void StatePlayerSelection::init() {
+    selectionState = FADE_IN;
+    stateTime = sf::Time::Zero;
+    *selectedPlayer = 0;
+    frameCounter = 0;
+    karts.clear();
+    // Reserved so that no animator moves once its sprite points at its own textures.
+    karts.reserve(DRIVER_ASSET_NAMES.size());
+    for (const std::string& sheet : DRIVER_ASSET_NAMES) {
+        karts.emplace_back(sheet.c_str(), SHOWCASE_CONTROL);
+        karts.back().loadTextures();
+    }
+    angles.fill(0.0f);
+}
+
+int StatePlayerSelection::moveOnGrid(int cell, int step) {
+    return ((cell + step) % NUM_DRIVERS + NUM_DRIVERS) % NUM_DRIVERS;
+}
+
+void StatePlayerSelection::handleEvent(const sf::Event& event) {
+    if (!Input::anyPressed(event)) return;
+    if (selectionState == CHOOSING) {
+        choose(event);
+    } else if (selectionState == CONFIRMING) {
+        confirm(event);
+    }
+}
+
+void StatePlayerSelection::choose(const sf::Event& event) {
+    int step = 0;
+    if (Input::pressed(event, Key::MENU_LEFT)) {
+        step = -1;
+    } else if (Input::pressed(event, Key::MENU_RIGHT)) {
+        step = 1;
+    } else if (Input::pressed(event, Key::MENU_UP)) {
+        step = -GRID_COLUMNS;
+    } else if (Input::pressed(event, Key::MENU_DOWN)) {
+        step = GRID_COLUMNS;
+    } else if (Input::pressed(event, Key::ACCEPT)) {
+        Audio::play(SFX::MENU_SELECTION);
+        selectionState = CONFIRMING;
+    } else if (Input::pressed(event, Key::CANCEL)) {
+        Audio::play(SFX::MENU_BACK);
+        stateTime = sf::Time::Zero;
+        selectionState = BACK_FADE_OUT;
+    }
+    if (step != 0) {
+        Audio::play(SFX::MENU_MOVE);
+        *selectedPlayer = moveOnGrid(*selectedPlayer, step);
+    }
+}
+
+void StatePlayerSelection::confirm(const sf::Event& event) {
+    if (Input::pressed(event, Key::ACCEPT)) {
+        Audio::play(SFX::MENU_SELECTION);
+        stateTime = sf::Time::Zero;
+        selectionState = CONFIRMED_FADE_OUT;
+    } else if (Input::pressed(event, Key::CANCEL)) {
+        Audio::play(SFX::MENU_BACK);
+        selectionState = CHOOSING;
+    }
+}
+
+bool StatePlayerSelection::fixedUpdate(const sf::Time& deltaTime) {
+    frameCounter++;
+    const bool fadingOut = selectionState == BACK_FADE_OUT || selectionState == CONFIRMED_FADE_OUT;
+    if (selectionState == FADE_IN || fadingOut) {
+        stateTime += deltaTime;
+    }
+    const bool fadeOver = stateTime.asSeconds() > FADE_TOTAL_TIME;
+    if (selectionState == FADE_IN && fadeOver) {
+        selectionState = CHOOSING;
+    } else if (fadingOut && fadeOver && !popped) {
+        // Updates may go on until the pops are carried out; the state leaves only once.
+        popped = true;
+        const int pops = selectionState == BACK_FADE_OUT ? STATES_LEFT_ON_CANCEL : 1;
+        for (int i = 0; i < pops; i++) game.popState();
+    }
+    turnDrivers(deltaTime.asSeconds());
+    return true;
+}
+
+void StatePlayerSelection::turnDrivers(float seconds) {
+    const bool chosen = selectionState == CONFIRMING || selectionState == CONFIRMED_FADE_OUT;
+    for (int player = 0; player < NUM_DRIVERS; player++) {
+        float& angle = angles[player];
+        if (chosen && player == *selectedPlayer) {
+            angle = std::min(angle + TURN_TO_VIEWER_SPEED * seconds, FACING_VIEWER);
+        } else {
+            angle = std::max(angle - TURN_BACK_SPEED * seconds, 0.0f);
+        }
+    }
+}
+
+bool StatePlayerSelection::hops(int player, int frameCounter, int chosen) {
+    return player != chosen &&
+           (frameCounter / HOP_PERIOD) % HOP_GROUPS == (HOP_GROUP_STEP * player) % HOP_GROUPS;
+}
+
+int StatePlayerSelection::fadeAlpha(int selectionState, float seconds) {
+    float fraction = 0.0f;
+    if (selectionState == FADE_IN) {
+        fraction = 1.0f - seconds / FADE_TOTAL_TIME;
+    } else if (selectionState == BACK_FADE_OUT || selectionState == CONFIRMED_FADE_OUT) {
+        fraction = seconds / FADE_TOTAL_TIME;
+    }
+    return FadeLayer::alpha(fraction);
+}
+
+void StatePlayerSelection::draw(sf::RenderTarget& target) {
+    target.clear(sf::Color::Black);
+    const unsigned int pictureWidth =
+        assetBackground.getSize().x > 0 ? assetBackground.getSize().x : NATIVE_WIDTH;
+    const auto scale = static_cast<float>(target.getSize().x / pictureWidth);
+    drawCells(target, scale);
+    drawMarquee(target, scale);
+    drawPicture(target, assetBackground, {0.0f, 0.0f}, scale);
+    drawMarkers(target, scale);
+    drawName(target, scale);
+    FadeLayer::draw(target, fadeAlpha(selectionState, stateTime.asSeconds()));
+}
+
+void StatePlayerSelection::drawCells(sf::RenderTarget& target, float scale) const {
+    const sf::Vector2f window(target.getSize());
+    for (int player = 0; player < NUM_DRIVERS && player < static_cast<int>(karts.size());
+         player++) {
+        const sf::Vector2f& origin = PLAYER_CELL_ORIGINS[player];
+        drawPicture(target, assetPlayerBackground, scaled(origin + REL_BACKGROUND, window), scale);
+        sf::Sprite driver = karts[player].getMinimapSprite(angles[player], scale / 2.0f);
+        sf::Vector2f position = scaled(origin + REL_PLAYER, window);
+        if (hops(player, frameCounter, *selectedPlayer)) position.y -= scale;
+        driver.setPosition(position);
+        target.draw(driver);
+    }
+}
+
+void StatePlayerSelection::drawMarquee(sf::RenderTarget& target, float scale) const {
+    // The banner scrolls left one picture pixel per update. Copies on either side fill its
+    // window whichever part of the banner is in it.
+    const int width = static_cast<int>(assetMarquee.getSize().x);
+    if (width <= 0) return;
+    const float shift = static_cast<float>(MARQUEE_START - frameCounter % width) * scale;
+    const sf::Vector2f place = scaled(ABS_MARQUEE, sf::Vector2f(target.getSize()));
+    for (const int copy : {-1, 0, 1}) {
+        const float x = place.x + shift + static_cast<float>(copy * width) * scale;
+        drawPicture(target, assetMarquee, {x, place.y}, scale);
+    }
+}
+
+void StatePlayerSelection::drawMarkers(sf::RenderTarget& target, float scale) const {
+    const sf::Vector2f window(target.getSize());
+    const bool blinking = selectionState == CHOOSING || selectionState == BACK_FADE_OUT;
+    if (!(blinking && frameCounter % BLINK_PERIOD == 0)) {
+        drawPicture(target, asset1P, scaled(PLAYER_CELL_ORIGINS[*selectedPlayer] + REL_TICK, window),
+                    scale);
+    }
+    if (selectionState == CONFIRMING) {
+        drawPicture(target, asset1POkQ, scaled(ABS_CONFIRM, window), scale);
+    } else if (selectionState == CONFIRMED_FADE_OUT) {
+        drawPicture(target, asset1POk, scaled(ABS_CONFIRM, window), scale);
+    }
+}
+
+void StatePlayerSelection::drawName(sf::RenderTarget& target, float scale) const {
+    TextUtils::write(target, DRIVER_DISPLAY_NAMES[*selectedPlayer],
+                     scaled(ABS_NAME, sf::Vector2f(target.getSize())), scale, sf::Color::White);
+}

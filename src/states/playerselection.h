@@ -1,0 +1,105 @@
+#pragma once
+
+#include <SFML/Graphics/Rect.hpp>
+#include <SFML/Graphics/Texture.hpp>
+#include <SFML/System/Vector2.hpp>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "definitions.h"
+#include "entities/driveranimator.h"
+#include "state.h"
+
+// The player picks one of the eight drivers before a series: a grid of 4 x 2 framed cells, each
+// with its driver, a blinking 1P marker on the highlighted cell, and a second accept to confirm.
+// The series manager pushes it with the place to write the chosen index to; the state writes
+// the highlighted cell there after every key and removes itself when the choice is confirmed
+// (or, on cancel, itself, the manager and the title beneath them, so a fresh title appears).
+class StatePlayerSelection : public State {
+   public:
+    enum SelectionState : int {
+        FADE_IN = 0,
+        CHOOSING = 1,
+        BACK_FADE_OUT = 2,
+        CONFIRMING = 3,
+        CONFIRMED_FADE_OUT = 4,
+    };
+
+    static constexpr int GRID_COLUMNS = 4;
+    static constexpr float FADE_TOTAL_TIME = 1.0f;  // seconds
+    // Radians per second the chosen driver turns towards the viewer, and the others back.
+    static constexpr float TURN_TO_VIEWER_SPEED = 2.5f;
+    static constexpr float TURN_BACK_SPEED = 4.5f;
+    static constexpr float FACING_VIEWER = 1.5707964f;
+    // The other drivers hop in three groups, one group every HOP_PERIOD updates.
+    static constexpr int HOP_PERIOD = 10;
+    static constexpr int HOP_GROUPS = 3;
+    static constexpr int HOP_GROUP_STEP = 5;
+    // The 1P marker disappears for one update in this many.
+    static constexpr int BLINK_PERIOD = 7;
+    // Where the scrolling banner starts, in banner pixels right of its place.
+    static constexpr int MARQUEE_START = 80;
+
+    static inline const std::array<sf::Vector2f, NUM_DRIVERS> PLAYER_CELL_ORIGINS = {
+        sf::Vector2f(37.0f / 256.0f, 64.0f / 224.0f),  sf::Vector2f(85.0f / 256.0f, 64.0f / 224.0f),
+        sf::Vector2f(133.0f / 256.0f, 64.0f / 224.0f), sf::Vector2f(181.0f / 256.0f, 64.0f / 224.0f),
+        sf::Vector2f(37.0f / 256.0f, 128.0f / 224.0f), sf::Vector2f(85.0f / 256.0f, 128.0f / 224.0f),
+        sf::Vector2f(133.0f / 256.0f, 128.0f / 224.0f), sf::Vector2f(181.0f / 256.0f, 128.0f / 224.0f)};
+    static inline const sf::Vector2f REL_BACKGROUND{0.0f, 14.0f / 224.0f};
+    static inline const sf::Vector2f REL_PLAYER{19.0f / 256.0f, 49.0f / 224.0f};
+    static inline const sf::Vector2f REL_TICK{11.0f / 256.0f, 0.0f};
+    static inline const sf::Vector2f ABS_MARQUEE{80.0f / 256.0f, 24.0f / 224.0f};
+    static inline const sf::Vector2f ABS_CONFIRM{191.0f / 256.0f, 191.0f / 224.0f};
+    // The highlighted driver's name, in the bottom strip left of the confirmation sign.
+    static inline const sf::Vector2f ABS_NAME{12.0f / 256.0f, 198.0f / 224.0f};
+
+    // Class-wide pictures, loaded once at start-up.
+    static sf::Texture assetBackground, assetPlayerBackground, assetMarquee, asset1P, asset1POkQ,
+        asset1POk;
+
+    StatePlayerSelection(Game& game, int* selectedPlayer);
+
+    // The six pictures, in the order above, from six rectangles of one file.
+    static void loadAssets(const std::string& file, const sf::IntRect& background,
+                           const sf::IntRect& playerBackground, const sf::IntRect& marquee,
+                           const sf::IntRect& onePlayer, const sf::IntRect& onePlayerOkQuestion,
+                           const sf::IntRect& onePlayerOk);
+
+    void init();
+
+    void handleEvent(const sf::Event& event) override;
+    bool fixedUpdate(const sf::Time& deltaTime) override;
+    void draw(sf::RenderTarget& target) override;
+    std::string string() const override { return "PlayerSelection"; }
+
+    int getSelectionState() const { return selectionState; }
+    float getAngle(int player) const { return angles[player]; }
+    int getFrameCounter() const { return frameCounter; }
+
+    // The cell reached from `cell` by moving `step` cells along the grid, wrapping past either
+    // end (a row up or down is four cells).
+    static int moveOnGrid(int cell, int step);
+    // Alpha of the black layer while fading (0 when not fading).
+    static int fadeAlpha(int selectionState, float seconds);
+    // Whether a driver hops up this update.
+    static bool hops(int player, int frameCounter, int chosen);
+
+   private:
+    void choose(const sf::Event& event);
+    void confirm(const sf::Event& event);
+    void turnDrivers(float seconds);
+    void drawCells(sf::RenderTarget& target, float scale) const;
+    void drawMarquee(sf::RenderTarget& target, float scale) const;
+    void drawMarkers(sf::RenderTarget& target, float scale) const;
+    void drawName(sf::RenderTarget& target, float scale) const;
+
+    bool popped = false;
+    sf::Time stateTime;
+    int selectionState = FADE_IN;
+    int frameCounter = 0;
+    int* selectedPlayer;
+    std::array<float, NUM_DRIVERS> angles{};
+    std::vector<DriverAnimator> karts;
+};

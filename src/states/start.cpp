@@ -1,0 +1,376 @@
+#include "states/start.h"
+
+#include <SFML/Graphics/RectangleShape.hpp>
+#include <SFML/Graphics/Sprite.hpp>
+#include <SFML/Window/VideoMode.hpp>
+
+#include <array>
+#include <memory>
+
+#include "audio/audio.h"
+#include "game.h"
+#include "gamerandom.h"
+#include "gui/fadelayer.h"
+#include "gui/picturefile.h"
+#include "gui/textutils.h"
+#include "input/input.h"
+#include "map/map.h"
+#include "racegrid.h"
+#include "states/quickrace.h"
+#include "states/startmenulayout.h"
+
+sf::Texture StateStart::assetBackground;
+sf::Texture StateStart::assetLogo;
+
+namespace {
+
+using Layout = StartMenuLayout;
+using Panel = StartMenuLayout::Panel;
+
+// The parade karts are only pictures: nobody drives them.
+const DriverControlType PARADE_CONTROL = DriverControlType::DISABLED;
+
+const std::array<const char*, StartMenu::MENU_LINES> MENU_TEXTS = {"grand prix", "versus",
+                                                                    "controls", "settings"};
+const std::array<sf::Vector2f, StartMenu::MENU_LINES> MENU_TEXT_OFFSETS = {
+    Layout::REL_TEXT1, Layout::REL_TEXT2, Layout::REL_TEXT3, Layout::REL_TEXT4};
+const std::array<const char*, StartMenu::CC_LINES> CC_TEXTS = {
+    "easy......50 cc", "normal...100 cc", "hard.....150 cc"};
+const std::array<const char*, StartMenu::SETTINGS_LINES> SETTING_TEXTS = {
+    "music volume", "sfx volume", "resolution"};
+const char* const VALUE_BOX = "<        >";
+
+// The preview camera stands between these two grid places, just behind the last karts.
+constexpr int PREVIEW_GRID_PLACE_A = 10;
+constexpr int PREVIEW_GRID_PLACE_B = 9;
+
+sf::Vector2f scaled(const sf::Vector2f& fraction, const sf::Vector2f& window) {
+    return {fraction.x * window.x, fraction.y * window.y};
+}
+
+sf::Vector2f windowOf(const sf::RenderTarget& target) { return sf::Vector2f(target.getSize()); }
+
+const sf::Color& lineColor(bool focused) {
+    return focused ? Color::MenuPrimaryOnFocus : Color::MenuPrimary;
+}
+
+// A menu line: set A, left- and top-aligned, at a position given in window fractions.
+void writeLine(sf::RenderTarget& target, const std::string& text, const sf::Vector2f& fraction,
+               float scale, const sf::Color& color) {
+    TextUtils::write(target, text, scaled(fraction, windowOf(target)), scale, color);
+}
+
+// The exit question's texts: set B, centred both ways.
+void writeCentered(sf::RenderTarget& target, const std::string& text, const sf::Vector2f& position,
+                   float scale, const sf::Color& color) {
+    TextUtils::write(target, text, position, scale, color, false, TextUtils::TextAlign::CENTER,
+                     TextUtils::TextVerticalAlign::CENTER);
+}
+
+void fillRect(sf::RenderTarget& target, const sf::FloatRect& area, const sf::Color& color) {
+    sf::RectangleShape rectangle({area.width, area.height});
+    rectangle.setPosition(area.left, area.top);
+    rectangle.setFillColor(color);
+    target.draw(rectangle);
+}
+
+// A black panel opened as far as the menu state asks, edged inside with a thin line; false
+// while it is closed.
+bool drawPanel(sf::RenderTarget& target, Panel panel, const StartMenu& menu, float scale) {
+    const float opening = Layout::panelOpening(panel, menu.getState(), menu.getStateSeconds());
+    if (opening <= 0.0f) return false;
+    const sf::FloatRect area = Layout::panelArea(Layout::panelCenter(panel),
+                                                 Layout::panelSize(panel), opening, windowOf(target));
+    sf::RectangleShape rectangle({area.width, area.height});
+    rectangle.setPosition(area.left, area.top);
+    rectangle.setFillColor(sf::Color::Black);
+    rectangle.setOutlineColor(Color::MenuPrimary);
+    rectangle.setOutlineThickness(-Layout::PANEL_EDGE * scale);
+    target.draw(rectangle);
+    return true;
+}
+
+}  // namespace
+
+StateStart::StateStart(Game& game) : State(game), menu(*this), parade(NUM_DRIVERS) {}
+
+StateStart::~StateStart() { waitForBackgroundLoad(); }
+
+void StateStart::loadBackgroundAssets(const std::string& file, const sf::IntRect& backgroundRect,
+                                      const sf::IntRect& logoRect) {
+    sf::Image image;
+    PictureFile::loadImage(image, file);
+    PictureFile::cutTexture(assetBackground, image, backgroundRect);
+    assetBackground.setRepeated(true);  // it tiles as it scrolls
+    PictureFile::cutTexture(assetLogo, image, logoRect);
+}
+
+void StateStart::init() {
+    Audio::play(Music::MENU_TITLE_SCREEN, true);
+    karts.clear();
+    // Reserved so that no animator moves once its sprite points at its own textures.
+    karts.reserve(DRIVER_ASSET_NAMES.size());
+    for (const std::string& sheet : DRIVER_ASSET_NAMES) {
+        karts.emplace_back(sheet.c_str(), PARADE_CONTROL);
+        karts.back().loadTextures();
+    }
+    previewLoaded = false;
+    loadRandomMap();
+}
+
+void StateStart::loadRandomMap() {
+    waitForBackgroundLoad();
+    demoCircuitLoaded = false;
+    Map::loadCourse(CIRCUIT_ASSET_NAMES[rand15() % NUM_CIRCUITS]);
+    loadingThread = std::thread(&StateStart::asyncLoad, this);
+}
+
+void StateStart::asyncLoad() {
+    loadGuidance();
+    demoCircuitLoaded = true;
+}
+
+void StateStart::loadGuidance() { Map::loadAI(); }
+
+void StateStart::waitForBackgroundLoad() {
+    if (loadingThread.joinable()) loadingThread.join();
+}
+
+void StateStart::loadPreview(RaceCircuit circuit) {
+    previewLoaded = true;
+    requestedPreview = circuit;
+    showRequestedPreview();
+}
+
+void StateStart::showRequestedPreview() {
+    // Loading a course while the background load reads the course singleton would pull it
+    // away under the loading thread: the preview waits for that load to end.
+    if (!requestedPreview || !demoCircuitLoaded) return;
+    waitForBackgroundLoad();
+    Map::loadCourse(CIRCUIT_ASSET_NAMES[*requestedPreview]);
+    unsigned int width = 0, height = 0;
+    game.getCurrentResolution(width, height);  // the size the screens draw at
+    renderPreview({width, height}, previewTexture);
+    previewCircuit = requestedPreview;
+    requestedPreview.reset();
+}
+
+void StateStart::renderPreview(const sf::Vector2u& window, sf::Texture& texture) {
+    const sf::Vector2f camera = (Map::getPlayerInitialPosition(PREVIEW_GRID_PLACE_A) +
+                                 Map::getPlayerInitialPosition(PREVIEW_GRID_PLACE_B)) /
+                                2.0f * Map::PIXELS_TO_NORMALISED;
+    Map::circuitTexture(camera, RaceGrid::START_ANGLE, texture, Layout::previewSize(window));
+}
+
+void StateStart::handleEvent(const sf::Event& event) { menu.handleEvent(event); }
+
+bool StateStart::update(const sf::Time& deltaTime) {
+    if (menu.showsParade()) parade.update(deltaTime);
+    menu.update(deltaTime);
+    showRequestedPreview();
+    return true;
+}
+
+void StateStart::playSound(SFX sfx) { Audio::play(sfx, false); }
+
+// The attract-mode demo does not exist yet: the title stays up however long it waits.
+bool StateStart::isDemoAvailable() const { return false; }
+
+void StateStart::startDemo() {}
+
+void StateStart::launchSeries(RaceMode, CCOption ccOption, RaceCircuit circuit) {
+    waitForBackgroundLoad();
+    // Until the series manager exists, a series is one quick race of the chosen class on its
+    // (first) circuit.
+    auto race = std::make_shared<StateQuickRace>(game, circuit, ccOption);
+    game.pushState(race);
+    race->startRace();
+}
+
+void StateStart::exitGame() {
+    // This state and the loading state beneath it: the stack empties and the game ends.
+    game.popState();
+    game.popState();
+}
+
+void StateStart::applyResolution() { game.updateResolution(); }
+
+unsigned int StateStart::getDesktopHeight() const {
+    return sf::VideoMode::getDesktopMode().height;
+}
+
+void StateStart::draw(sf::RenderTarget& target) {
+    target.clear(sf::Color::Black);
+    const float scale =
+        Layout::backgroundScale(static_cast<float>(target.getSize().y), assetBackground.getSize().y);
+    drawBackground(target, scale);
+    drawParade(target, scale);
+    drawPreview(target);
+    drawLogo(target, scale);
+    drawTitlePrompt(target, scale);
+    drawMainMenu(target, scale);
+    drawEngineClassMenu(target, scale);
+    drawCircuitMenu(target, scale);
+    drawControlsMenu(target, scale);
+    drawSettingsMenu(target, scale);
+    drawExitQuestion(target, scale);
+    drawFade(target);
+}
+
+void StateStart::drawBackground(sf::RenderTarget& target, float scale) const {
+    // The offset is in background pixels, so the landscape scrolls at the same pace on screen
+    // whatever the window scale.
+    const sf::Vector2i size(assetBackground.getSize());
+    sf::Sprite background(assetBackground);
+    background.setTextureRect(
+        sf::IntRect(static_cast<int>(parade.getBackgroundOffset()), 0, size.x, size.y));
+    background.setScale(scale, scale);
+    target.draw(background);
+}
+
+void StateStart::drawParade(sf::RenderTarget& target, float scale) const {
+    const sf::Vector2f window = windowOf(target);
+    const std::vector<sf::Vector2f>& positions = parade.getPositions();
+    for (const int i : parade.drawOrder()) {
+        const sf::Vector2f& position = positions[i];
+        if (position.x == KartParade::WAITING) continue;
+        sf::Sprite kart = karts[i].getMinimapSprite(0.0f, scale * Layout::PARADE_KART_SCALE);
+        kart.setOrigin(0.0f, 0.0f);
+        kart.setPosition(position.x * window.x,
+                         (position.y + KartParade::bobOffset(position.x)) * window.y);
+        target.draw(kart);
+    }
+}
+
+void StateStart::drawPreview(sf::RenderTarget& target) const {
+    const sf::Vector2f size(previewTexture.getSize());
+    if (!Layout::showsPreview(menu.getState(), menu.getRaceMode()) || !previewCircuit ||
+        size.y <= 0.0f) {
+        return;
+    }
+    const sf::Vector2f window = windowOf(target);
+    const float scale = window.y / size.y;
+    sf::Sprite preview(previewTexture);
+    preview.setScale(scale, scale);
+    preview.setPosition((window.x - size.x * scale) / 2.0f, 0.0f);
+    const int alpha = Layout::previewAlpha(menu.getState(), menu.getStateSeconds());
+    preview.setColor(sf::Color(255, 255, 255, static_cast<sf::Uint8>(alpha)));
+    target.draw(preview);
+}
+
+void StateStart::drawLogo(sf::RenderTarget& target, float scale) const {
+    sf::Sprite logo(assetLogo);
+    logo.setOrigin(static_cast<float>(assetLogo.getSize().x) / 2.0f, 0.0f);
+    logo.setScale(scale, scale);
+    logo.setPosition(scaled(Layout::ABS_LOGO, windowOf(target)));
+    target.draw(logo);
+}
+
+void StateStart::drawTitlePrompt(sf::RenderTarget& target, float scale) const {
+    if (!Layout::showsTitlePrompt(menu.getState(), menu.getStateSeconds())) return;
+    const std::string text = "press " + Input::getKeyCodeName(Input::get(Key::ACCEPT));
+    TextUtils::write(target, text, scaled(Layout::ABS_TITLE_PROMPT, windowOf(target)), scale,
+                     sf::Color::White, true, TextUtils::TextAlign::CENTER,
+                     TextUtils::TextVerticalAlign::CENTER);
+}
+
+void StateStart::drawMainMenu(sf::RenderTarget& target, float scale) const {
+    if (!drawPanel(target, Panel::MENU, menu, scale) || menu.getState() != StartMenuState::MENU) return;
+    for (int line = 0; line < StartMenu::MENU_LINES; line++) {
+        writeLine(target, MENU_TEXTS[line], Layout::ABS_MENU + MENU_TEXT_OFFSETS[line], scale,
+                  lineColor(line == menu.getCursor()));
+    }
+}
+
+void StateStart::drawEngineClassMenu(sf::RenderTarget& target, float scale) const {
+    if (!drawPanel(target, Panel::CC, menu, scale) || menu.getState() != StartMenuState::CC) return;
+    for (int line = 0; line < StartMenu::CC_LINES; line++) {
+        writeLine(target, CC_TEXTS[line],
+                  Layout::ABS_CC + Layout::REL_CC0 + static_cast<float>(line) * Layout::REL_CCDY,
+                  scale, lineColor(line == menu.getCursor()));
+    }
+}
+
+void StateStart::drawCircuitMenu(sf::RenderTarget& target, float scale) const {
+    if (!drawPanel(target, Panel::CIRCUIT, menu, scale) || menu.getState() != StartMenuState::CIRCUIT) {
+        return;
+    }
+    for (int line = 0; line < StartMenu::CIRCUIT_LINES; line++) {
+        writeLine(target, CIRCUIT_DISPLAY_NAMES[line],
+                  Layout::ABS_CIRCUIT + Layout::REL_CIRCUIT0 +
+                      static_cast<float>(line) * Layout::REL_CIRCUITDY,
+                  scale, lineColor(line == menu.getCursor()));
+    }
+}
+
+void StateStart::drawControlsMenu(sf::RenderTarget& target, float scale) const {
+    if (!drawPanel(target, Panel::CONTROLS, menu, scale) ||
+        menu.getState() != StartMenuState::CONTROLS) {
+        return;
+    }
+    const sf::Vector2f first = Layout::ABS_CONTROLS + Layout::REL_CONTROL0;
+    writeLine(target, "action", first, scale, Color::MenuSecondary);
+    writeLine(target, "key", first + Layout::REL_CONTROLDX, scale, Color::MenuSecondary);
+    for (int line = 0; line < Input::NUM_ACTIONS; line++) {
+        const Key action = static_cast<Key>(line);
+        const sf::Color& color = line != menu.getCursor() ? Color::MenuPrimary
+                                 : menu.isWaitingForKey() ? Color::MenuActive
+                                                          : Color::MenuPrimaryOnFocus;
+        const sf::Vector2f row = first + static_cast<float>(line + 2) * Layout::REL_CONTROLDY;
+        writeLine(target, Input::getActionName(action), row, scale, color);
+        writeLine(target, Input::getKeyCodeName(Input::get(action)), row + Layout::REL_CONTROLDX,
+                  scale, color);
+    }
+    const std::string hint =
+        menu.isWaitingForKey()
+            ? "press the new key"
+            : Input::getKeyCodeName(Input::get(Key::ACCEPT)) + " changes a key";
+    writeLine(target, hint, Layout::ABS_CONTROLS + Layout::REL_CONTROL_HINT, scale,
+              Color::MenuSecondary);
+}
+
+void StateStart::drawSettingsMenu(sf::RenderTarget& target, float scale) const {
+    if (!drawPanel(target, Panel::SETTINGS, menu, scale) ||
+        menu.getState() != StartMenuState::SETTINGS) {
+        return;
+    }
+    const sf::Vector2f window = windowOf(target);
+    const sf::Vector2f first = Layout::ABS_SETTINGS + Layout::REL_SETTING0;
+    writeLine(target, "setting", first, scale, Color::MenuSecondary);
+    writeLine(target, "value", first + Layout::REL_SETTINGDX, scale, Color::MenuSecondary);
+    unsigned int width = 0, height = 0;
+    game.getCurrentResolution(width, height);
+    const std::array<std::string, StartMenu::SETTINGS_LINES> values = {
+        Layout::volumeText(Audio::getMusicVolume()), Layout::volumeText(Audio::getSfxVolume()),
+        Layout::resolutionText(width, height)};
+    for (int line = 0; line < StartMenu::SETTINGS_LINES; line++) {
+        const sf::Color& color = lineColor(line == menu.getCursor());
+        const sf::Vector2f row = first + static_cast<float>(line + 2) * Layout::REL_SETTINGDY;
+        writeLine(target, SETTING_TEXTS[line], row, scale, color);
+        const sf::Vector2f box =
+            scaled(row + Layout::REL_SETTINGDX + Layout::REL_SETTING_VALUE_CENTER, window);
+        for (const std::string& text : {std::string(VALUE_BOX), values[line]}) {
+            TextUtils::write(target, text, box, scale, color, true, TextUtils::TextAlign::CENTER);
+        }
+    }
+}
+
+void StateStart::drawExitQuestion(sf::RenderTarget& target, float scale) const {
+    if (menu.getState() != StartMenuState::EXIT_QUESTION) return;
+    const sf::Vector2f window = windowOf(target);
+    fillRect(target, {0.0f, 0.0f, window.x, window.y}, sf::Color::Black);
+    const sf::Vector2f question(static_cast<float>(target.getSize().x / 2),
+                                Layout::ABS_EXIT_QUESTION.y * window.y);
+    writeCentered(target, "exit game?", question, Layout::EXIT_QUESTION_SCALE * scale,
+                  Color::MenuSecondary);
+    writeCentered(target, "yes", scaled(Layout::ABS_EXIT_YES, window),
+                  Layout::EXIT_ANSWER_SCALE * scale,
+                  lineColor(menu.getCursor() == StartMenu::EXIT_YES));
+    writeCentered(target, "no!", scaled(Layout::ABS_EXIT_NO, window),
+                  Layout::EXIT_ANSWER_SCALE * scale,
+                  lineColor(menu.getCursor() == StartMenu::EXIT_NO));
+}
+
+void StateStart::drawFade(sf::RenderTarget& target) const {
+    FadeLayer::draw(target, Layout::fadeAlpha(menu.getState(), menu.getStateSeconds()));
+}

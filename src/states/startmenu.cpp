@@ -1,0 +1,309 @@
+#include "states/startmenu.h"
+
+#include <algorithm>
+
+#include "input/input.h"
+#include "settings.h"
+
+namespace {
+
+// A timed panel change: after `seconds` in `from`, the menu goes to `to`.
+struct TimedTransition {
+    StartMenuState from;
+    float seconds;
+    StartMenuState to;
+};
+
+using S = StartMenuState;
+using M = StartMenu;
+
+// A change of panel lasts the closing panel's time plus the opening one's.
+const TimedTransition TIMED_TRANSITIONS[] = {
+    {S::TITLE_TO_MENU, M::TIME_MENU_TWEEN, S::MENU},
+    {S::MENU_TO_TITLE, M::TIME_MENU_TWEEN, S::TITLE},
+    {S::MENU_TO_CC, M::TIME_MENU_TWEEN + M::TIME_CC_TWEEN, S::CC},
+    {S::CC_TO_MENU, M::TIME_CC_TWEEN + M::TIME_MENU_TWEEN, S::MENU},
+    {S::CC_TO_CIRCUIT, M::TIME_CC_TWEEN + M::TIME_CIRCUIT_TWEEN, S::CIRCUIT},
+    {S::CIRCUIT_TO_CC, M::TIME_CIRCUIT_TWEEN + M::TIME_CC_TWEEN, S::CC},
+    {S::MENU_TO_CONTROLS, M::TIME_MENU_TWEEN + M::TIME_CONTROLS_TWEEN, S::CONTROLS},
+    {S::CONTROLS_TO_MENU, M::TIME_CONTROLS_TWEEN + M::TIME_MENU_TWEEN, S::MENU},
+    {S::MENU_TO_SETTINGS, M::TIME_MENU_TWEEN + M::TIME_SETTINGS_TWEEN, S::SETTINGS},
+    {S::SETTINGS_TO_MENU, M::TIME_SETTINGS_TWEEN + M::TIME_MENU_TWEEN, S::MENU},
+};
+
+constexpr int NUM_MULTIPLIERS = static_cast<int>(Settings::ALLOWED_MULTIPLIERS.size());
+
+}  // namespace
+
+bool StartMenu::showsParade() const {
+    return menuState == StartMenuState::FADE_IN || menuState == StartMenuState::TITLE;
+}
+
+StartMenu::MenuKey StartMenu::menuKey(const sf::Event& event) {
+    if (Input::pressed(event, Key::ACCEPT) || Input::pressed(event, Key::ACCELERATE)) {
+        return MenuKey::ACCEPT;
+    }
+    if (Input::pressed(event, Key::CANCEL)) return MenuKey::BACK;
+    if (Input::pressed(event, Key::MENU_UP)) return MenuKey::UP;
+    if (Input::pressed(event, Key::MENU_DOWN)) return MenuKey::DOWN;
+    if (Input::pressed(event, Key::MENU_LEFT)) return MenuKey::LEFT;
+    if (Input::pressed(event, Key::MENU_RIGHT)) return MenuKey::RIGHT;
+    return MenuKey::NONE;
+}
+
+void StartMenu::changeState(StartMenuState next) {
+    menuState = next;
+    stateTime = sf::Time::Zero;
+}
+
+void StartMenu::moveCursor(MenuKey key, int lines) {
+    cursor = (cursor + (key == MenuKey::DOWN ? 1 : lines - 1)) % lines;
+    host.playSound(SFX::MENU_MOVE);
+}
+
+void StartMenu::handleEvent(const sf::Event& event) {
+    // Keys that arrive in the frame of a transition belong to the screen that just went away.
+    if (!Input::anyPressed(event) || stateTime == sf::Time::Zero) return;
+    const MenuKey key = menuKey(event);
+    switch (menuState) {
+        case StartMenuState::TITLE:
+            handleTitle(key);
+            break;
+        case StartMenuState::MENU:
+            handleMainMenu(key);
+            break;
+        case StartMenuState::CC:
+            handleEngineClass(key);
+            break;
+        case StartMenuState::CIRCUIT:
+            handleCircuit(key);
+            break;
+        case StartMenuState::CONTROLS:
+            handleControls(event, key);
+            break;
+        case StartMenuState::SETTINGS:
+            handleSettings(key);
+            break;
+        case StartMenuState::EXIT_QUESTION:
+            handleExitQuestion(key);
+            break;
+        default:
+            break;
+    }
+}
+
+void StartMenu::handleTitle(MenuKey key) {
+    if (key == MenuKey::BACK) {
+        host.playSound(SFX::MENU_BACK);
+        changeState(StartMenuState::EXIT_QUESTION);
+        cursor = EXIT_NO;
+    } else if (key != MenuKey::NONE) {
+        host.playSound(SFX::MENU_MOVE);
+        changeState(StartMenuState::TITLE_TO_MENU);
+    }
+}
+
+void StartMenu::handleMainMenu(MenuKey key) {
+    if (key == MenuKey::UP || key == MenuKey::DOWN) {
+        moveCursor(key, MENU_LINES);
+    } else if (key == MenuKey::BACK) {
+        host.playSound(SFX::MENU_BACK);
+        changeState(StartMenuState::MENU_TO_TITLE);
+    } else if (key == MenuKey::ACCEPT) {
+        host.playSound(SFX::MENU_SELECTION);
+        switch (cursor) {
+            case MENU_GRAND_PRIX:
+            case MENU_VERSUS:
+                raceMode = cursor == MENU_GRAND_PRIX ? RaceMode::GRAND_PRIX : RaceMode::VERSUS;
+                changeState(StartMenuState::MENU_TO_CC);
+                break;
+            case MENU_CONTROLS:
+                changeState(StartMenuState::MENU_TO_CONTROLS);
+                break;
+            default:
+                changeState(StartMenuState::MENU_TO_SETTINGS);
+                break;
+        }
+    }
+}
+
+void StartMenu::handleEngineClass(MenuKey key) {
+    if (key == MenuKey::UP || key == MenuKey::DOWN) {
+        moveCursor(key, CC_LINES);
+    } else if (key == MenuKey::BACK) {
+        host.playSound(SFX::MENU_BACK);
+        changeState(StartMenuState::CC_TO_MENU);
+    } else if (key == MenuKey::ACCEPT) {
+        host.playSound(SFX::MENU_SELECTION);
+        ccOption = static_cast<CCOption>(cursor);
+        if (raceMode == RaceMode::VERSUS) {
+            host.loadPreview(RaceCircuit::MAPLE_MEADOWS_1);
+            changeState(StartMenuState::CC_TO_CIRCUIT);
+        } else {
+            changeState(StartMenuState::RACE_FADE_OUT);
+        }
+    }
+}
+
+void StartMenu::handleCircuit(MenuKey key) {
+    if (key == MenuKey::UP || key == MenuKey::DOWN) {
+        moveCursor(key, CIRCUIT_LINES);
+        host.loadPreview(static_cast<RaceCircuit>(cursor));
+    } else if (key == MenuKey::BACK) {
+        host.playSound(SFX::MENU_BACK);
+        changeState(StartMenuState::CIRCUIT_TO_CC);
+    } else if (key == MenuKey::ACCEPT) {
+        host.playSound(SFX::MENU_SELECTION);
+        circuit = static_cast<RaceCircuit>(cursor);
+        changeState(StartMenuState::RACE_FADE_OUT);
+    }
+}
+
+void StartMenu::handleControls(const sf::Event& event, MenuKey key) {
+    // A key without a name is refused; the capture goes on and the key acts as a menu key (as
+    // does a pad press).
+    if (waitingForKey && event.type == sf::Event::KeyPressed &&
+        Input::tryRebind(static_cast<Key>(cursor), event.key.code)) {
+        host.playSound(SFX::MENU_SELECTION);
+        waitingForKey = false;
+        return;
+    }
+    if (key == MenuKey::ACCEPT) {
+        // The capture starts with the next update, so the accept key itself is never bound.
+        host.playSound(SFX::MENU_MOVE);
+        keyRequested = true;
+    } else if (key == MenuKey::UP || key == MenuKey::DOWN) {
+        moveCursor(key, Input::NUM_ACTIONS);
+    } else if (key == MenuKey::BACK) {
+        host.playSound(SFX::MENU_BACK);
+        changeState(StartMenuState::CONTROLS_TO_MENU);
+    }
+}
+
+void StartMenu::handleSettings(MenuKey key) {
+    if (key == MenuKey::UP || key == MenuKey::DOWN) {
+        moveCursor(key, SETTINGS_LINES);
+    } else if (key == MenuKey::BACK) {
+        host.playSound(SFX::MENU_BACK);
+        changeState(StartMenuState::SETTINGS_TO_MENU);
+    } else if (key == MenuKey::LEFT || key == MenuKey::RIGHT) {
+        if (cursor == SETTING_RESOLUTION) {
+            changeResolution(key);
+        } else {
+            changeVolume(cursor, key);
+        }
+    }
+}
+
+void StartMenu::changeVolume(int line, MenuKey key) {
+    host.playSound(SFX::MENU_MOVE);
+    const float step = key == MenuKey::RIGHT ? VOLUME_STEP : -VOLUME_STEP;
+    float music = Audio::getMusicVolume();
+    float sfx = Audio::getSfxVolume();
+    float& volume = line == SETTING_MUSIC_VOLUME ? music : sfx;
+    volume = std::clamp(volume + step, 0.0f, 1.0f);
+    Audio::setVolume(music, sfx);
+}
+
+void StartMenu::changeResolution(MenuKey key) {
+    const int index = Settings::instance.resolutionIndex;
+    if (key == MenuKey::LEFT) {
+        if (index <= 0) return;
+        Settings::setResolutionIndex(index - 1);
+        host.playSound(SFX::SHRINK);
+    } else {
+        if (index >= NUM_MULTIPLIERS - 1) return;
+        const auto next = static_cast<unsigned int>(Settings::ALLOWED_MULTIPLIERS[index + 1]);
+        if (NATIVE_HEIGHT * next > host.getDesktopHeight()) return;  // refused quietly
+        Settings::setResolutionIndex(index + 1);
+        host.playSound(SFX::GROW);
+    }
+    host.applyResolution();
+}
+
+void StartMenu::handleExitQuestion(MenuKey key) {
+    if (key == MenuKey::LEFT || key == MenuKey::RIGHT) {
+        cursor = key == MenuKey::LEFT ? EXIT_YES : EXIT_NO;
+        host.playSound(SFX::MENU_MOVE);
+    } else if (key == MenuKey::BACK) {
+        host.playSound(SFX::MENU_BACK);
+        cursor = EXIT_YES;
+        changeState(StartMenuState::TITLE);
+    } else if (key == MenuKey::ACCEPT) {
+        if (cursor == EXIT_NO) {
+            host.playSound(SFX::MENU_BACK);
+            changeState(StartMenuState::TITLE);
+        } else {
+            host.exitGame();
+            // Starting the question afresh makes further keys of this frame count for nothing,
+            // so the game is left once.
+            changeState(StartMenuState::EXIT_QUESTION);
+        }
+    }
+}
+
+void StartMenu::update(const sf::Time& deltaTime) {
+    stateTime += deltaTime;
+    if (keyRequested) {
+        keyRequested = false;
+        waitingForKey = true;
+    }
+    const float t = stateTime.asSeconds();
+    switch (menuState) {
+        case StartMenuState::FADE_IN:
+            if (t > TIME_FADE_TOTAL) changeState(StartMenuState::TITLE);
+            return;
+        case StartMenuState::TITLE:
+            waitOnTitle();
+            return;
+        case StartMenuState::DEMO_FADE_OUT:
+            if (t > TIME_FADE_TOTAL && !handedOver) {
+                handedOver = true;
+                host.startDemo();
+            }
+            return;
+        case StartMenuState::RACE_FADE_OUT:
+            launchWhenReady();
+            return;
+        default:
+            break;
+    }
+    const StartMenuState next = timedTransition();
+    if (next == menuState) return;
+    if (menuState == StartMenuState::MENU_TO_CONTROLS ||
+        menuState == StartMenuState::CONTROLS_TO_MENU) {
+        // A capture still waiting when the panel closed is abandoned.
+        keyRequested = false;
+        waitingForKey = false;
+    }
+    changeState(next);
+    cursor = 0;
+}
+
+StartMenuState StartMenu::timedTransition() const {
+    for (const TimedTransition& transition : TIMED_TRANSITIONS) {
+        if (transition.from == menuState) {
+            return stateTime.asSeconds() > transition.seconds ? transition.to : menuState;
+        }
+    }
+    return menuState;
+}
+
+void StartMenu::waitOnTitle() {
+    // The demo runs on the circuit loaded in the background: never before that load has ended,
+    // and never once a preview has put another circuit in its place.
+    if (stateTime.asSeconds() > TIME_DEMO_WAIT && host.isDemoCircuitLoaded() &&
+        !host.isPreviewLoaded() && host.isDemoAvailable()) {
+        changeState(StartMenuState::DEMO_FADE_OUT);
+    }
+}
+
+void StartMenu::launchWhenReady() {
+    if (handedOver || stateTime.asSeconds() <= TIME_FADE_TOTAL || !host.isDemoCircuitLoaded()) {
+        return;
+    }
+    handedOver = true;
+    // A grand prix always opens on the first circuit.
+    host.launchSeries(raceMode, ccOption,
+                      raceMode == RaceMode::VERSUS ? circuit : RaceCircuit::MAPLE_MEADOWS_1);
+}

@@ -1,0 +1,135 @@
+#pragma once
+
+#include <SFML/System/Time.hpp>
+#include <SFML/Window/Event.hpp>
+
+#include "audio/audio.h"
+#include "definitions.h"
+
+// What the title screen shows: a resting menu, a panel change under way, or a fade.
+enum class StartMenuState : int {
+    FADE_IN = 0,
+    TITLE = 1,
+    DEMO_FADE_OUT = 2,
+    TITLE_TO_MENU = 3,
+    MENU = 4,
+    MENU_TO_CC = 5,
+    CC = 6,
+    CC_TO_MENU = 7,
+    CC_TO_CIRCUIT = 8,
+    CIRCUIT = 9,
+    CIRCUIT_TO_CC = 10,
+    MENU_TO_CONTROLS = 11,
+    CONTROLS = 12,
+    CONTROLS_TO_MENU = 13,
+    MENU_TO_SETTINGS = 14,
+    SETTINGS = 15,
+    SETTINGS_TO_MENU = 16,
+    MENU_TO_TITLE = 17,
+    RACE_FADE_OUT = 18,
+    EXIT_QUESTION = 19,
+};
+
+// The title screen's flat state machine: which menu is shown, the highlighted line, the panel
+// animations, and what the player chose. Its transitions are key presses and the ends of timed
+// panel animations. Everything it does outside itself (sounds, the circuit preview, the window
+// scale, launching a series or the demo, leaving the game) goes through its Host, so it runs
+// without a window; volumes, the window scale and key bindings it changes in place.
+class StartMenu {
+   public:
+    // Seconds.
+    static constexpr float TIME_FADE_TOTAL = 0.5f;
+    static constexpr float TIME_DEMO_WAIT = 10.0f;
+    // Opening (and closing) time of each panel.
+    static constexpr float TIME_MENU_TWEEN = 0.25f;
+    static constexpr float TIME_CC_TWEEN = 0.25f;
+    static constexpr float TIME_CIRCUIT_TWEEN = 0.25f;
+    static constexpr float TIME_CONTROLS_TWEEN = 0.5f;
+    static constexpr float TIME_SETTINGS_TWEEN = 0.25f;
+
+    static constexpr int MENU_LINES = 4;  // grand prix, versus, controls, settings
+    static constexpr int MENU_GRAND_PRIX = 0;
+    static constexpr int MENU_VERSUS = 1;
+    static constexpr int MENU_CONTROLS = 2;
+    static constexpr int MENU_SETTINGS = 3;
+    static constexpr int CC_LINES = 3;
+    static constexpr int CIRCUIT_LINES = NUM_CIRCUITS;
+    static constexpr int SETTINGS_LINES = 3;
+    static constexpr int SETTING_MUSIC_VOLUME = 0;
+    static constexpr int SETTING_SFX_VOLUME = 1;
+    static constexpr int SETTING_RESOLUTION = 2;
+    static constexpr int EXIT_YES = 0;
+    static constexpr int EXIT_NO = 1;
+    static constexpr float VOLUME_STEP = 0.05f;
+    // The native canvas height: a window scale is offered only while this many pixels times the
+    // scale fit on the desktop.
+    static constexpr unsigned int NATIVE_HEIGHT = 224;
+
+    // The title screen's ties to the rest of the game.
+    class Host {
+       public:
+        virtual ~Host() = default;
+        virtual void playSound(SFX sfx) = 0;
+        // Shows the circuit's preview (the course singleton then holds that circuit).
+        virtual void loadPreview(RaceCircuit circuit) = 0;
+        virtual bool isPreviewLoaded() const = 0;
+        // The background load of the demo circuit has finished.
+        virtual bool isDemoCircuitLoaded() const = 0;
+        // Whether the game has an attract-mode demo to hand over to.
+        virtual bool isDemoAvailable() const = 0;
+        virtual void startDemo() = 0;
+        virtual void launchSeries(RaceMode raceMode, CCOption ccOption, RaceCircuit circuit) = 0;
+        virtual void exitGame() = 0;
+        // Recreates the window for the window scale now in the settings.
+        virtual void applyResolution() = 0;
+        virtual unsigned int getDesktopHeight() const = 0;
+    };
+
+    explicit StartMenu(Host& host) : host(host) {}
+
+    void handleEvent(const sf::Event& event);
+    void update(const sf::Time& deltaTime);
+
+    StartMenuState getState() const { return menuState; }
+    float getStateSeconds() const { return stateTime.asSeconds(); }
+    int getCursor() const { return cursor; }
+    bool isWaitingForKey() const { return waitingForKey; }
+    RaceMode getRaceMode() const { return raceMode; }
+    RaceCircuit getCircuit() const { return circuit; }
+    CCOption getCCOption() const { return ccOption; }
+    // The karts parade while the title fades in and while it waits.
+    bool showsParade() const;
+
+   private:
+    enum class MenuKey { NONE, ACCEPT, BACK, UP, DOWN, LEFT, RIGHT };
+    static MenuKey menuKey(const sf::Event& event);
+
+    void changeState(StartMenuState next);
+    void moveCursor(MenuKey key, int lines);
+    void handleTitle(MenuKey key);
+    void handleMainMenu(MenuKey key);
+    void handleEngineClass(MenuKey key);
+    void handleCircuit(MenuKey key);
+    void handleControls(const sf::Event& event, MenuKey key);
+    void handleSettings(MenuKey key);
+    void changeVolume(int line, MenuKey key);
+    void changeResolution(MenuKey key);
+    void handleExitQuestion(MenuKey key);
+
+    // The panel change in progress ends after its time: the next state, or the same state when
+    // nothing is due.
+    StartMenuState timedTransition() const;
+    void waitOnTitle();
+    void launchWhenReady();
+
+    Host& host;
+    StartMenuState menuState = StartMenuState::FADE_IN;
+    sf::Time stateTime;
+    int cursor = 0;
+    bool keyRequested = false;
+    bool waitingForKey = false;
+    RaceMode raceMode = RaceMode::GRAND_PRIX;
+    RaceCircuit circuit = RaceCircuit::MAPLE_MEADOWS_1;
+    CCOption ccOption = CCOption::CC_50;
+    bool handedOver = false;  // the demo or the series has been started
+};

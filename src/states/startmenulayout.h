@@ -1,0 +1,109 @@
+#pragma once
+
+#include <SFML/Graphics/Rect.hpp>
+#include <SFML/System/Vector2.hpp>
+
+#include <string>
+
+#include "definitions.h"
+#include "states/startmenu.h"
+
+// Where the title screen puts things and how far each panel is open at a moment of a panel
+// change. Positions and sizes are fractions of the window (x of the width, y of the height),
+// multiples of 1/256 and 1/224 so that at scale 1 they fall on whole native pixels.
+class StartMenuLayout {
+   public:
+    static inline const sf::Vector2f ABS_LOGO{0.5f, 26.0f / 224.0f};
+
+    static inline const sf::Vector2f ABS_MENU{50.0f / 256.0f, 120.0f / 224.0f};
+    static inline const sf::Vector2f MENU_SIZE{156.0f / 256.0f, 80.0f / 224.0f};
+    static inline const sf::Vector2f ABS_MENU_CENTER{0.5f, 160.0f / 224.0f};
+    static inline const sf::Vector2f REL_TEXT1{20.0f / 256.0f, 12.0f / 224.0f};
+    static inline const sf::Vector2f REL_TEXT2{20.0f / 256.0f, 28.0f / 224.0f};
+    static inline const sf::Vector2f REL_TEXT3{20.0f / 256.0f, 44.0f / 224.0f};
+    static inline const sf::Vector2f REL_TEXT4{20.0f / 256.0f, 60.0f / 224.0f};
+
+    static inline const sf::Vector2f ABS_CC{50.0f / 256.0f, 128.0f / 224.0f};
+    static inline const sf::Vector2f CC_SIZE{156.0f / 256.0f, 48.0f / 224.0f};
+    static inline const sf::Vector2f ABS_CC_CENTER =
+        ABS_CC + sf::Vector2f(78.0f / 256.0f, 24.0f / 224.0f);
+    static inline const sf::Vector2f REL_CC0{8.0f / 256.0f, 8.0f / 224.0f};
+    static inline const sf::Vector2f REL_CCDY{0.0f, 12.0f / 224.0f};
+
+    // Wider than the other small panels: "fennick circuit 2" takes 152 native pixels.
+    static inline const sf::Vector2f ABS_CIRCUIT{42.0f / 256.0f, 116.0f / 224.0f};
+    static inline const sf::Vector2f CIRCUIT_SIZE{172.0f / 256.0f, 72.0f / 224.0f};
+    static inline const sf::Vector2f ABS_CIRCUIT_CENTER =
+        ABS_CIRCUIT + sf::Vector2f(86.0f / 256.0f, 36.0f / 224.0f);
+    static inline const sf::Vector2f REL_CIRCUIT0{8.0f / 256.0f, 8.0f / 224.0f};
+    static inline const sf::Vector2f REL_CIRCUITDY{0.0f, 12.0f / 224.0f};
+
+    static inline const sf::Vector2f ABS_CONTROLS{28.0f / 256.0f, 12.0f / 224.0f};
+    static inline const sf::Vector2f CONTROLS_SIZE{200.0f / 256.0f, 200.0f / 224.0f};
+    static inline const sf::Vector2f ABS_CONTROLS_CENTER =
+        ABS_CONTROLS + sf::Vector2f(100.0f / 256.0f, 100.0f / 224.0f);
+    static inline const sf::Vector2f REL_CONTROL0{8.0f / 256.0f, 8.0f / 224.0f};
+    static inline const sf::Vector2f REL_CONTROLDX{110.0f / 256.0f, 0.0f};
+    static inline const sf::Vector2f REL_CONTROLDY{0.0f, 10.0f / 224.0f};
+    // The line under the bindings that says how to change one.
+    static inline const sf::Vector2f REL_CONTROL_HINT{8.0f / 256.0f, 182.0f / 224.0f};
+
+    static inline const sf::Vector2f ABS_SETTINGS{18.0f / 256.0f, 0.5f};
+    static inline const sf::Vector2f SETTINGS_SIZE{220.0f / 256.0f, 64.0f / 224.0f};
+    static inline const sf::Vector2f ABS_SETTINGS_CENTER =
+        ABS_SETTINGS + sf::Vector2f(110.0f / 256.0f, 32.0f / 224.0f);
+    static inline const sf::Vector2f REL_SETTING0{8.0f / 256.0f, 8.0f / 224.0f};
+    static inline const sf::Vector2f REL_SETTINGDX{118.0f / 256.0f, 0.0f};
+    static inline const sf::Vector2f REL_SETTINGDY{0.0f, 10.0f / 224.0f};
+    // From a settings value's column to the centre of its "<        >" box.
+    static inline const sf::Vector2f REL_SETTING_VALUE_CENTER{45.0f / 256.0f, 0.0f};
+
+    // The exit question's texts, centred both ways.
+    static inline const sf::Vector2f ABS_EXIT_QUESTION{0.5f, 0.35f};
+    static inline const sf::Vector2f ABS_EXIT_YES{0.35f, 0.6f};
+    static inline const sf::Vector2f ABS_EXIT_NO{0.65f, 0.6f};
+    static constexpr float EXIT_QUESTION_SCALE = 2.0f;
+    static constexpr float EXIT_ANSWER_SCALE = 1.5f;
+
+    // The title's prompt, centred below the road, blinking.
+    static inline const sf::Vector2f ABS_TITLE_PROMPT{0.5f, 206.0f / 224.0f};
+    static constexpr float PROMPT_BLINK_PERIOD = 1.2f;  // seconds
+    static constexpr float PROMPT_SHOWN_TIME = 0.8f;    // of each period
+    // Open panels are edged with a line this many native pixels wide.
+    static constexpr float PANEL_EDGE = 1.0f;
+
+    // The parade karts are drawn at this fraction of the background scale.
+    static constexpr float PARADE_KART_SCALE = 1.0f / 1.9f;
+    // The preview is rendered this many times larger than the window (92 / 224) and scaled down.
+    static constexpr float PREVIEW_OVERSIZE = 0.4107143f;
+
+    enum class Panel { MENU, CC, CIRCUIT, CONTROLS, SETTINGS };
+
+    // How far a panel is open (0 closed, 1 fully open) in a menu state, t seconds into it.
+    static float panelOpening(Panel panel, StartMenuState state, float t);
+    // The black rectangle of a panel with centre and size (window fractions) opened that far, in
+    // window pixels; it grows out of its centre.
+    static sf::FloatRect panelArea(const sf::Vector2f& center, const sf::Vector2f& size,
+                                   float opening, const sf::Vector2f& window);
+    static sf::Vector2f panelCenter(Panel panel);
+    static sf::Vector2f panelSize(Panel panel);
+
+    // Whether the title's prompt shows t seconds into the title.
+    static bool showsTitlePrompt(StartMenuState state, float t);
+
+    // Alpha of the black layer over the whole screen (0 when there is none).
+    static int fadeAlpha(StartMenuState state, float t);
+    // Whether the circuit preview is shown, and its alpha.
+    static bool showsPreview(StartMenuState state, RaceMode raceMode);
+    static int previewAlpha(StartMenuState state, float t);
+    // Size in pixels the preview is rendered at for a window.
+    static sf::Vector2u previewSize(const sf::Vector2u& window);
+
+    // A volume 0..1 as a whole percentage, and a window size, as the settings menu shows them.
+    static std::string volumeText(float volume);
+    static std::string resolutionText(unsigned int width, unsigned int height);
+
+    // Scale of the background, the logo and the menu text: the window height over the
+    // background picture's height (the native height while that picture is missing).
+    static float backgroundScale(float windowHeight, unsigned int backgroundHeight);
+};

@@ -1,0 +1,272 @@
+// The title screen in the real game: the fresh title on top of the bottom state, the background
+// load of the demo circuit and the previews that must wait for it, the launch of a race, the
+// settings applied at once and kept in the settings file, and the picture as drawn.
+#include <gtest/gtest.h>
+
+#include <SFML/Graphics/RenderTexture.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <set>
+
+#include "audio/audio.h"
+#include "audiotestsupport.h"
+#include "definitions.h"
+#include "entities/driver.h"
+#include "game.h"
+#include "input/input.h"
+#include "map/map.h"
+#include "map/mode7.h"
+#include "menuscript.h"
+#include "settings.h"
+#include "splash_support.h"
+#include "states/race.h"
+#include "states/start.h"
+#include "states/startmenulayout.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using S = StartMenuState;
+using menuscript::FRAME;
+using menuscript::play;
+
+// A title whose background load waits until the test lets it go on.
+class HeldBackStart : public StateStart {
+   public:
+    using StateStart::StateStart;
+    ~HeldBackStart() override {
+        release();
+        waitForBackgroundLoad();  // the thread runs this object's loadGuidance
+    }
+    void release() {
+        std::call_once(released, [this] { gate.set_value(); });
+    }
+
+   protected:
+    void loadGuidance() override {
+        opened.wait();
+        StateStart::loadGuidance();
+    }
+
+   private:
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    std::once_flag released;
+};
+
+class StartTest : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        audiotest::recordingPath();
+        dir = audiotest::makeTempDir("start");
+        Settings::setFilePath((dir / Settings::FILE_NAME).string());
+        Settings::setResolutionIndex(Settings::DEFAULT_RESOLUTION_INDEX);
+        Input::resetDefaults();
+        Audio::setVolume(0.5f, 0.5f);
+        game = std::make_unique<Game>(256, 224, 60);
+    }
+    void TearDown() override {
+        game.reset();
+        Driver::realPlayer = nullptr;
+        Settings::setFilePath(Settings::FILE_NAME);
+        Settings::setResolutionIndex(Settings::DEFAULT_RESOLUTION_INDEX);
+        Audio::setVolume(0.5f, 0.5f);
+        fs::remove_all(dir);
+    }
+
+    template <typename Title = StateStart>
+    std::shared_ptr<Title> pushTitle() {
+        auto title = std::make_shared<Title>(*game);
+        title->init();
+        game->pushState(title);
+        return title;
+    }
+    // One frame of the game loop at the next clock reading.
+    void frame() { game->runFrame(clock += FRAME); }
+    std::string readSettingsFile() const {
+        std::ifstream in(dir / Settings::FILE_NAME);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    fs::path dir;
+    std::unique_ptr<Game> game;
+    sf::Time clock;
+};
+
+TEST_F(StartTest, TheBottomStatePushesAFreshTitleWheneverItIsOnTop) {
+    clock = splash::runThrough(*game);
+    ASSERT_EQ(game->getStackSize(), 2u);
+    const std::shared_ptr<State> first = game->getTopState();
+    EXPECT_EQ(first->string(), "Start");
+    const std::string demoCircuit = Map::getCourse();
+    EXPECT_NE(std::find(CIRCUIT_ASSET_NAMES.begin(), CIRCUIT_ASSET_NAMES.end(), demoCircuit),
+              CIRCUIT_ASSET_NAMES.end());
+
+    game->popStatesUntil(1);  // a series ends, or is given up
+    frame();
+    ASSERT_EQ(game->getStackSize(), 1u);
+    frame();
+    ASSERT_EQ(game->getStackSize(), 2u);
+    EXPECT_EQ(game->getTopState()->string(), "Start");
+    EXPECT_NE(game->getTopState(), first);
+}
+
+TEST_F(StartTest, APreviewWaitsForTheBackgroundLoadBeforeItReplacesTheCourse) {
+    auto title = pushTitle<HeldBackStart>();
+    const std::string demoCircuit = Map::getCourse();
+    const int other = demoCircuit == CIRCUIT_ASSET_NAMES[GRUMAK_CASTLE_1] ? STARLIGHT_WAY
+                                                                          : GRUMAK_CASTLE_1;
+    EXPECT_FALSE(title->isDemoCircuitLoaded());
+    title->loadPreview(static_cast<RaceCircuit>(other));
+    // Asked for, but the course singleton still holds the circuit being loaded.
+    EXPECT_TRUE(title->isPreviewLoaded());
+    EXPECT_FALSE(title->getPreviewCircuit().has_value());
+    EXPECT_EQ(Map::getCourse(), demoCircuit);
+    title->update(FRAME);
+    EXPECT_EQ(Map::getCourse(), demoCircuit);
+
+    title->release();
+    for (int i = 0; i < 1000 && !title->isDemoCircuitLoaded(); i++) sf::sleep(sf::milliseconds(5));
+    ASSERT_TRUE(title->isDemoCircuitLoaded());
+    title->update(FRAME);
+    EXPECT_EQ(title->getPreviewCircuit(), std::optional<RaceCircuit>(static_cast<RaceCircuit>(other)));
+    EXPECT_EQ(Map::getCourse(), CIRCUIT_ASSET_NAMES[other]);
+}
+
+TEST_F(StartTest, ThePreviewIsTheCourseSeenFromBehindTheGridRenderedLargerThanTheWindow) {
+    auto title = pushTitle();
+    title->waitForBackgroundLoad();
+    sf::Vector2u window;
+    game->getCurrentResolution(window.x, window.y);
+    std::set<sf::Uint32> colours[2];
+    sf::Image pictures[2];
+    for (int circuit = 0; circuit < 2; circuit++) {
+        title->loadPreview(static_cast<RaceCircuit>(circuit));
+        EXPECT_EQ(Map::getCourse(), CIRCUIT_ASSET_NAMES[circuit]);
+        const sf::Vector2u size = title->getPreviewTexture().getSize();
+        EXPECT_EQ(size, Mode7::raceViewSize(StartMenuLayout::previewSize(window)));
+        EXPECT_GT(size.x, window.x * 2);
+        EXPECT_NEAR(static_cast<float>(size.y), static_cast<float>(window.y), 1.0f);
+        pictures[circuit] = title->getPreviewTexture().copyToImage();
+        for (unsigned y = 0; y < size.y; y += 7) {
+            for (unsigned x = 0; x < size.x; x += 7) {
+                colours[circuit].insert(pictures[circuit].getPixel(x, y).toInteger());
+            }
+        }
+        EXPECT_GT(colours[circuit].size(), 8u) << "a course, not a flat picture";
+    }
+    EXPECT_NE(colours[0], colours[1]);
+}
+
+TEST_F(StartTest, VersusLaunchesARaceOfTheChosenClassOnTheChosenCircuit) {
+    auto title = pushTitle();
+    title->waitForBackgroundLoad();
+    // Versus, 150 cc, down twice to the third circuit.
+    play(*title, "wait enter wait down enter wait up enter wait down down");
+    EXPECT_EQ(title->getMenu().getState(), S::CIRCUIT);
+    EXPECT_EQ(title->getPreviewCircuit(), std::optional<RaceCircuit>(PHANTOM_HOLLOW_1));
+    play(*title, "enter wait");
+    ASSERT_EQ(game->getTopState()->string(), "RaceStart");
+    // Loading, title, the stand-in series, then the race's end, race and start sequence.
+    EXPECT_EQ(game->getStackSize(), 6u);
+    EXPECT_EQ(Map::getCourse(), CIRCUIT_ASSET_NAMES[PHANTOM_HOLLOW_1]);
+    EXPECT_EQ(StateRace::ccOption, CCOption::CC_150);
+    ASSERT_TRUE(Driver::realPlayer);
+    EXPECT_EQ(Driver::realPlayer->controlType, DriverControlType::PLAYER);
+    Audio::stopEngines();
+}
+
+TEST_F(StartTest, AGrandPrixLaunchesOnTheFirstCircuit) {
+    auto title = pushTitle();
+    title->waitForBackgroundLoad();
+    play(*title, "wait enter wait enter wait enter wait");
+    ASSERT_EQ(game->getTopState()->string(), "RaceStart");
+    EXPECT_EQ(Map::getCourse(), CIRCUIT_ASSET_NAMES[MAPLE_MEADOWS_1]);
+    EXPECT_EQ(StateRace::ccOption, CCOption::CC_50);
+    EXPECT_FALSE(title->getPreviewCircuit().has_value());
+    Audio::stopEngines();
+}
+
+TEST_F(StartTest, SettingsTakeEffectAtOnceAndTheFileKeepsThemWhenTheGameIsLeft) {
+    clock = splash::runThrough(*game);
+    auto title = std::static_pointer_cast<StateStart>(game->getTopState());
+    ASSERT_EQ(title->string(), "Start");
+    ASSERT_EQ(game->getWindow().getSize(), sf::Vector2u(768, 672));
+    // Settings, the window scale up by one, then the music volume up by one step.
+    play(*title, "wait enter wait up enter wait up right");
+    EXPECT_EQ(game->getWindow().getSize(), sf::Vector2u(1024, 896));
+    EXPECT_TRUE(game->getWindow().isOpen());
+    play(*title, "up up right");
+    EXPECT_FLOAT_EQ(Audio::getMusicVolume(), 0.55f);
+    // Back to the title and out through the exit question.
+    play(*title, "esc wait esc wait esc left enter");
+    frame();
+    EXPECT_TRUE(game->isExitRequested());
+    EXPECT_FALSE(game->getWindow().isOpen());
+    const std::string saved = readSettingsFile();
+    EXPECT_NE(saved.find("\nmusic_volume=55\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\nsfx_volume=50\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\nresolution=4\n"), std::string::npos) << saved;
+}
+
+// The title as drawn at scale 1 while the main menu is open.
+TEST_F(StartTest, TheOpenMainMenuIsABlackPanelWithItsLinesInTheirColours) {
+    auto title = pushTitle();
+    play(*title, "wait enter wait down");
+    sf::RenderTexture target;
+    ASSERT_TRUE(target.create(256, 224));
+    title->draw(target);
+    target.display();
+    const sf::Image shot = target.getTexture().copyToImage();
+
+    const auto countIn = [](const sf::Image& image, int left, int top, int right, int bottom,
+                            const sf::Color& colour) {
+        int count = 0;
+        for (int y = top; y < bottom; y++) {
+            for (int x = left; x < right; x++) count += image.getPixel(x, y) == colour;
+        }
+        return count;
+    };
+    const auto countColour = [&](int left, int top, int right, int bottom,
+                                 const sf::Color& colour) {
+        return countIn(shot, left, top, right, bottom, colour);
+    };
+    // The panel covers (50, 120) to (206, 200); the landscape shows around it.
+    EXPECT_EQ(shot.getPixel(51, 121), sf::Color::Black);
+    EXPECT_EQ(shot.getPixel(204, 198), sf::Color::Black);
+    EXPECT_NE(shot.getPixel(48, 121), sf::Color::Black);
+    EXPECT_NE(shot.getPixel(208, 198), sf::Color::Black);
+    // "versus" (line 1) is highlighted; the other lines are in the normal colour.
+    EXPECT_EQ(countColour(70, 148, 130, 156, Color::MenuPrimary), 0);
+    EXPECT_GT(countColour(70, 148, 130, 156, Color::MenuPrimaryOnFocus), 20);
+    for (const int top : {132, 164, 180}) {
+        SCOPED_TRACE(top);
+        EXPECT_GT(countColour(70, top, 150, top + 8, Color::MenuPrimary), 20);
+        EXPECT_EQ(countColour(70, top, 150, top + 8, Color::MenuPrimaryOnFocus), 0);
+    }
+
+    // The exit question covers everything in black; "no!" is the highlighted answer.
+    play(*title, "esc wait esc");
+    ASSERT_EQ(title->getMenu().getState(), S::EXIT_QUESTION);
+    title->draw(target);
+    target.display();
+    const sf::Image question = target.getTexture().copyToImage();
+    int black = 0;
+    for (unsigned y = 0; y < 224; y++) {
+        for (unsigned x = 0; x < 256; x++) black += question.getPixel(x, y) == sf::Color::Black;
+    }
+    EXPECT_GT(black, 256 * 224 * 8 / 10);
+    // The answers are centred on (90, 134) and (166, 134).
+    EXPECT_GT(countIn(question, 150, 124, 182, 144, Color::MenuPrimaryOnFocus), 20);
+    EXPECT_EQ(countIn(question, 74, 124, 106, 144, Color::MenuPrimaryOnFocus), 0);
+    EXPECT_GT(countIn(question, 74, 124, 106, 144, Color::MenuPrimary), 20);
+    EXPECT_GT(countIn(question, 60, 64, 196, 92, Color::MenuSecondary), 50);
+}
+
+}  // namespace

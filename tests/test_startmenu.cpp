@@ -1,0 +1,350 @@
+// The title screen's state machine, driven by key sequences through a host that records what
+// the menus ask of the game.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "audio/audio.h"
+#include "input/input.h"
+#include "menuscript.h"
+#include "settings.h"
+#include "states/startmenu.h"
+
+namespace {
+
+using S = StartMenuState;
+
+struct Launch {
+    RaceMode raceMode;
+    CCOption ccOption;
+    RaceCircuit circuit;
+};
+
+class RecordingHost : public StartMenu::Host {
+   public:
+    void playSound(SFX sfx) override { sounds.push_back(sfx); }
+    void loadPreview(RaceCircuit circuit) override {
+        previews.push_back(circuit);
+        previewLoaded = true;
+    }
+    bool isPreviewLoaded() const override { return previewLoaded; }
+    bool isDemoCircuitLoaded() const override { return demoCircuitLoaded; }
+    bool isDemoAvailable() const override { return true; }
+    void startDemo() override { demosStarted++; }
+    void launchSeries(RaceMode raceMode, CCOption ccOption, RaceCircuit circuit) override {
+        launches.push_back({raceMode, ccOption, circuit});
+    }
+    void exitGame() override { exits++; }
+    void applyResolution() override { resolutionChanges++; }
+    unsigned int getDesktopHeight() const override { return desktopHeight; }
+
+    int count(SFX sfx) const {
+        int n = 0;
+        for (SFX s : sounds) n += s == sfx;
+        return n;
+    }
+
+    std::vector<SFX> sounds;
+    std::vector<RaceCircuit> previews;
+    std::vector<Launch> launches;
+    bool previewLoaded = false;
+    bool demoCircuitLoaded = true;
+    int demosStarted = 0;
+    int exits = 0;
+    int resolutionChanges = 0;
+    unsigned int desktopHeight = 1080;
+};
+
+using menuscript::FRAME;
+using menuscript::keyPress;
+using menuscript::play;
+
+class StartMenuTest : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        Input::resetDefaults();
+        Settings::setResolutionIndex(Settings::DEFAULT_RESOLUTION_INDEX);
+        Audio::setVolume(0.5f, 0.5f);
+        play(menu, "wait");  // past the fade-in: the title waits for a key
+    }
+    void TearDown() override {
+        Input::resetDefaults();
+        Settings::setResolutionIndex(Settings::DEFAULT_RESOLUTION_INDEX);
+        Audio::setVolume(0.5f, 0.5f);
+    }
+
+    RecordingHost host;
+    StartMenu menu{host};
+};
+
+struct NavigationCase {
+    const char* name;
+    const char* script;
+    S state;
+    int cursor;
+};
+
+const NavigationCase NAVIGATION_CASES[] = {
+    {"any menu key opens the main menu", "right wait", S::MENU, 0},
+    {"the accelerate key accepts too", "x wait", S::MENU, 0},
+    {"down from settings wraps to grand prix", "enter wait down down down down", S::MENU, 0},
+    {"up from grand prix goes to settings", "enter wait up", S::MENU, 3},
+    {"back from the main menu closes it", "enter wait esc wait", S::TITLE, 0},
+    {"back on the title asks with no! highlighted", "esc", S::EXIT_QUESTION, 1},
+    {"accept on no! returns to the title", "esc enter", S::TITLE, 1},
+    {"back from the exit question returns to the title", "esc esc", S::TITLE, 0},
+    {"left and right pick the answers", "esc left right left", S::EXIT_QUESTION, 0},
+    {"engine classes wrap upwards", "enter wait enter wait up", S::CC, 2},
+    {"engine classes wrap downwards", "enter wait enter wait down down down", S::CC, 0},
+    {"back from the engine class returns to the main menu", "enter wait enter wait esc wait",
+     S::MENU, 0},
+    {"versus goes on to the circuits", "enter wait down enter wait up enter wait", S::CIRCUIT, 0},
+    {"circuits wrap upwards", "enter wait down enter wait enter wait up", S::CIRCUIT, 4},
+    {"circuits wrap downwards",
+     "enter wait down enter wait enter wait down down down down down", S::CIRCUIT, 0},
+    {"back from the circuits returns to the engine class",
+     "enter wait down enter wait enter wait esc wait", S::CC, 0},
+    {"controls lines wrap", "enter wait down down enter wait up", S::CONTROLS, 13},
+    {"settings lines wrap", "enter wait up enter wait up", S::SETTINGS, 2},
+    {"back from the controls returns to the main menu", "enter wait down down enter wait esc wait",
+     S::MENU, 0},
+    {"a grand prix starts after its class", "enter wait enter wait enter", S::RACE_FADE_OUT, 0},
+    {"keys do nothing while a panel opens", "enter down down", S::TITLE_TO_MENU, 0},
+    // The exit question opens in this frame; the accept in the same frame is not an answer.
+    {"keys in the frame of a transition are ignored", "esc+enter", S::EXIT_QUESTION, 1},
+};
+
+TEST_F(StartMenuTest, KeySequencesLeadThroughTheMenus) {
+    for (const NavigationCase& c : NAVIGATION_CASES) {
+        SCOPED_TRACE(c.name);
+        RecordingHost caseHost;
+        StartMenu caseMenu(caseHost);
+        play(caseMenu, std::string("wait ") + c.script);
+        EXPECT_EQ(caseMenu.getState(), c.state);
+        EXPECT_EQ(caseMenu.getCursor(), c.cursor);
+        EXPECT_EQ(caseHost.exits, 0);
+    }
+}
+
+TEST_F(StartMenuTest, EveryMenuKeySoundsAndTransitionsLastBothPanelsTimes) {
+    play(menu, "enter");
+    EXPECT_EQ(host.sounds, std::vector<SFX>{SFX::MENU_MOVE});
+    // The main panel opens in 0.25 s; the change happens on the first update past it.
+    for (int i = 0; i < 14; i++) menu.update(FRAME);
+    EXPECT_EQ(menu.getState(), S::TITLE_TO_MENU);
+    menu.update(FRAME);
+    EXPECT_EQ(menu.getState(), S::MENU);
+
+    menu.update(FRAME);  // keys in the frame right after the change would be ignored
+    play(menu, "down down");
+    play(menu, "enter");  // controls
+    EXPECT_EQ(host.count(SFX::MENU_SELECTION), 1);
+    EXPECT_EQ(host.count(SFX::MENU_MOVE), 3);
+    EXPECT_EQ(menu.getState(), S::MENU_TO_CONTROLS);
+    menu.update(sf::seconds(0.73f));
+    EXPECT_EQ(menu.getState(), S::MENU_TO_CONTROLS);  // 0.25 s closing plus 0.5 s opening
+    menu.update(sf::seconds(0.02f));
+    EXPECT_EQ(menu.getState(), S::CONTROLS);
+    menu.update(FRAME);
+    play(menu, "esc");
+    EXPECT_EQ(host.count(SFX::MENU_BACK), 1);
+    EXPECT_EQ(menu.getState(), S::CONTROLS_TO_MENU);
+}
+
+TEST_F(StartMenuTest, AKeyRightAfterATimedTransitionIsIgnored) {
+    play(menu, "enter");
+    while (menu.getState() != S::MENU) menu.update(FRAME);
+    // The next frame's events come before its update: the menu has been open for no time.
+    menu.handleEvent(keyPress(sf::Keyboard::Down));
+    EXPECT_EQ(menu.getCursor(), 0);
+    menu.update(FRAME);
+    menu.handleEvent(keyPress(sf::Keyboard::Down));
+    EXPECT_EQ(menu.getCursor(), 1);
+}
+
+TEST_F(StartMenuTest, AGrandPrixLaunchesOnTheFirstCircuitOnceTheBackgroundLoadHasEnded) {
+    host.demoCircuitLoaded = false;
+    play(menu, "enter wait enter wait down enter wait wait");
+    EXPECT_EQ(menu.getState(), S::RACE_FADE_OUT);
+    EXPECT_TRUE(host.launches.empty());
+    EXPECT_TRUE(host.previews.empty());
+
+    host.demoCircuitLoaded = true;
+    play(menu, "wait");
+    ASSERT_EQ(host.launches.size(), 1u);
+    EXPECT_EQ(host.launches[0].raceMode, RaceMode::GRAND_PRIX);
+    EXPECT_EQ(host.launches[0].ccOption, CCOption::CC_100);
+    EXPECT_EQ(host.launches[0].circuit, RaceCircuit::MAPLE_MEADOWS_1);
+    play(menu, "wait enter");
+    EXPECT_EQ(host.launches.size(), 1u);  // launched once, whatever comes after
+}
+
+TEST_F(StartMenuTest, VersusShowsThePreviewOfEachCircuitMovedToAndLaunchesTheChosenOne) {
+    // Versus at 150 cc: circuit 0's preview with the first line highlighted.
+    play(menu, "enter wait down enter wait up enter");
+    EXPECT_EQ(host.previews, std::vector<RaceCircuit>{RaceCircuit::MAPLE_MEADOWS_1});
+    play(menu, "wait");
+    EXPECT_EQ(menu.getState(), S::CIRCUIT);
+    EXPECT_EQ(menu.getCursor(), 0);
+
+    play(menu, "down down up up up");
+    EXPECT_EQ(host.previews,
+              (std::vector<RaceCircuit>{RaceCircuit::MAPLE_MEADOWS_1, RaceCircuit::FENNICK_CIRCUIT_2,
+                                        RaceCircuit::PHANTOM_HOLLOW_1, RaceCircuit::FENNICK_CIRCUIT_2,
+                                        RaceCircuit::MAPLE_MEADOWS_1, RaceCircuit::STARLIGHT_WAY}));
+    play(menu, "up enter wait");
+    ASSERT_EQ(host.launches.size(), 1u);
+    EXPECT_EQ(host.launches[0].raceMode, RaceMode::VERSUS);
+    EXPECT_EQ(host.launches[0].ccOption, CCOption::CC_150);
+    EXPECT_EQ(host.launches[0].circuit, RaceCircuit::GRUMAK_CASTLE_1);
+}
+
+TEST_F(StartMenuTest, TheDemoStartsAfterTenIdleSecondsAndAFadeButNeverAfterAPreview) {
+    // The background load has not finished: the title waits for it.
+    host.demoCircuitLoaded = false;
+    play(menu, "idle");
+    EXPECT_EQ(menu.getState(), S::TITLE);
+    host.demoCircuitLoaded = true;
+    play(menu, "enter wait esc wait");
+    ASSERT_EQ(menu.getState(), S::TITLE);
+    float waited = menu.getStateSeconds();
+    while (menu.getState() == S::TITLE && waited < 20.0f) {
+        menu.update(FRAME);
+        waited += FRAME.asSeconds();
+    }
+    EXPECT_EQ(menu.getState(), S::DEMO_FADE_OUT);
+    EXPECT_GT(waited, 10.0f);
+    EXPECT_LT(waited, 10.05f);
+    // A further half second of fading to black, then the hand-over, once.
+    play(menu, "enter esc");
+    EXPECT_EQ(host.demosStarted, 0);
+    play(menu, "wait wait");
+    EXPECT_EQ(host.demosStarted, 1);
+    EXPECT_EQ(menu.getState(), S::DEMO_FADE_OUT);
+
+    // After a preview has replaced the demo circuit, the title never hands over to the demo.
+    RecordingHost previewHost;
+    StartMenu previewMenu(previewHost);
+    play(previewMenu, "wait enter wait down enter wait enter wait esc wait esc wait esc wait");
+    ASSERT_EQ(previewMenu.getState(), S::TITLE);
+    ASSERT_FALSE(previewHost.previews.empty());
+    play(previewMenu, "idle idle");
+    EXPECT_EQ(previewMenu.getState(), S::TITLE);
+    EXPECT_EQ(previewHost.demosStarted, 0);
+}
+
+TEST_F(StartMenuTest, KeysOnTheTitleRestartTheIdleTime) {
+    for (int i = 0; i < 9; i++) play(menu, "wait");
+    play(menu, "esc esc");  // the exit question and back: the title starts over
+    for (int i = 0; i < 9; i++) play(menu, "wait");
+    EXPECT_EQ(menu.getState(), S::TITLE);
+    play(menu, "wait wait");
+    EXPECT_EQ(menu.getState(), S::DEMO_FADE_OUT);
+}
+
+TEST_F(StartMenuTest, APadMovesThroughTheMenusAsTheKeysDo) {
+    const auto padPress = [](unsigned int button) {
+        sf::Event event;
+        event.type = sf::Event::JoystickButtonPressed;
+        event.joystickButton = {0, button};
+        return event;
+    };
+    const unsigned int down =
+        Gamepads::DIRECTION_BUTTON + static_cast<unsigned int>(PadDirection::DOWN);
+    const unsigned int accept = 0;  // the lower face button
+    menu.handleEvent(padPress(accept));
+    play(menu, "wait");
+    ASSERT_EQ(menu.getState(), S::MENU);
+    menu.handleEvent(padPress(down));
+    EXPECT_EQ(menu.getCursor(), 1);
+    menu.handleEvent(padPress(accept));
+    EXPECT_EQ(menu.getState(), S::MENU_TO_CC);
+    // Releases and other events are not presses.
+    sf::Event release = padPress(accept);
+    release.type = sf::Event::JoystickButtonReleased;
+    play(menu, "wait");
+    menu.handleEvent(release);
+    EXPECT_EQ(menu.getState(), S::CC);
+}
+
+TEST_F(StartMenuTest, YesLeavesTheGameOnceEvenWithMoreKeysInTheSameFrame) {
+    play(menu, "esc left enter+enter+enter");
+    EXPECT_EQ(host.exits, 1);
+}
+
+TEST_F(StartMenuTest, VolumesStepByFiveHundredthsWithinTheirLimits) {
+    Audio::setVolume(0.95f, 0.0f);
+    play(menu, "enter wait up enter wait");  // settings, on the music volume
+    play(menu, "right right");
+    EXPECT_FLOAT_EQ(Audio::getMusicVolume(), 1.0f);
+    play(menu, "down left");
+    EXPECT_FLOAT_EQ(Audio::getSfxVolume(), 0.0f);
+    play(menu, "right right left");
+    EXPECT_NEAR(Audio::getSfxVolume(), 0.05f, 1e-6f);
+    EXPECT_FLOAT_EQ(Audio::getMusicVolume(), 1.0f);
+    EXPECT_EQ(host.count(SFX::MENU_MOVE), 2 + 6 + 1);  // getting there, changes, a line down
+}
+
+TEST_F(StartMenuTest, TheWindowScaleIsRefusedAboveTheDesktopHeight) {
+    // A desktop 1080 pixels high takes 4 (896 pixels) but not 5 (1120 pixels).
+    play(menu, "enter wait up enter wait up");  // settings, on the resolution line
+    play(menu, "right");
+    EXPECT_EQ(Settings::instance.resolutionMultiplier, 4);
+    EXPECT_EQ(Settings::instance.resolutionIndex, 3);
+    play(menu, "right");
+    EXPECT_EQ(Settings::instance.resolutionMultiplier, 4);
+    EXPECT_EQ(host.count(SFX::GROW), 1);  // a refused step makes no sound
+    EXPECT_EQ(host.resolutionChanges, 1);
+
+    play(menu, "left left left left");
+    EXPECT_EQ(Settings::instance.resolutionMultiplier, 1);
+    EXPECT_EQ(host.count(SFX::SHRINK), 3);  // nothing below the smallest scale
+    EXPECT_EQ(host.resolutionChanges, 4);
+
+    // On a large desktop the scale goes up to 8; 7 is never offered.
+    host.desktopHeight = 2000;
+    Settings::setResolutionIndex(5);
+    play(menu, "right right");
+    EXPECT_EQ(Settings::instance.resolutionMultiplier, 8);
+    EXPECT_EQ(Settings::instance.resolutionIndex, 6);
+}
+
+TEST_F(StartMenuTest, AKeyWithoutANameIsNeverBoundAndANamedOneIs) {
+    play(menu, "enter wait down down enter wait down");  // controls, on "brake"
+    menu.handleEvent(keyPress(sf::Keyboard::Enter));
+    EXPECT_FALSE(menu.isWaitingForKey());  // the capture starts with the next update
+    menu.update(FRAME);
+    EXPECT_TRUE(menu.isWaitingForKey());
+    play(menu, "comma");
+    EXPECT_TRUE(menu.isWaitingForKey());
+    EXPECT_EQ(Input::get(Key::BRAKE), sf::Keyboard::Z);
+    play(menu, "space");
+    EXPECT_FALSE(menu.isWaitingForKey());
+    EXPECT_EQ(Input::get(Key::BRAKE), sf::Keyboard::Space);
+    EXPECT_EQ(host.count(SFX::MENU_SELECTION), 2);  // the controls line and the new key
+
+    // A capture ends only with a named key: the keys that move or leave get bound too.
+    play(menu, "enter down");
+    EXPECT_EQ(Input::get(Key::BRAKE), sf::Keyboard::Down);
+    EXPECT_EQ(menu.getCursor(), 1);
+    // An unnamed key during a capture still counts as a menu key when it is bound to one.
+    Input::set(Key::MENU_DOWN, sf::Keyboard::Comma);
+    play(menu, "enter comma");
+    EXPECT_TRUE(menu.isWaitingForKey());
+    EXPECT_EQ(menu.getCursor(), 2);
+}
+
+TEST_F(StartMenuTest, ACaptureLeftOpenIsAbandonedWhenThePanelCloses) {
+    Input::set(Key::CANCEL, sf::Keyboard::Comma);  // a key the capture refuses
+    play(menu, "enter wait down down enter wait enter");
+    ASSERT_TRUE(menu.isWaitingForKey());
+    play(menu, "comma wait");
+    EXPECT_EQ(menu.getState(), S::MENU);
+    EXPECT_FALSE(menu.isWaitingForKey());
+    play(menu, "down down enter wait");
+    EXPECT_EQ(menu.getState(), S::CONTROLS);
+    EXPECT_FALSE(menu.isWaitingForKey());
+}
+
+}  // namespace
