@@ -17,9 +17,11 @@
 
 #include "audiotestsupport.h"
 #include "definitions.h"
+#include "firstrace.h"
 #include "game.h"
 #include "input/input.h"
 #include "states/gpstandings.h"
+#include "states/playerselection.h"
 #include "states/racemanager.h"
 #include "states/racestart.h"
 
@@ -131,6 +133,22 @@ class SeriesTest : public ::testing::Test {
     bool framesUntil(sf::Time dt, const std::function<bool()>& condition, int limit = 400) {
         for (int i = 0; i < limit && !condition(); i++) frame(dt);
         return condition();
+    }
+
+    // The player selection on top: waits for its fade-in, moves right to the character (the
+    // cursor starts on the first), accepts and confirms, and waits until it has gone.
+    void choosePlayer(int character) {
+        auto selection = std::dynamic_pointer_cast<StatePlayerSelection>(game->getTopState());
+        ASSERT_TRUE(selection) << top();
+        ASSERT_TRUE(framesUntil(sf::milliseconds(100), [&] {
+            return selection->getSelectionState() == StatePlayerSelection::CHOOSING;
+        }));
+        for (int k = 0; k < character; k++) game->deliverEvent(keyEvent(Key::MENU_RIGHT));
+        game->deliverEvent(keyEvent(Key::ACCEPT));
+        frame(sf::milliseconds(20));
+        game->deliverEvent(keyEvent(Key::ACCEPT));
+        ASSERT_TRUE(framesUntil(sf::milliseconds(100),
+                                [&] { return game->getTopState() != selection; }));
     }
 
     // Takes the standings on top through both keys until they go: old totals, new order, out.

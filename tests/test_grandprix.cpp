@@ -33,7 +33,12 @@ TEST_F(GrandPrix, AWholeGrandPrixThroughTheRealStatesEndsWithThePointsOfEachFini
     std::vector<std::string> coursesRaced;
     Order expectedGrid{};
     bool gridChecked = false;
-    const int player = manager->getPlayerIndex();
+    constexpr int PLAYER = 5;
+    frame(FRAME);
+    choosePlayer(PLAYER);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(manager->getPlayerIndex(), PLAYER);
+    const int player = PLAYER;
     const sf::Time seriesLimit = clock + static_cast<float>(NUM_CIRCUITS) * RACE_LIMIT;
 
     while (game->getStackSize() > titleStack && clock < seriesLimit) {

@@ -30,10 +30,14 @@ class RaceManager : public series::SeriesTest {
         StateRaceStart::loadGuidance = [] { Map::loadAI(); };
     }
 
-    // From the start of the series to the first race on the stack.
-    void runToFirstRace(StateRaceManager& manager) {
+    // From the start of the series to the first race on the stack, the player choosing the
+    // character given in the selection.
+    void runToFirstRace(StateRaceManager& manager, int character) {
         frame(sf::milliseconds(20));
         EXPECT_EQ(manager.getSeriesState(), StateRaceManager::SET_PLAYER);
+        choosePlayer(character);
+        EXPECT_EQ(manager.getPlayerIndex(), character);
+        EXPECT_EQ(top(), "RaceManager");
         frame(sf::milliseconds(20));
         EXPECT_EQ(manager.getSeriesState(), StateRaceManager::SET_UP_RACE);
         frame(sf::milliseconds(20));
@@ -109,7 +113,7 @@ TEST_F(RaceManager, EveryCharacterKeepsItsHandlingAndTheStrengthSlotsAreShuffled
 
 TEST_F(RaceManager, AVersusRaceOnCircuit3GoesStraightToTheCeremonyWithTheFinishingOrder) {
     auto manager = startSeries(VERSUS, CC_150, GRUMAK_CASTLE_1);
-    runToFirstRace(*manager);
+    runToFirstRace(*manager, 6);
     const int player = manager->getPlayerIndex();
     const Driver& playerDriver = *manager->getDrivers()[player];
     EXPECT_EQ(playerDriver.vehicle, &RaceGrid::DRIVER_PROPERTIES[player]->makePlayer());
@@ -122,9 +126,8 @@ TEST_F(RaceManager, AVersusRaceOnCircuit3GoesStraightToTheCeremonyWithTheFinishi
         }
     }
 
-    // The player third.
-    Order withPlayer = {4, 6, 0, 7, 5, 3, 2, 1};
-    std::swap(*std::find(withPlayer.begin(), withPlayer.end(), player), withPlayer[2]);
+    // The player (6) third.
+    const Order withPlayer = {4, 1, 6, 7, 5, 3, 2, 0};
     finishRace(*manager, withPlayer);
     frame(sf::milliseconds(20));
     EXPECT_EQ(manager->getSeriesState(), StateRaceManager::CEREMONY);
@@ -149,7 +152,7 @@ TEST_F(RaceManager, AVersusRaceOnCircuit3GoesStraightToTheCeremonyWithTheFinishi
 
 TEST_F(RaceManager, AGrandPrixRunsTheFiveCircuitsInOrderWithTheStandingsAfterEachRace) {
     auto manager = startSeries(GRAND_PRIX, CC_50, MAPLE_MEADOWS_1);
-    runToFirstRace(*manager);
+    runToFirstRace(*manager, 3);
     const int player = manager->getPlayerIndex();
     Order grid = series::charactersOf(manager->getPositions());
     EXPECT_EQ(grid[7], player) << "the player starts eighth";

@@ -11,6 +11,7 @@
 #include "racegrid.h"
 #include "states/congratulations.h"
 #include "states/gpstandings.h"
+#include "states/playerselection.h"
 #include "states/racesetup.h"
 
 StateRaceManager::StateRaceManager(Game& game, RaceMode raceMode, CCOption ccOption)
@@ -92,6 +93,9 @@ bool StateRaceManager::update(const sf::Time&) {
 
 void StateRaceManager::choosePlayer() {
     Audio::play(Music::MENU_PLAYER_CIRCUIT, true);
+    auto selection = std::make_shared<StatePlayerSelection>(game, &playerIndex);
+    selection->init();
+    game.pushState(selection);
 }
 
 void StateRaceManager::setUpRace() {
