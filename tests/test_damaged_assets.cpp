@@ -111,10 +111,13 @@ TEST_F(DamagedAssets, AFirstCircuitThatCannotBeLoadedShowsANeutralCourseAndMinim
     EXPECT_EQ(map.assetMinimap.getPixel(128, 56), Map::NEUTRAL_COLOR);
 }
 
-// The real game with a copy of its assets in which a few files are damaged: it starts, races
-// for a few seconds under the accelerate key and ends on a window close with status 0.
+// The real game with a copy of its assets in which a few files are damaged: it starts, goes
+// through the menus into a race on the damaged circuit, skips the fly-over, races for a few
+// seconds under the accelerate key and ends on a window close with status 0.
 const char* const AFTER_WINDOW_DRIVE_AND_CLOSE = R"(xdotool windowfocus --sync "$window" 2> /dev/null
-sleep 3
+into_a_versus_race
+xdotool key Return
+sleep 6
 xwd -id "$window" -silent > "$3/first.xwd"
 xdotool keydown x
 sleep 2
@@ -134,7 +137,7 @@ TEST_F(DamagedAssets, TheGameRunsOnWithCutPicturesBrokenSoundsAndAGarbageCourse)
     for (const char* file : {"rallora", "rallora-closewindow", "assets"}) {
         if (!fs::exists(file)) GTEST_SKIP() << file << " is not in the working folder";
     }
-    for (const char* tool : {"xvfb-run", "xdotool", "xwd"}) {
+    for (const char* tool : {"xvfb-run", "xdotool", "xwd", "import"}) {
         if (!gamecopy::toolAvailable(tool)) GTEST_SKIP() << tool << " is needed";
     }
     gamecopy::GameCopy game("damaged-game", false);
@@ -163,6 +166,7 @@ TEST_F(DamagedAssets, TheGameRunsOnWithCutPicturesBrokenSoundsAndAGarbageCourse)
 
     const std::string script = "closewindow='" + fs::absolute("rallora-closewindow").string() +
                                "'\n" + gamecopy::startAndWaitForWindow() +
+                               gamecopy::WAIT_FOR_TITLE + gamecopy::INTO_A_VERSUS_RACE +
                                AFTER_WINDOW_DRIVE_AND_CLOSE;
     ASSERT_EQ(game.run(script, "1024x768"), 0) << game.read("game.log");
     const std::string log = game.read("game.log");
