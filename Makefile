@@ -1,8 +1,15 @@
 # Two commands do everything on a fresh Debian machine: `make run` and `make test`.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
+# Sanitizer and fuzzing builds keep folders of their own.
+ASAN_DIR ?= build-asan
+TSAN_DIR ?= build-tsan
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+SOAK_MINUTES ?= 10
+SOAK_SANITIZE_MINUTES ?= 3
 
-.PHONY: deps build run test bench clean
+.PHONY: deps build run test bench clean sanitize tsan fuzz soak soak-sanitize
 
 deps:
 	@bash scripts/install-deps.sh
@@ -21,5 +28,26 @@ test: build
 bench: build
 	cd $(BUILD_DIR) && xvfb-run -a ./rallora_bench
 
+# The whole suite under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer.
+sanitize: deps
+	JOBS=$(JOBS) bash scripts/sanitize.sh address $(ASAN_DIR)
+
+# The tests of the game's threads (scripts/sanitizers/tsan-tests.txt) under ThreadSanitizer.
+tsan: deps
+	JOBS=$(JOBS) bash scripts/sanitize.sh thread $(TSAN_DIR)
+
+# Every fuzz target for FUZZ_SECONDS seconds (FUZZ_TARGETS="settings tune" picks some).
+fuzz: deps
+	JOBS=$(JOBS) bash scripts/fuzz.sh $(FUZZ_SECONDS) $(FUZZ_DIR) $(FUZZ_TARGETS)
+
+# The real game under random keys for SOAK_MINUTES minutes.
+soak: build
+	bash scripts/soak.sh $(SOAK_MINUTES) $(BUILD_DIR)
+
+# The same on the sanitizer build, for SOAK_SANITIZE_MINUTES minutes.
+soak-sanitize: deps
+	JOBS=$(JOBS) bash scripts/sanitize.sh address $(ASAN_DIR) --build-only
+	bash -c 'source scripts/sanitizers/environment.sh && keep_gl_driver_loaded && bash scripts/soak.sh $(SOAK_SANITIZE_MINUTES) $(ASAN_DIR)'
+
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR) $(FUZZ_DIR)

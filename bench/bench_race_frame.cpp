@@ -20,7 +20,8 @@
 #include "map/map.h"
 #include "map/mode7.h"
 #include "settings.h"
-#include "states/quickrace.h"
+#include "firstrace.h"
+#include "states/racemanager.h"
 #include "states/race.h"
 
 namespace {
@@ -29,24 +30,24 @@ constexpr int NATIVE_WIDTH = 256, NATIVE_HEIGHT = 224;
 constexpr int WARM_UP_STEPS = 240;  // four seconds: the karts spread out along the course
 const sf::Time STEP = sf::microseconds(16666);
 
-// A race started by the first screen, on a game whose window has the given scale.
+// The first race of a versus series at 100 cc on the first circuit, on a game whose window has the given scale.
 class RaceAtScale {
    public:
     explicit RaceAtScale(int scale) {
         game = std::make_unique<Game>(NATIVE_WIDTH, NATIVE_HEIGHT, 60);
         Settings::instance.resolutionMultiplier = scale;
         game->updateResolution();
-        auto first = std::make_shared<StateQuickRace>(*game);
-        game->pushState(first);
-        first->startRace();
+        sf::Time clock;
+        manager = series::pushFirstRace(*game, clock, VERSUS, CC_100, MAPLE_MEADOWS_1);
         race = game->getTopState();
         for (int k = 0; k < WARM_UP_STEPS; k++) race->fixedUpdate(STEP);
         target.create(game->getWindow().getSize().x, game->getWindow().getSize().y);
-        player = first->getPlayer();
-        drivers = first->getDrivers();
+        player = Driver::realPlayer;
+        drivers = manager->getDrivers();
     }
 
     std::unique_ptr<Game> game;
+    std::shared_ptr<StateRaceManager> manager;
     std::shared_ptr<State> race;
     std::shared_ptr<Driver> player;
     std::array<std::shared_ptr<Driver>, 8> drivers;

@@ -7,6 +7,9 @@ PACKAGES=(
   libsfml-dev libopenal-dev
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth xdotool x11-apps imagemagick
+  # make fuzz: clang with libFuzzer and the sanitizer runtimes; llvm-symbolizer for readable
+  # sanitizer reports
+  clang libclang-rt-dev llvm
 )
 
 missing=()

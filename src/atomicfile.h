@@ -3,8 +3,9 @@
 #include <string>
 
 // Writes `content` to `temporary` (a file beside `path`), then renames it over `path`, so that a
-// failed or interrupted write never leaves a half-written file where the old one was. On failure
-// the temporary file is removed and the old file stays as it was.
+// failed or interrupted write never leaves a half-written file where the old one was. The new
+// content is on the disk before it replaces the old, so that even a power cut leaves one of the
+// two whole. On failure the temporary file is removed and the old file stays as it was.
 bool writeFileAtomically(const std::string& path, const std::string& temporary,
                          const std::string& content);
 

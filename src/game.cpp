@@ -14,6 +14,7 @@
 #include "preferences.h"
 #include "records.h"
 #include "settings.h"
+#include "shutdownsignal.h"
 #include "states/initload.h"
 
 namespace {
@@ -158,6 +159,10 @@ void Game::pollEvents(State& state) {
     sf::Event event;
     while (window.pollEvent(event)) {
         dispatchEvent(state, event);
+    }
+    // Ctrl+C or kill from a terminal ends the game the way closing the window does.
+    if (ShutdownSignal::requested()) {
+        exitRequested = true;
     }
 }
 

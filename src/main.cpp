@@ -3,6 +3,7 @@
 #include "game.h"
 #include "gamefolder.h"
 #include "gamerandom.h"
+#include "shutdownsignal.h"
 
 namespace {
 constexpr int NATIVE_WIDTH = 256;
@@ -15,6 +16,7 @@ int main(int, char* argv[]) {
     // Started from any folder, the game runs in the one that holds its assets.
     if (!GameFolder::enter(argv[0])) return EXIT_NO_ASSETS;
     srand15(static_cast<unsigned int>(std::time(nullptr)));
+    ShutdownSignal::install();
     Game game(NATIVE_WIDTH, NATIVE_HEIGHT, UPDATES_PER_SECOND);
     game.run();
     return 0;

@@ -99,4 +99,35 @@ done
 )";
 }
 
+// Shell function for the scripts of the real-game tests (needs $window).
+inline const char* const WAIT_FOR_TITLE = R"SH(
+# Until the title shows (the sky in its top left corner, after the splash and the title's fade
+# in), a minute at most, however long the game takes to start on a busy machine.
+wait_for_title() {
+  for i in $(seq 1 600); do
+    blue=$(import -window "$window" -crop 1x1+4+4 +repage txt:- 2>/dev/null | tail -1 |
+           sed -n 's/.*srgb(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\3/p')
+    [ -n "$blue" ] && [ "$blue" -gt 200 ] && break
+    sleep 0.1
+  done
+  sleep 0.5
+}
+)SH";
+
+// Shell function (needs $window and wait_for_title): from the title through the menus into a
+// versus race at 100 cc on the first circuit with the first driver; returns once the player
+// selection has faded out and the start sequence has begun.
+inline const char* const INTO_A_VERSUS_RACE = R"SH(
+into_a_versus_race() {
+  wait_for_title
+  xdotool key Return
+  sleep 1; xdotool key Down; xdotool key Return
+  sleep 1; xdotool key Down; sleep 0.3; xdotool key Return
+  sleep 1.2; xdotool key Return
+  sleep 2.5; xdotool key Return
+  sleep 0.3; xdotool key Return
+  sleep 1.5
+}
+)SH";
+
 }  // namespace gamecopy

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "audio/audio.h"
@@ -313,6 +314,27 @@ TEST(Cloudmarshal, EveryRescueEndsWithTheKartReleased) {
         EXPECT_EQ(kart.coins, 3) << c.name;
         EXPECT_EQ(kart.stoppedEnds, 1) << c.name;
     }
+}
+
+TEST(Cloudmarshal, AKartThatGoesAwayWhileHeldIsNeverReachedForAgain) {
+    // A race that ends mid-rescue takes its karts with it; the next race resets the official.
+    Official official;
+    auto kart = std::make_unique<FakeKart>();
+    Cloudmarshal::pickUpDriver(kart.get());
+    official.run(10);
+    ASSERT_TRUE(kart->held);
+    ASSERT_EQ(Cloudmarshal::getState(), CloudmarshalState::PICKUP);
+    kart.reset();
+    official.run(600);
+    Cloudmarshal::reset();
+    EXPECT_EQ(Cloudmarshal::getState(), CloudmarshalState::SLEEP);
+
+    // The next rescue works as ever.
+    FakeKart next;
+    Cloudmarshal::pickUpDriver(&next);
+    official.run(600);
+    EXPECT_FALSE(next.held);
+    EXPECT_EQ(next.stoppedEnds, 1);
 }
 
 TEST(Cloudmarshal, ShowUntilEndsADisplayShownLongerThanAsked) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "course_fixture.h"
+#include "ai/gradientdescent.h"
 #include "entities/collisionhashmap.h"
 #include "entities/item.h"
 #include "entities/pipe.h"
@@ -349,6 +350,37 @@ TEST_F(CourseLoading, AShortHeaderKeepsWhatItGaveAndZeroesTheRest) {
     EXPECT_EQ(Map::instance.goal.left, 100 / 1024.0f);
     EXPECT_EQ(Map::instance.startArea, sf::FloatRect());
     EXPECT_EQ(Map::instance.aiFarVision, 0);
+}
+
+TEST_F(CourseLoading, FinishLineAndStartAreaOffTheCourseAreCutToIt) {
+    constexpr float PX = 1.0f / 1024.0f;
+    struct Case {
+        const char* name;
+        std::string rectangles;  // goal, then start area, in course pixels
+        sf::FloatRect goal, startArea;
+        int messages;
+    };
+    const std::vector<Case> cases = {
+        {"both on the course", "100 200 64 16 96 216 64 16",
+         {100 * PX, 200 * PX, 64 * PX, 16 * PX}, {96 * PX, 216 * PX, 64 * PX, 16 * PX}, 0},
+        {"line past the right edge", "1000 200 64 16 96 216 64 16",
+         {1000 * PX, 200 * PX, 24 * PX, 16 * PX}, {96 * PX, 216 * PX, 64 * PX, 16 * PX}, 1},
+        {"start area above the top", "100 200 64 16 96 -40 64 56",
+         {100 * PX, 200 * PX, 64 * PX, 16 * PX}, {96 * PX, 0, 64 * PX, 16 * PX}, 1},
+        {"negative sizes", "100 200 -64 16 96 216 64 -1",
+         {100 * PX, 200 * PX, 0, 16 * PX}, {96 * PX, 216 * PX, 64 * PX, 0}, 2},
+        {"far beyond any course", "1e30 -1e30 1e30 1e30 -1e38 1e38 3e38 3e38",
+         {1, 0, 0, 0}, {0, 1, 1, 0}, 2},
+    };
+    for (const Case& c : cases) {
+        CerrCapture errors;
+        load("off_course", "1 2 4\n" + c.rectangles + "\n5\n0\n0\n");
+        EXPECT_EQ(countLines(errors.text()), c.messages) << c.name << ": " << errors.text();
+        EXPECT_EQ(Map::instance.goal, c.goal) << c.name;
+        EXPECT_EQ(Map::instance.startArea, c.startArea) << c.name;
+        // The guidance field is seeded from the line's cells: nothing off the grid is touched.
+        AIGradientDescent::buildGradient(Map::instance.mapLands, Map::instance.goal);
+    }
 }
 
 TEST_F(CourseLoading, BrokenLandFilesFillWhatIsMissing) {

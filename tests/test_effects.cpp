@@ -222,7 +222,9 @@ TEST_F(EffectTest, SplashShowsFiveFramesInItsTintOverOneSecond) {
 TEST_F(EffectTest, SparkShowsFourFramesInAFifthOfASecond) {
     Map::addEffectSparkles(sf::Vector2f(0.25f, 0.5f));
     ASSERT_EQ(Map::instance.itemObjects.size(), 1u);
-    auto& spark = dynamic_cast<EffectSparkles&>(*Map::instance.itemObjects[0]);
+    // Held here too: the course lets go of the spark once it is used, and the loop still reads it.
+    const std::shared_ptr<Item> held = Map::instance.itemObjects[0];
+    auto& spark = dynamic_cast<EffectSparkles&>(*held);
     EXPECT_EQ(spark.position, sf::Vector2f(0.25f, 0.5f));
     std::vector<int> frames;
     int updates = 0;

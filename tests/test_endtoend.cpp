@@ -97,21 +97,6 @@ class Shot {
     bool loaded = false;
 };
 
-// Shell function for the scripts below (needs $window).
-const char* const WAIT_FOR_TITLE = R"SH(
-# Until the title shows (the sky in its top left corner, after the splash and the title's fade
-# in), a minute at most, however long the game takes to start on a busy machine.
-wait_for_title() {
-  for i in $(seq 1 600); do
-    blue=$(import -window "$window" -crop 1x1+4+4 +repage txt:- 2>/dev/null | tail -1 |
-           sed -n 's/.*srgb(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\3/p')
-    [ -n "$blue" ] && [ "$blue" -gt 200 ] && break
-    sleep 0.1
-  done
-  sleep 0.5
-}
-)SH";
-
 // Starts the game on the virtual display and waits for its window; then helpers for the steps.
 const char* const PRELUDE = R"SH(#!/bin/bash
 cd "$1"; out="$2"
@@ -126,8 +111,15 @@ done
 [ -z "$window" ] && { kill $game; exit 3; }
 xdotool windowfocus --sync "$window" 2>/dev/null
 shot() { import -window "$window" "$out/$1.png"; }
-# Dark: the window before the first picture, and the results line that follows a race.
+# Dark: the window before the first picture.
 dark() { [ "$(convert "$out/$1.png" -colorspace Gray -format '%[fx:mean<0.08?1:0]' info:)" = 1 ]; }
+# The top left corner dark: the black band of the trophy ceremony (or its fade from black), where
+# a race shows its sky.
+corner_dark() {
+  local m=$(( $(identify -format %w "$out/$1.png") / 256 ))
+  [ "$(convert "$out/$1.png" -crop $((30 * m))x$((40 * m))+0+0 +repage -colorspace Gray \
+       -format '%[fx:mean<0.08?1:0]' info:)" = 1 ]
+}
 now_ms() { date +%s%3N; }
 # Waits until a picture is lit (up: lit) or dark again (up: dark), thirty seconds at most.
 wait_until() {
@@ -138,8 +130,8 @@ wait_until() {
   done
 }
 # Waits past the splash for the title, then goes through
-# the menus with screenshots of each: versus, 100 cc, the first circuit. Once the title has
-# faded out, waits for the start sequence's first picture; t0 is then.
+# the menus with screenshots of each: versus, 100 cc, the first circuit, the first driver. Once
+# the selection has faded out, waits for the start sequence's first picture; t0 is then.
 first_picture() {
   wait_for_title
   shot title
@@ -151,8 +143,15 @@ first_picture() {
   xdotool key Return
   sleep 1.2; shot circuit
   xdotool key Return
-  # The title fades to black in half a second (too short to catch in a screenshot for sure).
+  # The title fades to black in half a second (too short to catch in a screenshot for sure);
+  # the player selection fades in over a second and takes keys after it. Enter on the first
+  # driver, Enter again to confirm; it fades to black in a second.
   sleep 0.7
+  wait_until lit
+  sleep 1.5; shot selection
+  xdotool key Return
+  sleep 0.3; xdotool key Return
+  sleep 1.3
   for i in $(seq 1 300); do
     t0=$(now_ms)
     shot first
@@ -205,10 +204,10 @@ shot back
 finish
 )SH";
 
-// A whole race: the fly-over and the lights in pictures, a start on the throttle, one pause
-// answered no, then the race runs on until the results are over and the first screen's results
-// line comes back (the player's kart stands, so the race ends five seconds after the seventh
-// computer driver).
+// A whole versus race: the fly-over and the lights in pictures, a start on the throttle, one
+// pause answered no, then the race runs on until the results are over and the trophy ceremony
+// comes (the player's kart stands, so the race ends five seconds after the seventh computer
+// driver); after the ceremony the title comes back.
 const char* const WHOLE_RACE = R"SH(
 first_picture
 cp "$out/first.png" "$out/fly0.png"
@@ -229,9 +228,11 @@ while [ $n -lt 240 ]; do
   sleep 1.5
   n=$((n + 1))
   shot "$(printf 'after_%03d' $n)"
-  dark "$(printf 'after_%03d' $n)" && break
+  corner_dark "$(printf 'after_%03d' $n)" && break
 done
 echo $n > "$out/after_count"
+wait_for_title
+shot back
 finish
 )SH";
 
@@ -250,7 +251,7 @@ class EndToEnd : public ::testing::Test {
     // Runs the steps on the game under its own virtual display (so that no other window takes
     // the keyboard focus); true when the script ran to its end.
     bool play(const char* steps, int timeoutSeconds) {
-        std::ofstream(out / "run.sh") << PRELUDE << WAIT_FOR_TITLE << steps;
+        std::ofstream(out / "run.sh") << PRELUDE << gamecopy::WAIT_FOR_TITLE << steps;
         const std::string command = "timeout " + std::to_string(timeoutSeconds) +
                                     " xvfb-run -a -n " +
                                     std::to_string(gamecopy::GameCopy::firstDisplay()) +
@@ -374,7 +375,7 @@ TEST_F(EndToEnd, FromTheTitleThroughTheMenusIntoARaceThatShowsEverythingAndDrive
 }
 
 TEST_F(EndToEnd, WholeRaceFromTheFlyOverThroughOnePauseToTheResults) {
-    ASSERT_TRUE(play(WHOLE_RACE, 510)) << "see " << (out / "game.log").string();
+    ASSERT_TRUE(play(WHOLE_RACE, 570)) << "see " << (out / "game.log").string();
     const auto shot = [this](const std::string& name) { return Shot((out / (name + ".png")).string()); };
     const Palette palette;
 
@@ -418,7 +419,7 @@ TEST_F(EndToEnd, WholeRaceFromTheFlyOverThroughOnePauseToTheResults) {
     EXPECT_LT(resumed.count(question, black), pause.count(question, black) / 4);
     EXPECT_GT(resumed.differs(pause, clock), 0.01f) << "the clock goes on";
 
-    // The results come after the finish, and then the first screen's dark results line.
+    // The results come after the finish, and then the ceremony in its black bands.
     int shots = 0;
     std::ifstream(out / "after_count") >> shots;
     ASSERT_GE(shots, 3);
@@ -429,7 +430,7 @@ TEST_F(EndToEnd, WholeRaceFromTheFlyOverThroughOnePauseToTheResults) {
     };
     const Shot last = after(shots);
     ASSERT_TRUE(last.ok());
-    ASSERT_GT(last.share(wholeWindow, black), 0.8f) << "the race never ended";
+    ASSERT_GT(last.share({0, 0, 30, 40}, black), 0.8f) << "the race never ended";
     const Shot results = after(shots - 2);
     ASSERT_TRUE(results.ok());
     const Box finishers{14, 40, 44, 180};
@@ -437,6 +438,13 @@ TEST_F(EndToEnd, WholeRaceFromTheFlyOverThroughOnePauseToTheResults) {
     EXPECT_LT(racing.count(finishers, palette.rankFaces),
               results.count(finishers, palette.rankFaces) / 4);
     EXPECT_GT(results.count(courseView, palette.kart), 40) << "the player's kart in view";
+
+    // After the ceremony the title comes back.
+    const Shot back = shot("back");
+    ASSERT_TRUE(back.ok());
+    ColourSet landscape;
+    addColours(landscape, "assets/menu/start/background.png", {246, 16, 512, 224});
+    EXPECT_GT(back.share({0, 110, 256, 224}, landscape), 0.6f) << "the title's landscape";
 }
 
 // After the lines that start the game (gamecopy::startAndWaitForWindow), carries out the
@@ -489,7 +497,7 @@ class SettingsEndToEnd : public ::testing::Test {
     // Runs the game on a virtual display of its own and carries out the commands.
     void drive(const std::vector<std::string>& commands) {
         std::string script =
-            std::string(gamecopy::startAndWaitForWindow()) + WAIT_FOR_TITLE + COMMANDS;
+            std::string(gamecopy::startAndWaitForWindow()) + gamecopy::WAIT_FOR_TITLE + COMMANDS;
         std::string arguments;
         for (const std::string& c : commands) arguments += " '" + c + "'";
         ASSERT_EQ(game->run(script, "1600x1200", arguments), 0)

@@ -451,6 +451,15 @@ TEST(GradientCache, BrokenOrMissingFilesAreRebuiltAndRewritten) {
         {"empty files", true, "", "", true},
         {"huge value", true, "99999999999999999999 " + goodGradient.substr(goodGradient.find(' ') + 1),
          goodPosition, true},
+        // Numbers no build writes; taken, they would overflow the lap counting's arithmetic.
+        {"gradient below the unreached mark", true,
+         "-3 " + goodGradient.substr(goodGradient.find(' ') + 1), goodPosition, true},
+        {"position longer than any path", true, goodGradient,
+         "16385 " + goodPosition.substr(goodPosition.find(' ') + 1), true},
+        {"lap check far below any position", true, goodGradient,
+         goodPosition.substr(0, goodPosition.rfind('\n', goodPosition.size() - 2) + 1) + "-2147483648\n", true},
+        {"lap check beyond any path", true, goodGradient,
+         goodPosition.substr(0, goodPosition.rfind('\n', goodPosition.size() - 2) + 1) + "16375\n", true},
     };
     for (const Case& c : cases) {
         TempFolder folder;

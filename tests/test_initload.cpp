@@ -25,7 +25,7 @@
 #include "splash_support.h"
 #include "states/congratulations.h"
 #include "states/initload.h"
-#include "states/quickrace.h"
+#include "series_support.h"
 
 namespace {
 
@@ -253,13 +253,11 @@ TEST(AssetLoadList, TheGameStartsWithAMissingAndABrokenPictureReportingEachOnce)
         CapturedErrors errors;
         {
             Game game(256, 224, 60);
-            const sf::Time clock = splash::runThrough(game);
+            sf::Time clock = splash::runThrough(game);
             ASSERT_EQ(game.getTopState()->string(), "Start")
                 << "the game goes on to the title";
-            // A race set up as the title launches one (the stand-in series).
-            auto quickRace = std::make_shared<StateQuickRace>(game);
-            game.pushState(quickRace);
-            quickRace->startRace();
+            // A race set up as the title launches a series.
+            series::pushFirstRace(game, clock, VERSUS, CC_100, MAPLE_MEADOWS_1);
             ASSERT_EQ(game.getTopState()->string(), "RaceStart");
             // A few seconds of the fly-over, drawn, with the pipes' and items' pictures empty.
             for (int frame = 1; frame <= 120; frame++) {

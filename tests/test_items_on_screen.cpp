@@ -1,4 +1,4 @@
-// Items and effects as the player sees them: the real game's quick race on the first circuit,
+// Items and effects as the player sees them: the first race of a versus series on the first circuit,
 // its race picture rendered as the window shows it. The player's kart picks up an item from a
 // question panel, throws it forward, bumps into a wall and drives into the lake; each time the
 // picture must show the thrown item ahead of the kart, the sparks, the splash.
@@ -34,8 +34,8 @@
 #include "input/input.h"
 #include "map/floorobject.h"
 #include "map/map.h"
-#include "states/quickrace.h"
 #include "states/race.h"
+#include "series_support.h"
 
 namespace {
 
@@ -78,14 +78,14 @@ class ItemsOnScreen : public ::testing::Test {
    protected:
     void SetUp() override {
         game = std::make_unique<Game>(256, 224, 60);
-        // The stand-in series on the first circuit, its race set up at once.
-        auto quickRace = std::make_shared<StateQuickRace>(*game);
-        game->pushState(quickRace);
-        quickRace->startRace();
+        // A versus series on the first circuit, its race set up at once.
+        sf::Time clock;
+        manager = series::pushFirstRace(*game, clock, VERSUS, CC_100, MAPLE_MEADOWS_1);
         // Straight past the start sequence: it goes once its guidance data is loaded.
         ASSERT_EQ(game->getTopState()->string(), "RaceStart");
         game->popState();
-        game->runFrame(sf::milliseconds(1));
+        clock += sf::milliseconds(1);
+        game->runFrame(clock);
         ASSERT_EQ(game->getTopState()->string(), "Race");
         race = std::static_pointer_cast<StateRace>(game->getTopState());
         player = Driver::realPlayer;
@@ -194,6 +194,8 @@ class ItemsOnScreen : public ::testing::Test {
     }
 
     std::unique_ptr<Game> game;
+    // Owns the karts of the race.
+    std::shared_ptr<StateRaceManager> manager;
     std::shared_ptr<StateRace> race;
     std::shared_ptr<Driver> player;
     ColourSet scenery;

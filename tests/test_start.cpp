@@ -25,7 +25,7 @@
 #include "menuscript.h"
 #include "settings.h"
 #include "splash_support.h"
-#include "states/race.h"
+#include "states/racemanager.h"
 #include "states/start.h"
 #include "states/startmenulayout.h"
 
@@ -164,7 +164,7 @@ TEST_F(StartTest, ThePreviewIsTheCourseSeenFromBehindTheGridRenderedLargerThanTh
     EXPECT_NE(colours[0], colours[1]);
 }
 
-TEST_F(StartTest, VersusLaunchesARaceOfTheChosenClassOnTheChosenCircuit) {
+TEST_F(StartTest, VersusLaunchesASeriesOfTheChosenClassOnTheChosenCircuit) {
     auto title = pushTitle();
     title->waitForBackgroundLoad();
     // Versus, 150 cc, down twice to the third circuit.
@@ -172,25 +172,32 @@ TEST_F(StartTest, VersusLaunchesARaceOfTheChosenClassOnTheChosenCircuit) {
     EXPECT_EQ(title->getMenu().getState(), S::CIRCUIT);
     EXPECT_EQ(title->getPreviewCircuit(), std::optional<RaceCircuit>(PHANTOM_HOLLOW_1));
     play(*title, "enter wait");
-    ASSERT_EQ(game->getTopState()->string(), "RaceStart");
-    // Loading, title, the stand-in series, then the race's end, race and start sequence.
-    EXPECT_EQ(game->getStackSize(), 6u);
-    EXPECT_EQ(Map::getCourse(), CIRCUIT_ASSET_NAMES[PHANTOM_HOLLOW_1]);
-    EXPECT_EQ(StateRace::ccOption, CCOption::CC_150);
-    ASSERT_TRUE(Driver::realPlayer);
-    EXPECT_EQ(Driver::realPlayer->controlType, DriverControlType::PLAYER);
-    Audio::stopEngines();
+    // Loading, title, then the series manager with the class's factors and the circuit.
+    auto manager = std::dynamic_pointer_cast<StateRaceManager>(game->getTopState());
+    ASSERT_TRUE(manager);
+    EXPECT_EQ(game->getStackSize(), 3u);
+    EXPECT_EQ(manager->getRaceMode(), RaceMode::VERSUS);
+    EXPECT_EQ(manager->getCCOption(), CCOption::CC_150);
+    EXPECT_EQ(manager->getCurrentCircuit(), PHANTOM_HOLLOW_1);
+    EXPECT_FLOAT_EQ(VehicleProperties::PLAYER_CHARACTER_MULTIPLIER,
+                    CC_PLAYER_CHARACTER_MULTIPLIERS[CC_150]);
+    // The series opens with the player selection.
+    frame();
+    EXPECT_EQ(game->getTopState()->string(), "PlayerSelection");
 }
 
 TEST_F(StartTest, AGrandPrixLaunchesOnTheFirstCircuit) {
     auto title = pushTitle();
     title->waitForBackgroundLoad();
     play(*title, "wait enter wait enter wait enter wait");
-    ASSERT_EQ(game->getTopState()->string(), "RaceStart");
-    EXPECT_EQ(Map::getCourse(), CIRCUIT_ASSET_NAMES[MAPLE_MEADOWS_1]);
-    EXPECT_EQ(StateRace::ccOption, CCOption::CC_50);
+    auto manager = std::dynamic_pointer_cast<StateRaceManager>(game->getTopState());
+    ASSERT_TRUE(manager);
+    EXPECT_EQ(manager->getRaceMode(), RaceMode::GRAND_PRIX);
+    EXPECT_EQ(manager->getCCOption(), CCOption::CC_50);
+    EXPECT_EQ(manager->getCurrentCircuit(), MAPLE_MEADOWS_1);
+    EXPECT_FLOAT_EQ(VehicleProperties::PLAYER_CHARACTER_MULTIPLIER,
+                    CC_PLAYER_CHARACTER_MULTIPLIERS[CC_50]);
     EXPECT_FALSE(title->getPreviewCircuit().has_value());
-    Audio::stopEngines();
 }
 
 TEST_F(StartTest, SettingsTakeEffectAtOnceAndTheFileKeepsThemWhenTheGameIsLeft) {

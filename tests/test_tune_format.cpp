@@ -99,6 +99,12 @@ TEST(TuneFormat, RefusesBrokenTunesNamingTheLine) {
         {"instrument lead saw\n", "line 3: instrument defined twice"},
         {"instrument x pulse wobble=3\n", "line 3: unknown instrument setting 'wobble'"},
         {"loop maybe\n", "line 3: loop is yes or no"},
+        // Numbers past what an int holds, and repetitions past what memory holds.
+        {"steps 1e20\n", "line 3: '1e20' is not a whole number"},
+        {"instrument x pulse echo=1/0.5/1e12\n", "line 3: '1/0.5/1e12' is not a whole number"},
+        {"pattern a\nlead [ C4 ]2000000000\nsong a\n", "line 4: longer than 32768 steps"},
+        {"pattern a\nlead C4\nsong a*2000000000\n", "line 5: longer than 32768 steps"},
+        {"pattern a\nlead [ C4 - - - ]8192\nsong a a\n", "line 5: longer than 32768 steps"},
     };
     for (const auto& [body, message] : cases) {
         Tune tune;

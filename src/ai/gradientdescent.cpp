@@ -1,7 +1,10 @@
 #include "ai/gradientdescent.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstdint>
 #include <fstream>
 #include <iostream>
@@ -229,19 +232,58 @@ void writeMatrix(std::ostream& out, const Matrix& matrix) {
     }
 }
 
-// Reads exactly GRID_SIZE lines of GRID_SIZE integers each.
+bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// Reads the decimal integer that starts after any white space at `next` (which must end before
+// `end`) and moves `next` past it; false when there is none or it does not fit an int.
+bool readInteger(const char*& next, const char* end, int& value) {
+    while (next != end && isSpace(*next)) ++next;
+    if (next == end) return false;
+    char* after = nullptr;
+    errno = 0;
+    const long read = std::strtol(next, &after, 10);
+    if (after == next || errno == ERANGE || read < INT_MIN || read > INT_MAX) return false;
+    value = static_cast<int>(read);
+    next = after;
+    return true;
+}
+
+// Reads exactly GRID_SIZE lines of GRID_SIZE integers each, and nothing else on them. Parsed in
+// place: the cache is read at every race start.
 bool readMatrix(std::istream& in, Matrix& matrix) {
+    std::string line;
     for (auto& row : matrix) {
-        std::string line;
         if (!std::getline(in, line)) return false;
-        std::istringstream values(line);
+        const char* next = line.data();
+        const char* const end = next + line.size();
         for (int& value : row) {
-            if (!(values >> value)) return false;
+            if (!readInteger(next, end, value)) return false;
         }
-        std::string rest;
-        if (values >> rest) return false;
+        if (!std::all_of(next, end, isSpace)) return false;
     }
     return true;
+}
+
+// A build stores no gradient below UNREACHED and no position beyond the number of cells (the
+// waves stop once no cost improves, and a cheapest path never visits a cell twice). A cache
+// holding other numbers was not written by a build: taken, they would overflow the lap counting
+// and the ranking, which subtract and multiply positions.
+constexpr int MOST_STEPS = GRID_SIZE * GRID_SIZE;
+
+bool allWithin(const Matrix& matrix, int lowest, int highest) {
+    for (const auto& row : matrix) {
+        for (const int value : row) {
+            if (value < lowest || value > highest) return false;
+        }
+    }
+    return true;
+}
+
+bool isBuildable(const Matrix& gradient, const Matrix& position, int lapCheck) {
+    return allWithin(gradient, AIGradientDescent::UNREACHED, INT_MAX) &&
+           allWithin(position, AIGradientDescent::NO_POSITION, MOST_STEPS) &&
+           lapCheck >= AIGradientDescent::NO_POSITION - AIGradientDescent::LAP_CHECK_MARGIN &&
+           lapCheck <= MOST_STEPS - AIGradientDescent::LAP_CHECK_MARGIN;
 }
 
 bool onlyWhitespaceLeft(std::istream& in) {
@@ -303,7 +345,7 @@ bool AIGradientDescent::readCache(const std::string& folder) {
                           readMatrix(positionFile, position) &&
                           static_cast<bool>(positionFile >> lapCheck) &&
                           onlyWhitespaceLeft(positionFile) &&
-                          lapCheck <= INT_MAX - LAP_CHECK_MARGIN;
+                          isBuildable(gradient, position, lapCheck);
     if (!complete) {
         std::cerr << "Rebuilding the guidance field: unreadable cache in '" << folder << "'"
                   << std::endl;

@@ -650,7 +650,9 @@ int Audio::indexOf(SFX sfx) {
 bool Audio::isVoice(int voice) { return voice >= 0 && voice < NUM_VOICES; }
 
 float Audio::engineBaseVolume(unsigned int i) const {
-    return isPlayerEngine(i) ? sfxVolume * PLAYER_ENGINE_FACTOR : sfxVolume / OTHER_ENGINE_DIVISOR;
+    // The effects' loudness may change on another thread (setVolume): read under its lock.
+    const float loudness = getSfxLoudness();
+    return isPlayerEngine(i) ? loudness * PLAYER_ENGINE_FACTOR : loudness / OTHER_ENGINE_DIVISOR;
 }
 
 bool Audio::isPlayerEngine(unsigned int i) const { return i == playerEngine; }

@@ -133,6 +133,14 @@ void Cloudmarshal::setOriginToSignHolder() {
     sprite.setOrigin(POSE_WIDTH / SIGN_HOLDER_X_DIVISOR, POSE_HEIGHT / 2.0f);
 }
 
+Cloudmarshal::Passenger::~Passenger() {
+    Cloudmarshal& c = instance;
+    if (c.pickedDriver == this) {
+        c.pickedDriver = nullptr;
+        c.passengerHeld = false;
+    }
+}
+
 void Cloudmarshal::releasePassenger() {
     if (!passengerHeld) {
         return;

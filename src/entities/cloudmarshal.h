@@ -17,7 +17,9 @@ class Cloudmarshal {
     // What the official needs from the kart it fishes back onto the course.
     class Passenger {
        public:
-        virtual ~Passenger() = default;
+        // A kart that goes away while the official holds it (its race ended mid-rescue) is
+        // dropped, so that nothing later reaches for it.
+        virtual ~Passenger();
         virtual void setHeldByOfficial(bool held) = 0;
         virtual void addCoin(int amount) = 0;
         // Ends the kart's fallen-and-stopped state.

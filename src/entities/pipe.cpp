@@ -1,7 +1,7 @@
 #include "entities/pipe.h"
 
-#include <iostream>
-
+#include "gui/picturefile.h"
+#include "map/imageutils.h"
 #include "map/map.h"
 
 sf::Texture Pipe::assetGreenTexture;
@@ -9,10 +9,10 @@ sf::Texture Pipe::assetOrangeTexture;
 
 void Pipe::loadAssets(const std::string& file, const sf::IntRect& green,
                       const sf::IntRect& orange) {
-    if (!assetGreenTexture.loadFromFile(file, green) ||
-        !assetOrangeTexture.loadFromFile(file, orange)) {
-        std::cerr << "ERROR: Can't load image '" << file << "'" << std::endl;
-    }
+    sf::Image sheet;
+    ImageUtils::loadQuietly(sheet, file);  // one line when the file is missing or damaged
+    PictureFile::cutTexture(assetGreenTexture, sheet, green);
+    PictureFile::cutTexture(assetOrangeTexture, sheet, orange);
 }
 
 Pipe::Pipe(const sf::Vector2f& pixelPosition, bool green)

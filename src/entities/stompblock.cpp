@@ -1,9 +1,10 @@
 #include "entities/stompblock.h"
 
 #include <algorithm>
-#include <iostream>
 
 #include "gamerandom.h"
+#include "gui/picturefile.h"
+#include "map/imageutils.h"
 #include "map/map.h"
 
 sf::Texture Stompblock::assetNormal;
@@ -11,9 +12,10 @@ sf::Texture Stompblock::assetSuper;
 
 void Stompblock::loadAssets(const std::string& file, const sf::IntRect& normal,
                             const sf::IntRect& super) {
-    if (!assetNormal.loadFromFile(file, normal) || !assetSuper.loadFromFile(file, super)) {
-        std::cerr << "ERROR: Can't load image '" << file << "'" << std::endl;
-    }
+    sf::Image sheet;
+    ImageUtils::loadQuietly(sheet, file);  // one line when the file is missing or damaged
+    PictureFile::cutTexture(assetNormal, sheet, normal);
+    PictureFile::cutTexture(assetSuper, sheet, super);
 }
 
 Stompblock::Stompblock(const sf::Vector2f& pixelPosition, bool super)

@@ -1,14 +1,16 @@
 #include "entities/wallobject.h"
 
 #include <cmath>
-#include <iostream>
+
+#include "gui/picturefile.h"
+#include "map/imageutils.h"
 
 sf::Texture WallObject::assetShadow;
 
 void WallObject::loadAssets(const std::string& file) {
-    if (!assetShadow.loadFromFile(file)) {
-        std::cerr << "ERROR: Can't load image '" << file << "'" << std::endl;
-    }
+    sf::Image picture;
+    ImageUtils::loadQuietly(picture, file);  // one line when the file is missing or damaged
+    PictureFile::wholeTexture(assetShadow, picture);
 }
 
 WallObject::WallObject(const sf::Vector2f& position, float visualRadius, float hitboxRadius,

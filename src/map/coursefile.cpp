@@ -1,6 +1,9 @@
 #include "map/coursefile.h"
 
+#include <algorithm>
+#include <cctype>
 #include <iostream>
+#include <iterator>
 
 namespace {
 constexpr int LAND_CELLS = Map::LAND_GRID_SIZE * Map::LAND_GRID_SIZE;
@@ -26,14 +29,42 @@ bool readPixelRect(std::istream& input, sf::FloatRect& rect) {
                          width * Map::PIXELS_TO_NORMALISED, height * Map::PIXELS_TO_NORMALISED);
     return true;
 }
+
+bool insideCourse(const sf::FloatRect& rect) {
+    return rect.left >= 0.0f && rect.top >= 0.0f && rect.width >= 0.0f && rect.height >= 0.0f &&
+           rect.left + rect.width <= 1.0f && rect.top + rect.height <= 1.0f;
+}
+
+// The part of a normalised rectangle that lies on the course (empty when none does).
+sf::FloatRect cutToCourse(const sf::FloatRect& rect) {
+    const float left = std::clamp(rect.left, 0.0f, 1.0f);
+    const float top = std::clamp(rect.top, 0.0f, 1.0f);
+    const float right = std::clamp(rect.left + rect.width, left, 1.0f);
+    const float bottom = std::clamp(rect.top + rect.height, top, 1.0f);
+    return sf::FloatRect(left, top, right - left, bottom - top);
+}
+
+// The finish line becomes land cell indices and the start area kart positions; far off the
+// course neither means anything (nor fits the integers they are turned into).
+void keepOnCourse(sf::FloatRect& rect, const std::string& fileName, const char* what) {
+    if (insideCourse(rect)) return;
+    rect = cutToCourse(rect);
+    std::cerr << "ERROR: '" << fileName << "' places the " << what
+              << " off the course; only its part on the course is kept" << std::endl;
+}
 }  // namespace
 
 void CourseFile::readLandGrid(std::istream& input, const std::string& fileName,
                               Map::LandGrid& lands) {
     int cellsRead = 0;
     bool invalidFound = false;
-    char c;
-    while (cellsRead < LAND_CELLS && input >> c) {  // >> skips all whitespace
+    // Character by character from the stream's buffer: formatted reads of single characters
+    // would cost a stream sentry each.
+    std::istreambuf_iterator<char> next(input);
+    const std::istreambuf_iterator<char> end;
+    for (; cellsRead < LAND_CELLS && next != end; ++next) {
+        const char c = *next;
+        if (std::isspace(static_cast<unsigned char>(c))) continue;
         const int value = c - '0';
         const bool valid = value >= 0 && value <= LAST_LAND_VALUE;
         invalidFound = invalidFound || !valid;
@@ -75,6 +106,8 @@ bool CourseFile::readHeader(std::istream& input, const std::string& fileName,
                      "objects are loaded"
                   << std::endl;
     }
+    keepOnCourse(objects.goal, fileName, "finish line");
+    keepOnCourse(objects.startArea, fileName, "start area");
     return ok;
 }
 

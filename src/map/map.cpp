@@ -223,6 +223,10 @@ void Map::ensureDrawable() {
     ImageUtils::fillIfEmpty(assetSkyBack, FALLBACK_SKY_WIDTH, FALLBACK_SKY_HEIGHT, NEUTRAL_COLOR);
     ImageUtils::fillIfEmpty(assetSkyFront, FALLBACK_SKY_WIDTH, FALLBACK_SKY_HEIGHT, NEUTRAL_COLOR);
     ImageUtils::fillIfEmpty(assetEdges, FALLBACK_EDGE_SIZE, FALLBACK_EDGE_SIZE, NEUTRAL_COLOR);
+    // The minimap of the plain stand-in course, unless a circuit's is already there.
+    if (ImageUtils::isEmpty(assetMinimap)) {
+        updateMinimap();
+    }
 }
 
 std::string Map::getCourse() { return instance.course; }

@@ -29,6 +29,7 @@
 #include "map/rampvertical.h"
 #include "map/zipper.h"
 #include "states/congratulations.h"
+#include "states/gpstandings.h"
 #include "states/playerselection.h"
 #include "states/start.h"
 
@@ -121,6 +122,11 @@ const AssetLoadList& StateInitLoad::loadList() {
                                               {577, 2, 12, 15}, 16, {418, 192, 16, 16},
                                               {418, 209, 16, 16}, {418, 227, 16, 16}, 20,
                                               {65, 2, 62, 22});
+         }},
+        {Group::SHARED, {TITLE_BACKGROUND},
+         [] {
+             StateGPStandings::loadAssets(TITLE_BACKGROUND, {764, 16, 512, 256},
+                                          {887, 301, 256, 224});
          }},
     });
     return list;

@@ -41,6 +41,9 @@ void RaceSetup::pushRace(Game& game, const DriverArray& drivers, RaceRankingArra
 }
 
 void RaceSetup::loadCircuit(int circuit) {
+    // The tune before the race stops before anything is read from disk: its streaming thread
+    // must not report to the graphics library's error stream while picture loading redirects it.
+    Audio::stopMusic();
     const std::string& folder = CIRCUIT_ASSET_NAMES[circuit];
     Map::loadCourse(folder);
     Audio::loadCircuit(folder);

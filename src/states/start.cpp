@@ -5,8 +5,9 @@
 #include <SFML/Window/VideoMode.hpp>
 
 #include <array>
-#include <utility>
+#include <iostream>
 #include <memory>
+#include <utility>
 
 #include "audio/audio.h"
 #include "game.h"
@@ -21,7 +22,7 @@
 #include "preferences.h"
 #include "racegrid.h"
 #include "records.h"
-#include "states/quickrace.h"
+#include "states/racemanager.h"
 #include "states/startmenulayout.h"
 
 sf::Texture StateStart::assetBackground;
@@ -179,13 +180,25 @@ bool StateStart::isDemoAvailable() const { return false; }
 
 void StateStart::startDemo() {}
 
-void StateStart::launchSeries(RaceMode, CCOption ccOption, RaceCircuit circuit) {
+void StateStart::launchSeries(RaceMode raceMode, CCOption ccOption, RaceCircuit circuit) {
     waitForBackgroundLoad();
-    // Until the series manager exists, a series is one quick race of the chosen class on its
-    // (first) circuit.
-    auto race = std::make_shared<StateQuickRace>(game, circuit, ccOption);
-    game.pushState(race);
-    race->startRace();
+    if (raceMode != RaceMode::GRAND_PRIX && raceMode != RaceMode::VERSUS) {
+        std::cerr << "Error: wrong gamemode selected" << std::endl;
+        return;
+    }
+    float speedScale = 1.0f;
+    float playerCharacterMultiplier = 1.0f;
+    if (ccOption >= CCOption::CC_50 && ccOption <= CCOption::CC_150) {
+        speedScale = CC_SPEED_SCALE_FACTORS[ccOption];
+        playerCharacterMultiplier = CC_PLAYER_CHARACTER_MULTIPLIERS[ccOption];
+    } else {
+        std::cerr << "Error: Invalid CC option" << std::endl;
+        // The series still needs a class for its computer drivers' tables.
+        ccOption = CCOption::CC_100;
+    }
+    auto manager = std::make_shared<StateRaceManager>(game, raceMode, ccOption);
+    manager->init(speedScale, playerCharacterMultiplier, circuit);
+    game.pushState(manager);
 }
 
 void StateStart::exitGame() {

@@ -5,6 +5,8 @@
 #include <map>
 #include <sstream>
 
+#include "circuits/trackshape.h"
+
 
 namespace assetgen {
 
@@ -20,6 +22,17 @@ bool parseMaterial(const std::string& name, Material& material) {
     if (found == MATERIAL_NAMES.end()) return false;
     material = found->second;
     return true;
+}
+
+// The centre line runs on the course with a road of some width: a point far off it would make
+// the smoothed line, and every length measured along it, endless.
+bool isOnCourse(const ControlPoint& point) {
+    const auto within = [](float value, float lowest, float highest) {
+        return value >= lowest && value <= highest;
+    };
+    const float size = static_cast<float>(RoadDistance::SIZE);
+    return within(point.x, 0.0f, size) && within(point.y, 0.0f, size) && point.width > 0.0f &&
+           point.width <= size;
 }
 
 // One keyword line of the description. Returns false when the line does not parse.
@@ -51,7 +64,8 @@ bool parseLine(const std::string& keyword, std::istringstream& in, CircuitData& 
     }
     if (keyword == "point") {
         ControlPoint point{};
-        return (in >> point.x >> point.y >> point.width) && (data.centre.push_back(point), true);
+        return (in >> point.x >> point.y >> point.width) && isOnCourse(point) &&
+               (data.centre.push_back(point), true);
     }
     if (keyword == "floor" || keyword == "wall") {
         Placement placement;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <limits>
 #include <set>
 #include <sstream>
 
@@ -53,10 +55,22 @@ double toNumber(const std::string& text) {
     throw ParseError{"'" + text + "' is not a number"};
 }
 
-int toInteger(const std::string& text) {
-    const double value = toNumber(text);
-    if (value != static_cast<int>(value)) throw ParseError{"'" + text + "' is not a whole number"};
+// The value must fit an int before it is turned into one.
+int wholeNumber(double value, const std::string& text) {
+    if (!(value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max()) ||
+        value != std::trunc(value)) {
+        throw ParseError{"'" + text + "' is not a whole number"};
+    }
     return static_cast<int>(value);
+}
+
+int toInteger(const std::string& text) { return wholeNumber(toNumber(text), text); }
+
+// Every step of a song becomes sound in memory: a repetition must not take it past the limit.
+void checkSongLength(std::size_t steps) {
+    if (steps > MAX_SONG_STEPS) {
+        throw ParseError{"longer than " + std::to_string(MAX_SONG_STEPS) + " steps"};
+    }
 }
 
 std::vector<double> toNumbers(const std::string& text, std::size_t count, std::size_t most) {
@@ -110,7 +124,7 @@ void setInstrumentOption(Instrument& instrument, const std::string& key, const s
         const std::vector<double> v = toNumbers(value, 3, 3);
         instrument.echoSteps = static_cast<float>(v[0]);
         instrument.echoFeedback = static_cast<float>(v[1]);
-        instrument.echoTaps = static_cast<int>(v[2]);
+        instrument.echoTaps = wholeNumber(v[2], value);
     } else {
         throw ParseError{"unknown instrument setting '" + key + "'"};
     }
@@ -207,6 +221,7 @@ std::vector<std::string> expandGroups(const std::vector<std::string>& words, std
             const std::string& closing = words[at - 1];
             const int times = closing.size() > 1 ? toInteger(closing.substr(1)) : 1;
             if (times < 1) throw ParseError{"a group must repeat at least once"};
+            checkSongLength(out.size() + inner.size() * static_cast<std::size_t>(times));
             for (int i = 0; i < times; i++) out.insert(out.end(), inner.begin(), inner.end());
         } else if (word[0] == ']') {
             if (!nested) throw ParseError{"']' without '['"};
@@ -232,6 +247,8 @@ void addSongEntries(Tune& tune, const std::vector<std::string>& words) {
         const std::size_t sign = word.find_first_of("+-");
         entry.pattern = word.substr(0, sign);
         if (sign != std::string::npos) entry.transpose = toInteger(word.substr(sign));
+        // Each entry plays at least one step.
+        if (times > 0) checkSongLength(tune.song.size() + static_cast<std::size_t>(times));
         for (int k = 0; k < times; k++) tune.song.push_back(entry);
     }
 }
@@ -287,11 +304,14 @@ void finishPattern(Pattern& pattern) {
 
 void checkComplete(const Tune& tune) {
     if (tune.song.empty()) throw ParseError{"no song line"};
+    std::size_t songSteps = 0;
     for (const SongEntry& entry : tune.song) {
         const auto found = tune.patterns.find(entry.pattern);
         if (found == tune.patterns.end()) throw ParseError{"song names unknown pattern '" + entry.pattern + "'"};
         if (found->second.length == 0) throw ParseError{"pattern '" + entry.pattern + "' is empty"};
+        songSteps += found->second.length;
     }
+    checkSongLength(songSteps);
     if (tune.tempo <= 0.0 || tune.stepsPerBeat <= 0) throw ParseError{"tempo and steps must be positive"};
 }
 

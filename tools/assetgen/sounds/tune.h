@@ -64,6 +64,10 @@ struct Tune {
     std::vector<SongEntry> song;
 };
 
+// The longest song the parser takes, in steps (about an hour at the usual 8 steps a second):
+// every step becomes sound in memory, so a song must end well before the memory does.
+constexpr std::size_t MAX_SONG_STEPS = 1u << 15;
+
 // Parses a tune. On failure returns false with error set to "line N: what is wrong".
 bool parseTune(const std::string& text, Tune& tune, std::string& error);
 

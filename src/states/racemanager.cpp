@@ -1,0 +1,130 @@
+#include "states/racemanager.h"
+
+#include <algorithm>
+
+#include "audio/audio.h"
+#include "entities/cloudmarshal.h"
+#include "entities/vehicleproperties.h"
+#include "game.h"
+#include "gamerandom.h"
+#include "gui/gui.h"
+#include "racegrid.h"
+#include "states/congratulations.h"
+#include "states/gpstandings.h"
+#include "states/playerselection.h"
+#include "states/racesetup.h"
+
+StateRaceManager::StateRaceManager(Game& game, RaceMode raceMode, CCOption ccOption)
+    : State(game), raceMode(raceMode), ccOption(ccOption) {
+    for (auto& entry : gpPoints) entry = {nullptr, 0};
+}
+
+void StateRaceManager::init(float speedScale, float playerCharacterMultiplier,
+                            RaceCircuit circuit) {
+    VehicleProperties::setScaleFactor(speedScale, playerCharacterMultiplier);
+    Cloudmarshal::reset();
+    Gui::reset(true);
+    // The circuit is checked so that a wrong value cannot index past the circuit tables.
+    currentCircuit = std::clamp(static_cast<int>(circuit), 0, NUM_CIRCUITS - 1);
+    createDrivers();
+    currentState = CHOOSE_PLAYER;
+}
+
+// Every character keeps its handling; only which strength slot it races in is drawn anew for
+// each series.
+void StateRaceManager::createDrivers() {
+    std::array<int, NUM_DRIVERS> slots;
+    for (int i = 0; i < NUM_DRIVERS; i++) slots[i] = i;
+    std::shuffle(slots.begin(), slots.end(), randGen);
+    for (int i = 0; i < NUM_DRIVERS; i++) {
+        drivers[i] = RaceGrid::makeDriver(i, slots[i], ccOption, &positions);
+        positions[i] = drivers[i].get();
+        gpPoints[i] = {drivers[i].get(), 0};
+    }
+}
+
+void StateRaceManager::setPlayer() {
+    playerIndex = std::clamp(playerIndex, 0, NUM_DRIVERS - 1);
+    Driver& player = *drivers[playerIndex];
+    player.vehicle = &player.vehicle->makePlayer();
+    for (const auto& driver : drivers) driver->controlType = DriverControlType::AI_GRADIENT;
+
+    // The player starts last; the computer drivers before it in random order.
+    constexpr int last = PLAYER_FIRST_GRID_PLACE - 1;
+    std::swap(*std::find(positions.begin(), positions.end(), &player), positions[last]);
+    for (int k = 1; k < last; k++) {
+        const int j = rand15() % (k + 1);
+        if (j != k) std::swap(positions[k], positions[j]);
+    }
+}
+
+bool StateRaceManager::update(const sf::Time&) {
+    switch (currentState) {
+        case CHOOSE_PLAYER:
+            choosePlayer();
+            currentState = SET_PLAYER;
+            break;
+        case SET_PLAYER:
+            setPlayer();
+            currentState = SET_UP_RACE;
+            break;
+        case SET_UP_RACE:
+            setUpRace();
+            currentState = AFTER_RACE;
+            break;
+        case AFTER_RACE:
+            afterRace();
+            break;
+        case CEREMONY:
+            showCeremony();
+            currentState = LEAVE;
+            break;
+        case LEAVE:
+            // The title menu below goes too; the bottom state then brings a fresh one.
+            game.popState();
+            game.popState();
+            currentState = LEFT;
+            break;
+        case LEFT:
+            break;
+    }
+    return true;
+}
+
+void StateRaceManager::choosePlayer() {
+    Audio::play(Music::MENU_PLAYER_CIRCUIT, true);
+    auto selection = std::make_shared<StatePlayerSelection>(game, &playerIndex);
+    selection->init();
+    game.pushState(selection);
+}
+
+void StateRaceManager::setUpRace() {
+    const int circuit = currentCircuit;
+    currentCircuit++;
+    const std::shared_ptr<Driver>& player = drivers[playerIndex];
+    RaceSetup::pushRace(game, drivers, positions, player, circuit, ccOption);
+    if (computerSteersPlayer) player->controlType = DriverControlType::AI_GRADIENT;
+}
+
+void StateRaceManager::afterRace() {
+    Audio::stopEngines();
+    if (raceMode == RaceMode::GRAND_PRIX) {
+        if (isLastRace()) currentState = CEREMONY;
+        auto standings = std::make_shared<StateGPStandings>(game, positions, gpPoints,
+                                                            currentCircuit - 1, playerIndex);
+        standings->init();
+        game.pushState(standings);
+        if (!isLastRace()) currentState = SET_UP_RACE;
+    } else if (raceMode == RaceMode::VERSUS) {
+        // The ceremony shows the race's finishing order.
+        for (int k = 0; k < NUM_DRIVERS; k++) gpPoints[k] = {positions[k], 0};
+        currentState = CEREMONY;
+    }
+}
+
+void StateRaceManager::showCeremony() {
+    auto ceremony = std::make_shared<StateCongratulations>(game, currentCircuit - 1, raceMode,
+                                                           ccOption, playerIndex);
+    ceremony->init(gpPoints);
+    game.pushState(ceremony);
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "definitions.h"
+#include "entities/driver.h"
+#include "state.h"
+
+// A whole series, grand prix or versus, as an invisible state under the screens it pushes. It
+// owns the eight drivers and the race ranking for the series, has the player choose a
+// character, then for each race sets the race up (circuit, grid, the race's three states) and
+// after it shows the standings (grand prix) until the ceremony ends the series and takes the
+// game back to the title. A grand prix runs the circuits in order from the one given to the
+// last; versus runs one race on the chosen circuit and goes straight to the ceremony with its
+// finishing order.
+class StateRaceManager : public State {
+   public:
+    using DriverArray = std::array<std::shared_ptr<Driver>, NUM_DRIVERS>;
+    // A driver and its grand-prix points, the leader first.
+    using Standings = std::array<std::pair<Driver*, int>, NUM_DRIVERS>;
+
+    // The series machine: what the next update does.
+    enum SeriesState : int {
+        CHOOSE_PLAYER = 0,
+        SET_PLAYER = 1,
+        SET_UP_RACE = 2,
+        AFTER_RACE = 3,
+        CEREMONY = 4,
+        LEAVE = 5,
+        LEFT = 6,  // the pops are asked for; nothing more to do
+    };
+
+    // The grid place of the player in the first race.
+    static constexpr int PLAYER_FIRST_GRID_PLACE = NUM_DRIVERS;
+
+    StateRaceManager(Game& game, RaceMode raceMode, CCOption ccOption);
+
+    // The engine class's two speed factors, and the first circuit (0 for a grand prix, the
+    // chosen one for versus). Builds the drivers with freshly shuffled strengths.
+    void init(float speedScale, float playerCharacterMultiplier, RaceCircuit circuit);
+    bool update(const sf::Time& deltaTime) override;
+    std::string string() const override { return "RaceManager"; }
+
+    // Once the player has chosen: the player's handling, everyone computer-driven until the race
+    // set-up, and the first grid with the player last and the others in random order.
+    void setPlayer();
+
+    // Test seam: the computer steering drives the player's kart in every race set up from now
+    // on, so a test can run whole races through the real states. Nothing in the game sets it.
+    static void setComputerSteersPlayer(bool on) { computerSteersPlayer = on; }
+
+    SeriesState getSeriesState() const { return currentState; }
+    int getCurrentCircuit() const { return currentCircuit; }
+    int getPlayerIndex() const { return playerIndex; }
+    const DriverArray& getDrivers() const { return drivers; }
+    const RaceRankingArray& getPositions() const { return positions; }
+    RaceRankingArray& getPositions() { return positions; }
+    const Standings& getStandings() const { return gpPoints; }
+    RaceMode getRaceMode() const { return raceMode; }
+    CCOption getCCOption() const { return ccOption; }
+
+   private:
+    void createDrivers();
+    void choosePlayer();
+    void setUpRace();
+    void afterRace();
+    void showCeremony();
+    bool isLastRace() const { return currentCircuit >= NUM_CIRCUITS; }
+
+    static inline bool computerSteersPlayer = false;
+
+    RaceMode raceMode;
+    CCOption ccOption;
+    int currentCircuit = 0;
+    DriverArray drivers;
+    int playerIndex = 0;
+    RaceRankingArray positions{};
+    Standings gpPoints{};
+    SeriesState currentState = CHOOSE_PLAYER;
+};

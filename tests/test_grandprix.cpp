@@ -1,0 +1,91 @@
+// A whole grand prix through the real states: the manager, then for each circuit the start
+// sequence, the race and the race end, with the player's kart driven by the computer steering,
+// and the standings; then the ceremony. The game runs on chosen clock readings, much faster
+// than real time. The final standings must be the points of each race's finishing order added
+// up, ties in their earlier order.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "capture_support.h"
+#include "map/map.h"
+#include "series_support.h"
+#include "states/congratulations.h"
+#include "states/race.h"
+
+namespace {
+
+using series::Order;
+
+class GrandPrix : public series::SeriesTest {};
+
+// Long frames: many fixed steps and one drawn picture each. A frame over a second is dropped.
+const sf::Time FRAME = sf::milliseconds(500);
+// No race of the series takes this long, even with the slowest karts.
+const sf::Time RACE_LIMIT = sf::seconds(600.0f);
+
+TEST_F(GrandPrix, AWholeGrandPrixThroughTheRealStatesEndsWithThePointsOfEachFinish) {
+    StateRaceManager::setComputerSteersPlayer(true);
+    auto manager = startSeries(GRAND_PRIX, CC_150, MAPLE_MEADOWS_1);
+    capture::ShotFolder shots("grandprix");
+
+    std::vector<Order> finishes;
+    std::vector<std::string> coursesRaced;
+    Order expectedGrid{};
+    bool gridChecked = false;
+    constexpr int PLAYER = 5;
+    frame(FRAME);
+    choosePlayer(PLAYER);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(manager->getPlayerIndex(), PLAYER);
+    const int player = PLAYER;
+    const sf::Time seriesLimit = clock + static_cast<float>(NUM_CIRCUITS) * RACE_LIMIT;
+
+    while (game->getStackSize() > titleStack && clock < seriesLimit) {
+        const std::string screen = top();
+        if (screen == "RaceStart" && !gridChecked) {
+            // The grid: the player last in the first race, then the last finishing order.
+            coursesRaced.push_back(Map::getCourse());
+            const Order grid = series::charactersOf(manager->getPositions());
+            if (finishes.empty()) {
+                EXPECT_EQ(grid[7], player);
+            } else {
+                EXPECT_EQ(grid, expectedGrid) << "race " << finishes.size() + 1;
+            }
+            gridChecked = true;
+        } else if (screen == "GPStandings") {
+            // The race is over: the ranking holds its finishing order.
+            finishes.push_back(series::charactersOf(manager->getPositions()));
+            expectedGrid = finishes.back();
+            gridChecked = false;
+            // A look at the table the player gets after the first and the last race: the
+            // points to come, then the new order.
+            const bool look = finishes.size() == 1 || finishes.size() == NUM_CIRCUITS;
+            acknowledgeStandings([&](StateGPStandings::Phase phase) {
+                if (!look) return;
+                const std::string when =
+                    phase == StateGPStandings::OLD_TOTALS ? "_old_totals" : "_new_order";
+                game->getCanvas().getTexture().copyToImage().saveToFile(
+                    shots.file("standings_race" + std::to_string(finishes.size()) + when));
+            });
+            if (HasFatalFailure()) return;
+            continue;
+        } else if (screen == "Congratulations") {
+            break;
+        }
+        frame(FRAME);
+    }
+
+    ASSERT_EQ(top(), "Congratulations") << "the series did not reach the ceremony in time";
+    ASSERT_EQ(finishes.size(), static_cast<std::size_t>(NUM_CIRCUITS));
+    for (int c = 0; c < NUM_CIRCUITS; c++) {
+        EXPECT_EQ(coursesRaced[c], CIRCUIT_ASSET_NAMES[c]) << "race " << c + 1;
+    }
+    // Each race really ran: its finishing order is not simply its grid.
+    int racesReordered = 0;
+    for (int race = 1; race < NUM_CIRCUITS; race++) racesReordered += finishes[race] != finishes[race - 1];
+    EXPECT_GT(racesReordered, 0);
+    EXPECT_EQ(series::standingsOf(manager->getStandings()), series::expectedStandings(finishes));
+}
+
+}  // namespace

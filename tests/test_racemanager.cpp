@@ -1,0 +1,215 @@
+// The series manager: the drivers it builds, the first grid, the order of the circuits, the
+// grid of each race after the one before, the standings after each grand-prix race, the
+// ceremony at the end, and the way back to the title. The race states are taken away as soon
+// as they are pushed, with the finishing order the test chooses; a whole grand prix through
+// the real race states is run in test_grandprix.cpp.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <tuple>
+
+#include "map/map.h"
+#include "racegrid.h"
+#include "series_support.h"
+#include "states/congratulations.h"
+#include "states/race.h"
+
+namespace {
+
+using series::Order;
+
+class RaceManager : public series::SeriesTest {
+   protected:
+    void SetUp() override {
+        SeriesTest::SetUp();
+        // The guidance field is not needed: no race runs.
+        StateRaceStart::loadGuidance = [] {};
+    }
+    void TearDown() override {
+        SeriesTest::TearDown();
+        StateRaceStart::loadGuidance = [] { Map::loadAI(); };
+    }
+
+    // From the start of the series to the first race on the stack, the player choosing the
+    // character given in the selection.
+    void runToFirstRace(StateRaceManager& manager, int character) {
+        frame(sf::milliseconds(20));
+        EXPECT_EQ(manager.getSeriesState(), StateRaceManager::SET_PLAYER);
+        choosePlayer(character);
+        EXPECT_EQ(manager.getPlayerIndex(), character);
+        EXPECT_EQ(top(), "RaceManager");
+        frame(sf::milliseconds(20));
+        EXPECT_EQ(manager.getSeriesState(), StateRaceManager::SET_UP_RACE);
+        frame(sf::milliseconds(20));
+    }
+
+    // The race just set up, as a player would find it on the grid.
+    void expectRaceSetUp(const StateRaceManager& manager, int circuit, const Order& grid) {
+        EXPECT_EQ(Map::getCourse(), CIRCUIT_ASSET_NAMES[circuit]);
+        EXPECT_EQ(manager.getCurrentCircuit(), circuit + 1);
+        EXPECT_EQ(manager.getSeriesState(), StateRaceManager::AFTER_RACE);
+        ASSERT_EQ(game->getStackSize(), titleStack + 4);
+        EXPECT_EQ(top(), "RaceStart");
+        EXPECT_EQ(series::charactersOf(manager.getPositions()), grid);
+        for (int place = 1; place <= NUM_DRIVERS; place++) {
+            EXPECT_EQ(manager.getPositions()[place - 1]->position,
+                      Map::getPlayerInitialPosition(place) * Map::PIXELS_TO_NORMALISED)
+                << "grid place " << place;
+        }
+        const auto& player = manager.getDrivers()[manager.getPlayerIndex()];
+        EXPECT_EQ(player->controlType, DriverControlType::PLAYER);
+        EXPECT_EQ(Driver::realPlayer, player);
+        EXPECT_EQ(StateRace::ccOption, manager.getCCOption());
+    }
+
+    // The race ends in the given order: the ranking is put in it and the start sequence, the
+    // race and the race end go.
+    void finishRace(StateRaceManager& manager, const Order& finish) {
+        for (int k = 0; k < NUM_DRIVERS; k++) {
+            manager.getPositions()[k] = manager.getDrivers()[finish[k]].get();
+        }
+        game->popStatesUntil(static_cast<unsigned int>(titleStack + 1));
+        frame(sf::milliseconds(1));
+        ASSERT_EQ(top(), "RaceManager");
+    }
+};
+
+// Finishing orders for the five races of a grand prix (characters, winner first).
+const std::array<Order, NUM_CIRCUITS> FINISHES = {{
+    {3, 0, 5, 1, 7, 2, 6, 4},
+    {0, 3, 1, 2, 4, 5, 6, 7},
+    {6, 4, 2, 0, 3, 1, 7, 5},
+    {1, 2, 3, 4, 5, 6, 7, 0},
+    {5, 7, 0, 3, 6, 1, 2, 4},
+}};
+
+TEST_F(RaceManager, EveryCharacterKeepsItsHandlingAndTheStrengthSlotsAreShuffledPerSeries) {
+    std::set<std::vector<int>> impedimentsSeen;
+    for (int series = 0; series < 6; series++) {
+        StateRaceManager manager(*game, GRAND_PRIX, CC_100);
+        manager.init(CC_SPEED_SCALE_FACTORS[CC_100], CC_PLAYER_CHARACTER_MULTIPLIERS[CC_100],
+                     MAPLE_MEADOWS_1);
+        std::multiset<std::tuple<int, float, int>> slots, expectedSlots;
+        std::vector<int> impediments;
+        for (int c = 0; c < NUM_DRIVERS; c++) {
+            const Driver& driver = *manager.getDrivers()[c];
+            EXPECT_EQ(driver.id, c);
+            EXPECT_EQ(driver.vehicle, RaceGrid::DRIVER_PROPERTIES[c]) << "character " << c;
+            EXPECT_EQ(driver.controlType, DriverControlType::DISABLED);
+            EXPECT_EQ(manager.getPositions()[c], &driver);
+            EXPECT_EQ(manager.getStandings()[c], std::make_pair(manager.getDrivers()[c].get(), 0));
+            slots.insert({driver.farVision, driver.itemProbModifier, driver.impediment});
+            expectedSlots.insert({RaceGrid::FAR_VISIONS[CC_100][c],
+                                  static_cast<float>(RaceGrid::ITEM_PROB_MODS[CC_100][c]),
+                                  RaceGrid::IMPEDIMENTS[CC_100][c]});
+            impediments.push_back(driver.impediment);
+        }
+        EXPECT_EQ(slots, expectedSlots) << "each strength slot once, its three values together";
+        impedimentsSeen.insert(impediments);
+    }
+    // Six series dealing the same slots would be a one in 10^22 chance.
+    EXPECT_GT(impedimentsSeen.size(), 1u);
+}
+
+TEST_F(RaceManager, AVersusRaceOnCircuit3GoesStraightToTheCeremonyWithTheFinishingOrder) {
+    auto manager = startSeries(VERSUS, CC_150, GRUMAK_CASTLE_1);
+    runToFirstRace(*manager, 6);
+    const int player = manager->getPlayerIndex();
+    const Driver& playerDriver = *manager->getDrivers()[player];
+    EXPECT_EQ(playerDriver.vehicle, &RaceGrid::DRIVER_PROPERTIES[player]->makePlayer());
+    Order grid = series::charactersOf(manager->getPositions());
+    EXPECT_EQ(grid[7], player) << "the player starts eighth";
+    expectRaceSetUp(*manager, GRUMAK_CASTLE_1, grid);
+    for (const auto& driver : manager->getDrivers()) {
+        if (driver.get() != &playerDriver) {
+            EXPECT_EQ(driver->controlType, DriverControlType::AI_GRADIENT);
+        }
+    }
+
+    // The player (6) third.
+    const Order withPlayer = {4, 1, 6, 7, 5, 3, 2, 0};
+    finishRace(*manager, withPlayer);
+    frame(sf::milliseconds(20));
+    EXPECT_EQ(manager->getSeriesState(), StateRaceManager::CEREMONY);
+    EXPECT_EQ(top(), "RaceManager") << "no standings after a versus race";
+    EXPECT_EQ(series::charactersOf(manager->getStandings()), withPlayer);
+    EXPECT_EQ(series::pointsOf(manager->getStandings()), (std::array<int, NUM_DRIVERS>{}));
+
+    frame(sf::milliseconds(20));
+    auto ceremony = std::dynamic_pointer_cast<StateCongratulations>(game->getTopState());
+    ASSERT_TRUE(ceremony);
+    EXPECT_EQ(ceremony->getPlayerPlace(), 3);
+    EXPECT_EQ(ceremony->getTextLines()[0], "150cc versus");
+    EXPECT_EQ(Map::getCourse(), CIRCUIT_ASSET_NAMES[GRUMAK_CASTLE_1]) << "on the circuit raced";
+
+    // After the ceremony the manager and the title go: the bottom state is left to bring a
+    // fresh title.
+    game->popState();
+    frame(sf::milliseconds(1));
+    frame(sf::milliseconds(20));
+    EXPECT_EQ(game->getStackSize(), 1u);
+}
+
+TEST_F(RaceManager, AGrandPrixRunsTheFiveCircuitsInOrderWithTheStandingsAfterEachRace) {
+    auto manager = startSeries(GRAND_PRIX, CC_50, MAPLE_MEADOWS_1);
+    runToFirstRace(*manager, 3);
+    const int player = manager->getPlayerIndex();
+    Order grid = series::charactersOf(manager->getPositions());
+    EXPECT_EQ(grid[7], player) << "the player starts eighth";
+    std::vector<Order> finishes;
+    for (int race = 0; race < NUM_CIRCUITS; race++) {
+        SCOPED_TRACE("race " + std::to_string(race + 1));
+        if (race > 0) {
+            ASSERT_EQ(manager->getSeriesState(), StateRaceManager::SET_UP_RACE);
+            frame(sf::milliseconds(20));
+        }
+        expectRaceSetUp(*manager, race, grid);
+        finishRace(*manager, FINISHES[race]);
+        finishes.push_back(FINISHES[race]);
+
+        frame(sf::milliseconds(20));
+        auto standings = std::dynamic_pointer_cast<StateGPStandings>(game->getTopState());
+        ASSERT_TRUE(standings) << top();
+        EXPECT_EQ(standings->getCircuitIndex(), race);
+        acknowledgeStandings();
+        EXPECT_EQ(series::standingsOf(manager->getStandings()),
+                  series::expectedStandings(finishes));
+        // The next grid is this race's finishing order.
+        grid = FINISHES[race];
+    }
+    EXPECT_EQ(manager->getSeriesState(), StateRaceManager::CEREMONY);
+    frame(sf::milliseconds(20));
+    auto ceremony = std::dynamic_pointer_cast<StateCongratulations>(game->getTopState());
+    ASSERT_TRUE(ceremony) << top();
+    EXPECT_EQ(Map::getCourse(), CIRCUIT_ASSET_NAMES[STARLIGHT_WAY]);
+    const auto& finalOrder = series::charactersOf(manager->getStandings());
+    EXPECT_EQ(ceremony->getPlayerPlace(),
+              std::find(finalOrder.begin(), finalOrder.end(), player) - finalOrder.begin() + 1);
+
+    game->popState();
+    frame(sf::milliseconds(1));
+    frame(sf::milliseconds(20));
+    EXPECT_EQ(game->getStackSize(), 1u);
+}
+
+TEST_F(RaceManager, TheFirstGridPutsThePlayerLastAndTheOthersInRandomOrder) {
+    std::set<Order> gridsSeen;
+    for (int series = 0; series < 6; series++) {
+        StateRaceManager manager(*game, GRAND_PRIX, CC_150);
+        manager.init(CC_SPEED_SCALE_FACTORS[CC_150], CC_PLAYER_CHARACTER_MULTIPLIERS[CC_150],
+                     MAPLE_MEADOWS_1);
+        manager.setPlayer();
+        const Order grid = series::charactersOf(manager.getPositions());
+        EXPECT_EQ(grid[7], manager.getPlayerIndex());
+        Order sorted = grid;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(sorted, (Order{0, 1, 2, 3, 4, 5, 6, 7}));
+        for (const auto& driver : manager.getDrivers()) {
+            EXPECT_EQ(driver->controlType, DriverControlType::AI_GRADIENT);
+        }
+        gridsSeen.insert(grid);
+    }
+    EXPECT_GT(gridsSeen.size(), 1u);
+}
+
+}  // namespace
