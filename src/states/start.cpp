@@ -19,7 +19,6 @@
 #include "gui/textutils.h"
 #include "input/input.h"
 #include "map/map.h"
-#include "preferences.h"
 #include "racegrid.h"
 #include "records.h"
 #include "states/racemanager.h"
@@ -43,8 +42,10 @@ const std::array<sf::Vector2f, StartMenu::MENU_LINES> MENU_TEXT_OFFSETS = {
 const std::array<const char*, StartMenu::CC_LINES> CC_TEXTS = {
     "easy......50 cc", "normal...100 cc", "hard.....150 cc"};
 const std::array<const char*, StartMenu::SETTINGS_LINES> SETTING_TEXTS = {
-    "music volume", "sfx volume", "resolution", "full screen"};
+    "music volume", "sfx volume", "resolution"};
 const char* const VALUE_BOX = "<        >";
+// The controls menu's hint while it waits for the new key or pad button.
+const char* const WAITING_HINT = "key or button; stick cancels";
 
 // The preview camera stands between these two grid places, just behind the last karts.
 constexpr int PREVIEW_GRID_PLACE_A = 10;
@@ -361,7 +362,7 @@ void StateStart::drawControlsMenu(sf::RenderTarget& target, float scale) const {
     }
     const std::string hint =
         menu.isWaitingForKey()
-            ? "press a key or pad button"
+            ? WAITING_HINT
             : Input::getKeyCodeName(Input::get(Key::ACCEPT)) + " rebinds key or pad";
     writeLine(target, hint, Layout::ABS_CONTROLS + Layout::REL_CONTROL_HINT, scale,
               Color::MenuSecondary);
@@ -378,24 +379,18 @@ void StateStart::drawSettingsMenu(sf::RenderTarget& target, float scale) const {
     writeLine(target, "value", first + Layout::REL_SETTINGDX, scale, Color::MenuSecondary);
     unsigned int width = 0, height = 0;
     game.getCurrentResolution(width, height);
-    const bool fullscreen = Preferences::isFullscreen();
-    // In full screen the window scale does nothing: the line says so, without the arrows.
     const std::array<std::string, StartMenu::SETTINGS_LINES> values = {
         Layout::volumeText(Audio::getMusicVolume()), Layout::volumeText(Audio::getSfxVolume()),
-        fullscreen ? Layout::FULLSCREEN_RESOLUTION_TEXT : Layout::resolutionText(width, height),
-        Layout::switchText(fullscreen)};
+        Layout::resolutionText(width, height)};
     for (int line = 0; line < StartMenu::SETTINGS_LINES; line++) {
         const sf::Color& color = lineColor(line == menu.getCursor());
         const sf::Vector2f row = first + static_cast<float>(line + 2) * Layout::REL_SETTINGDY;
         writeLine(target, SETTING_TEXTS[line], row, scale, color);
         const sf::Vector2f box =
             scaled(row + Layout::REL_SETTINGDX + Layout::REL_SETTING_VALUE_CENTER, window);
-        if (!(fullscreen && line == StartMenu::SETTING_RESOLUTION)) {
-            TextUtils::write(target, VALUE_BOX, box, scale, color, true,
-                             TextUtils::TextAlign::CENTER);
+        for (const std::string& text : {std::string(VALUE_BOX), values[line]}) {
+            TextUtils::write(target, text, box, scale, color, true, TextUtils::TextAlign::CENTER);
         }
-        TextUtils::write(target, values[line], box, scale, color, true,
-                         TextUtils::TextAlign::CENTER);
     }
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "input/input.h"
-#include "preferences.h"
 #include "settings.h"
 
 namespace {
@@ -161,9 +160,16 @@ void StartMenu::handleCircuit(MenuKey key) {
 }
 
 void StartMenu::handleControls(const sf::Event& event, MenuKey key) {
-    // A refused key or pad press leaves the capture open and acts as a menu key.
     if (waitingForKey && rebind(event)) {
         host.playSound(SFX::MENU_SELECTION);
+        waitingForKey = false;
+        return;
+    }
+    // The stick and d-pad cannot be bound (they always steer): pushing one gives the capture up,
+    // so a player on a pad can change their mind. A refused key leaves the capture open and acts
+    // as a menu key.
+    if (waitingForKey && isPadDirection(event)) {
+        host.playSound(SFX::MENU_BACK);
         waitingForKey = false;
         return;
     }
@@ -187,16 +193,17 @@ bool StartMenu::rebind(const sf::Event& event) const {
     return Input::tryRebindPad(action, event);
 }
 
+bool StartMenu::isPadDirection(const sf::Event& event) {
+    return event.type == sf::Event::JoystickButtonPressed &&
+           Gamepads::directionOfButton(event.joystickButton.button).has_value();
+}
+
 void StartMenu::handleSettings(MenuKey key) {
     if (key == MenuKey::UP || key == MenuKey::DOWN) {
         moveCursor(key, SETTINGS_LINES);
     } else if (key == MenuKey::BACK) {
         host.playSound(SFX::MENU_BACK);
         changeState(StartMenuState::SETTINGS_TO_MENU);
-    } else if (cursor == SETTING_FULLSCREEN) {
-        if (key == MenuKey::LEFT || key == MenuKey::RIGHT || key == MenuKey::ACCEPT) {
-            switchFullscreen();
-        }
     } else if (key == MenuKey::LEFT || key == MenuKey::RIGHT) {
         if (cursor == SETTING_RESOLUTION) {
             changeResolution(key);
@@ -217,8 +224,6 @@ void StartMenu::changeVolume(int line, MenuKey key) {
 }
 
 void StartMenu::changeResolution(MenuKey key) {
-    // In full screen the screen decides the scale: the window's has nothing to show.
-    if (Preferences::isFullscreen()) return;
     const int index = Settings::instance.resolutionIndex;
     if (key == MenuKey::LEFT) {
         if (index <= 0) return;
@@ -231,14 +236,6 @@ void StartMenu::changeResolution(MenuKey key) {
         Settings::setResolutionIndex(index + 1);
         host.playSound(SFX::GROW);
     }
-    host.applyResolution();
-}
-
-// Either way switches: the line has only two values.
-void StartMenu::switchFullscreen() {
-    const bool on = !Preferences::isFullscreen();
-    Preferences::setFullscreen(on);
-    host.playSound(on ? SFX::GROW : SFX::SHRINK);
     host.applyResolution();
 }
 

@@ -34,8 +34,7 @@ enum class StartMenuState : int {
 // animations, and what the player chose. Its transitions are key presses and the ends of timed
 // panel animations. Everything it does outside itself (sounds, the circuit preview, the window
 // scale, launching a series or the demo, leaving the game) goes through its Host, so it runs
-// without a window; volumes, the window scale, full screen and the key and pad bindings it
-// changes in place.
+// without a window; volumes, the window scale and the key and pad bindings it changes in place.
 class StartMenu {
    public:
     // Seconds.
@@ -55,11 +54,10 @@ class StartMenu {
     static constexpr int MENU_SETTINGS = 3;
     static constexpr int CC_LINES = 3;
     static constexpr int CIRCUIT_LINES = NUM_CIRCUITS;
-    static constexpr int SETTINGS_LINES = 4;
+    static constexpr int SETTINGS_LINES = 3;
     static constexpr int SETTING_MUSIC_VOLUME = 0;
     static constexpr int SETTING_SFX_VOLUME = 1;
     static constexpr int SETTING_RESOLUTION = 2;
-    static constexpr int SETTING_FULLSCREEN = 3;
     static constexpr int EXIT_YES = 0;
     static constexpr int EXIT_NO = 1;
     static constexpr float VOLUME_STEP = 0.05f;
@@ -114,10 +112,10 @@ class StartMenu {
     void handleCircuit(MenuKey key);
     void handleControls(const sf::Event& event, MenuKey key);
     bool rebind(const sf::Event& event) const;
+    static bool isPadDirection(const sf::Event& event);
     void handleSettings(MenuKey key);
     void changeVolume(int line, MenuKey key);
     void changeResolution(MenuKey key);
-    void switchFullscreen();
     void handleExitQuestion(MenuKey key);
 
     // The panel change in progress ends after its time: the next state, or the same state when

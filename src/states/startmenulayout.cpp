@@ -160,8 +160,6 @@ std::string StartMenuLayout::resolutionText(unsigned int width, unsigned int hei
     return std::to_string(width) + "x" + std::to_string(height);
 }
 
-std::string StartMenuLayout::switchText(bool on) { return on ? "on" : "off"; }
-
 float StartMenuLayout::backgroundScale(float windowHeight, unsigned int backgroundHeight) {
     return windowHeight /
            (backgroundHeight > 0 ? static_cast<float>(backgroundHeight) : NATIVE_HEIGHT);

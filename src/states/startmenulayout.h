@@ -30,23 +30,22 @@ class StartMenuLayout {
     static inline const sf::Vector2f REL_CC0{8.0f / 256.0f, 8.0f / 224.0f};
     static inline const sf::Vector2f REL_CCDY{0.0f, 12.0f / 224.0f};
 
-    // Wider than the other small panels: "fennick circuit 2" takes 152 native pixels, and the
-    // records below it a label and a time with room between them.
-    static inline const sf::Vector2f ABS_CIRCUIT{34.0f / 256.0f, 116.0f / 224.0f};
-    static inline const sf::Vector2f CIRCUIT_SIZE{188.0f / 256.0f, 72.0f / 224.0f};
+    // Wider than the other small panels: "fennick circuit 2" takes 152 native pixels.
+    static inline const sf::Vector2f ABS_CIRCUIT{42.0f / 256.0f, 116.0f / 224.0f};
+    static inline const sf::Vector2f CIRCUIT_SIZE{172.0f / 256.0f, 72.0f / 224.0f};
     static inline const sf::Vector2f ABS_CIRCUIT_CENTER =
-        ABS_CIRCUIT + sf::Vector2f(94.0f / 256.0f, 36.0f / 224.0f);
+        ABS_CIRCUIT + sf::Vector2f(86.0f / 256.0f, 36.0f / 224.0f);
     static inline const sf::Vector2f REL_CIRCUIT0{8.0f / 256.0f, 8.0f / 224.0f};
     static inline const sf::Vector2f REL_CIRCUITDY{0.0f, 12.0f / 224.0f};
     // The highlighted circuit's records at the chosen class, in a panel of their own under the
     // circuits: labels on the left, times ending at the right.
-    static inline const sf::Vector2f ABS_CIRCUIT_RECORDS{34.0f / 256.0f, 192.0f / 224.0f};
-    static inline const sf::Vector2f CIRCUIT_RECORDS_SIZE{188.0f / 256.0f, 28.0f / 224.0f};
+    static inline const sf::Vector2f ABS_CIRCUIT_RECORDS{42.0f / 256.0f, 192.0f / 224.0f};
+    static inline const sf::Vector2f CIRCUIT_RECORDS_SIZE{172.0f / 256.0f, 28.0f / 224.0f};
     static inline const sf::Vector2f ABS_CIRCUIT_RECORDS_CENTER =
-        ABS_CIRCUIT_RECORDS + sf::Vector2f(94.0f / 256.0f, 14.0f / 224.0f);
+        ABS_CIRCUIT_RECORDS + sf::Vector2f(86.0f / 256.0f, 14.0f / 224.0f);
     static inline const sf::Vector2f REL_RECORD0{8.0f / 256.0f, 5.0f / 224.0f};
     static inline const sf::Vector2f REL_RECORDDY{0.0f, 10.0f / 224.0f};
-    static inline const sf::Vector2f REL_RECORD_TIME_END{180.0f / 256.0f, 0.0f};
+    static inline const sf::Vector2f REL_RECORD_TIME_END{164.0f / 256.0f, 0.0f};
 
     // Nearly the whole width: an action, its key and its pad button side by side.
     static inline const sf::Vector2f ABS_CONTROLS{4.0f / 256.0f, 12.0f / 224.0f};
@@ -62,11 +61,10 @@ class StartMenuLayout {
     // The line under the bindings that says how to change one.
     static inline const sf::Vector2f REL_CONTROL_HINT{8.0f / 256.0f, 182.0f / 224.0f};
 
-    // Four lines, and room for "full screen" where the window scale has no say.
-    static inline const sf::Vector2f ABS_SETTINGS{8.0f / 256.0f, 0.5f};
-    static inline const sf::Vector2f SETTINGS_SIZE{240.0f / 256.0f, 74.0f / 224.0f};
+    static inline const sf::Vector2f ABS_SETTINGS{18.0f / 256.0f, 0.5f};
+    static inline const sf::Vector2f SETTINGS_SIZE{220.0f / 256.0f, 64.0f / 224.0f};
     static inline const sf::Vector2f ABS_SETTINGS_CENTER =
-        ABS_SETTINGS + sf::Vector2f(120.0f / 256.0f, 37.0f / 224.0f);
+        ABS_SETTINGS + sf::Vector2f(110.0f / 256.0f, 32.0f / 224.0f);
     static inline const sf::Vector2f REL_SETTING0{8.0f / 256.0f, 8.0f / 224.0f};
     static inline const sf::Vector2f REL_SETTINGDX{118.0f / 256.0f, 0.0f};
     static inline const sf::Vector2f REL_SETTINGDY{0.0f, 10.0f / 224.0f};
@@ -116,9 +114,6 @@ class StartMenuLayout {
     // A volume 0..1 as a whole percentage, and a window size, as the settings menu shows them.
     static std::string volumeText(float volume);
     static std::string resolutionText(unsigned int width, unsigned int height);
-    // What the resolution line shows in full screen, and the full-screen line's values.
-    static constexpr const char* FULLSCREEN_RESOLUTION_TEXT = "full screen";
-    static std::string switchText(bool on);
 
     // Scale of the background, the logo and the menu text: the window height over the
     // background picture's height (the native height while that picture is missing).
