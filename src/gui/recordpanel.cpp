@@ -50,36 +50,26 @@ const sf::Color& RecordPanel::flashColor(const sf::Time& shownFor) {
 void RecordPanel::draw(sf::RenderTarget& target, const sf::Time& shownFor) const {
     const sf::Vector2f size(target.getSize());
     const float scale = size.x / NATIVE_WIDTH;
-    const sf::Vector2f corner = scaled(ABS_PANEL, size);
-    const sf::Vector2f panelSize = scaled(PANEL_SIZE, size);
-    MenuPanel::draw(target, {corner, panelSize}, scale);
+    MenuPanel::draw(target, {scaled(ABS_PANEL, size), scaled(PANEL_SIZE, size)}, scale);
 
     const sf::Color& flash = flashColor(shownFor);
     if (showsNewRecord()) {
-        TextUtils::write(target, NEW_RECORD_TEXT,
-                         {corner.x + panelSize.x / 2.0f, corner.y - BANNER_GAP * size.y},
-                         BANNER_SCALE * scale, flash, true, TextUtils::TextAlign::CENTER,
-                         TextUtils::TextVerticalAlign::BOTTOM);
+        TextUtils::write(target, NEW_RECORD_TEXT, scaled(ABS_BANNER, size), BANNER_SCALE * scale,
+                         flash, true, TextUtils::TextAlign::CENTER);
     }
-    const sf::Vector2f headings = ABS_PANEL + REL_LABEL;
-    TextUtils::write(target, "time", scaled(headings + REL_TIME_COLUMN, size), scale,
-                     Color::MenuSecondary);
-    TextUtils::write(target, "best", scaled(headings + REL_BEST_COLUMN, size), scale,
-                     Color::MenuSecondary);
-    drawRow(target, 1, "race", raceTime, standing.race, outcome.newRace, flash);
-    drawRow(target, 2, "lap", fastestLap, standing.lap, outcome.newLap, flash);
+    drawLine(target, 0, "race", Color::MenuPrimaryOnFocus, raceTime, outcome.newRace, flash);
+    drawLine(target, 1, "best", Color::MenuSecondary, standing.race, outcome.newRace, flash);
+    drawLine(target, 2, "lap", Color::MenuPrimaryOnFocus, fastestLap, outcome.newLap, flash);
+    drawLine(target, 3, "best", Color::MenuSecondary, standing.lap, outcome.newLap, flash);
 }
 
-void RecordPanel::drawRow(sf::RenderTarget& target, int row, const std::string& label,
-                          const sf::Time& time, const sf::Time& best, bool broken,
-                          const sf::Color& flash) const {
+void RecordPanel::drawLine(sf::RenderTarget& target, int row, const char* label,
+                           const sf::Color& labelColor, const sf::Time& time, bool flashing,
+                           const sf::Color& flash) {
     const sf::Vector2f size(target.getSize());
     const float scale = size.x / NATIVE_WIDTH;
-    const sf::Vector2f start = ABS_PANEL + REL_LABEL + static_cast<float>(row) * REL_ROW;
-    const sf::Color& plain = Color::MenuPrimaryOnFocus;
-    TextUtils::write(target, label, scaled(start, size), scale, plain);
-    TextUtils::write(target, timeText(time), scaled(start + REL_TIME_COLUMN, size), scale,
-                     broken ? flash : plain);
-    TextUtils::write(target, timeText(best), scaled(start + REL_BEST_COLUMN, size), scale,
-                     broken ? flash : plain);
+    const sf::Vector2f top = ABS_PANEL + sf::Vector2f(0.0f, ROW_TOPS[row]);
+    TextUtils::write(target, label, scaled(top + REL_LABEL, size), scale, labelColor);
+    TextUtils::write(target, timeText(time), scaled(top + REL_TIME_END, size), scale,
+                     flashing ? flash : sf::Color::White, true, TextUtils::TextAlign::RIGHT);
 }
