@@ -48,7 +48,7 @@ TEST(StartMenuLayout, TextsAndPanelsFallOnTheirNativePixelsAtScaleOne) {
                 184, 170);
     // The circuit records' second line, and where its time ends.
     expectPoint(native(L::ABS_CIRCUIT_RECORDS + L::REL_RECORD0 + L::REL_RECORDDY), 50, 207);
-    expectPoint(native(L::ABS_CIRCUIT_RECORDS + L::REL_RECORD_TIME_END), 206, 192);
+    expectPoint(native(L::ABS_CIRCUIT_RECORDS + L::REL_RECORD_TIME_END), 208, 192);
     expectPoint(native(L::ABS_SETTINGS + L::REL_SETTING0 + L::REL_SETTINGDX +
                        L::REL_SETTING_VALUE_CENTER + 4.0f * L::REL_SETTINGDY),
                 189, 160);

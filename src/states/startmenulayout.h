@@ -45,7 +45,7 @@ class StartMenuLayout {
         ABS_CIRCUIT_RECORDS + sf::Vector2f(86.0f / 256.0f, 14.0f / 224.0f);
     static inline const sf::Vector2f REL_RECORD0{8.0f / 256.0f, 5.0f / 224.0f};
     static inline const sf::Vector2f REL_RECORDDY{0.0f, 10.0f / 224.0f};
-    static inline const sf::Vector2f REL_RECORD_TIME_END{164.0f / 256.0f, 0.0f};
+    static inline const sf::Vector2f REL_RECORD_TIME_END{166.0f / 256.0f, 0.0f};
 
     // Nearly the whole width: an action, its key and its pad button side by side.
     static inline const sf::Vector2f ABS_CONTROLS{4.0f / 256.0f, 12.0f / 224.0f};
