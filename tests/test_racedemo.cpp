@@ -8,6 +8,7 @@
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <SFML/Window/Event.hpp>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -59,11 +60,19 @@ class RaceDemoTest : public ::testing::Test {
    protected:
     static void SetUpTestSuite() {
         audiotest::recordingPath();  // before the game opens the sound device
+        // A settings file of the suite's own: the window at the default scale.
+        dir = audiotest::makeTempDir("racedemo-suite");
+        Settings::setFilePath((dir / Settings::FILE_NAME).string());
+        Settings::setResolutionIndex(Settings::DEFAULT_RESOLUTION_INDEX);
         game = std::make_unique<Game>(256, 224, 60);
         // Only the bottom state: the demos run above it, and it never gets a frame on top.
         baseStack = game->getStackSize();
     }
-    static void TearDownTestSuite() { game.reset(); }
+    static void TearDownTestSuite() {
+        game.reset();
+        Settings::setFilePath(Settings::FILE_NAME);
+        fs::remove_all(dir);
+    }
 
     void SetUp() override {
         Map::loadCourse(CIRCUIT_ASSET_NAMES[MAPLE_MEADOWS_1]);
@@ -105,13 +114,14 @@ class RaceDemoTest : public ::testing::Test {
         return target.getTexture().copyToImage();
     }
 
+    static inline fs::path dir;
     static inline std::unique_ptr<Game> game;
     static inline sf::Time clock;
     static inline std::size_t baseStack = 0;
     std::shared_ptr<StateRaceDemo> demo;
 };
 
-TEST_F(RaceDemoTest, TheKartsStandAlongTheCourseEachFacingAlongTheGuidanceField) {
+TEST_F(RaceDemoTest, TheKartsStandAlongTheCourseEachFacingAlongTheGuidanceFieldAndRaceOn) {
     const StateRaceDemo::DriverArray& drivers = demo->getDrivers();
     for (int i = 0; i < 8; i++) {
         SCOPED_TRACE(i);
@@ -130,6 +140,14 @@ TEST_F(RaceDemoTest, TheKartsStandAlongTheCourseEachFacingAlongTheGuidanceField)
     const sf::Vector2f first = drivers[0]->position, last = drivers[7]->position;
     EXPECT_GT(std::hypot(first.x - last.x, first.y - last.y), 0.02f);
     EXPECT_EQ(Driver::realPlayer, nullptr);
+
+    std::array<sf::Vector2f, 8> placed;
+    for (int i = 0; i < 8; i++) placed[i] = drivers[i]->position;
+    seconds(3.0f);
+    for (int i = 0; i < 8; i++) {
+        const sf::Vector2f moved = drivers[i]->position - placed[i];
+        EXPECT_GT(std::hypot(moved.x, moved.y), 0.05f) << "kart " << i << " drives off";
+    }
 }
 
 TEST_F(RaceDemoTest, TheCameraSwitchesAtOnceThenEveryEightSecondsToAnotherKart) {
@@ -258,8 +276,10 @@ TEST_F(RaceDemoTest, AnOrdinaryKeyFadesTheDemoOutAndASecondKeyDoesNotStartTheFad
     steps(20);
     const sf::Time fading = demo->getFadeTime();
     press(sf::Keyboard::Escape);
-    demo->handleEvent(padPress(0, 1));
     EXPECT_EQ(demo->getFadeTime(), fading);
+    steps(1);
+    demo->handleEvent(padPress(0, 1));
+    EXPECT_EQ(demo->getFadeTime(), fading + STEP);
     EXPECT_FALSE(demo->isPopped());
     // Half a second after the first key the demo and the title beneath it go.
     while (!demo->isPopped() && demo->getFadeTime() < StateRaceDemo::FADE_TIME + STEP) {
@@ -420,6 +440,7 @@ class RaceDemoFlowTest : public ::testing::Test {
         audiotest::recordingPath();
         dir = audiotest::makeTempDir("racedemo");
         Settings::setFilePath((dir / Settings::FILE_NAME).string());
+        Settings::setResolutionIndex(Settings::DEFAULT_RESOLUTION_INDEX);
         game = std::make_unique<Game>(256, 224, 60);
     }
     void TearDown() override {
