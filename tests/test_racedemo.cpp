@@ -21,6 +21,7 @@
 #include "input/input.h"
 #include "map/map.h"
 #include "map/questionpanel.h"
+#include "racegrid.h"
 #include "settings.h"
 #include "splash_support.h"
 #include "states/race.h"
@@ -140,6 +141,10 @@ TEST_F(RaceDemoTest, TheKartsStandAlongTheCourseEachFacingAlongTheGuidanceFieldA
     const sf::Vector2f first = drivers[0]->position, last = drivers[7]->position;
     EXPECT_GT(std::hypot(first.x - last.x, first.y - last.y), 0.02f);
     EXPECT_EQ(Driver::realPlayer, nullptr);
+    // The camera opens on the start line, looking up the course.
+    EXPECT_EQ(demo->getCamera()->position,
+              Map::getPlayerInitialPosition(1) * Map::PIXELS_TO_NORMALISED);
+    EXPECT_EQ(demo->getCamera()->posAngle, RaceGrid::START_ANGLE);
 
     std::array<sf::Vector2f, 8> placed;
     for (int i = 0; i < 8; i++) placed[i] = drivers[i]->position;
@@ -154,11 +159,18 @@ TEST_F(RaceDemoTest, TheCameraSwitchesAtOnceThenEveryEightSecondsToAnotherKart) 
     std::vector<sf::Time> switchTimes;
     int followed = demo->getTarget();
     EXPECT_EQ(followed, 0);
+    float settledDistance = -1.0f;
     for (int i = 0; i < 25 * 60; i++) {
         demo->fixedUpdate(STEP);
         if (demo->getTarget() != followed) {
             followed = demo->getTarget();
             switchTimes.push_back(StateRace::currentTime);
+        }
+        // Long after the last switch, just before the next one, the camera has caught up.
+        if (settledDistance < 0.0f && StateRace::currentTime > sf::seconds(23.5f)) {
+            const sf::Vector2f gap =
+                demo->getDrivers()[followed]->position - demo->getCamera()->position;
+            settledDistance = std::hypot(gap.x, gap.y);
         }
     }
     ASSERT_EQ(switchTimes.size(), 4u);
@@ -168,14 +180,9 @@ TEST_F(RaceDemoTest, TheCameraSwitchesAtOnceThenEveryEightSecondsToAnotherKart) 
         EXPECT_GT(gap, StateRaceDemo::TIME_BETWEEN_CAMERA_SWITCHES);
         EXPECT_LE(gap, StateRaceDemo::TIME_BETWEEN_CAMERA_SWITCHES + STEP * 2.0f);
     }
-
-    // The camera keeps near the kart it follows and looks at it.
-    const Driver& kart = *demo->getDrivers()[demo->getTarget()];
-    const Driver& camera = *demo->getCamera();
-    const sf::Vector2f towards = kart.position - camera.position;
-    EXPECT_LT(std::hypot(towards.x, towards.y), 3.0f * StateRaceDemo::CAMERA_DISTANCE);
-    const float off = std::remainder(camera.posAngle - std::atan2(towards.y, towards.x), 2.0f * PI);
-    EXPECT_LT(std::fabs(off), 0.2f);
+    // The camera keeps near the kart it follows, a little behind it as the kart drives on.
+    EXPECT_GT(settledDistance, 0.0f);
+    EXPECT_LT(settledDistance, 4.0f * StateRaceDemo::CAMERA_DISTANCE);
 }
 
 TEST_F(RaceDemoTest, AFixedCameraKeepsItsKartWhileTabStillSwitches) {
@@ -354,6 +361,31 @@ TEST(RaceDemoCamera, TheCameraTurnsTheShorterWayRound) {
         EXPECT_NEAR(StateRaceDemo::turnTowards(c.angle, c.goal, 0.1f), c.turned, 1e-5f)
             << c.angle << " towards " << c.goal;
     }
+}
+
+TEST(RaceDemoCamera, TheCameraClosesInOnItsPlaceBesideTheKartAndTurnsToLookAtIt) {
+    RaceRankingArray ranking{};
+    const auto make = [&ranking](const sf::Vector2f& position) {
+        std::shared_ptr<Driver> driver =
+            RaceGrid::makeCamera({0.0f, 0.0f}, VehicleProperties::GODMODE, &ranking);
+        driver->setPositionAndReset(position, RaceGrid::START_ANGLE);
+        return driver;
+    };
+    const std::shared_ptr<Driver> kart = make({0.5f, 0.5f});
+    const std::shared_ptr<Driver> camera = make({0.2f, 0.3f});
+    const float offset = PI / 2.0f;  // the camera's place is below the kart on the course
+    const sf::Vector2f place(0.5f, 0.5f + StateRaceDemo::CAMERA_DISTANCE);
+    StateRaceDemo::followKart(*camera, *kart, offset);
+    EXPECT_NEAR(camera->position.x, 0.2f + 0.03f * (place.x - 0.2f), 1e-6f);
+    EXPECT_NEAR(camera->position.y, 0.3f + 0.03f * (place.y - 0.3f), 1e-6f);
+    const float firstLook = std::atan2(0.5f - camera->position.y, 0.5f - camera->position.x);
+    EXPECT_NEAR(camera->posAngle, StateRaceDemo::turnTowards(-PI / 2.0f, firstLook, 0.1f), 1e-6f);
+
+    for (int i = 0; i < 600; i++) StateRaceDemo::followKart(*camera, *kart, offset);
+    EXPECT_NEAR(camera->position.x, place.x, 1e-4f);
+    EXPECT_NEAR(camera->position.y, place.y, 1e-4f);
+    // Looking up the course at the kart, whatever whole turns the angle took on the way.
+    EXPECT_NEAR(std::remainder(camera->posAngle + PI / 2.0f, 2.0f * PI), 0.0f, 1e-3f);
 }
 
 TEST(RaceDemoKeys, OnlyTheViewerKeysAreKeptForTheViewer) {

@@ -94,7 +94,8 @@ void StateRaceDemo::init() {
     VehicleProperties::setScaleFactor(DEMO_SPEED_SCALE, DEMO_PLAYER_MULTIPLIER);
     const sf::Vector2f start = Map::getPlayerInitialPosition(1) * Map::PIXELS_TO_NORMALISED;
     // The camera opens on the start line, facing up the course, and swoops to the first kart.
-    cameraDriver = RaceGrid::makeCamera(start, VehicleProperties::GODMODE, &cameraRanking);
+    cameraDriver = RaceGrid::makeCamera({0.0f, 0.0f}, VehicleProperties::GODMODE, &cameraRanking);
+    cameraDriver->setPositionAndReset(start, RaceGrid::START_ANGLE);
     scatterDrivers();
     picture = std::make_unique<RacePicture>(demoStyle(), nullptr, drivers, drivers);
 }
@@ -190,11 +191,14 @@ void StateRaceDemo::moveCamera() {
         camera.posAngle = followed.posAngle;
         return;
     }
+    followKart(camera, followed, cameraAngleOffset);
+}
+
+void StateRaceDemo::followKart(Driver& camera, const Driver& kart, float offsetAngle) {
     const sf::Vector2f place =
-        followed.position +
-        CAMERA_DISTANCE * sf::Vector2f(std::cos(cameraAngleOffset), std::sin(cameraAngleOffset));
+        kart.position + CAMERA_DISTANCE * sf::Vector2f(std::cos(offsetAngle), std::sin(offsetAngle));
     camera.position += CAMERA_FOLLOW_SHARE * (place - camera.position);
-    const sf::Vector2f towards = followed.position - camera.position;
+    const sf::Vector2f towards = kart.position - camera.position;
     camera.posAngle =
         turnTowards(camera.posAngle, std::atan2(towards.y, towards.x), CAMERA_TURN_SHARE);
 }

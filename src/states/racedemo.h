@@ -73,6 +73,10 @@ class StateRaceDemo : public State {
     // seconds on.
     void selectRandomTarget();
 
+    // One step of the camera outside the kart it follows: it closes a share of the way to its
+    // place, CAMERA_DISTANCE from the kart on the side offsetAngle points to, and turns a share
+    // of the way towards the kart.
+    static void followKart(Driver& camera, const Driver& kart, float offsetAngle);
     // The angle `share` of the way from `angle` to `goal`, the shorter way round.
     static float turnTowards(float angle, float goal, float share);
     // The black over the picture: fading in from black at the start, out to black once a key
