@@ -16,12 +16,18 @@ const std::array<const VehicleProperties*, RaceGrid::NUM_KARTS> RaceGrid::DRIVER
 
 std::shared_ptr<Driver> RaceGrid::makeDriver(int character, int slot, CCOption ccOption,
                                              RaceRankingArray* positions) {
+    return makeKart(character, FAR_VISIONS[ccOption][slot],
+                    static_cast<float>(ITEM_PROB_MODS[ccOption][slot]),
+                    IMPEDIMENTS[ccOption][slot], positions);
+}
+
+std::shared_ptr<Driver> RaceGrid::makeKart(int character, int farVision, float itemProbModifier,
+                                           int impediment, RaceRankingArray* positions) {
     return std::make_shared<Driver>(
         DRIVER_ASSET_NAMES[character].c_str(), sf::Vector2f(0.0f, 0.0f), VISUAL_RADIUS,
         HITBOX_RADIUS, 0.0f, Map::COURSE_SIZE, Map::COURSE_SIZE, character, START_ANGLE,
-        DriverControlType::DISABLED, *DRIVER_PROPERTIES[character], positions, true,
-        FAR_VISIONS[ccOption][slot], static_cast<float>(ITEM_PROB_MODS[ccOption][slot]),
-        IMPEDIMENTS[ccOption][slot]);
+        DriverControlType::DISABLED, *DRIVER_PROPERTIES[character], positions, true, farVision,
+        itemProbModifier, impediment);
 }
 
 void RaceGrid::placeOnGrid(RaceRankingArray& positions) {

@@ -28,6 +28,10 @@ class RaceGrid {
     // A kart of a character, in the strength slot given, ranked through `positions`.
     static std::shared_ptr<Driver> makeDriver(int character, int slot, CCOption ccOption,
                                               RaceRankingArray* positions);
+    // A kart of a character with the computer steering's parameters given outright (the demo's
+    // karts are all alike).
+    static std::shared_ptr<Driver> makeKart(int character, int farVision, float itemProbModifier,
+                                            int impediment, RaceRankingArray* positions);
     // Each kart of the ranking to its grid place (index 0 to place 1), facing up, reset.
     static void placeOnGrid(RaceRankingArray& positions);
 

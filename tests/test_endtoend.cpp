@@ -71,6 +71,16 @@ class Shot {
         forEach(box, [&](const sf::Color& c) { hits += colours.count(key(c)) != 0; });
         return hits;
     }
+    // Mean brightness of the box, 0 (black) to 1 (white).
+    float brightness(const Box& box) const {
+        double sum = 0.0;
+        int total = 0;
+        forEach(box, [&](const sf::Color& c) {
+            total++;
+            sum += (c.r + c.g + c.b) / (3.0 * 255.0);
+        });
+        return total ? static_cast<float>(sum / total) : 0.0f;
+    }
     float differs(const Shot& other, const Box& box) const {
         int changed = 0, total = 0;
         const unsigned s = scale();
@@ -97,6 +107,25 @@ class Shot {
     sf::Image image;
     bool loaded = false;
 };
+
+// Shell function for the scripts below (needs $window and $out): until the demo's letterbox
+// shows, black at the top with the race lit in the middle, a minute at most; then past its
+// fade in.
+const char* const WAIT_FOR_DEMO = R"SH(
+wait_for_demo() {
+  for i in $(seq 1 300); do
+    import -window "$window" "$out/demo_wait.png" 2>/dev/null || { sleep 0.2; continue; }
+    local m=$(( $(identify -format %w "$out/demo_wait.png") / 256 ))
+    local top=$(convert "$out/demo_wait.png" -crop $((256 * m))x$((10 * m))+0+0 +repage \
+                -colorspace Gray -format '%[fx:mean<0.01?1:0]' info:)
+    local middle=$(convert "$out/demo_wait.png" -crop $((256 * m))x$((90 * m))+0+$((40 * m)) \
+                   +repage -colorspace Gray -format '%[fx:mean>0.05?1:0]' info:)
+    [ "$top" = 1 ] && [ "$middle" = 1 ] && break
+    sleep 0.2
+  done
+  sleep 0.6
+}
+)SH";
 
 // Starts the game on the virtual display and waits for its window; then helpers for the steps.
 const char* const PRELUDE = R"SH(#!/bin/bash
@@ -452,7 +481,7 @@ TEST_F(EndToEnd, WholeRaceFromTheFlyOverThroughOnePauseToTheResults) {
 // commands given after the script's three arguments: key:NAME presses a key, down:NAME and
 // up:NAME hold and release one, sleep:SECONDS waits, shot:NAME takes a screenshot of the window,
 // refocus finds the window again (a new window scale makes a new window) and gives it the
-// focus, title waits until the title screen shows, ended waits up to ten seconds for the game to end by itself. A game still running at
+// focus, title waits until the title screen shows, demo until the demo race runs, ended waits up to ten seconds for the game to end by itself. A game still running at
 // the end is stopped.
 const char* const COMMANDS = R"(out="$3"; shift 3
 find_window() {
@@ -473,6 +502,7 @@ for command in "$@"; do
     shot:*) import -window "$window" "$out/${command#shot:}.png" ;;
     refocus) sleep 0.3; find_window ;;
     title) wait_for_title ;;
+    demo) wait_for_demo ;;
     ended)
       for i in $(seq 1 100); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
       kill -0 $game 2>/dev/null || touch "$out/ended" ;;
@@ -497,8 +527,8 @@ class SettingsEndToEnd : public ::testing::Test {
 
     // Runs the game on a virtual display of its own and carries out the commands.
     void drive(const std::vector<std::string>& commands) {
-        std::string script =
-            std::string(gamecopy::startAndWaitForWindow()) + gamecopy::WAIT_FOR_TITLE + COMMANDS;
+        std::string script = std::string(gamecopy::startAndWaitForWindow()) +
+                             gamecopy::WAIT_FOR_TITLE + WAIT_FOR_DEMO + COMMANDS;
         std::string arguments;
         for (const std::string& c : commands) arguments += " '" + c + "'";
         ASSERT_EQ(game->run(script, "1600x1200", arguments), 0)
@@ -583,6 +613,46 @@ TEST_F(SettingsEndToEnd, TheCircuitMenuShowsTheRecordsOfTheCircuitAtTheChosenCla
     EXPECT_LT(none.count(times, focused), at100.count(times, focused));
     EXPECT_GT(at150.differs(at100, times), 0.02f);
     EXPECT_LT(at150.differs(at100, labels), 0.001f);
+}
+
+// The title left alone hands over to the demo race: letterboxed, moving, with its texts. A
+// viewer key keeps it going and shows its message; any other key fades back to the title.
+TEST_F(SettingsEndToEnd, TheIdleTitleShowsTheDemoRaceUntilAKeyBringsTheTitleBack) {
+    drive({"title", "demo", "shot:demo1", "sleep:1", "shot:demo2", "key:Tab", "sleep:0.5",
+           "shot:switched", "key:Control_L", "sleep:0.3", "shot:message", "key:x", "sleep:0.25",
+           "shot:fading", "title", "shot:back"});
+    const Shot demo1 = shot("demo1"), demo2 = shot("demo2"), switched = shot("switched"),
+               message = shot("message"), fading = shot("fading"), back = shot("back");
+    ASSERT_TRUE(demo1.ok() && demo2.ok() && switched.ok() && message.ok() && fading.ok() &&
+                back.ok());
+
+    ColourSet scenery;
+    for (const std::string& circuit : CIRCUIT_ASSET_NAMES) {
+        for (const char* file : {"/sky_back.png", "/sky_front.png", "/base.png", "/edge.png"}) {
+            addColours(scenery, circuit + file);
+        }
+    }
+    const ColourSet black = {key(sf::Color::Black)};
+    const ColourSet credits = {key(Color::Default)};
+    const Box aboveTitle{0, 0, 256, 11}, belowTitle{0, 22, 256, 30}, race{0, 31, 256, 141},
+        belowRace{0, 143, 256, 155}, creditLines{40, 156, 256, 216};
+    for (const Shot* demo : {&demo1, &demo2, &switched, &message}) {
+        EXPECT_GT(demo->share(aboveTitle, black), 0.99f) << "black band at the top";
+        EXPECT_GT(demo->share(belowTitle, black), 0.99f);
+        EXPECT_GT(demo->share(belowRace, black), 0.99f) << "black band at the bottom";
+        EXPECT_GT(demo->share(race, scenery), 0.5f) << "the race between the bands";
+        EXPECT_GT(demo->count({58, 12, 100, 17}, credits), 20) << "the title";
+        EXPECT_GT(demo->count(creditLines, credits), 400) << "the credits";
+    }
+    EXPECT_GT(demo2.differs(demo1, race), 0.2f) << "the race moves";
+    EXPECT_EQ(demo2.differs(demo1, creditLines), 0.0f) << "the credits stay";
+    EXPECT_GT(message.count({30, 50, 226, 62}, {key(Color::MenuPrimary)}), 50)
+        << "fix camera > on";
+    EXPECT_LT(fading.brightness(race), 0.8f * demo2.brightness(race)) << "fading out";
+
+    ColourSet landscape;
+    addColours(landscape, "assets/menu/start/background.png", {246, 16, 512, 224});
+    EXPECT_GT(back.share({0, 110, 256, 224}, landscape), 0.6f) << "back at the title";
 }
 
 }  // namespace

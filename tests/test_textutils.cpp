@@ -113,6 +113,20 @@ TEST(TextUtils, ColourTintsOnlyTheMaskAndSetBUsesItsOwnGlyphs) {
     }
 }
 
+TEST(TextUtils, ASeeThroughColourFadesTheShadingAsWellAsTheFace) {
+    HudPictures pictures;
+    loadFixtureFont();
+    const int cell = getCharIndex('q');
+    const sf::Color opaqueShading = cellColor(hudfixture::FONT_A, cell);
+    const sf::Image half = writeOnImage("q", {40, 40}, 2.0f, sf::Color(255, 128, 0, 128), true,
+                                        Align::LEFT, VAlign::TOP);
+    EXPECT_NEAR(half.getPixel(43, 47).a, opaqueShading.a / 2, 2) << "shading half faded";
+    EXPECT_NEAR(half.getPixel(51, 47).a, 128, 2) << "face half faded";
+    const sf::Image gone = writeOnImage("q", {40, 40}, 2.0f, sf::Color(255, 128, 0, 0), true,
+                                        Align::LEFT, VAlign::TOP);
+    EXPECT_TRUE(isEmpty(gone, {40, 40, 16, 16}));
+}
+
 TEST(TextUtils, SpacesAdvanceWithoutDrawingAndEmptyTextDrawsNothing) {
     HudPictures pictures;
     loadFixtureFont();

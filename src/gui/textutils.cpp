@@ -88,6 +88,8 @@ void TextUtils::write(sf::RenderTarget& target, const std::string& text, sf::Vec
             sf::Sprite glyph(getChar(c, setA));
             glyph.setPosition(pen);
             glyph.setScale(scale, scale);
+            // A see-through colour fades the whole glyph, its shading as well as its face.
+            glyph.setColor(sf::Color(255, 255, 255, color.a));
             target.draw(glyph);
             glyph.setTexture(getCharAlpha(c, setA));
             glyph.setColor(color);

@@ -33,9 +33,10 @@ RacePicture::RacePicture(const Style& style, const std::shared_ptr<Driver>& play
 void RacePicture::draw(sf::RenderTarget& target, const std::shared_ptr<Driver>& camera,
                        const sf::Color& hudTint) {
     const float scale = static_cast<float>(target.getSize().x) / SPRITE_SCALE_WIDTH;
-    drawCourse(target, *camera);
+    const sf::RenderStates& states = sf::RenderStates::Default;
+    drawCourse(target, *camera, states);
     Cloudmarshal::drawShadow(target);
-    drawSprites(target, camera, scale);
+    drawSprites(target, camera, style.cameraIsPlayer ? player : nullptr, scale, states);
     if (style.particles) drawParticles(target);
     drawMinimap(target, scale);
     Cloudmarshal::draw(target);
@@ -43,20 +44,24 @@ void RacePicture::draw(sf::RenderTarget& target, const std::shared_ptr<Driver>& 
     if (style.endRanks) EndRanks::draw(target);
 }
 
-void RacePicture::drawCourse(sf::RenderTarget& target, const Driver& camera) {
+void RacePicture::drawView(sf::RenderTarget& target, const std::shared_ptr<Driver>& camera,
+                           const std::shared_ptr<Driver>& ownKart,
+                           const sf::RenderStates& states) {
+    const float scale = static_cast<float>(target.getSize().x) / SPRITE_SCALE_WIDTH;
+    drawCourse(target, *camera, states);
+    drawSprites(target, camera, ownKart, scale, states);
+}
+
+void RacePicture::drawCourse(sf::RenderTarget& target, const Driver& camera,
+                             const sf::RenderStates& states) {
     const sf::Vector2f size(target.getSize());
     Map::skyTextures(camera.posAngle, skyBackTexture, skyFrontTexture);
     Map::circuitTexture(camera.position, camera.posAngle, viewTexture, sf::Vector2u(0, 0));
-    // A new window size renders a new minimap.
-    if (minimapStale || minimapTexture.getSize() != Map::instance.assetMinimap.getSize()) {
-        Map::mapTexture(minimapTexture);
-        minimapStale = false;
-    }
-    drawSkyLayer(target, skyBackSprite, skyBackTexture);
-    drawSkyLayer(target, skyFrontSprite, skyFrontTexture);
+    drawSkyLayer(target, skyBackSprite, skyBackTexture, states);
+    drawSkyLayer(target, skyFrontSprite, skyFrontTexture, states);
     viewSprite.setTexture(viewTexture, true);
     viewSprite.setPosition(0.0f, size.y * COURSE_VIEW_TOP);
-    target.draw(viewSprite);
+    target.draw(viewSprite, states);
 }
 
 void RacePicture::drawSkyLayer(sf::RenderTarget& target, sf::Sprite& layer,
@@ -69,18 +74,19 @@ void RacePicture::drawSkyLayer(sf::RenderTarget& target, sf::Sprite& layer,
 }
 
 void RacePicture::drawSprites(sf::RenderTarget& target, const std::shared_ptr<Driver>& camera,
-                              float scale) {
+                              const std::shared_ptr<Driver>& ownKart, float scale,
+                              const sf::RenderStates& states) {
     drawables.clear();
     Map::getWallDrawables(target, camera, scale, drawables);
     if (style.itemSprites) Map::getItemDrawables(target, camera, scale, drawables);
     Map::getDriverDrawables(target, camera, drivers, scale, drawables);
-    if (style.cameraIsPlayer) player->getDrawables(target, scale, drawables, true);
+    if (ownKart) ownKart->getDrawables(target, scale, drawables, true);
     // Farthest first; shadows carry keys beyond every sprite and go down before them all.
     std::sort(drawables.begin(), drawables.end(),
               [](const std::pair<float, sf::Sprite*>& a, const std::pair<float, sf::Sprite*>& b) {
                   return a.first > b.first;
               });
-    for (const auto& drawable : drawables) target.draw(*drawable.second);
+    for (const auto& drawable : drawables) target.draw(*drawable.second, states);
 }
 
 void RacePicture::drawParticles(sf::RenderTarget& target) {
@@ -100,6 +106,11 @@ float RacePicture::iconAngle(const Driver& driver) const {
 
 void RacePicture::drawMinimap(sf::RenderTarget& target, float scale) {
     const sf::Vector2f size(target.getSize());
+    // A new window size renders a new minimap.
+    if (minimapStale || minimapTexture.getSize() != Map::instance.assetMinimap.getSize()) {
+        Map::mapTexture(minimapTexture);
+        minimapStale = false;
+    }
     minimapSprite.setTexture(minimapTexture, true);
     minimapSprite.setPosition(0.0f, size.y * MINIMAP_TOP);
     target.draw(minimapSprite);

@@ -47,6 +47,13 @@ class RacePicture {
     void draw(sf::RenderTarget& target, const std::shared_ptr<Driver>& camera,
               const sf::Color& hudTint);
 
+    // The part of the picture above the minimap alone, for screens that show only that: the sky
+    // and the course seen from the camera kart and every sprite standing on it, all placed
+    // through `states` (the demo moves it down between its black bands). ownKart, when given, is
+    // the kart the camera rides in, drawn as the race draws the player's own kart.
+    void drawView(sf::RenderTarget& target, const std::shared_ptr<Driver>& camera,
+                  const std::shared_ptr<Driver>& ownKart, const sf::RenderStates& states);
+
     // A floor object changed its look: the minimap is fetched again at the next draw.
     void minimapChanged() { minimapStale = true; }
 
@@ -57,8 +64,10 @@ class RacePicture {
                              const sf::RenderStates& states = sf::RenderStates::Default);
 
    private:
-    void drawCourse(sf::RenderTarget& target, const Driver& camera);
-    void drawSprites(sf::RenderTarget& target, const std::shared_ptr<Driver>& camera, float scale);
+    void drawCourse(sf::RenderTarget& target, const Driver& camera, const sf::RenderStates& states);
+    void drawSprites(sf::RenderTarget& target, const std::shared_ptr<Driver>& camera,
+                     const std::shared_ptr<Driver>& ownKart, float scale,
+                     const sf::RenderStates& states);
     void drawParticles(sf::RenderTarget& target);
     void drawMinimap(sf::RenderTarget& target, float scale);
     float iconAngle(const Driver& driver) const;

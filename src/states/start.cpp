@@ -22,6 +22,7 @@
 #include "racegrid.h"
 #include "records.h"
 #include "states/racemanager.h"
+#include "states/racedemo.h"
 #include "states/startmenulayout.h"
 
 sf::Texture StateStart::assetBackground;
@@ -176,10 +177,15 @@ bool StateStart::update(const sf::Time& deltaTime) {
 
 void StateStart::playSound(SFX sfx) { Audio::play(sfx, false); }
 
-// The attract-mode demo does not exist yet: the title stays up however long it waits.
-bool StateStart::isDemoAvailable() const { return false; }
+bool StateStart::isDemoAvailable() const { return true; }
 
-void StateStart::startDemo() {}
+void StateStart::startDemo() {
+    // The loading thread has set its flag; joined, it no longer touches the guidance field.
+    waitForBackgroundLoad();
+    auto demo = std::make_shared<StateRaceDemo>(game);
+    demo->init();
+    game.pushState(demo);
+}
 
 void StateStart::launchSeries(RaceMode raceMode, CCOption ccOption, RaceCircuit circuit) {
     waitForBackgroundLoad();
