@@ -42,10 +42,10 @@ TEST(StartMenuLayout, TextsAndPanelsFallOnTheirNativePixelsAtScaleOne) {
     // The last controls line's key and pad button, and the settings value box centre.
     expectPoint(native(L::ABS_CONTROLS + L::REL_CONTROL0 + 15.0f * L::REL_CONTROLDY +
                        L::REL_CONTROLDX),
-                106, 170);
+                108, 170);
     expectPoint(native(L::ABS_CONTROLS + L::REL_CONTROL0 + 15.0f * L::REL_CONTROLDY +
                        L::REL_CONTROL_PAD_DX),
-                184, 170);
+                188, 170);
     // The circuit records' second line, and where its time ends.
     expectPoint(native(L::ABS_CIRCUIT_RECORDS + L::REL_RECORD0 + L::REL_RECORDDY), 50, 207);
     expectPoint(native(L::ABS_CIRCUIT_RECORDS + L::REL_RECORD_TIME_END), 208, 192);

@@ -46,7 +46,7 @@ const std::array<const char*, StartMenu::SETTINGS_LINES> SETTING_TEXTS = {
     "music volume", "sfx volume", "resolution"};
 const char* const VALUE_BOX = "<        >";
 // The controls menu's hint while it waits for the new key or pad button.
-const char* const WAITING_HINT = "key or button; stick cancels";
+const char* const WAITING_HINT = "key or pad (stick cancels)";
 
 // The preview camera stands between these two grid places, just behind the last karts.
 constexpr int PREVIEW_GRID_PLACE_A = 10;

@@ -54,9 +54,10 @@ class StartMenuLayout {
         ABS_CONTROLS + sf::Vector2f(124.0f / 256.0f, 100.0f / 224.0f);
     static inline const sf::Vector2f REL_CONTROL0{8.0f / 256.0f, 8.0f / 224.0f};
     // From the action's column to the key's (the longest action name takes 90 pixels) and to
-    // the pad button's (the longest key name 72).
-    static inline const sf::Vector2f REL_CONTROLDX{94.0f / 256.0f, 0.0f};
-    static inline const sf::Vector2f REL_CONTROL_PAD_DX{172.0f / 256.0f, 0.0f};
+    // the pad button's (the longest key name 72); the longest short pad name (63) ends inside
+    // the panel's edge.
+    static inline const sf::Vector2f REL_CONTROLDX{96.0f / 256.0f, 0.0f};
+    static inline const sf::Vector2f REL_CONTROL_PAD_DX{176.0f / 256.0f, 0.0f};
     static inline const sf::Vector2f REL_CONTROLDY{0.0f, 10.0f / 224.0f};
     // The line under the bindings that says how to change one.
     static inline const sf::Vector2f REL_CONTROL_HINT{8.0f / 256.0f, 182.0f / 224.0f};
