@@ -289,19 +289,31 @@ TEST(FullscreenEndToEnd, F11MidRaceFillsTheScreenWithTheRaceAtFourTimesAndAltEnt
     }
     if (!fs::exists("rallora")) GTEST_SKIP() << "the game binary is not in the working folder";
     const gamecopy::GameCopy copy("fullscreen", true);
-    const std::string script = std::string(gamecopy::startAndWaitForWindow()) + R"(
+    const std::string script = std::string(gamecopy::startAndWaitForWindow()) +
+                               gamecopy::WAIT_FOR_TITLE + gamecopy::INTO_A_VERSUS_RACE + R"(
 xdotool windowfocus --sync "$window" 2>/dev/null
-# Two seconds of splash, then the race.
-sleep 4
+into_a_versus_race
+# Past the fly-over, into the race.
+xdotool key Return
+sleep 3
+# The window is made anew on each switch: wait (ten seconds at most, the machine may be busy)
+# until the game's window has the width given, then a little for its first pictures.
+wait_for_window_width() {
+  for i in $(seq 1 100); do
+    window=$(xdotool search --name '^Rallora$' 2>/dev/null | head -1)
+    width=$(xdotool getwindowgeometry "$window" 2>/dev/null | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
+    [ "$width" = "$1" ] && break
+    sleep 0.1
+  done
+  sleep 1
+}
 xdotool key F11
-sleep 2
-window=$(xdotool search --name '^Rallora$' | head -1)
+wait_for_window_width 1920
 xdotool windowfocus --sync "$window" 2>/dev/null
 sleep 0.5
 import -window root "$3/full.png"
 xdotool key alt+Return
-sleep 2
-window=$(xdotool search --name '^Rallora$' | head -1)
+wait_for_window_width 768
 import -window "$window" "$3/windowed.png"
 kill $game
 wait $game 2>/dev/null

@@ -2,7 +2,7 @@
 // sequence, the race and the race end, with the player's kart driven by the computer steering,
 // and the standings; then the ceremony. The game runs on chosen clock readings, much faster
 // than real time. The final standings must be the points of each race's finishing order added
-// up, ties in their earlier order.
+// up, ties in their earlier order; the ceremony then ends the series and the title comes back.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -115,6 +115,13 @@ TEST_F(GrandPrix, AWholeGrandPrixThroughTheRealStatesEndsWithThePointsOfEachFini
     EXPECT_EQ(series::standingsOf(manager->getStandings()), series::expectedStandings(finishes));
     // The computer drives the player's kart as well as the others: it finishes some races.
     EXPECT_GT(recordsSet, 0);
+
+    // The ceremony runs its course by itself; then the series goes and takes the title it came
+    // from along, leaving the bottom state on top, which brings a fresh title on its next step.
+    const sf::Time ceremonyLimit = clock + StateCongratulations::TIME_WAIT + sf::seconds(5.0f);
+    while (game->getStackSize() >= titleStack && clock < ceremonyLimit) frame(FRAME);
+    EXPECT_EQ(game->getStackSize(), titleStack - 1) << "the ceremony did not end the series";
+    EXPECT_EQ(top(), "InitLoad");
 }
 
 }  // namespace
