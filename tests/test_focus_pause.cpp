@@ -60,6 +60,16 @@ class FocusPauseTest : public RaceFlowTest {
     }
 
    protected:
+    // The window's focus goes to another window, and the window says so.
+    void loseFocus() {
+        Input::useTestKeyboard(Input::TestKeyboard{{}, false});
+        game->deliverEvent(focusEvent(sf::Event::LostFocus));
+    }
+    void regainFocus() {
+        Input::useTestKeyboard(Input::TestKeyboard{{}, true});
+        game->deliverEvent(focusEvent(sf::Event::GainedFocus));
+    }
+
     bool pauseOnFocusLoss = true;
 };
 
@@ -79,10 +89,12 @@ TEST_F(FocusPauseTest, LosingTheFocusPausesTheStartTheRaceAndTheResultsWhenThePr
             ASSERT_EQ(game->getTopState()->string(), screen.state);
             const std::size_t underPause = game->getStackSize();
 
-            // Getting the focus back is no reason to pause.
-            game->deliverEvent(focusEvent(sf::Event::GainedFocus));
-            EXPECT_EQ(game->getStackSize(), underPause);
+            // Getting the focus back is no reason to pause, nor is the focus loss of a window
+            // replaced by a new one that has the focus already (a switch to full screen).
+            regainFocus();
             game->deliverEvent(focusEvent(sf::Event::LostFocus));
+            EXPECT_EQ(game->getStackSize(), underPause);
+            loseFocus();
             if (preference) {
                 ASSERT_EQ(game->getTopState()->string(), "RacePause");
                 EXPECT_EQ(game->getStackSize(), underPause + 1);
@@ -90,6 +102,7 @@ TEST_F(FocusPauseTest, LosingTheFocusPausesTheStartTheRaceAndTheResultsWhenThePr
                 EXPECT_EQ(game->getTopState()->string(), screen.state);
                 EXPECT_EQ(game->getStackSize(), underPause);
             }
+            regainFocus();
             game->popStatesUntil(static_cast<unsigned int>(baseStack));
             frame(sf::Time::Zero);
         }
@@ -99,12 +112,12 @@ TEST_F(FocusPauseTest, LosingTheFocusPausesTheStartTheRaceAndTheResultsWhenThePr
 TEST_F(FocusPauseTest, FocusLostAgainOverThePauseMenuOpensNoSecondOne) {
     Preferences::setPauseOnFocusLoss(true);
     pushRace();
-    game->deliverEvent(focusEvent(sf::Event::LostFocus));
+    loseFocus();
     ASSERT_EQ(game->getTopState()->string(), "RacePause");
     const std::size_t paused = game->getStackSize();
     frame(STEP);
-    game->deliverEvent(focusEvent(sf::Event::GainedFocus));
-    game->deliverEvent(focusEvent(sf::Event::LostFocus));
+    regainFocus();
+    loseFocus();
     frame(STEP);
     EXPECT_EQ(game->getStackSize(), paused);
     EXPECT_EQ(game->getTopState()->string(), "RacePause");
