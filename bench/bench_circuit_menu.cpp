@@ -40,6 +40,11 @@ void BM_CircuitMenuMove(benchmark::State& state) {
     const Game& game = gameAtScale(static_cast<int>(state.range(1)));
     const sf::Vector2u window = game.getWindow().getSize();
     sf::Texture preview;
+    // The menu keeps its preview texture and the course view's buffers from one move to the
+    // next: one untimed move first, so that a single slow run at a large scale does not report
+    // the first allocation of those as the cost of every move.
+    Map::loadCourse(CIRCUIT_ASSET_NAMES[circuit]);
+    StateStart::renderPreview(window, preview);
     for (auto _ : state) {
         Map::loadCourse(CIRCUIT_ASSET_NAMES[circuit]);
         StateStart::renderPreview(window, preview);

@@ -346,8 +346,8 @@ void Map::skyTextures(float heading, sf::Texture& back, sf::Texture& front) {
 }
 
 void Map::updateMinimap() {
-    instance.assetMinimap = Mode7::render(instance.assetCourse, instance.assetEdges,
-                                          Mode7::minimapCamera(), Mode7::minimapSize(windowSize()));
+    Mode7::render(instance.assetCourse, instance.assetEdges, Mode7::minimapCamera(),
+                  Mode7::minimapSize(windowSize()), instance.minimapPixels, instance.assetMinimap);
 }
 
 void Map::mapTexture(sf::Texture& texture) { CourseView::upload(instance.assetMinimap, texture); }

@@ -68,6 +68,7 @@ class Map {
     sf::FloatRect startArea;
     int aiFarVision = 0;
     CourseView courseView;  // the race view's and the sky's buffers, kept from frame to frame
+    Mode7::Pixels minimapPixels;  // kept between renders: no fresh buffer for every course load
 
     static Map instance;
 

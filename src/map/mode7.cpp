@@ -411,14 +411,19 @@ void Mode7::render(const sf::Image& course, const sf::Image& edges, const Camera
 sf::Image Mode7::render(const sf::Image& course, const sf::Image& edges, const Camera& camera,
                         const sf::Vector2u& size) {
     Pixels pixels;
-    render(course, edges, camera, size, pixels);
     sf::Image image;
+    render(course, edges, camera, size, pixels, image);
+    return image;
+}
+
+void Mode7::render(const sf::Image& course, const sf::Image& edges, const Camera& camera,
+                   const sf::Vector2u& size, Pixels& pixels, sf::Image& image) {
+    render(course, edges, camera, size, pixels);
     if (pixels.empty()) {
         image.create(size.x, size.y);
     } else {
         image.create(size.x, size.y, reinterpret_cast<const sf::Uint8*>(pixels.data()));
     }
-    return image;
 }
 
 Mode7::Camera Mode7::raceCamera(const sf::Vector2f& position, float heading) {

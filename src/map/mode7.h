@@ -92,6 +92,10 @@ class Mode7 {
     // The same into a new image.
     static sf::Image render(const sf::Image& course, const sf::Image& edges, const Camera& camera,
                             const sf::Vector2u& size);
+    // The same into `image`, through `pixels`: a caller that renders again and again keeps both,
+    // so that no large buffer is allocated and cleared for every picture.
+    static void render(const sf::Image& course, const sf::Image& edges, const Camera& camera,
+                       const sf::Vector2u& size, Pixels& pixels, sf::Image& image);
 
     // Whether the processor runs the VECTOR core (otherwise render() falls back to SCALAR).
     static bool vectorCoreAvailable();
