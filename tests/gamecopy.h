@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -20,6 +21,28 @@ namespace fs = std::filesystem;
 
 inline bool toolAvailable(const std::string& tool) {
     return std::system(("command -v " + tool + " > /dev/null 2>&1").c_str()) == 0;
+}
+
+// On a busy machine two virtual displays started at the same moment now and then end up with
+// one number, and the game then cannot open its display at all. Such a run says nothing about
+// the game: runs the attempt (a script that starts the game on a display found anew, its output
+// in `gameLog`) again, twice at most, while it fails and the game's log says so.
+inline int retriedWithoutDisplay(const std::function<int()>& attempt, const fs::path& gameLog) {
+    constexpr int RETRIES = 2;
+    // What the window library says when the display cannot be opened.
+    const std::string noDisplay = "Failed to open X11 display";
+    const auto saysNoDisplay = [&] {
+        std::ifstream in(gameLog, std::ios::binary);
+        const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return log.find(noDisplay) != std::string::npos;
+    };
+    fs::remove(gameLog);
+    int status = attempt();
+    for (int retry = 0; retry < RETRIES && status != 0 && saysNoDisplay(); retry++) {
+        fs::remove(gameLog);
+        status = attempt();
+    }
+    return status;
 }
 
 class GameCopy {
@@ -64,6 +87,19 @@ class GameCopy {
         std::ofstream(root / "run.sh") << "#!/bin/bash\nexport ALSOFT_CONF='"
                                        << (root / "alsoft.conf").string() << "'\n"
                                        << script;
+        const auto once = [&] { return runOnce(screen, moreArguments); };
+        return screen.empty() ? once() : retriedWithoutDisplay(once, root / "game.log");
+    }
+
+    std::string read(const std::string& file) const {
+        std::ifstream in(root / file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    fs::path root, gameFolder, program, elsewhere;
+
+   private:
+    int runOnce(const std::string& screen, const std::string& moreArguments) const {
         const std::string arguments = "'" + program.string() + "' '" + elsewhere.string() +
                                       "' '" + root.string() + "'" + moreArguments;
         const std::string display =
@@ -75,13 +111,6 @@ class GameCopy {
                 .c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-
-    std::string read(const std::string& file) const {
-        std::ifstream in(root / file, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
-
-    fs::path root, gameFolder, program, elsewhere;
 };
 
 // The script lines that start the game from $2 with its output in $3/game.log and wait for its

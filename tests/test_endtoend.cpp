@@ -282,13 +282,16 @@ class EndToEnd : public ::testing::Test {
     // the keyboard focus); true when the script ran to its end.
     bool play(const char* steps, int timeoutSeconds) {
         std::ofstream(out / "run.sh") << PRELUDE << gamecopy::WAIT_FOR_TITLE << steps;
-        const std::string command = "timeout " + std::to_string(timeoutSeconds) +
-                                    " xvfb-run -a -n " +
-                                    std::to_string(gamecopy::GameCopy::firstDisplay()) +
-                                    " -s '-screen 0 1280x1024x24' bash '" +
-                                    (out / "run.sh").string() + "' '" +
-                                    fs::current_path().string() + "' '" + out.string() + "'";
-        return std::system(command.c_str()) == 0;
+        const auto once = [&] {
+            const std::string command = "timeout " + std::to_string(timeoutSeconds) +
+                                        " xvfb-run -a -n " +
+                                        std::to_string(gamecopy::GameCopy::firstDisplay()) +
+                                        " -s '-screen 0 1280x1024x24' bash '" +
+                                        (out / "run.sh").string() + "' '" +
+                                        fs::current_path().string() + "' '" + out.string() + "'";
+            return std::system(command.c_str());
+        };
+        return gamecopy::retriedWithoutDisplay(once, out / "game.log") == 0;
     }
 
     void TearDown() override {
