@@ -7,6 +7,7 @@
 #include "ai/gradientdescent.h"
 #include "entities/collisionhashmap.h"
 #include "input/input.h"
+#include "laptimes.h"
 #include "map/map.h"
 #include "racegrid.h"
 #include "states/initload.h"
@@ -138,11 +139,7 @@ void HeadlessRace::recordProgress() {
         if (result.finished) continue;
         // Lap k is complete when the kart first starts lap k + 1.
         const int lapsDone = std::min(driver->maxLapSoFar - 1, lapsToRun);
-        while (static_cast<int>(result.lapTimes.size()) < lapsDone) {
-            sf::Time previous = sf::Time::Zero;
-            for (const sf::Time& lap : result.lapTimes) previous += lap;
-            result.lapTimes.push_back(now - previous);
-        }
+        LapTimes::addCompletedLaps(result.lapTimes, lapsDone, now);
         if (driver->laps > lapsToRun) {
             result.finished = true;
             result.finishTime = now;

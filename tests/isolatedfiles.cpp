@@ -1,10 +1,14 @@
 // Every test process keeps the preferences and records it reads and writes in a folder of its
 // own: a player's files in build/ never change what a test sees (a full-screen preference would
 // turn every test window into a full screen), and tests running side by side never share one.
+// Those files start with the pause on focus loss switched off: the windows of tests running side
+// by side on one virtual display take each other's focus, and a race that paused itself would
+// stall its test. The tests of that pause switch it on themselves.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "preferences.h"
@@ -21,6 +25,10 @@ class IsolatedFiles : public ::testing::Environment {
               ("rallora-files-" + std::to_string(static_cast<long>(::getpid())));
         fs::create_directories(dir);
         Preferences::setFilePath((dir / Preferences::FILE_NAME).string());
+        std::ofstream(dir / Preferences::FILE_NAME)
+            << Preferences::HEADER << "\n"
+            << Preferences::PAUSE_ON_FOCUS_LOSS << "=" << Preferences::OFF << "\n";
+        Preferences::setPauseOnFocusLoss(false);
         Records::setFilePath((dir / Records::FILE_NAME).string());
     }
     void TearDown() override {

@@ -19,6 +19,7 @@
 
 #include "definitions.h"
 #include "gamecopy.h"
+#include "records.h"
 
 namespace {
 
@@ -581,6 +582,40 @@ TEST_F(SettingsEndToEnd, SettingsChangedInTheMenuActAtOnceAndAreSavedWhenTheExit
     EXPECT_NE(saved.find("\nmusic_volume=55\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("\nsfx_volume=50\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("\nresolution=4\n"), std::string::npos) << saved;
+}
+
+// The circuit menu shows the highlighted circuit's records at the chosen class under the
+// circuits, from the records file beside the game.
+TEST_F(SettingsEndToEnd, TheCircuitMenuShowsTheRecordsOfTheCircuitAtTheChosenClass) {
+    std::ofstream(game->gameFolder / Records::FILE_NAME)
+        << Records::HEADER << "\n"
+        << "maple_meadows_1 100cc race=83466640 lap=16033320\n"
+        << "maple_meadows_1 150cc race=71250000 lap=13500000\n";
+    // Versus at 100 cc on the first circuit, the second circuit, then back and on at 150 cc.
+    drive({"title", "key:Return", "sleep:1", "key:Down", "key:Return", "sleep:1", "key:Down",
+           "key:Return", "sleep:1.2", "shot:records_100", "key:Down", "sleep:0.5",
+           "shot:records_none", "key:Escape", "sleep:1", "key:Down", "key:Down", "key:Return",
+           "sleep:1.2", "shot:records_150"});
+    const Shot at100 = shot("records_100"), none = shot("records_none"), at150 = shot("records_150");
+    ASSERT_TRUE(at100.ok() && none.ok() && at150.ok());
+
+    const ColourSet black = {key(sf::Color::Black)};
+    const ColourSet focused = {key(Color::MenuPrimaryOnFocus)};
+    const ColourSet heading = {key(Color::MenuSecondary)};
+    const Box panel{44, 194, 212, 218}, labels{50, 197, 130, 215}, times{134, 197, 208, 215};
+    for (const Shot* s : {&at100, &none, &at150}) {
+        EXPECT_GT(s->share(panel, black), 0.5f) << "records panel";
+        EXPECT_GT(s->count(labels, heading), 150) << "best race, best lap";
+        EXPECT_GT(s->count({50, 124, 200, 132}, focused) + s->count({50, 136, 200, 144}, focused),
+                  100)
+            << "the circuit lines above, uncovered";
+    }
+    EXPECT_GT(at100.count(times, focused), 200) << "two times";
+    // Another circuit has no records yet; another class has its own.
+    EXPECT_GT(none.differs(at100, times), 0.05f);
+    EXPECT_LT(none.count(times, focused), at100.count(times, focused));
+    EXPECT_GT(at150.differs(at100, times), 0.02f);
+    EXPECT_LT(at150.differs(at100, labels), 0.001f);
 }
 
 // The title left alone hands over to the demo race: letterboxed, moving, with its texts. A

@@ -327,6 +327,15 @@ exit 0
     // The race four times its native size, centred, black all around.
     EXPECT_EQ(full.getSize(), sf::Vector2u(1920, 1080));
     EXPECT_EQ(pictureBounds(full), sf::IntRect(448, 92, 1024, 896));
+    // The switch made a new window, whose old one lost the focus: that is no reason to pause,
+    // so the pause's "give up?" (black letters, native 70,24 to 186,40) is not over the race.
+    int black = 0;
+    for (unsigned int y = 92 + 24 * 4; y < 92 + 40 * 4; y++) {
+        for (unsigned int x = 448 + 70 * 4; x < 448 + 186 * 4; x++) {
+            black += full.getPixel(x, y) == sf::Color::Black;
+        }
+    }
+    EXPECT_LT(black, 500) << "the pause menu opened";
     // Back in a window of the settings' scale, drawn to its edges.
     EXPECT_EQ(windowed.getSize(), sf::Vector2u(768, 672));
     EXPECT_EQ(pictureBounds(windowed), sf::IntRect(0, 0, 768, 672));

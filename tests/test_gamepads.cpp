@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "input/input.h"
@@ -288,6 +289,27 @@ TEST_F(GamepadTest, PadPulledOutReleasesWhatItHeldAndAnotherPadTakesOver) {
     setButton(3, 0, true);
     EXPECT_TRUE(Input::held(Key::ACCELERATE));
     EXPECT_EQ(actionsOf(connectEvent(sf::Event::JoystickConnected, 3)), std::vector<Key>{});
+}
+
+TEST(PadLayoutTest, ShortNamesFitTheControlsColumnAndTellEveryButtonApart) {
+    std::vector<PadButton> buttons{B::NONE};
+    for (int b = static_cast<int>(B::SOUTH); b <= static_cast<int>(B::R_STICK); b++) {
+        buttons.push_back(static_cast<B>(b));
+    }
+    for (unsigned int n = 0; n < sf::Joystick::ButtonCount; n++) {
+        buttons.push_back(static_cast<B>(static_cast<int>(B::RAW_BUTTON) + static_cast<int>(n)));
+    }
+    std::vector<std::string> seen;
+    for (const PadButton button : buttons) {
+        const std::string name = PadLayout::shortName(button);
+        SCOPED_TRACE(PadLayout::name(button));
+        EXPECT_LE(name.size(), PadLayout::SHORT_NAME_LENGTH);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), name), 0) << name;
+        seen.push_back(name);
+    }
+    EXPECT_EQ(PadLayout::shortName(B::SOUTH), "south");
+    EXPECT_EQ(PadLayout::shortName(B::L_SHOULDER), "l shldr");
+    EXPECT_EQ(PadLayout::shortName(static_cast<B>(114)), "btn 14");
 }
 
 TEST_F(GamepadTest, RebindingTakesTheButtonByItsPlaceOnThePadThatPressedIt) {

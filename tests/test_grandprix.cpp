@@ -9,9 +9,11 @@
 
 #include "capture_support.h"
 #include "map/map.h"
+#include "records.h"
 #include "series_support.h"
 #include "states/congratulations.h"
 #include "states/race.h"
+#include "states/raceend.h"
 
 namespace {
 
@@ -23,11 +25,17 @@ class GrandPrix : public series::SeriesTest {};
 const sf::Time FRAME = sf::milliseconds(500);
 // No race of the series takes this long, even with the slowest karts.
 const sf::Time RACE_LIMIT = sf::seconds(600.0f);
+// The results are photographed this far in, with the finishers lined up.
+const sf::Time RESULTS_SHOT = sf::seconds(4.0f);
 
 TEST_F(GrandPrix, AWholeGrandPrixThroughTheRealStatesEndsWithThePointsOfEachFinish) {
     StateRaceManager::setComputerSteersPlayer(true);
+    Records::clear();
     auto manager = startSeries(GRAND_PRIX, CC_150, MAPLE_MEADOWS_1);
     capture::ShotFolder shots("grandprix");
+    std::shared_ptr<StateRaceEnd> results;
+    int recordsSet = 0;
+    bool resultsShot = false;
 
     std::vector<Order> finishes;
     std::vector<std::string> coursesRaced;
@@ -53,7 +61,26 @@ TEST_F(GrandPrix, AWholeGrandPrixThroughTheRealStatesEndsWithThePointsOfEachFini
                 EXPECT_EQ(grid, expectedGrid) << "race " << finishes.size() + 1;
             }
             gridChecked = true;
+        } else if (screen == "RaceEnd") {
+            results = std::dynamic_pointer_cast<StateRaceEnd>(game->getTopState());
+            if (finishes.empty() && !resultsShot && results->getElapsed() >= RESULTS_SHOT) {
+                game->getCanvas().getTexture().copyToImage().saveToFile(shots.file("results_race1"));
+                resultsShot = true;
+            }
         } else if (screen == "GPStandings") {
+            // A finish on a circuit without records sets both, and the results said so; a
+            // player stopped in last place has no race time to record.
+            const RaceCircuit circuit = static_cast<RaceCircuit>(finishes.size());
+            const Records::Best best = Records::best(circuit, CC_150);
+            if (results && results->getRecordPanel()) {
+                EXPECT_TRUE(results->getRecordPanel()->showsNewRecord());
+                EXPECT_GT(best.lap, sf::Time::Zero);
+                EXPECT_LE(best.lap * static_cast<sf::Int64>(RaceStep::RACE_LAPS), best.race);
+                recordsSet++;
+            } else {
+                EXPECT_EQ(best, Records::Best{}) << "race " << finishes.size() + 1;
+            }
+            results.reset();
             // The race is over: the ranking holds its finishing order.
             finishes.push_back(series::charactersOf(manager->getPositions()));
             expectedGrid = finishes.back();
@@ -86,6 +113,8 @@ TEST_F(GrandPrix, AWholeGrandPrixThroughTheRealStatesEndsWithThePointsOfEachFini
     for (int race = 1; race < NUM_CIRCUITS; race++) racesReordered += finishes[race] != finishes[race - 1];
     EXPECT_GT(racesReordered, 0);
     EXPECT_EQ(series::standingsOf(manager->getStandings()), series::expectedStandings(finishes));
+    // The computer drives the player's kart as well as the others: it finishes some races.
+    EXPECT_GT(recordsSet, 0);
 
     // The ceremony runs its course by itself; then the series goes and takes the title it came
     // from along, leaving the bottom state on top, which brings a fresh title on its next step.

@@ -4,7 +4,9 @@
 #include <memory>
 #include <vector>
 
+#include "laptimes.h"
 #include "raceflow_fixture.h"
+#include "records.h"
 #include "states/race.h"
 #include "states/raceend.h"
 #include "states/racepause.h"
@@ -135,6 +137,82 @@ TEST_F(RaceEndTest, PauseOverTheResultsThenNoResumesWithTheRemainingTime) {
     }
     EXPECT_GE(shown, left);
     EXPECT_LE(shown, left + sf::milliseconds(100));
+}
+
+// The results enter the player's finish in the personal records of the circuit and class.
+class RaceEndRecordsTest : public RaceEndTest {
+   protected:
+    static constexpr RaceCircuit CIRCUIT = RaceCircuit::FENNICK_CIRCUIT_2;
+
+    void SetUp() override {
+        RaceEndTest::SetUp();
+        Records::clear();
+    }
+    void TearDown() override {
+        Records::clear();
+        RaceEndTest::TearDown();
+    }
+
+    // A player's race of these laps (seconds), finished or stopped before the finish.
+    static std::shared_ptr<LapTimes> race(const std::vector<float>& laps, bool finished = true) {
+        auto times = std::make_shared<LapTimes>();
+        sf::Time now;
+        for (std::size_t lap = 0; lap < laps.size(); lap++) {
+            now += sf::seconds(laps[lap]);
+            times->update(static_cast<int>(lap) + 1, now);
+        }
+        if (finished) times->finish(now);
+        return times;
+    }
+    // Fresh results for the race, run a step.
+    std::shared_ptr<StateRaceEnd> resultsOf(const std::shared_ptr<LapTimes>& times) {
+        auto results = std::make_shared<StateRaceEnd>(*game, drivers[0], drivers, positions);
+        results->init();
+        results->keepRecords(CIRCUIT, CC_150, times);
+        results->fixedUpdate(STEP);
+        return results;
+    }
+};
+
+TEST_F(RaceEndRecordsTest, EachFinishIsEnteredOnceAndTheResultsMarkWhatItBroke) {
+    const struct {
+        const char* name;
+        std::vector<float> laps;
+        bool marked;
+        float bestRace, bestLap;
+    } races[] = {
+        {"the first finish sets both", {20, 21, 19, 20, 20}, true, 100, 19},
+        {"a slower race with a faster lap", {22, 18, 22, 22, 22}, true, 100, 18},
+        {"slower everywhere", {21, 21, 21, 21, 21}, false, 100, 18},
+        {"a faster race", {19, 19, 19, 19, 19}, true, 95, 18},
+    };
+    for (const auto& r : races) {
+        SCOPED_TRACE(r.name);
+        const auto results = resultsOf(race(r.laps));
+        ASSERT_TRUE(results->getRecordPanel().has_value());
+        EXPECT_EQ(results->getRecordPanel()->showsNewRecord(), r.marked);
+        for (int k = 0; k < 30; k++) results->fixedUpdate(STEP);  // entered once only
+        const Records::Best best = Records::best(CIRCUIT, CC_150);
+        EXPECT_EQ(best.race, sf::seconds(r.bestRace));
+        EXPECT_EQ(best.lap, sf::seconds(r.bestLap));
+    }
+    // Other classes are untouched.
+    EXPECT_EQ(Records::best(CIRCUIT, CC_50), Records::Best{});
+}
+
+TEST_F(RaceEndRecordsTest, NoRecordWithoutAFinish) {
+    // Nothing is shown before the first step.
+    end->keepRecords(CIRCUIT, CC_150, race({20, 21, 19}, false));
+    EXPECT_FALSE(end->getRecordPanel().has_value());
+    // A player stopped in last place has laps but no race time.
+    end->fixedUpdate(STEP);
+    EXPECT_FALSE(end->getRecordPanel().has_value());
+    // Results that were never told of a race (the demo's) keep nothing.
+    auto demo = std::make_shared<StateRaceEnd>(*game, drivers[0], drivers, positions);
+    demo->init();
+    demo->fixedUpdate(STEP);
+    EXPECT_FALSE(demo->getRecordPanel().has_value());
+    EXPECT_EQ(Records::best(CIRCUIT, CC_150), Records::Best{});
 }
 
 }  // namespace

@@ -348,3 +348,104 @@ TEST_F(StartMenuTest, ACaptureLeftOpenIsAbandonedWhenThePanelCloses) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pad's presses as the game loop hands them to the title: each window event through the input
+// layer's translation, with simulated pads in place of real ones.
+class StartMenuPadTest : public StartMenuTest {
+   protected:
+    static constexpr unsigned int PAD = 1;
+
+    void SetUp() override {
+        StartMenuTest::SetUp();
+        Input::useTestKeyboard(Input::TestKeyboard{});  // focused, nothing held
+        pads[PAD].connected = true;
+        pads[PAD].vendorId = PadLayout::SONY_VENDOR;  // numbers its upper face buttons its own way
+        Input::useTestPads(pads);
+        send(connectEvent(sf::Event::JoystickConnected));
+    }
+    void TearDown() override {
+        send(connectEvent(sf::Event::JoystickDisconnected));
+        Input::useRealPads();
+        Input::useRealKeyboard();
+        StartMenuTest::TearDown();
+    }
+
+    static sf::Event connectEvent(sf::Event::EventType type) {
+        sf::Event event{};
+        event.type = type;
+        event.joystickConnect = {PAD};
+        return event;
+    }
+    void send(const sf::Event& event) {
+        for (const sf::Event& translated : Input::translate(event)) menu.handleEvent(translated);
+    }
+    void pressButton(unsigned int number) {
+        sf::Event event{};
+        event.type = sf::Event::JoystickButtonPressed;
+        event.joystickButton = {PAD, number};
+        send(event);
+        event.type = sf::Event::JoystickButtonReleased;
+        send(event);
+        menu.update(FRAME);
+    }
+    void pushStickDown() {
+        for (const float position : {100.0f, 0.0f}) {
+            sf::Event event{};
+            event.type = sf::Event::JoystickMoved;
+            event.joystickMove = {PAD, sf::Joystick::Y, position};
+            send(event);
+        }
+        menu.update(FRAME);
+    }
+    // Opens the capture on the controls line of `action`.
+    void startCapture(Key action) {
+        play(menu, "enter wait down down enter wait");
+        ASSERT_EQ(menu.getState(), S::CONTROLS);
+        for (int line = 0; line < static_cast<int>(action); line++) play(menu, "down");
+        play(menu, "enter");
+        ASSERT_TRUE(menu.isWaitingForKey());
+    }
+
+    Gamepads::TestPads pads{};
+};
+
+constexpr unsigned int SONY_SQUARE = 3;  // the west face button on that pad
+constexpr unsigned int SONY_CIRCLE = 1;  // east, the pads' cancel
+
+TEST_F(StartMenuPadTest, APadButtonPressedDuringACaptureIsBoundByItsPlaceAndTheKeyStays) {
+    startCapture(Key::BRAKE);
+    pressButton(SONY_SQUARE);
+    EXPECT_FALSE(menu.isWaitingForKey());
+    EXPECT_EQ(Input::getPad(Key::BRAKE), PadButton::WEST);
+    EXPECT_EQ(Input::get(Key::BRAKE), sf::Keyboard::Z);
+    EXPECT_EQ(host.count(SFX::MENU_SELECTION), 2);  // the controls line and the new button
+
+    // The pads' cancel button is bound like any other during a capture: the menu stays.
+    play(menu, "down enter");
+    pressButton(SONY_CIRCLE);
+    EXPECT_EQ(menu.getState(), S::CONTROLS);
+    EXPECT_FALSE(menu.isWaitingForKey());
+    EXPECT_EQ(Input::getPad(static_cast<Key>(menu.getCursor())), PadButton::EAST);
+    // Outside a capture the same button is the pad's cancel again.
+    pressButton(SONY_CIRCLE);
+    EXPECT_EQ(menu.getState(), S::CONTROLS_TO_MENU);
+}
+
+TEST_F(StartMenuPadTest, TheStickGivesACaptureUpWithoutBindingOrMoving) {
+    const sf::Keyboard::Key key = Input::get(Key::DRIFT);
+    startCapture(Key::DRIFT);
+    const int line = menu.getCursor();
+    pushStickDown();
+    EXPECT_FALSE(menu.isWaitingForKey());
+    EXPECT_EQ(menu.getCursor(), line);
+    EXPECT_EQ(Input::getPad(Key::DRIFT), Input::getDefaultPad(Key::DRIFT));
+    EXPECT_EQ(Input::get(Key::DRIFT), key);
+    EXPECT_EQ(host.count(SFX::MENU_BACK), 1);
+    // Outside a capture the stick moves through the lines again.
+    pushStickDown();
+    EXPECT_EQ(menu.getCursor(), line + 1);
+}
+
+}  // namespace

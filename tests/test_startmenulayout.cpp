@@ -39,10 +39,16 @@ TEST(StartMenuLayout, TextsAndPanelsFallOnTheirNativePixelsAtScaleOne) {
     expectPoint(native(L::ABS_CC + L::REL_CC0 + 2.0f * L::REL_CCDY), 58, 160);
     expectPoint(native(L::ABS_CIRCUIT + L::REL_CIRCUIT0 + 4.0f * L::REL_CIRCUITDY), 50, 172);
     expectPoint(native(L::ABS_CIRCUIT_CENTER), 128, 152);
-    // The last controls line and its key, and the settings value box centre.
+    // The last controls line's key and pad button, and the settings value box centre.
     expectPoint(native(L::ABS_CONTROLS + L::REL_CONTROL0 + 15.0f * L::REL_CONTROLDY +
                        L::REL_CONTROLDX),
-                146, 170);
+                108, 170);
+    expectPoint(native(L::ABS_CONTROLS + L::REL_CONTROL0 + 15.0f * L::REL_CONTROLDY +
+                       L::REL_CONTROL_PAD_DX),
+                188, 170);
+    // The circuit records' second line, and where its time ends.
+    expectPoint(native(L::ABS_CIRCUIT_RECORDS + L::REL_RECORD0 + L::REL_RECORDDY), 50, 207);
+    expectPoint(native(L::ABS_CIRCUIT_RECORDS + L::REL_RECORD_TIME_END), 208, 192);
     expectPoint(native(L::ABS_SETTINGS + L::REL_SETTING0 + L::REL_SETTINGDX +
                        L::REL_SETTING_VALUE_CENTER + 4.0f * L::REL_SETTINGDY),
                 189, 160);
@@ -52,8 +58,8 @@ TEST(StartMenuLayout, TextsAndPanelsFallOnTheirNativePixelsAtScaleOne) {
         P panel;
         float left, top, width, height;
     } panels[] = {{P::MENU, 50, 120, 156, 80},    {P::CC, 50, 128, 156, 48},
-                  {P::CIRCUIT, 42, 116, 172, 72}, {P::CONTROLS, 28, 12, 200, 200},
-                  {P::SETTINGS, 18, 112, 220, 64}};
+                  {P::CIRCUIT, 42, 116, 172, 72}, {P::CIRCUIT_RECORDS, 42, 192, 172, 28},
+                  {P::CONTROLS, 4, 12, 248, 200}, {P::SETTINGS, 18, 112, 220, 64}};
     for (const auto& p : panels) {
         SCOPED_TRACE(static_cast<int>(p.panel));
         expectRect(L::panelArea(L::panelCenter(p.panel), L::panelSize(p.panel), 1.0f, NATIVE),
@@ -100,6 +106,12 @@ TEST(StartMenuLayout, EachPanelChangeClosesOnePanelThenOpensTheNext) {
         {P::CIRCUIT, S::CC_TO_CIRCUIT, 0.125f, 0.0f},
         {P::CIRCUIT, S::CC_TO_CIRCUIT, 0.375f, 0.5f},
         {P::CIRCUIT, S::CIRCUIT_TO_CC, 0.125f, 0.5f},
+        // The circuit's records open and close with the circuits.
+        {P::CIRCUIT_RECORDS, S::CC_TO_CIRCUIT, 0.125f, 0.0f},
+        {P::CIRCUIT_RECORDS, S::CC_TO_CIRCUIT, 0.375f, 0.5f},
+        {P::CIRCUIT_RECORDS, S::CIRCUIT, 2.0f, 1.0f},
+        {P::CIRCUIT_RECORDS, S::CIRCUIT_TO_CC, 0.125f, 0.5f},
+        {P::CIRCUIT_RECORDS, S::CC, 1.0f, 0.0f},
         {P::CC, S::CIRCUIT_TO_CC, 0.375f, 0.5f},
         {P::SETTINGS, S::MENU_TO_SETTINGS, 0.375f, 0.5f},
         {P::SETTINGS, S::SETTINGS_TO_MENU, 0.125f, 0.5f},

@@ -101,6 +101,10 @@ class Input {
     // not keys).
     static bool isValidKeyCode(int code);
 
+    // Whether the game window has the keyboard focus now (the test keyboard's say while one is
+    // in use).
+    static bool hasFocus();
+
     // Test seam: while a test keyboard is in use, the held test reads its keys and focus.
     // While the keyboard is simulated, no real pad is read either.
     static void useTestKeyboard(const TestKeyboard& keyboard);
@@ -112,7 +116,6 @@ class Input {
 
    private:
     static bool isKeyDown(sf::Keyboard::Key code);
-    static bool hasFocus();
     static bool isAction(Key action);
     static bool padHeld(Key action);
     // The action a pad button event is for: its button (by place) or its direction matches.

@@ -5,6 +5,7 @@
 #include <array>
 #include <cctype>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -37,6 +38,15 @@ std::optional<unsigned int> findNumber(const B (&numbering)[N], PadButton button
     }
     return std::nullopt;
 }
+
+// The names too long for the controls menu, shortened.
+const std::array<std::pair<PadButton, const char*>, 4> SHORT_NAMES = {{
+    {B::L_SHOULDER, "l shldr"},
+    {B::R_SHOULDER, "r shldr"},
+    {B::L_TRIGGER, "l trig"},
+    {B::R_TRIGGER, "r trig"},
+}};
+constexpr const char* SHORT_RAW_PREFIX = "btn ";
 
 bool isRaw(PadButton button) {
     const int offset = static_cast<int>(button) - static_cast<int>(PadButton::RAW_BUTTON);
@@ -80,6 +90,14 @@ std::string PadLayout::name(PadButton button) {
     if (index >= 0 && index < NAMED_BUTTONS) return BUTTON_NAMES[index];
     if (isRaw(button)) return RAW_PREFIX + std::to_string(rawNumber(button));
     return NONE_NAME;
+}
+
+std::string PadLayout::shortName(PadButton button) {
+    for (const auto& [shortened, text] : SHORT_NAMES) {
+        if (shortened == button) return text;
+    }
+    if (isRaw(button)) return SHORT_RAW_PREFIX + std::to_string(rawNumber(button));
+    return name(button);
 }
 
 std::optional<PadButton> PadLayout::parse(const std::string& name) {

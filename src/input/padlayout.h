@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -45,6 +46,10 @@ class PadLayout {
     // Names as the controls menu shows them and the preferences file keeps them: "south",
     // "l shoulder", "button 14", "none".
     static std::string name(PadButton button);
+    // The name in at most SHORT_NAME_LENGTH letters, for the controls menu's narrow column:
+    // "l shldr", "r trig", "btn 14"; names that short already stay as they are.
+    static constexpr std::size_t SHORT_NAME_LENGTH = 7;
+    static std::string shortName(PadButton button);
     // The button of a name; nothing for a name that is no button.
     static std::optional<PadButton> parse(const std::string& name);
 };

@@ -57,6 +57,7 @@ void StateRace::step(const sf::Time& deltaTime) {
     // The shared step also tells the HUD the player's place.
     const bool floorChanged = raceStep.run(deltaTime);
     updateRaceOfficials(deltaTime, floorChanged);
+    playerTimes->update(std::min(player->maxLapSoFar - 1, RaceStep::RACE_LAPS), currentTime);
     armLastPlaceDeadline();
     if (raceIsOver()) endRace();
 }
@@ -87,8 +88,10 @@ void StateRace::armLastPlaceDeadline() {
     }
 }
 
+bool StateRace::playerHasFinished() const { return player->laps > RaceStep::RACE_LAPS; }
+
 bool StateRace::raceIsOver() const {
-    if (player->laps > RaceStep::RACE_LAPS) return true;
+    if (playerHasFinished()) return true;
     // A falling or rescued player is only stopped once back on the ground.
     return lastPlaceDeadline != sf::Time::Zero && currentTime > lastPlaceDeadline &&
            player->canDrive() && player->height == 0.0f;
@@ -96,6 +99,7 @@ bool StateRace::raceIsOver() const {
 
 void StateRace::endRace() {
     raceFinished = true;
+    if (playerHasFinished()) playerTimes->finish(currentTime);
     CollisionHashMap::reset();
     Audio::stopSFX();
     Audio::play(SFX::GOAL, false);
@@ -120,14 +124,13 @@ void StateRace::handleEvent(const sf::Event& event) {
         driftKeyDown = false;
         return;
     }
-    if (!Input::anyPressed(event)) return;
     if (Input::pressed(event, Key::ITEM_FRONT)) raceStep.usePlayerItem(true);
     if (Input::pressed(event, Key::ITEM_BACK)) raceStep.usePlayerItem(false);
     if (Input::pressed(event, Key::DRIFT) && player->canDrive() && !driftKeyDown) {
         driftKeyDown = true;
         player->shortJump();
     }
-    if (Input::pressed(event, Key::PAUSE) && !pausePushedThisStep) openPause();
+    if (StateRacePause::isPauseRequest(event) && !pausePushedThisStep) openPause();
 }
 
 void StateRace::openPause() {

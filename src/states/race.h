@@ -10,6 +10,7 @@
 
 #include "definitions.h"
 #include "gui/endranks.h"
+#include "laptimes.h"
 #include "racestep.h"
 #include "state.h"
 #include "states/racepicture.h"
@@ -46,6 +47,9 @@ class StateRace : public State {
     void setPauseOpener(PauseOpener opener) { pauseOpener = std::move(opener); }
 
     bool isRaceFinished() const { return raceFinished; }
+    // The player's lap times, and the race time once the player has crossed the finish (a
+    // player stopped in last place has not). Shared with the results, which outlive the race.
+    std::shared_ptr<const LapTimes> getPlayerTimes() const { return playerTimes; }
     sf::Time getLastPlaceDeadline() const { return lastPlaceDeadline; }
     // The HUD's colour: white, turning red over the last five seconds before the deadline.
     static sf::Color hudTint(const sf::Time& deadline, const sf::Time& now);
@@ -58,6 +62,7 @@ class StateRace : public State {
     void step(const sf::Time& deltaTime);
     void updateRaceOfficials(const sf::Time& deltaTime, bool floorChanged);
     void armLastPlaceDeadline();
+    bool playerHasFinished() const;
     bool raceIsOver() const;
     void endRace();
     void openPause();
@@ -73,6 +78,7 @@ class StateRace : public State {
     sf::Time lastPlaceDeadline;
     RaceStep raceStep;
     PauseOpener pauseOpener;
+    std::shared_ptr<LapTimes> playerTimes = std::make_shared<LapTimes>();
     // The karts' minimap icons come from the picture's own copy of minimapDrivers.
     RacePicture picture;
 };

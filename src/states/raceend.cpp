@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "audio/audio.h"
 #include "entities/cloudmarshal.h"
@@ -11,6 +12,7 @@
 #include "map/floorobject.h"
 #include "map/map.h"
 #include "racegrid.h"
+#include "records.h"
 #include "racestep.h"
 #include "states/race.h"
 #include "states/racepause.h"
@@ -46,6 +48,25 @@ void StateRaceEnd::init() {
                                         &cameraRanking);
 }
 
+void StateRaceEnd::keepRecords(RaceCircuit circuit, CCOption ccOption,
+                               std::shared_ptr<const LapTimes> playerTimes) {
+    this->circuit = circuit;
+    this->ccOption = ccOption;
+    this->playerTimes = std::move(playerTimes);
+}
+
+// Once: only a finished race is a result (a player stopped in last place has no race time).
+void StateRaceEnd::enterRecords() {
+    if (recordsEntered || !playerTimes) return;
+    recordsEntered = true;
+    if (!playerTimes->isFinished()) return;
+    const sf::Time total = playerTimes->getTotal();
+    const std::vector<sf::Time>& laps = playerTimes->getLaps();
+    const Records::Outcome outcome = Records::recordRace(circuit, ccOption, total, laps);
+    recordPanel.emplace(total, RecordPanel::fastest(laps), outcome,
+                        Records::best(circuit, ccOption));
+}
+
 StateRaceEnd::CameraPose StateRaceEnd::cameraPose(const sf::Time& elapsed,
                                                   const sf::Vector2f& kartPosition,
                                                   float kartAngle) {
@@ -59,6 +80,7 @@ StateRaceEnd::CameraPose StateRaceEnd::cameraPose(const sf::Time& elapsed,
 }
 
 bool StateRaceEnd::fixedUpdate(const sf::Time& deltaTime) {
+    enterRecords();
     elapsed += deltaTime;
     StateRace::currentTime += deltaTime;  // the karts' timers keep running
     pausePushedThisStep = false;
@@ -102,11 +124,10 @@ void StateRaceEnd::followPlayer() {
 }
 
 void StateRaceEnd::handleEvent(const sf::Event& event) {
-    if (!Input::anyPressed(event)) return;
     if (Input::pressed(event, Key::ACCEPT) && elapsed < ANIMATION_TOTAL_TIME) {
         elapsed = ANIMATION_TOTAL_TIME;
     }
-    if (Input::pressed(event, Key::PAUSE) && !pausePushedThisStep && !done) openPause();
+    if (StateRacePause::isPauseRequest(event) && !pausePushedThisStep && !done) openPause();
 }
 
 void StateRaceEnd::openPause() {
@@ -119,4 +140,5 @@ void StateRaceEnd::openPause() {
 
 void StateRaceEnd::draw(sf::RenderTarget& target) {
     picture.draw(target, cameraDriver, sf::Color::White);
+    if (recordPanel) recordPanel->draw(target, elapsed);
 }

@@ -5,16 +5,21 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "definitions.h"
 #include "entities/driver.h"
+#include "gui/recordpanel.h"
+#include "laptimes.h"
 #include "state.h"
 #include "states/racepicture.h"
 
 // The results after the player's finish: for ten seconds every kart drives on under computer
 // control while the camera swings round to face the player's kart from the front and moves a
 // little ahead of it, the official flies the flag and the finishers' faces line up. Accept skips
-// to the end; then the state pops itself.
+// to the end; then the state pops itself. A race that counts for the records enters the
+// player's finish at the first step and shows what it did to them.
 class StateRaceEnd : public State {
    public:
     static const sf::Time ANIMATION_TURN_TIME;
@@ -29,6 +34,11 @@ class StateRaceEnd : public State {
                  RaceRankingArray& positions);
 
     void init();
+    // The race counts for the personal records of the circuit at the engine class: the
+    // player's times as the race takes them. Without this (the demo) nothing is recorded.
+    void keepRecords(RaceCircuit circuit, CCOption ccOption,
+                     std::shared_ptr<const LapTimes> playerTimes);
+
     void handleEvent(const sf::Event& event) override;
     bool fixedUpdate(const sf::Time& deltaTime) override;
     void draw(sf::RenderTarget& target) override;
@@ -46,8 +56,12 @@ class StateRaceEnd : public State {
     sf::Time getElapsed() const { return elapsed; }
     bool isDone() const { return done; }
     const std::shared_ptr<Driver>& getCamera() const { return cameraDriver; }
+    // What the results show of the records: nothing before the first step, nor for a race
+    // that does not count or that the player did not finish.
+    const std::optional<RecordPanel>& getRecordPanel() const { return recordPanel; }
 
    private:
+    void enterRecords();
     void updateDrivers(const sf::Time& deltaTime);
     void followPlayer();
     void openPause();
@@ -61,4 +75,9 @@ class StateRaceEnd : public State {
     RaceRankingArray* positions;
     RaceRankingArray cameraRanking{};
     RacePicture picture;
+    RaceCircuit circuit = RaceCircuit::MAPLE_MEADOWS_1;
+    CCOption ccOption = CCOption::CC_50;
+    std::shared_ptr<const LapTimes> playerTimes;
+    bool recordsEntered = false;
+    std::optional<RecordPanel> recordPanel;
 };

@@ -11,6 +11,7 @@
 #include "game.h"
 #include "gui/textutils.h"
 #include "input/input.h"
+#include "preferences.h"
 
 const sf::Time StateRacePause::FADE_TIME = sf::seconds(1.5f);
 
@@ -42,6 +43,16 @@ sf::Image StateRacePause::takePicture(const Game& game,
 
 void StateRacePause::open(Game& game, const sf::Image& picture) {
     game.pushState(std::make_shared<StateRacePause>(game, picture));
+}
+
+// A focus loss counts only while the window is still without the focus: switching to or from
+// full screen makes a new window, and the old one's focus loss arrives when the new one has the
+// focus already.
+bool StateRacePause::isPauseRequest(const sf::Event& event) {
+    if (event.type == sf::Event::LostFocus) {
+        return Preferences::isPauseOnFocusLoss() && !Input::hasFocus();
+    }
+    return Input::pressed(event, Key::PAUSE);
 }
 
 // ---------------------------------------------------------------------------------------------

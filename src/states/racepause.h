@@ -26,6 +26,10 @@ class StateRacePause : public State {
                                  const std::function<void(sf::RenderTarget&)>& draw);
     // Pushes a pause menu over the picture.
     static void open(Game& game, const sf::Image& picture);
+    // Whether an event opens the pause menu over the start sequence, the race or the race end:
+    // the pause key, or the window losing the focus while the preferences ask for a pause then
+    // (a player called away from the game finds it waiting) and the window is still without it.
+    static bool isPauseRequest(const sf::Event& event);
 
     void handleEvent(const sf::Event& event) override;
     bool fixedUpdate(const sf::Time& deltaTime) override;

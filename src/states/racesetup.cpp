@@ -30,6 +30,7 @@ void RaceSetup::pushRace(Game& game, const DriverArray& drivers, RaceRankingArra
     auto race = std::make_shared<StateRace>(game, player, drivers, drivers, positions);
     race->init();
     game.pushState(race);
+    end->keepRecords(static_cast<RaceCircuit>(circuit), ccOption, race->getPlayerTimes());
 
     Audio::play(Music::CIRCUIT_OPENING, false);
     placeEngines(drivers, gridPosition * Map::PIXELS_TO_NORMALISED, player->id);

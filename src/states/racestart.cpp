@@ -217,11 +217,12 @@ void StateRaceStart::startComputerDriver(Driver& driver, CCOption ccOption) {
 // Keys
 
 void StateRaceStart::handleEvent(const sf::Event& event) {
-    if (!Input::anyPressed(event)) return;
     if (Input::pressed(event, Key::ACCEPT) && elapsed < ANIMATION_TURN_TIME) {
         elapsed = ANIMATION_TURN_TIME;
     }
-    if (Input::pressed(event, Key::PAUSE) && !pausePushedThisUpdate && !raceStarted) openPause();
+    if (StateRacePause::isPauseRequest(event) && !pausePushedThisUpdate && !raceStarted) {
+        openPause();
+    }
 }
 
 void StateRaceStart::openPause() {

@@ -7,16 +7,20 @@
 #include <array>
 #include <iostream>
 #include <memory>
+#include <utility>
 
 #include "audio/audio.h"
 #include "game.h"
 #include "gamerandom.h"
 #include "gui/fadelayer.h"
+#include "gui/menupanel.h"
+#include "gui/recordpanel.h"
 #include "gui/picturefile.h"
 #include "gui/textutils.h"
 #include "input/input.h"
 #include "map/map.h"
 #include "racegrid.h"
+#include "records.h"
 #include "states/racemanager.h"
 #include "states/racedemo.h"
 #include "states/startmenulayout.h"
@@ -41,6 +45,8 @@ const std::array<const char*, StartMenu::CC_LINES> CC_TEXTS = {
 const std::array<const char*, StartMenu::SETTINGS_LINES> SETTING_TEXTS = {
     "music volume", "sfx volume", "resolution"};
 const char* const VALUE_BOX = "<        >";
+// The controls menu's hint while it waits for the new key or pad button.
+const char* const WAITING_HINT = "key or pad (stick cancels)";
 
 // The preview camera stands between these two grid places, just behind the last karts.
 constexpr int PREVIEW_GRID_PLACE_A = 10;
@@ -81,14 +87,10 @@ void fillRect(sf::RenderTarget& target, const sf::FloatRect& area, const sf::Col
 bool drawPanel(sf::RenderTarget& target, Panel panel, const StartMenu& menu, float scale) {
     const float opening = Layout::panelOpening(panel, menu.getState(), menu.getStateSeconds());
     if (opening <= 0.0f) return false;
-    const sf::FloatRect area = Layout::panelArea(Layout::panelCenter(panel),
-                                                 Layout::panelSize(panel), opening, windowOf(target));
-    sf::RectangleShape rectangle({area.width, area.height});
-    rectangle.setPosition(area.left, area.top);
-    rectangle.setFillColor(sf::Color::Black);
-    rectangle.setOutlineColor(Color::MenuPrimary);
-    rectangle.setOutlineThickness(-Layout::PANEL_EDGE * scale);
-    target.draw(rectangle);
+    MenuPanel::draw(target,
+                    Layout::panelArea(Layout::panelCenter(panel), Layout::panelSize(panel),
+                                      opening, windowOf(target)),
+                    scale);
     return true;
 }
 
@@ -230,6 +232,7 @@ void StateStart::draw(sf::RenderTarget& target) {
     drawMainMenu(target, scale);
     drawEngineClassMenu(target, scale);
     drawCircuitMenu(target, scale);
+    drawCircuitRecords(target, scale);
     drawControlsMenu(target, scale);
     drawSettingsMenu(target, scale);
     drawExitQuestion(target, scale);
@@ -322,6 +325,27 @@ void StateStart::drawCircuitMenu(sf::RenderTarget& target, float scale) const {
     }
 }
 
+void StateStart::drawCircuitRecords(sf::RenderTarget& target, float scale) const {
+    if (!drawPanel(target, Panel::CIRCUIT_RECORDS, menu, scale) ||
+        menu.getState() != StartMenuState::CIRCUIT) {
+        return;
+    }
+    const Records::Best best =
+        Records::best(static_cast<RaceCircuit>(menu.getCursor()), menu.getCCOption());
+    const std::array<std::pair<const char*, sf::Time>, 2> lines = {
+        {{"best race", best.race}, {"best lap", best.lap}}};
+    for (std::size_t line = 0; line < lines.size(); line++) {
+        const sf::Vector2f row = Layout::ABS_CIRCUIT_RECORDS + Layout::REL_RECORD0 +
+                                 static_cast<float>(line) * Layout::REL_RECORDDY;
+        writeLine(target, lines[line].first, row, scale, Color::MenuSecondary);
+        TextUtils::write(target, RecordPanel::timeText(lines[line].second),
+                         scaled({Layout::ABS_CIRCUIT_RECORDS.x + Layout::REL_RECORD_TIME_END.x,
+                                 row.y},
+                                windowOf(target)),
+                         scale, Color::MenuPrimaryOnFocus, true, TextUtils::TextAlign::RIGHT);
+    }
+}
+
 void StateStart::drawControlsMenu(sf::RenderTarget& target, float scale) const {
     if (!drawPanel(target, Panel::CONTROLS, menu, scale) ||
         menu.getState() != StartMenuState::CONTROLS) {
@@ -330,6 +354,7 @@ void StateStart::drawControlsMenu(sf::RenderTarget& target, float scale) const {
     const sf::Vector2f first = Layout::ABS_CONTROLS + Layout::REL_CONTROL0;
     writeLine(target, "action", first, scale, Color::MenuSecondary);
     writeLine(target, "key", first + Layout::REL_CONTROLDX, scale, Color::MenuSecondary);
+    writeLine(target, "pad", first + Layout::REL_CONTROL_PAD_DX, scale, Color::MenuSecondary);
     for (int line = 0; line < Input::NUM_ACTIONS; line++) {
         const Key action = static_cast<Key>(line);
         const sf::Color& color = line != menu.getCursor() ? Color::MenuPrimary
@@ -339,11 +364,12 @@ void StateStart::drawControlsMenu(sf::RenderTarget& target, float scale) const {
         writeLine(target, Input::getActionName(action), row, scale, color);
         writeLine(target, Input::getKeyCodeName(Input::get(action)), row + Layout::REL_CONTROLDX,
                   scale, color);
+        writeLine(target, padText(action), row + Layout::REL_CONTROL_PAD_DX, scale, color);
     }
     const std::string hint =
         menu.isWaitingForKey()
-            ? "press the new key"
-            : Input::getKeyCodeName(Input::get(Key::ACCEPT)) + " changes a key";
+            ? WAITING_HINT
+            : Input::getKeyCodeName(Input::get(Key::ACCEPT)) + " rebinds key or pad";
     writeLine(target, hint, Layout::ABS_CONTROLS + Layout::REL_CONTROL_HINT, scale,
               Color::MenuSecondary);
 }
@@ -372,6 +398,14 @@ void StateStart::drawSettingsMenu(sf::RenderTarget& target, float scale) const {
             TextUtils::write(target, text, box, scale, color, true, TextUtils::TextAlign::CENTER);
         }
     }
+}
+
+// The pad button bound to the action; the steering and menu directions, with no button of
+// their own, answer to the stick (and d-pad).
+std::string StateStart::padText(Key action) {
+    const PadButton button = Input::getPad(action);
+    if (button == PadButton::NONE && Input::getPadDirection(action)) return "stick";
+    return PadLayout::shortName(button);
 }
 
 void StateStart::drawExitQuestion(sf::RenderTarget& target, float scale) const {

@@ -11,6 +11,7 @@
 
 #include "entities/driveranimator.h"
 #include "entities/driver.h"
+#include "input/input.h"
 #include "state.h"
 #include "states/kartparade.h"
 #include "states/startmenu.h"
@@ -87,9 +88,11 @@ class StateStart : public State, private StartMenu::Host {
     void drawMainMenu(sf::RenderTarget& target, float scale) const;
     void drawEngineClassMenu(sf::RenderTarget& target, float scale) const;
     void drawCircuitMenu(sf::RenderTarget& target, float scale) const;
+    void drawCircuitRecords(sf::RenderTarget& target, float scale) const;
     void drawControlsMenu(sf::RenderTarget& target, float scale) const;
     void drawSettingsMenu(sf::RenderTarget& target, float scale) const;
     void drawExitQuestion(sf::RenderTarget& target, float scale) const;
+    static std::string padText(Key action);
     void drawFade(sf::RenderTarget& target) const;
 
     StartMenu menu;

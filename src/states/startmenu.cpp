@@ -160,11 +160,16 @@ void StartMenu::handleCircuit(MenuKey key) {
 }
 
 void StartMenu::handleControls(const sf::Event& event, MenuKey key) {
-    // A key without a name is refused; the capture goes on and the key acts as a menu key (as
-    // does a pad press).
-    if (waitingForKey && event.type == sf::Event::KeyPressed &&
-        Input::tryRebind(static_cast<Key>(cursor), event.key.code)) {
+    if (waitingForKey && rebind(event)) {
         host.playSound(SFX::MENU_SELECTION);
+        waitingForKey = false;
+        return;
+    }
+    // The stick and d-pad cannot be bound (they always steer): pushing one gives the capture up,
+    // so a player on a pad can change their mind. A refused key leaves the capture open and acts
+    // as a menu key.
+    if (waitingForKey && isPadDirection(event)) {
+        host.playSound(SFX::MENU_BACK);
         waitingForKey = false;
         return;
     }
@@ -178,6 +183,19 @@ void StartMenu::handleControls(const sf::Event& event, MenuKey key) {
         host.playSound(SFX::MENU_BACK);
         changeState(StartMenuState::CONTROLS_TO_MENU);
     }
+}
+
+// A key press binds the key, a pad button press the pad button (by its place on the pad). A key
+// without a name and the pads' directions (the stick and d-pad always steer) are refused.
+bool StartMenu::rebind(const sf::Event& event) const {
+    const Key action = static_cast<Key>(cursor);
+    if (event.type == sf::Event::KeyPressed) return Input::tryRebind(action, event.key.code);
+    return Input::tryRebindPad(action, event);
+}
+
+bool StartMenu::isPadDirection(const sf::Event& event) {
+    return event.type == sf::Event::JoystickButtonPressed &&
+           Gamepads::directionOfButton(event.joystickButton.button).has_value();
 }
 
 void StartMenu::handleSettings(MenuKey key) {

@@ -34,7 +34,7 @@ enum class StartMenuState : int {
 // animations, and what the player chose. Its transitions are key presses and the ends of timed
 // panel animations. Everything it does outside itself (sounds, the circuit preview, the window
 // scale, launching a series or the demo, leaving the game) goes through its Host, so it runs
-// without a window; volumes, the window scale and key bindings it changes in place.
+// without a window; volumes, the window scale and the key and pad bindings it changes in place.
 class StartMenu {
    public:
     // Seconds.
@@ -111,6 +111,8 @@ class StartMenu {
     void handleEngineClass(MenuKey key);
     void handleCircuit(MenuKey key);
     void handleControls(const sf::Event& event, MenuKey key);
+    bool rebind(const sf::Event& event) const;
+    static bool isPadDirection(const sf::Event& event);
     void handleSettings(MenuKey key);
     void changeVolume(int line, MenuKey key);
     void changeResolution(MenuKey key);

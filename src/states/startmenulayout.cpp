@@ -42,6 +42,9 @@ const PanelMotion PANEL_MOTIONS[] = {
     {P::CIRCUIT, S::CIRCUIT, Motion::SHOWN, 0.0f, 0.0f},
     {P::CIRCUIT, S::CC_TO_CIRCUIT, Motion::OPEN, M::TIME_CC_TWEEN, M::TIME_CIRCUIT_TWEEN},
     {P::CIRCUIT, S::CIRCUIT_TO_CC, Motion::CLOSE, 0.0f, M::TIME_CIRCUIT_TWEEN},
+    {P::CIRCUIT_RECORDS, S::CIRCUIT, Motion::SHOWN, 0.0f, 0.0f},
+    {P::CIRCUIT_RECORDS, S::CC_TO_CIRCUIT, Motion::OPEN, M::TIME_CC_TWEEN, M::TIME_CIRCUIT_TWEEN},
+    {P::CIRCUIT_RECORDS, S::CIRCUIT_TO_CC, Motion::CLOSE, 0.0f, M::TIME_CIRCUIT_TWEEN},
     {P::CONTROLS, S::CONTROLS, Motion::SHOWN, 0.0f, 0.0f},
     {P::CONTROLS, S::MENU_TO_CONTROLS, Motion::OPEN, M::TIME_MENU_TWEEN, M::TIME_CONTROLS_TWEEN},
     {P::CONTROLS, S::CONTROLS_TO_MENU, Motion::CLOSE, 0.0f, M::TIME_CONTROLS_TWEEN},
@@ -88,6 +91,8 @@ sf::Vector2f StartMenuLayout::panelCenter(Panel panel) {
             return ABS_CC_CENTER;
         case Panel::CIRCUIT:
             return ABS_CIRCUIT_CENTER;
+        case Panel::CIRCUIT_RECORDS:
+            return ABS_CIRCUIT_RECORDS_CENTER;
         case Panel::CONTROLS:
             return ABS_CONTROLS_CENTER;
         case Panel::SETTINGS:
@@ -104,6 +109,8 @@ sf::Vector2f StartMenuLayout::panelSize(Panel panel) {
             return CC_SIZE;
         case Panel::CIRCUIT:
             return CIRCUIT_SIZE;
+        case Panel::CIRCUIT_RECORDS:
+            return CIRCUIT_RECORDS_SIZE;
         case Panel::CONTROLS:
             return CONTROLS_SIZE;
         case Panel::SETTINGS:

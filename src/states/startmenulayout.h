@@ -37,13 +37,27 @@ class StartMenuLayout {
         ABS_CIRCUIT + sf::Vector2f(86.0f / 256.0f, 36.0f / 224.0f);
     static inline const sf::Vector2f REL_CIRCUIT0{8.0f / 256.0f, 8.0f / 224.0f};
     static inline const sf::Vector2f REL_CIRCUITDY{0.0f, 12.0f / 224.0f};
+    // The highlighted circuit's records at the chosen class, in a panel of their own under the
+    // circuits: labels on the left, times ending at the right.
+    static inline const sf::Vector2f ABS_CIRCUIT_RECORDS{42.0f / 256.0f, 192.0f / 224.0f};
+    static inline const sf::Vector2f CIRCUIT_RECORDS_SIZE{172.0f / 256.0f, 28.0f / 224.0f};
+    static inline const sf::Vector2f ABS_CIRCUIT_RECORDS_CENTER =
+        ABS_CIRCUIT_RECORDS + sf::Vector2f(86.0f / 256.0f, 14.0f / 224.0f);
+    static inline const sf::Vector2f REL_RECORD0{8.0f / 256.0f, 5.0f / 224.0f};
+    static inline const sf::Vector2f REL_RECORDDY{0.0f, 10.0f / 224.0f};
+    static inline const sf::Vector2f REL_RECORD_TIME_END{166.0f / 256.0f, 0.0f};
 
-    static inline const sf::Vector2f ABS_CONTROLS{28.0f / 256.0f, 12.0f / 224.0f};
-    static inline const sf::Vector2f CONTROLS_SIZE{200.0f / 256.0f, 200.0f / 224.0f};
+    // Nearly the whole width: an action, its key and its pad button side by side.
+    static inline const sf::Vector2f ABS_CONTROLS{4.0f / 256.0f, 12.0f / 224.0f};
+    static inline const sf::Vector2f CONTROLS_SIZE{248.0f / 256.0f, 200.0f / 224.0f};
     static inline const sf::Vector2f ABS_CONTROLS_CENTER =
-        ABS_CONTROLS + sf::Vector2f(100.0f / 256.0f, 100.0f / 224.0f);
+        ABS_CONTROLS + sf::Vector2f(124.0f / 256.0f, 100.0f / 224.0f);
     static inline const sf::Vector2f REL_CONTROL0{8.0f / 256.0f, 8.0f / 224.0f};
-    static inline const sf::Vector2f REL_CONTROLDX{110.0f / 256.0f, 0.0f};
+    // From the action's column to the key's (the longest action name takes 90 pixels) and to
+    // the pad button's (the longest key name 72); the longest short pad name (63) ends inside
+    // the panel's edge.
+    static inline const sf::Vector2f REL_CONTROLDX{96.0f / 256.0f, 0.0f};
+    static inline const sf::Vector2f REL_CONTROL_PAD_DX{176.0f / 256.0f, 0.0f};
     static inline const sf::Vector2f REL_CONTROLDY{0.0f, 10.0f / 224.0f};
     // The line under the bindings that says how to change one.
     static inline const sf::Vector2f REL_CONTROL_HINT{8.0f / 256.0f, 182.0f / 224.0f};
@@ -69,15 +83,14 @@ class StartMenuLayout {
     static inline const sf::Vector2f ABS_TITLE_PROMPT{0.5f, 206.0f / 224.0f};
     static constexpr float PROMPT_BLINK_PERIOD = 1.2f;  // seconds
     static constexpr float PROMPT_SHOWN_TIME = 0.8f;    // of each period
-    // Open panels are edged with a line this many native pixels wide.
-    static constexpr float PANEL_EDGE = 1.0f;
 
     // The parade karts are drawn at this fraction of the background scale.
     static constexpr float PARADE_KART_SCALE = 1.0f / 1.9f;
     // The preview is rendered this many times larger than the window (92 / 224) and scaled down.
     static constexpr float PREVIEW_OVERSIZE = 0.4107143f;
 
-    enum class Panel { MENU, CC, CIRCUIT, CONTROLS, SETTINGS };
+    // CIRCUIT_RECORDS opens and closes with CIRCUIT.
+    enum class Panel { MENU, CC, CIRCUIT, CIRCUIT_RECORDS, CONTROLS, SETTINGS };
 
     // How far a panel is open (0 closed, 1 fully open) in a menu state, t seconds into it.
     static float panelOpening(Panel panel, StartMenuState state, float t);

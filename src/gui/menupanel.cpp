@@ -1,0 +1,14 @@
+#include "gui/menupanel.h"
+
+#include <SFML/Graphics/RectangleShape.hpp>
+
+#include "definitions.h"
+
+void MenuPanel::draw(sf::RenderTarget& target, const sf::FloatRect& area, float scale) {
+    sf::RectangleShape rectangle({area.width, area.height});
+    rectangle.setPosition(area.left, area.top);
+    rectangle.setFillColor(sf::Color::Black);
+    rectangle.setOutlineColor(Color::MenuPrimary);
+    rectangle.setOutlineThickness(-EDGE * scale);
+    target.draw(rectangle);
+}
