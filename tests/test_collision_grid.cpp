@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "course_fixture.h"
 #include "entities/collisionhashmap.h"
@@ -30,7 +32,8 @@ class Marker : public Item {
 std::set<int> cellsHolding(const CollisionHashMap::Cells& cells, const WallObject* object) {
     std::set<int> found;
     for (int i = 0; i < CollisionHashMap::NUM_CELLS; i++) {
-        if (cells[static_cast<std::size_t>(i)].count(const_cast<WallObject*>(object))) {
+        const CollisionHashMap::Cell& cell = cells[static_cast<std::size_t>(i)];
+        if (std::count(cell.begin(), cell.end(), object) > 0) {
             found.insert(i);
         }
     }
@@ -71,6 +74,22 @@ TEST(CollisionHashMap, ObjectsAreRegisteredInEveryCellTheirProbePointsReach) {
     EXPECT_EQ(cellsHolding(CollisionHashMap::instance.staticCells, &corner).size(), 4u);
     CollisionHashMap::reset();
     for (const auto& cell : CollisionHashMap::instance.staticCells) EXPECT_TRUE(cell.empty());
+}
+
+// The first object in a cell that answers a kart decides the collision, so a cell keeps the
+// order in which its objects were registered: never the order of their memory addresses, which
+// would make a race depend on what the program allocated before it.
+TEST(CollisionHashMap, CellsKeepTheOrderOfRegistrationAndEachObjectOnce) {
+    CollisionHashMap::reset();
+    const float r = 1.0f / 1024.0f;
+    std::vector<std::unique_ptr<Marker>> markers;
+    for (int k = 0; k < 4; k++) markers.push_back(std::make_unique<Marker>(sf::Vector2f(0.6f, 0.6f), r));
+    for (const int k : {2, 0, 3, 1}) CollisionHashMap::registerDynamic(markers[k].get());
+    CollisionHashMap::registerKart(markers[2].get());
+    const CollisionHashMap::Cell expected = {markers[2].get(), markers[0].get(), markers[3].get(),
+                                             markers[1].get()};
+    EXPECT_EQ(CollisionHashMap::getDynamicCell({0.6f, 0.6f}), expected);
+    CollisionHashMap::reset();
 }
 
 TEST(CollisionHashMap, TheMapRegistersItsItemsInTheDynamicCells) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -36,7 +38,8 @@ bool isA(const std::shared_ptr<FloorObject>& object) {
 }
 
 bool staticCellHolds(const std::shared_ptr<WallObject>& object) {
-    return CollisionHashMap::getStaticCell(object->position).count(object.get()) == 1;
+    const CollisionHashMap::Cell& cell = CollisionHashMap::getStaticCell(object->position);
+    return std::count(cell.begin(), cell.end(), object.get()) == 1;
 }
 
 class CourseLoading : public ::testing::Test {
@@ -467,7 +470,8 @@ TEST_F(CourseLoading, NoItemOrMovingObjectSurvivesALoad) {
     Map::instance.itemObjects.push_back(item);
     Map::instance.itemObjects.push_back(nullptr);
     Map::registerItemObjects();
-    ASSERT_EQ(CollisionHashMap::getDynamicCell(item->position).count(item.get()), 1u);
+    const CollisionHashMap::Cell& cell = CollisionHashMap::getDynamicCell(item->position);
+    ASSERT_EQ(std::count(cell.begin(), cell.end(), item.get()), 1);
     const std::shared_ptr<WallObject> oldPipe = Map::instance.wallObjects.at(0);
 
     load("second", HEADER + "0\n1\n3 900 900\n");
@@ -475,7 +479,7 @@ TEST_F(CourseLoading, NoItemOrMovingObjectSurvivesALoad) {
     for (const auto& cell : CollisionHashMap::instance.dynamicCells) EXPECT_TRUE(cell.empty());
     std::size_t registered = 0;
     for (const auto& cell : CollisionHashMap::instance.staticCells) {
-        EXPECT_EQ(cell.count(oldPipe.get()), 0u);
+        EXPECT_EQ(std::count(cell.begin(), cell.end(), oldPipe.get()), 0);
         registered += cell.size();
     }
     EXPECT_EQ(registered, 1u);  // the new pipe, in the one cell all its probe points share

@@ -2,6 +2,8 @@
 
 #include "entities/wallobject.h"
 
+#include <algorithm>
+
 CollisionHashMap CollisionHashMap::instance;
 
 namespace {
@@ -31,7 +33,8 @@ void CollisionHashMap::insertAtProbePoints(Cells& cells, WallObject* object, int
     for (int i = 0; i < numProbePoints; i++) {
         const sf::Vector2f probe(object->position.x + PROBE_OFFSETS[i][0] * r,
                                  object->position.y + PROBE_OFFSETS[i][1] * r);
-        cells[hash(probe)].insert(object);
+        Cell& cell = cells[hash(probe)];
+        if (std::find(cell.begin(), cell.end(), object) == cell.end()) cell.push_back(object);
     }
 }
 
@@ -60,10 +63,10 @@ void CollisionHashMap::reset() {
     resetDynamic();
 }
 
-const std::set<WallObject*>& CollisionHashMap::getStaticCell(const sf::Vector2f& position) {
+const CollisionHashMap::Cell& CollisionHashMap::getStaticCell(const sf::Vector2f& position) {
     return instance.staticCells[hash(position)];
 }
 
-const std::set<WallObject*>& CollisionHashMap::getDynamicCell(const sf::Vector2f& position) {
+const CollisionHashMap::Cell& CollisionHashMap::getDynamicCell(const sf::Vector2f& position) {
     return instance.dynamicCells[hash(position)];
 }

@@ -2,18 +2,24 @@
 
 #include <SFML/System/Vector2.hpp>
 #include <array>
-#include <set>
+#include <vector>
 
 class WallObject;
 
 // The course split into 8 x 8 cells, each holding the objects that overlap it: static cells
 // for the course's own wall objects (filled once per course load), dynamic cells for items
-// and karts (refilled every fixed update). The sets do not own their objects.
+// and karts (refilled every fixed update). The cells do not own their objects.
+//
+// A cell lists its objects in the order they were registered, each once. The first object of
+// a cell that answers a kart decides its collision, so this order is part of the race: kept
+// by memory address, as a set of pointers would, the same race came out differently depending
+// on what the program had allocated before it.
 class CollisionHashMap {
    public:
     static constexpr int CELLS_PER_SIDE = 8;
     static constexpr int NUM_CELLS = CELLS_PER_SIDE * CELLS_PER_SIDE;
-    using Cells = std::array<std::set<WallObject*>, NUM_CELLS>;
+    using Cell = std::vector<WallObject*>;
+    using Cells = std::array<Cell, NUM_CELLS>;
 
     Cells staticCells;
     Cells dynamicCells;
@@ -34,8 +40,8 @@ class CollisionHashMap {
     static void resetDynamic();
     static void reset();
 
-    static const std::set<WallObject*>& getStaticCell(const sf::Vector2f& position);
-    static const std::set<WallObject*>& getDynamicCell(const sf::Vector2f& position);
+    static const Cell& getStaticCell(const sf::Vector2f& position);
+    static const Cell& getDynamicCell(const sf::Vector2f& position);
 
    private:
     static void insertAtProbePoints(Cells& cells, WallObject* object, int numProbePoints);
