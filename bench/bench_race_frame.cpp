@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr int NATIVE_WIDTH = 256, NATIVE_HEIGHT = 224;
 constexpr int WARM_UP_STEPS = 240;  // four seconds: the karts spread out along the course
 const sf::Time STEP = sf::microseconds(16666);
 
@@ -42,7 +41,7 @@ class RaceAtScale {
         race = game->getTopState();
         for (int k = 0; k < WARM_UP_STEPS; k++) race->fixedUpdate(STEP);
         target.create(game->getWindow().getSize().x, game->getWindow().getSize().y);
-        player = Driver::realPlayer;
+        player = manager->getDrivers()[manager->getPlayerIndex()];
         drivers = manager->getDrivers();
     }
 

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "headlessrace.h"
-#include "states/race.h"
 
 namespace {
 
@@ -27,7 +26,7 @@ void BM_FullRace(benchmark::State& state) {
         }
         state.ResumeTiming();
         race.runUntilFinished(RACE_LIMIT);
-        simulatedSeconds += StateRace::currentTime.asSeconds();
+        simulatedSeconds += race.now().asSeconds();
     }
     state.counters["times_real_time"] =
         benchmark::Counter(simulatedSeconds, benchmark::Counter::kIsRate);
@@ -45,10 +44,11 @@ void BM_StepPhases(benchmark::State& state) {
             return;
         }
         RaceStep& step = race.getRaceStep();
-        while (!race.allFinished() && StateRace::currentTime < RACE_LIMIT) {
+        const RaceStep::Input nobodyPlays;
+        while (!race.allFinished() && race.now() < RACE_LIMIT) {
             auto t0 = Clock::now();
             step.advanceClock(HeadlessRace::STEP);
-            step.updateDrivers(HeadlessRace::STEP);
+            step.updateDrivers(HeadlessRace::STEP, nobodyPlays);
             auto t1 = Clock::now();
             step.decideItems();
             auto t2 = Clock::now();
@@ -61,6 +61,9 @@ void BM_StepPhases(benchmark::State& state) {
             step.rankDrivers();
             auto t6 = Clock::now();
             step.applyFloorChanges();
+            step.advanceRescues(HeadlessRace::STEP);
+            step.advanceFallFades(HeadlessRace::STEP);
+            step.takeEvents();
             auto t7 = Clock::now();
             race.recordProgressForBenchmark();
             const std::array<Clock::time_point, 8> marks = {t0, t1, t2, t3, t4, t5, t6, t7};

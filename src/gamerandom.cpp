@@ -11,6 +11,8 @@ constexpr unsigned int OUTPUT_SHIFT = 16;
 
 std::uint32_t state = 1u;
 
+std::mt19937 seriesEngine{std::random_device{}()};
+
 }  // namespace
 
 namespace GameRandom {
@@ -21,5 +23,9 @@ int next() {
     state = state * MULTIPLIER + INCREMENT;
     return static_cast<int>((state >> OUTPUT_SHIFT) & static_cast<std::uint32_t>(MAX));
 }
+
+std::uint32_t getState() { return state; }
+
+std::mt19937& seriesShuffle() { return seriesEngine; }
 
 }  // namespace GameRandom

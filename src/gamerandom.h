@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <random>
+
 // The game's own 15-bit pseudo-random generator. Every gameplay caller draws from it so that
 // rand() / 32767.0 gives a probability in 0..1 and rand() % n a fair-enough pick, whatever the
 // platform's RAND_MAX is. Tests reseed it to replay a sequence.
@@ -12,6 +15,14 @@ void seed(unsigned int seedValue);
 
 // Next value in 0..MAX.
 int next();
+
+// The generator's whole state: seeding with it later goes on with the same sequence, so a
+// race can be started again exactly where it once started.
+std::uint32_t getState();
+
+// The other generator, a Mersenne Twister seeded once from the system's entropy: only the race
+// manager draws from it (the shuffle of the computer drivers' strengths for a series).
+std::mt19937& seriesShuffle();
 
 }  // namespace GameRandom
 

@@ -4,16 +4,14 @@
 #include <fstream>
 #include <iostream>
 
-#include "ai/gradientdescent.h"
 #include "entities/collisionhashmap.h"
-#include "input/input.h"
+#include "gamerandom.h"
 #include "laptimes.h"
+#include "map/floorobjectpictures.h"
 #include "map/map.h"
 #include "racegrid.h"
-#include "states/initload.h"
-#include "states/race.h"
 
-const sf::Time HeadlessRace::STEP = sf::seconds(1.0f / 60.0f);
+const sf::Time HeadlessRace::STEP = sf::seconds(1.0f / UPDATES_PER_SECOND);
 
 namespace {
 // Fisher-Yates on the game's generator, so a seed replays the same race.
@@ -33,27 +31,16 @@ bool courseFilesExist(const std::string& folder) {
 }
 }  // namespace
 
-HeadlessRace::HeadlessRace(CCOption ccOption, int lapsToRun, unsigned int seed)
+HeadlessRace::HeadlessRace(CCOption ccOption, int lapsToRun, unsigned int seed,
+                           std::vector<int> playerCharacters)
     : ccOption(ccOption),
       lapsToRun(lapsToRun),
       seed(seed),
-      raceStep(drivers, positions, nullptr, false),
-      previousSounds(&HudSounds::current()) {
-    raceStep.setRaceLaps(lapsToRun);
-    HudSounds::use(&silence);
-}
+      playerCharacters(std::move(playerCharacters)) {}
 
 HeadlessRace::~HeadlessRace() {
     // Items may point at this race's karts: none outlives the race.
     Map::instance.itemObjects.clear();
-    HudSounds::use(previousSounds);
-}
-
-void HeadlessRace::loadFloorObjectAssets() {
-    static bool loaded = false;
-    if (loaded) return;
-    loaded = true;
-    StateInitLoad::loadFloorObjectAssets();
 }
 
 bool HeadlessRace::load(const std::string& circuitFolder) {
@@ -61,7 +48,7 @@ bool HeadlessRace::load(const std::string& circuitFolder) {
         std::cerr << "ERROR: Can't find files for '" << circuitFolder << "'" << std::endl;
         return false;
     }
-    loadFloorObjectAssets();
+    FloorObjectPictures::load();
     Map::loadCourse(circuitFolder);
     Map::loadAI();
     start();
@@ -69,19 +56,17 @@ bool HeadlessRace::load(const std::string& circuitFolder) {
 }
 
 void HeadlessRace::start() {
-    // A headless race has no keyboard: nothing is ever held (and no display is asked).
-    Input::useTestKeyboard(Input::TestKeyboard{{}, false});
     srand15(seed);
     VehicleProperties::setScaleFactor(CC_SPEED_SCALE_FACTORS[ccOption],
                                       CC_PLAYER_CHARACTER_MULTIPLIERS[ccOption]);
-    StateRace::ccOption = ccOption;
-    StateRace::currentTime = sf::Time::Zero;
-    Driver::realPlayer = nullptr;
     CollisionHashMap::resetDynamic();
     Map::instance.itemObjects.clear();
     peakItemCount = 0;
-    raceStep.restartItems();
+    raceStep.reset();
     createDrivers();
+    std::vector<std::shared_ptr<Driver>> players;
+    for (const int character : playerCharacters) players.push_back(drivers[character]);
+    raceStep = std::make_unique<RaceStep>(drivers, positions, players, ccOption, lapsToRun);
     placeOnGrid();
 }
 
@@ -94,6 +79,11 @@ void HeadlessRace::createDrivers() {
         positions[i] = drivers[i].get();
     }
     shuffle(positions);
+    for (const int character : playerCharacters) {
+        Driver& player = *drivers[character];
+        player.takePlayersHandling();
+        player.controlType = DriverControlType::PLAYER;
+    }
 }
 
 void HeadlessRace::placeOnGrid() {
@@ -105,7 +95,8 @@ void HeadlessRace::placeOnGrid() {
         results[driver.id].id = driver.id;
         results[driver.id].gridPlace = place;
     }
-    panelRefiller = positions[RaceGrid::NUM_KARTS - 1];
+    // A player's own laps refill the panels.
+    panelRefiller = playerCharacters.empty() ? positions[RaceGrid::NUM_KARTS - 1] : nullptr;
     refillerLaps = 0;
 }
 
@@ -115,19 +106,21 @@ void HeadlessRace::refillPanelsOnNewLap() {
     if (panelRefiller->laps <= lapsToRun) Map::reactivateQuestionPanels();
 }
 
-void HeadlessRace::step() {
-    raceStep.run(STEP);
+void HeadlessRace::step(const RaceStep::Input& input) {
+    raceStep->run(STEP, input);
+    // Nobody listens or watches.
+    raceStep->takeEvents();
     recordProgress();
 }
 
 void HeadlessRace::recordProgress() {
-    const sf::Time now = StateRace::currentTime;
+    const sf::Time now = this->now();
     refillPanelsOnNewLap();
     peakItemCount = std::max(peakItemCount, Map::instance.itemObjects.size());
     for (std::size_t i = 0; i < drivers.size(); i++) {
         HeadlessDriverResult& result = results[drivers[i]->id];
-        result.itemsUsed = raceStep.getTally(i).itemsUsed;
-        result.hitsTaken = raceStep.getTally(i).hitsTaken;
+        result.itemsUsed = raceStep->getTally(i).itemsUsed;
+        result.hitsTaken = raceStep->getTally(i).hitsTaken;
     }
     // In ranking order, so that karts finishing in the same step are listed as ranked.
     for (Driver* driver : positions) {
@@ -153,6 +146,6 @@ bool HeadlessRace::allFinished() const {
 }
 
 bool HeadlessRace::runUntilFinished(const sf::Time& limit) {
-    while (!allFinished() && StateRace::currentTime < limit) step();
+    while (!allFinished() && now() < limit) step();
     return allFinished();
 }

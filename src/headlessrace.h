@@ -9,7 +9,6 @@
 
 #include "definitions.h"
 #include "entities/driver.h"
-#include "gui/hudsounds.h"
 #include "racestep.h"
 
 // What one kart did in a headless race.
@@ -26,13 +25,17 @@ struct HeadlessDriverResult {
     int hitsTaken = 0;
 };
 
-// A race of eight computer drivers on one circuit with no window and no sound, stepped at the
-// game's fixed rate through the same race step as the race screen (items included).
+// A race on one circuit with no window, no sound and no display at all, stepped at the game's
+// fixed rate through the same race step as the race screen (items included): eight computer
+// drivers, or a player or two among them whose commands the caller hands to each step. The
+// events of the steps are dropped; no picture is loaded beyond the floor objects' images.
 class HeadlessRace {
    public:
     static const sf::Time STEP;
 
-    HeadlessRace(CCOption ccOption, int lapsToRun, unsigned int seed);
+    // playerCharacters: the characters the players drive (none: eight computer drivers).
+    HeadlessRace(CCOption ccOption, int lapsToRun, unsigned int seed,
+                 std::vector<int> playerCharacters = {});
     ~HeadlessRace();
     HeadlessRace(const HeadlessRace&) = delete;
     HeadlessRace& operator=(const HeadlessRace&) = delete;
@@ -43,11 +46,13 @@ class HeadlessRace {
     // Puts the karts on the grid of the course already loaded, with its guidance field built.
     void start();
 
-    // One fixed step.
-    void step();
-    // Steps until every kart has finished or the race clock reaches the limit. Returns whether
-    // every kart finished.
+    // One fixed step, with the players' commands.
+    void step(const RaceStep::Input& input = RaceStep::Input());
+    // Steps until every kart has finished or the race clock reaches the limit, with no
+    // commands for players. Returns whether every kart finished.
     bool runUntilFinished(const sf::Time& limit);
+    // The race clock.
+    sf::Time now() const { return raceStep->getContext().now; }
 
     bool allFinished() const;
     const std::vector<HeadlessDriverResult>& getResults() const { return results; }
@@ -57,23 +62,13 @@ class HeadlessRace {
     std::size_t getPeakItemCount() const { return peakItemCount; }
     const RaceRankingArray& getRanking() const { return positions; }
     const RaceStep::DriverArray& getDrivers() const { return drivers; }
-    RaceStep& getRaceStep() { return raceStep; }
+    RaceStep& getRaceStep() { return *raceStep; }
 
     // The bookkeeping step() does after the race step, for a caller that runs the step's
     // phases one by one.
     void recordProgressForBenchmark() { recordProgress(); }
 
-    // The floor-object pictures give painted objects their size on the land grid.
-    static void loadFloorObjectAssets();
-
    private:
-    // Whatever the items would sound like goes nowhere.
-    class Silence : public HudSounds {
-       public:
-        void play(SFX, bool) override {}
-        void stop(SFX) override {}
-    };
-
     void createDrivers();
     void placeOnGrid();
     void recordProgress();
@@ -82,16 +77,15 @@ class HeadlessRace {
     CCOption ccOption;
     int lapsToRun;
     unsigned int seed;
+    std::vector<int> playerCharacters;
     RaceStep::DriverArray drivers;
     RaceRankingArray positions{};
-    RaceStep raceStep;
+    std::unique_ptr<RaceStep> raceStep;
     std::vector<HeadlessDriverResult> results;
     std::vector<int> finishingOrder;
     std::size_t peakItemCount = 0;
-    // In a race the item panels refill whenever the player starts a new lap. Nobody plays
-    // here: the kart on the player's grid place stands in for the player.
+    // In a race the item panels refill whenever the player starts a new lap. When nobody
+    // plays, the kart on the player's grid place stands in for the player.
     const Driver* panelRefiller = nullptr;
     int refillerLaps = 0;
-    Silence silence;
-    HudSounds* previousSounds;
 };

@@ -1,14 +1,12 @@
 #include <ctime>
 
+#include "definitions.h"
 #include "game.h"
 #include "gamefolder.h"
 #include "gamerandom.h"
 #include "shutdownsignal.h"
 
 namespace {
-constexpr int NATIVE_WIDTH = 256;
-constexpr int NATIVE_HEIGHT = 224;
-constexpr int UPDATES_PER_SECOND = 60;
 constexpr int EXIT_NO_ASSETS = 1;
 }  // namespace
 

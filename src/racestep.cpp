@@ -2,14 +2,17 @@
 
 #include <cmath>
 
-#include "audio/audio.h"
+#include "ai/computersteering.h"
+#include "ai/itemstrategy.h"
 #include "entities/collisionhashmap.h"
-#include "gui/gui.h"
 #include "map/floorobject.h"
 #include "map/map.h"
-#include "states/race.h"
+
+const sf::Time RaceStep::TIME_BETWEEN_ITEM_CHECKS = sf::microseconds(1000000 / 15);
 
 namespace {
+constexpr int NOT_A_PLAYER = -1;
+
 float distance2(const sf::Vector2f& a, const sf::Vector2f& b) {
     const sf::Vector2f d = a - b;
     return d.x * d.x + d.y * d.y;
@@ -20,43 +23,124 @@ bool isAhead(const Driver* a, const Driver* b) {
     if (a->laps != b->laps) return a->laps > b->laps;
     return a->lastGradientPosition < b->lastGradientPosition;
 }
+
+// What a kart does this step: nothing when it cannot take a command (and the computer steering
+// must then draw nothing from the game's generator), else what its driver says.
+KartCommand commandFor(const Driver& kart, const RaceContext& race,
+                       const KartCommand& playerCommand) {
+    if (!kart.takesControls()) return KartCommand();
+    switch (kart.controlType) {
+        case DriverControlType::AI_GRADIENT:
+            return ComputerSteering::steer(kart, race);
+        case DriverControlType::PLAYER:
+            return playerCommand;
+        default:
+            return KartCommand();
+    }
+}
 }  // namespace
 
-RaceStep::RaceStep(const DriverArray& drivers, RaceRankingArray& positions,
-                   std::shared_ptr<Driver> player, bool withAudio)
-    : drivers(drivers), positions(positions), player(std::move(player)), withAudio(withAudio) {}
+RaceStep::Input RaceStep::Input::forPlayer(const KartCommand& command) {
+    Input input;
+    input.players[0] = command;
+    input.turnKeys = command;
+    return input;
+}
 
-bool RaceStep::run(const sf::Time& deltaTime) {
+RaceStep::RaceStep(const DriverArray& drivers, RaceRankingArray& positions,
+                   const std::vector<std::shared_ptr<Driver>>& players, CCOption ccOption,
+                   int laps)
+    : drivers(drivers), positions(positions) {
+    context.ccOption = ccOption;
+    context.laps = laps;
+    playerNumbers.fill(NOT_A_PLAYER);
+    for (std::size_t n = 0; n < players.size() && n < RaceContext::MAX_PLAYERS; n++) {
+        context.players.push_back(players[n].get());
+        for (std::size_t i = 0; i < drivers.size(); i++) {
+            if (drivers[i] == players[n]) playerNumbers[i] = static_cast<int>(n);
+        }
+    }
+    for (const auto& driver : drivers) {
+        if (driver) driver->race = &context;
+    }
+}
+
+RaceStep::~RaceStep() {
+    for (const auto& driver : drivers) {
+        if (driver && driver->race == &context) driver->race = nullptr;
+    }
+}
+
+bool RaceStep::run(const sf::Time& deltaTime, const Input& input) {
+    usePressedActions(input);
     advanceClock(deltaTime);
-    updateDrivers(deltaTime);
+    updateDrivers(deltaTime, input);
     decideItems();
     updateObjects(deltaTime);
     rebuildDynamicCells();
     resolveCollisions();
     rankDrivers();
+    const bool floorChanged = applyFloorChanges();
+    advanceRescues(deltaTime);
+    advanceFallFades(deltaTime);
+    return floorChanged;
+}
+
+bool RaceStep::runAfterFinish(const sf::Time& deltaTime, const Input& input) {
+    advanceClock(deltaTime);
+    updateObjects(deltaTime);
+    updateDrivers(deltaTime, input);
+    sortRanking(positions, context.laps);
     return applyFloorChanges();
 }
 
-void RaceStep::advanceClock(const sf::Time& deltaTime) { StateRace::currentTime += deltaTime; }
+std::vector<KartEvent> RaceStep::takeEvents() {
+    std::vector<KartEvent> taken;
+    taken.swap(context.events);
+    return taken;
+}
 
-void RaceStep::updateDrivers(const sf::Time& deltaTime) {
-    for (unsigned int i = 0; i < drivers.size(); i++) {
-        Driver& driver = *drivers[i];
-        driver.update(deltaTime);
-        if (withAudio) {
-            Audio::updateEngine(i, driver.position, driver.height, driver.speedForward,
-                                driver.speedTurn);
-        }
+// ---------------------------------------------------------------------------------------------
+// The phases
+
+// The players pressed their item and drift keys since the last step: those act before the step,
+// where the keys were pressed.
+void RaceStep::usePressedActions(const Input& input) {
+    for (std::size_t i = 0; i < drivers.size(); i++) {
+        const int n = playerNumberOf(i);
+        if (n == NOT_A_PLAYER) continue;
+        const KartCommand& command = input.players[static_cast<std::size_t>(n)];
+        if (command.wasPressed(KartCommand::ITEM_FRONT)) usePlayerItem(static_cast<std::size_t>(n), true);
+        if (command.wasPressed(KartCommand::ITEM_BACK)) usePlayerItem(static_cast<std::size_t>(n), false);
+        drivers[i]->hopOnPress(command);
     }
 }
 
+void RaceStep::advanceClock(const sf::Time& deltaTime) { context.now += deltaTime; }
+
+void RaceStep::updateDrivers(const sf::Time& deltaTime, const Input& input) {
+    for (std::size_t i = 0; i < drivers.size(); i++) {
+        const int n = playerNumberOf(i);
+        const KartCommand playerCommand =
+            n == NOT_A_PLAYER ? KartCommand() : input.players[static_cast<std::size_t>(n)];
+        stepKart(*drivers[i], context, playerCommand, input.turnKeys, deltaTime);
+    }
+}
+
+void RaceStep::stepKart(Driver& kart, const RaceContext& race, const KartCommand& playerCommand,
+                        const KartCommand& turnKeys, const sf::Time& deltaTime) {
+    kart.beginStep(turnKeys);
+    kart.drive(commandFor(kart, race, playerCommand), turnKeys, deltaTime);
+}
+
 void RaceStep::decideItems() {
-    if (StateRace::currentTime <= nextItemCheck) return;
-    nextItemCheck = StateRace::currentTime + StateRace::TIME_BETWEEN_ITEM_CHECKS;
+    if (context.now <= nextItemCheck) return;
+    nextItemCheck = context.now + TIME_BETWEEN_ITEM_CHECKS;
     for (std::size_t i = 0; i < drivers.size(); i++) {
         const std::shared_ptr<Driver>& driver = drivers[i];
-        if (driver == player || driver->powerUp == PowerUps::NONE) continue;
-        countItemUse(i, Item::decideAndUse(driver, positions, driver->itemProbModifier));
+        // The players use their items themselves.
+        if (playerNumberOf(i) != NOT_A_PLAYER || driver->powerUp == PowerUps::NONE) continue;
+        countItemUse(i, ItemStrategy::decideAndUse(driver, positions, driver->itemProbModifier));
     }
 }
 
@@ -65,13 +149,15 @@ void RaceStep::restartItems() {
     tallies.fill(KartTally());
 }
 
-void RaceStep::usePlayerItem(bool front) {
-    if (!player || !player->canDrive()) return;
-    const PowerUps held = player->powerUp;
-    Item::useItem(player, positions, front, false);
-    if (held == player->powerUp) return;
+void RaceStep::usePlayerItem(std::size_t player, bool front) {
     for (std::size_t i = 0; i < drivers.size(); i++) {
-        if (drivers[i] == player) countItemUse(i, held);
+        if (playerNumberOf(i) != static_cast<int>(player)) continue;
+        const std::shared_ptr<Driver>& kart = drivers[i];
+        if (!kart->canDrive()) return;
+        const PowerUps held = kart->powerUp;
+        Item::useItem(kart, positions, front, false);
+        if (held != kart->powerUp) countItemUse(i, held);
+        return;
     }
 }
 
@@ -80,10 +166,7 @@ void RaceStep::countItemUse(std::size_t index, PowerUps used) {
     if (kind > 0 && kind < NUM_POWER_UPS) tallies[index].itemsUsed[kind]++;
 }
 
-void RaceStep::updateObjects(const sf::Time& deltaTime) {
-    Map::updateObjects(deltaTime);
-    if (withAudio && player) Audio::updateListener(player->position, player->posAngle, player->height);
-}
+void RaceStep::updateObjects(const sf::Time& deltaTime) { Map::updateObjects(deltaTime); }
 
 void RaceStep::rebuildDynamicCells() {
     CollisionHashMap::resetDynamic();
@@ -139,10 +222,8 @@ void RaceStep::applyCollision(Driver& driver, KartTally& tally) const {
             break;
         default:
             if (!driver.isImmune()) driver.addCoin(-1);
-            if (withAudio && driver.controlType == DriverControlType::PLAYER &&
-                driver.canDrive() && driver.speedForward != 0.0f) {
-                Audio::play(SFX::THUD_PIPE, false);
-            }
+            driver.raise(KartEvent::Type::BUMPED,
+                         driver.canDrive() && driver.speedForward != 0.0f ? 1 : 0);
             Map::addEffectSparkles(driver.position);
             break;
     }
@@ -165,11 +246,16 @@ void RaceStep::sortRanking(RaceRankingArray& positions, int raceLaps) {
 }
 
 void RaceStep::rankDrivers() {
-    sortRanking(positions, raceLaps);
-    for (std::size_t k = 0; k < positions.size(); k++) {
-        positions[k]->rank = static_cast<int>(k);
-        if (positions[k] == player.get()) Gui::setRanking(static_cast<int>(k) + 1);
-    }
+    sortRanking(positions, context.laps);
+    for (std::size_t k = 0; k < positions.size(); k++) positions[k]->rank = static_cast<int>(k);
 }
 
 bool RaceStep::applyFloorChanges() { return FloorObject::applyAllChanges(); }
+
+void RaceStep::advanceRescues(const sf::Time& deltaTime) {
+    for (const auto& driver : drivers) driver->advanceRescue(deltaTime);
+}
+
+void RaceStep::advanceFallFades(const sf::Time& deltaTime) {
+    for (const auto& driver : drivers) driver->advanceFallFade(deltaTime);
+}

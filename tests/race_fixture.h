@@ -12,11 +12,16 @@
 #include "entities/collisionhashmap.h"
 #include "entities/driver.h"
 #include "entities/vehicleproperties.h"
+#include "entities/kartcommand.h"
 #include "map/floorobject.h"
 #include "map/map.h"
-#include "states/race.h"
+#include "race/racecontext.h"
+#include "racestep.h"
 
 namespace racefixture {
+
+// The race the kart tests' karts take part in: its clock, engine class and players.
+inline RaceContext testRace;
 
 constexpr int N = 128;
 // The ring: road between OUTER_LO..OUTER_HI, wall inside INNER_LO..INNER_HI.
@@ -54,7 +59,8 @@ inline void buildRing() {
     AIGradientDescent::buildGradient(Map::instance.mapLands, Map::instance.goal);
 }
 
-// Fresh course state for a test: no objects, empty collision grid, race clock at zero.
+// Fresh course state for a test: no objects, empty collision grid, a race at 100 cc with its
+// clock at zero and nobody playing.
 inline void resetCourse() {
     Map::instance.floorObjects.clear();
     Map::instance.specialFloorObjects.clear();
@@ -62,9 +68,8 @@ inline void resetCourse() {
     Map::instance.itemObjects.clear();
     FloorObject::resetChanges();
     CollisionHashMap::reset();
-    StateRace::currentTime = sf::Time::Zero;
-    StateRace::ccOption = CCOption::CC_100;
-    Driver::realPlayer = nullptr;
+    testRace = RaceContext();
+    testRace.ccOption = CCOption::CC_100;
     VehicleProperties::setScaleFactor(CC_SPEED_SCALE_FACTORS[CC_100],
                                       CC_PLAYER_CHARACTER_MULTIPLIERS[CC_100]);
 }
@@ -75,16 +80,34 @@ inline std::shared_ptr<Driver> makeKart(DriverControlType control, const sf::Vec
     auto kart = std::make_shared<Driver>(
         "assets/drivers/fennick.png", sf::Vector2f(0.0f, 0.0f), 1.0f, 1.5f, 0.0f, 1024, 1024, id,
         angle, control, VehicleProperties::BALANCED, positions, true, 0, 1.0f, impediment);
+    kart->race = &testRace;
     kart->setPositionAndReset(position, angle);
     return kart;
 }
 
-const sf::Time STEP = sf::seconds(1.0f / 60.0f);
+const sf::Time STEP = sf::seconds(1.0f / UPDATES_PER_SECOND);
+
+// A command holding the actions given.
+inline KartCommand holding(std::initializer_list<KartCommand::Action> actions) {
+    KartCommand command;
+    for (const KartCommand::Action action : actions) command.hold(action);
+    return command;
+}
+
+// The kart's part of a fixed step, the race clock left where it is (for several karts in one
+// step). A player's kart gets the command, and the command's turn keys damp the turn of any
+// kart, as the race hands the player's keys on.
+inline void moveKart(Driver& kart, const KartCommand& command = KartCommand()) {
+    RaceStep::stepKart(kart, testRace, command, command, STEP);
+}
 
 // Advances the race clock and the kart by one fixed step.
-inline void step(Driver& kart) {
-    StateRace::currentTime += STEP;
-    kart.update(STEP);
+inline void step(Driver& kart, const KartCommand& command = KartCommand()) {
+    testRace.now += STEP;
+    moveKart(kart, command);
 }
+
+// The race clock of the kart tests.
+inline sf::Time& now() { return testRace.now; }
 
 }  // namespace racefixture

@@ -20,7 +20,6 @@
 
 namespace raceflow {
 
-constexpr float PI = 3.14159265f;
 
 inline sf::Event keyEvent(Key action, sf::Event::EventType type = sf::Event::KeyPressed) {
     sf::Event event;
@@ -53,7 +52,6 @@ class RaceFlowTest : public ::testing::Test {
                 racefixture::cellCentre(100, 25 + 9 * i), -PI / 2.0f, &positions, 64, i);
             positions[i] = drivers[i].get();
         }
-        Driver::realPlayer = drivers[0];
         baseStack = game->getStackSize();
     }
 
@@ -64,7 +62,6 @@ class RaceFlowTest : public ::testing::Test {
             game->runFrame(clock);
         }
         Input::useRealKeyboard();
-        Driver::realPlayer = nullptr;
         StateRaceStart::loadGuidance = [] { Map::loadAI(); };
     }
 
@@ -72,6 +69,15 @@ class RaceFlowTest : public ::testing::Test {
     void frame(sf::Time dt) {
         clock += dt;
         game->runFrame(clock);
+    }
+
+    // The race of the ring's eight karts, the first one the player's, shared by its screens;
+    // its clock at the time given.
+    std::shared_ptr<RaceStep> makeRace(CCOption cc = CC_100, sf::Time clock = sf::Time::Zero) {
+        raceStep = std::make_shared<RaceStep>(drivers, positions,
+                                              std::vector<std::shared_ptr<Driver>>{drivers[0]}, cc);
+        raceStep->getContext().now = clock;
+        return raceStep;
     }
 
     void holdThrottle(bool held) {
@@ -84,6 +90,7 @@ class RaceFlowTest : public ::testing::Test {
     static inline sf::Time clock;
     RaceStep::DriverArray drivers;
     RaceRankingArray positions{};
+    std::shared_ptr<RaceStep> raceStep;
     std::size_t baseStack = 0;
 };
 

@@ -112,7 +112,6 @@ class SeriesTest : public ::testing::Test {
         }
         Input::useRealKeyboard();
         StateRaceManager::setComputerSteersPlayer(false);
-        Driver::realPlayer = nullptr;
     }
 
     // A series as the title menu starts one: the class's two factors and the first circuit.

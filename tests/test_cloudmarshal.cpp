@@ -7,6 +7,7 @@
 #include "audio/audio.h"
 #include "audiotestsupport.h"
 #include "entities/cloudmarshal.h"
+#include "entities/rescue.h"
 #include "hudfixture.h"
 
 using hudfixture::fixedStep;
@@ -19,24 +20,6 @@ const sf::Vector2u SCALE_1(256, 224);
 const sf::Vector2u SCALE_2(512, 448);
 const sf::Vector2u SCALE_3(768, 672);
 constexpr int UPDATES_PER_SECOND = 60;
-
-class FakeKart : public Cloudmarshal::Passenger {
-   public:
-    void setHeldByOfficial(bool isHeld) override { held = isHeld; }
-    void addCoin(int amount) override { coins += amount; }
-    void endStopped() override { stoppedEnds++; }
-    void setHeight(float newHeight) override {
-        height = newHeight;
-        heightSets++;
-    }
-    float getSpriteLocalHeight() const override { return 32.0f; }
-
-    bool held = false;
-    int coins = 5;
-    int stoppedEnds = 0;
-    float height = -1.0f;
-    int heightSets = 0;
-};
 
 // The official with its pictures, asleep, for a window of that size.
 class Official {
@@ -234,36 +217,34 @@ TEST(Cloudmarshal, FinishWavesTheFlagInItsFrameOrderForSixSeconds) {
     EXPECT_EQ(std::vector<int>(frames.begin(), frames.begin() + 8), expected);
 }
 
-TEST(Cloudmarshal, RescueLowersTheKartAndSetsItDownTwoCoinsLighter) {
-    Official official;
-    FakeKart kart;
-    Cloudmarshal::pickUpDriver(&kart);
-    EXPECT_EQ(Cloudmarshal::getState(), CloudmarshalState::PICKUP);
-    EXPECT_TRUE(kart.held);
-    EXPECT_TRUE(shows(Cloudmarshal::getPickUpTexture()));
-    EXPECT_NEAR(position().x, 128 - 40 / 2.25f, 1e-3);
-    EXPECT_EQ(position().y, -40);
-
-    // Down to 224 / 10 = 22 at 2 pixels an update, the kart hanging below.
-    official.run(31);
-    EXPECT_EQ(position().y, 22);
-    EXPECT_TRUE(kart.held);
-    EXPECT_EQ(kart.heightSets, 31);
-    EXPECT_NEAR(kart.height, (112 - 22 - 32 - 1.6f * 32 * 0.5f) * 0.125f / 0.5f, 1e-4);
-
-    const int released = official.runUntil([&] { return !kart.held; });
-    expectAbout(released, 0.5f, "release after arrival");
-    EXPECT_EQ(kart.coins, 3);
-    EXPECT_EQ(kart.stoppedEnds, 1);
-    const int heightSets = kart.heightSets;
-    const float y = position().y;
-    official.run(3);
-    EXPECT_EQ(position().y, y - 3) << "rises a pixel an update";
-    EXPECT_EQ(kart.heightSets, heightSets) << "the kart is no longer carried";
-
-    const int asleep = official.runUntil([] { return Cloudmarshal::isSleeping(); });
-    expectAbout(released + 3 + asleep, 8.0f, "rescue display");
-    EXPECT_EQ(kart.coins, 3) << "coins taken once";
+// The race runs the rescue; the official is drawn where it says he is, in the window's size.
+TEST(Cloudmarshal, RescueDisplayFollowsTheRescueInTheWindowsSizeThenClimbsAway) {
+    for (const sf::Vector2u window : {SCALE_1, SCALE_3}) {
+        SCOPED_TRACE(window.x);
+        Official official(window);
+        Rescue rescue;
+        rescue.begin();
+        Cloudmarshal::showRescue();
+        EXPECT_EQ(Cloudmarshal::getState(), CloudmarshalState::PICKUP);
+        EXPECT_TRUE(shows(Cloudmarshal::getPickUpTexture()));
+        const float toWindow = static_cast<float>(window.y) / Rescue::VIEW_HEIGHT;
+        int steps = 0;
+        while (rescue.isHolding() && steps < 600) {
+            rescue.advance(fixedStep().asSeconds());
+            Cloudmarshal::followRescue(rescue);
+            official.run(1);
+            if (rescue.isHolding()) {
+                EXPECT_FLOAT_EQ(position().y, rescue.getOfficialY() * toWindow) << steps;
+            }
+            steps++;
+        }
+        ASSERT_FALSE(rescue.isHolding());
+        const float y = position().y;
+        official.run(3);
+        EXPECT_EQ(position().y, y - 3) << "rises a pixel an update once he let go";
+        const int asleep = official.runUntil([] { return Cloudmarshal::isSleeping(); });
+        expectAbout(asleep + 3, Cloudmarshal::PICKUP_SECONDS, "rescue display after the release");
+    }
 }
 
 TEST(Cloudmarshal, RescueTakesOverLowerDisplaysButNotTheFinish) {
@@ -280,61 +261,22 @@ TEST(Cloudmarshal, RescueTakesOverLowerDisplaysButNotTheFinish) {
     };
     for (const auto& c : cases) {
         Official official;
-        FakeKart kart;
         c.show();
         official.run(5);
-        Cloudmarshal::pickUpDriver(&kart);
-        EXPECT_EQ(kart.held, c.taken) << c.name;
+        Cloudmarshal::showRescue();
         EXPECT_EQ(Cloudmarshal::getState() == CloudmarshalState::PICKUP, c.taken) << c.name;
         EXPECT_EQ(official.sounds.stopCount(SFX::CLOUDMARSHAL_WARNING), c.warningStops) << c.name;
     }
 }
 
-TEST(Cloudmarshal, EveryRescueEndsWithTheKartReleased) {
-    const struct {
-        const char* name;
-        void (*interrupt)();
-        CloudmarshalState after;
-    } cases[] = {
-        {"lap sign", [] { Cloudmarshal::showLap(3); }, CloudmarshalState::PICKUP},
-        {"finish", [] { Cloudmarshal::showFinish(); }, CloudmarshalState::FINISH},
-        {"reset", [] { Cloudmarshal::reset(); }, CloudmarshalState::SLEEP},
-        {"sleep", [] { Cloudmarshal::sleep(); }, CloudmarshalState::SLEEP},
-        {"start", [] { Cloudmarshal::showStart(); }, CloudmarshalState::START},
-    };
-    for (const auto& c : cases) {
-        Official official;
-        FakeKart kart;
-        Cloudmarshal::pickUpDriver(&kart);
-        official.run(10);
-        c.interrupt();
-        EXPECT_EQ(Cloudmarshal::getState(), c.after) << c.name;
-        official.run(600);
-        EXPECT_FALSE(kart.held) << c.name;
-        EXPECT_EQ(kart.coins, 3) << c.name;
-        EXPECT_EQ(kart.stoppedEnds, 1) << c.name;
-    }
-}
-
-TEST(Cloudmarshal, AKartThatGoesAwayWhileHeldIsNeverReachedForAgain) {
-    // A race that ends mid-rescue takes its karts with it; the next race resets the official.
+TEST(Cloudmarshal, ALapSignWaitsForTheRescueToEnd) {
     Official official;
-    auto kart = std::make_unique<FakeKart>();
-    Cloudmarshal::pickUpDriver(kart.get());
+    Rescue rescue;
+    rescue.begin();
+    Cloudmarshal::showRescue();
     official.run(10);
-    ASSERT_TRUE(kart->held);
-    ASSERT_EQ(Cloudmarshal::getState(), CloudmarshalState::PICKUP);
-    kart.reset();
-    official.run(600);
-    Cloudmarshal::reset();
-    EXPECT_EQ(Cloudmarshal::getState(), CloudmarshalState::SLEEP);
-
-    // The next rescue works as ever.
-    FakeKart next;
-    Cloudmarshal::pickUpDriver(&next);
-    official.run(600);
-    EXPECT_FALSE(next.held);
-    EXPECT_EQ(next.stoppedEnds, 1);
+    Cloudmarshal::showLap(3);
+    EXPECT_EQ(Cloudmarshal::getState(), CloudmarshalState::PICKUP);
 }
 
 TEST(Cloudmarshal, ShowUntilEndsADisplayShownLongerThanAsked) {

@@ -262,15 +262,15 @@ TEST(WallObjectPictures, PipesAndBlocksShowTheirOwnPictureStandingOnTheirBase) {
     coordinatePicture(200, 100, 7).saveToFile(sheet);
     Pipe::loadAssets(sheet, sf::IntRect(2, 53, 24, 32), sf::IntRect(158, 53, 24, 32));
     Stompblock::loadAssets(sheet, sf::IntRect(2, 20, 24, 32), sf::IntRect(158, 20, 24, 32));
-    EXPECT_EQ(Pipe::assetOrangeTexture.copyToImage().getPixel(0, 0), sf::Color(158, 53, 7));
-    EXPECT_EQ(Stompblock::assetNormal.copyToImage().getPixel(0, 0), sf::Color(2, 20, 7));
+    EXPECT_EQ(Pipe::assetOrangeTexture.get()->copyToImage().getPixel(0, 0), sf::Color(158, 53, 7));
+    EXPECT_EQ(Stompblock::assetNormal.get()->copyToImage().getPixel(0, 0), sf::Color(2, 20, 7));
 
     Pipe green({100, 100}, true);
     Pipe orange({100, 100}, false);
     Stompblock super({100, 100}, true);
-    EXPECT_EQ(green.getSprite().getTexture(), &Pipe::assetGreenTexture);
-    EXPECT_EQ(orange.getSprite().getTexture(), &Pipe::assetOrangeTexture);
-    EXPECT_EQ(super.getSprite().getTexture(), &Stompblock::assetSuper);
+    EXPECT_EQ(green.getSprite().getTexture(), Pipe::assetGreenTexture.get());
+    EXPECT_EQ(orange.getSprite().getTexture(), Pipe::assetOrangeTexture.get());
+    EXPECT_EQ(super.getSprite().getTexture(), Stompblock::assetSuper.get());
     EXPECT_EQ(orange.getSprite().getOrigin(), sf::Vector2f(12.0f, 32.0f));
     EXPECT_EQ(super.getSprite().getOrigin(), sf::Vector2f(12.0f, 32.0f));
 

@@ -28,7 +28,6 @@ namespace {
 
 const sf::Time STEP = sf::microseconds(16666);
 constexpr int PLAYER = 3;  // "tortel guard": the longest name
-constexpr float PI = 3.14159265f;
 
 // A state under the ceremony, standing for the race manager.
 class Below : public State {
@@ -362,7 +361,7 @@ constexpr float TROPHY_LEFT = 104.0f, TROPHY_TOP = 167.0f, TROPHY_SIZE = 48.0f;
 TEST_F(Congratulations, AWinnersCeremonyFadesInRevealsTheTrophyAndShowsTheTexts) {
     CeremonyPictures shots(*game, ceremony(GRAND_PRIX, CC_150, 1), "win");
     const sf::Image trophy = StateCongratulations::assetFennickTrophies[0].copyToImage();
-    const sf::Image podium = Podium::assetPodium.copyToImage();
+    const sf::Image podium = Podium::assetPodium.get()->copyToImage();
 
     shots.at(0.5f);
     EXPECT_EQ(shots.magenta(), 0) << "the whole window is drawn";

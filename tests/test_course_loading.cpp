@@ -44,7 +44,12 @@ bool staticCellHolds(const std::shared_ptr<WallObject>& object) {
 
 class CourseLoading : public ::testing::Test {
    protected:
-    void SetUp() override { loadFloorAssets(writeFloorSheet(dir)); }
+    void SetUp() override {
+        loadFloorAssets(writeFloorSheet(dir));
+        // The pipes' pictures exist (empty): each pipe shows its own.
+        Pipe::assetGreenTexture.make();
+        Pipe::assetOrangeTexture.make();
+    }
 
     // Loads a circuit written from the given texts into a fresh subfolder and returns the
     // folder's path.
@@ -127,9 +132,9 @@ TEST_F(CourseLoading, LoadsEveryFileOfTheFolder) {
     EXPECT_TRUE(superBlock->isSuper);
     EXPECT_EQ(block->position, sf::Vector2f(0.5f, 0.5f));
     EXPECT_EQ(dynamic_cast<Pipe&>(*map.wallObjects[2]).sprite.getTexture(),
-              &Pipe::assetGreenTexture);
+              Pipe::assetGreenTexture.get());
     EXPECT_EQ(dynamic_cast<Pipe&>(*map.wallObjects[3]).sprite.getTexture(),
-              &Pipe::assetOrangeTexture);
+              Pipe::assetOrangeTexture.get());
     for (const auto& object : map.wallObjects) EXPECT_TRUE(staticCellHolds(object));
 }
 

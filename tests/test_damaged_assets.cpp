@@ -73,7 +73,7 @@ TEST_F(DamagedAssets, CutOffWallObjectPicturesGiveOneLineEachAndNoTexture) {
     const std::string line = "ERROR: Can't load image '" + cut.string() + "'\n";
     EXPECT_EQ(errors.text(), line + line + line);
     EXPECT_EQ(libraryErrors.text(), "") << "the graphics library's own lines came through";
-    for (const sf::Texture* texture : {&WallObject::assetShadow, &Pipe::assetGreenTexture,
+    for (const LazyTexture* texture : {&WallObject::assetShadow, &Pipe::assetGreenTexture,
                                        &Pipe::assetOrangeTexture, &Stompblock::assetNormal,
                                        &Stompblock::assetSuper}) {
         EXPECT_EQ(texture->getSize(), sf::Vector2u(0, 0));

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "definitions.h"
+#include "gamerandom.h"
 
 namespace {
 
@@ -30,6 +31,19 @@ TEST(GameRandom, ReseedingReplaysTheSequence) {
     int same = 0;
     for (int i = 0; i < 16; i++) same += rand15() == first[i];
     EXPECT_LT(same, 16);
+}
+
+// A race started again from the generator's state at its start draws the same numbers.
+TEST(GameRandom, ItsStateTakenAndSeededBackGoesOnWithTheSameSequence) {
+    srand15(4321);
+    for (int i = 0; i < 5; i++) rand15();
+    const std::uint32_t state = GameRandom::getState();
+    std::vector<int> first;
+    for (int i = 0; i < 16; i++) first.push_back(rand15());
+    srand15(99);
+    rand15();
+    srand15(state);
+    for (int i = 0; i < 16; i++) EXPECT_EQ(rand15(), first[i]) << i;
 }
 
 TEST(Definitions, AssetNamesAreNotDerivedFromDisplayNames) {

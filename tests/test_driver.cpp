@@ -2,25 +2,19 @@
 
 #include <cmath>
 
-#include "gui/gui.h"
-#include "input/input.h"
+#include "ai/computersteering.h"
 #include "race_fixture.h"
 
 using namespace racefixture;
 
 namespace {
 
-constexpr float PI = 3.14159265358979323846f;
-
 class DriverTest : public ::testing::Test {
    protected:
     void SetUp() override {
         resetCourse();
         buildRing();
-        // Nobody touches the keyboard unless a test says so.
-        Input::useTestKeyboard(Input::TestKeyboard());
     }
-    void TearDown() override { Input::useRealKeyboard(); }
 
     const VehicleProperties& balanced = VehicleProperties::BALANCED;
 };
@@ -41,7 +35,7 @@ TEST_F(DriverTest, StarKeepsFullAccelerationOnSlowGroundAndCrossesOilUnharmed) {
         kart->applyStar();
     }
     step(*onRoad);
-    onSlow->update(STEP);
+    moveKart(*onSlow);
     EXPECT_FLOAT_EQ(onSlow->speedForward, onRoad->speedForward);
     // Drag -0.04 times 2 (star on land) times 2 (star top speed) = -0.16 per second.
     EXPECT_NEAR(onRoad->speedForward, balanced.maxNormalLinearSpeed * 0.8f - 0.16f / 60.0f, 1e-6);
@@ -49,7 +43,7 @@ TEST_F(DriverTest, StarKeepsFullAccelerationOnSlowGroundAndCrossesOilUnharmed) {
     // Without a star the slow ground brakes a fast kart.
     auto plain = makeKart(DriverControlType::DISABLED, cellCentre(80, 25), -PI / 2.0f);
     plain->speedForward = balanced.maxNormalLinearSpeed * 0.8f;
-    plain->update(STEP);
+    moveKart(*plain);
     EXPECT_NEAR(plain->speedForward, balanced.maxNormalLinearSpeed * 0.8f - 0.24f / 60.0f, 1e-6);
 
     auto starOnOil = kartOn(MapLand::OIL_SLICK);
@@ -76,13 +70,13 @@ TEST_F(DriverTest, ZipperGivesComputerKartsMoreSpeedUpFromTheSecondUpdateButNotT
     setLand(60, 90, 25, 35, MapLand::ZIPPER);
     auto computer = makeKart(DriverControlType::DISABLED, cellCentre(85, 30), -PI / 2.0f);
     auto player = makeKart(DriverControlType::PLAYER, cellCentre(85, 30), -PI / 2.0f);
-    for (auto* kart : {computer.get(), player.get()}) kart->update(STEP);
+    for (auto* kart : {computer.get(), player.get()}) moveKart(*kart);
     EXPECT_TRUE(computer->hasState(DriverState::SPEED_UP));
     EXPECT_FALSE(computer->hasState(DriverState::MORE_SPEED_UP));
     // Drag -0.04 doubled by the speed-up.
     EXPECT_FLOAT_EQ(player->speedForward, balanced.maxSpeedUpLinearSpeed - 0.08f / 60.0f);
 
-    for (auto* kart : {computer.get(), player.get()}) kart->update(STEP);
+    for (auto* kart : {computer.get(), player.get()}) moveKart(*kart);
     EXPECT_TRUE(computer->hasState(DriverState::MORE_SPEED_UP));
     EXPECT_FALSE(player->hasState(DriverState::MORE_SPEED_UP));
     EXPECT_GT(computer->speedForward, balanced.maxSpeedUpLinearSpeed * 1.15f);
@@ -335,9 +329,9 @@ TEST_F(DriverTest, AComputerKartPinnedForThreeSecondsIsRelocatedButThePlayerIsNo
     auto computer = makeKart(DriverControlType::DISABLED, cellCentre(80, 30), -PI / 2.0f);
     auto player = makeKart(DriverControlType::PLAYER, cellCentre(80, 30), -PI / 2.0f);
     for (int i = 0; i < 60 * 4; i++) {
-        StateRace::currentTime += STEP;
-        computer->update(STEP);
-        player->update(STEP);
+        now() += STEP;
+        moveKart(*computer);
+        moveKart(*player);
     }
     EXPECT_GE(computer->getStuckRelocations(), 1);
     EXPECT_NE(computer->position, cellCentre(80, 30));
@@ -367,13 +361,11 @@ TEST_F(DriverTest, LapTrajectoryCoversTheSamplesOfOneLap) {
 TEST_F(DriverTest, RampJumpFliesStraightAcrossAndLandingFromItArmsNoDrift) {
     setLand(70, 70, 20, 39, MapLand::RAMP_HORIZONTAL);
     auto kart = makeKart(DriverControlType::PLAYER, cellCentre(71, 30), -PI / 2.0f + 0.4f);
-    Input::TestKeyboard keys;
-    keys.heldKeys.insert(Input::get(Key::TURN_RIGHT));
-    Input::useTestKeyboard(keys);
+    const KartCommand right = holding({KartCommand::TURN_RIGHT});
     kart->speedForward = balanced.maxNormalLinearSpeed;
     bool flew = false;
     for (int i = 0; i < 120; i++) {
-        step(*kart);
+        step(*kart, right);
         if (kart->height > 0.0f) {
             flew = true;
             EXPECT_FLOAT_EQ(kart->flightAngle, 3.0f * PI / 2.0f);
@@ -386,7 +378,7 @@ TEST_F(DriverTest, RampJumpFliesStraightAcrossAndLandingFromItArmsNoDrift) {
 
     // A hop landing with the turn key held does arm it.
     kart->shortJump();
-    for (int i = 0; i < 30 && kart->height > 0.0f; i++) step(*kart);
+    for (int i = 0; i < 30 && kart->height > 0.0f; i++) step(*kart, right);
     EXPECT_EQ(kart->height, 0.0f);
     EXPECT_TRUE(kart->driftPending || kart->speedTurn >= 0.41f * balanced.maxTurningAngularSpeed);
 }
@@ -440,41 +432,33 @@ TEST_F(DriverTest, KartPushDependsOnSpeedsAndWeights) {
 
 namespace {
 
-Input::TestKeyboard holding(std::initializer_list<Key> actions) {
-    Input::TestKeyboard keys;
-    for (Key action : actions) keys.heldKeys.insert(Input::get(action));
-    return keys;
-}
-
 TEST_F(DriverTest, PlayerTurnsOnlyWithExactlyOneTurnKeyAndBrakesWhileTurningAtTopSpeed) {
     auto kart = kartOn(MapLand::TRACK, DriverControlType::PLAYER);
     const float tmax = balanced.maxTurningAngularSpeed;
 
-    Input::useTestKeyboard(holding({Key::TURN_LEFT, Key::TURN_RIGHT}));
     kart->speedTurn = 0.5f;
     float a = 0.0f;
-    kart->usePlayerControls(a);
+    kart->readControls(holding({KartCommand::TURN_LEFT, KartCommand::TURN_RIGHT}), a);
     EXPECT_FLOAT_EQ(kart->speedTurn, 0.5f) << "both keys: no turning input";
 
     // A turn starts slowly: 0.15 of the turning acceleration per update.
-    Input::useTestKeyboard(holding({Key::TURN_RIGHT}));
+    const KartCommand right = holding({KartCommand::TURN_RIGHT});
     kart->speedTurn = 0.0f;
-    kart->usePlayerControls(a);
+    kart->readControls(right, a);
     EXPECT_FLOAT_EQ(kart->speedTurn, 0.15f * balanced.turningAcceleration);
 
     // At top speed a full turn brakes with the whole motor acceleration.
     kart->speedForward = balanced.maxNormalLinearSpeed;
     kart->speedTurn = tmax;
     a = 1.0f;
-    kart->usePlayerControls(a);
+    kart->readControls(right, a);
     EXPECT_FLOAT_EQ(a, -balanced.motorAcceleration);
     EXPECT_TRUE(kart->animator.isDrifting());
 
     // Braking subtracts 0.2 whatever the speed.
-    Input::useTestKeyboard(holding({Key::BRAKE}));
     kart->speedForward = 0.0f;
     a = 0.0f;
-    kart->usePlayerControls(a);
+    kart->readControls(holding({KartCommand::BRAKE}), a);
     EXPECT_FLOAT_EQ(a, -0.2f);
 }
 
@@ -495,7 +479,7 @@ TEST_F(DriverTest, SpeedGraphPullsHardLowAndFadesNearTopSpeed) {
         kart->vehicle = c.set;
         kart->speedForward = c.ratio * c.set->maxNormalLinearSpeed;
         float a = 0.0f;
-        simulateSpeedGraph(kart.get(), a);
+        simulateSpeedGraph(*kart, a);
         const float expected = std::isnan(c.expectedOverF0) ? 0.0125f * c.set->maxNormalLinearSpeed
                                                             : c.expectedOverF0 * c.set->motorAcceleration;
         EXPECT_NEAR(a, expected, 1e-5f) << "ratio " << c.ratio << " heavy " << c.set->heavySpeedGraph;
@@ -512,57 +496,25 @@ TEST_F(DriverTest, ComputerKartLeansTowardsAFollowerMuchMoreToTheRightThanToTheL
     auto follower = makeKart(DriverControlType::DISABLED, cellCentre(80, 30), -PI / 2.0f, &ranking, 64, 1);
     ranking[0] = leader.get();
     ranking[1] = follower.get();
-    Driver::realPlayer = follower;
+    testRace.players = {follower.get()};
+    const auto lean = [&leader] { return ComputerSteering::followerLean(*leader, testRace); };
 
     follower->position = leader->position + sf::Vector2f(0.0005f, 0.02f);  // behind, to the right
-    EXPECT_NEAR(leader->followerLean(), 0.095f, 0.005f);
+    EXPECT_NEAR(lean(), 0.095f, 0.005f);
     follower->position = leader->position + sf::Vector2f(-0.0005f, 0.02f);  // behind, to the left
-    EXPECT_LT(leader->followerLean(), 0.0f);
-    EXPECT_GT(leader->followerLean(), -0.001f);
+    EXPECT_LT(lean(), 0.0f);
+    EXPECT_GT(lean(), -0.001f);
 
     // A computer follower is leaned on eight times more weakly.
-    Driver::realPlayer = nullptr;
+    testRace.players.clear();
     follower->position = leader->position + sf::Vector2f(0.0005f, 0.02f);
-    EXPECT_NEAR(leader->followerLean(), 0.095f / 8.0f, 0.001f);
+    EXPECT_NEAR(lean(), 0.095f / 8.0f, 0.001f);
     // Too far behind, or ahead: no lean.
     follower->position = leader->position + sf::Vector2f(0.0f, 0.05f);
-    EXPECT_EQ(leader->followerLean(), 0.0f);
+    EXPECT_EQ(lean(), 0.0f);
     follower->position = leader->position + sf::Vector2f(0.0005f, -0.02f);
-    EXPECT_EQ(leader->followerLean(), 0.0f);
+    EXPECT_EQ(lean(), 0.0f);
 }
 
 }  // namespace
 
-namespace {
-
-TEST_F(DriverTest, ThePlayersFallGoesThroughTheFadeAndTheOfficialsRescue) {
-    Gui::reset(true);
-    Cloudmarshal::reset();
-    setLand(70, 75, 25, 35, MapLand::OUTER);
-    auto kart = makeKart(DriverControlType::PLAYER, cellCentre(77, 30), -PI / 2.0f);
-    kart->addCoin(5);
-    kart->speedForward = balanced.maxNormalLinearSpeed;
-    bool putBack = false, held = false;
-    for (int i = 0; i < 60 * 15; i++) {
-        step(*kart);
-        Gui::update(STEP);
-        Cloudmarshal::update(STEP);
-        if (kart->falling) {
-            EXPECT_FALSE(kart->canDrive());
-        }
-        if (!putBack && !kart->falling && kart->getFalls() == 1) {
-            putBack = true;
-            EXPECT_NE(Map::getLand(kart->position), MapLand::OUTER);
-            EXPECT_TRUE(kart->isVisible()) << "the player is never hidden";
-        }
-        held = held || kart->heldByOfficial;
-    }
-    EXPECT_EQ(kart->getFalls(), 1);
-    EXPECT_TRUE(putBack);
-    EXPECT_TRUE(held) << "the official carries the kart back";
-    EXPECT_TRUE(kart->canDrive()) << "the official ends the stop";
-    EXPECT_EQ(kart->coins, 3) << "the official takes two coins";
-    EXPECT_FALSE(Gui::isBlackScreen(false));
-}
-
-}  // namespace

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr float PI = 3.14159265358979323846f;
 const sf::Time STEP = sf::seconds(1.0f / 60.0f);
 
 // Frame k of the sheet's second row is painted in a colour of its own; the first row in grey.
@@ -39,11 +38,10 @@ class DriverAnimatorTest : public ::testing::Test {
     }
     void TearDown() override { std::filesystem::remove_all(directory); }
 
-    DriverAnimator make() { return DriverAnimator(sheetPath.c_str(), control); }
+    DriverAnimator make() { return DriverAnimator(sheetPath.c_str()); }
 
     std::filesystem::path directory;
     std::string sheetPath;
-    DriverControlType control = DriverControlType::AI_GRADIENT;
 };
 
 struct TurnCase {
@@ -223,6 +221,7 @@ TEST_F(DriverAnimatorTest, SpinningKartKeepsItsSpinFrameWhateverTheView) {
 
 TEST_F(DriverAnimatorTest, MinimapIconTurnsWithTheKartsHeading) {
     DriverAnimator animator = make();
+    animator.loadTextures();
     struct Case {
         float heading;
         int frame;
@@ -235,7 +234,7 @@ TEST_F(DriverAnimatorTest, MinimapIconTurnsWithTheKartsHeading) {
     };
     for (const Case& c : cases) {
         const sf::Sprite icon = animator.getMinimapSprite(c.heading, 0.75f);
-        EXPECT_EQ(icon.getTexture(), &animator.getFrameTexture(c.frame)) << c.heading;
+        EXPECT_EQ(icon.getTexture(), animator.getFrameTexture(c.frame)) << c.heading;
         EXPECT_FLOAT_EQ(icon.getScale().x, c.mirrored ? -1.5f : 1.5f) << c.heading;
         EXPECT_FLOAT_EQ(icon.getScale().y, 1.5f);
     }
@@ -243,29 +242,42 @@ TEST_F(DriverAnimatorTest, MinimapIconTurnsWithTheKartsHeading) {
     EXPECT_EQ(animator.getFrame(), 0);
 }
 
+// Pictures are read only by what draws them: an animator that only animates (a kart raced
+// without a window) never reads its sheet nor makes a texture.
+TEST_F(DriverAnimatorTest, NothingIsReadOrMadeBeforeTheFirstDrawing) {
+    DriverAnimator animator = make();
+    std::filesystem::remove(sheetPath);
+    animator.goRight(true);
+    for (int k = 0; k < 10; k++) animator.update(0.1f, 0.9f, 0.0f, STEP);
+    EXPECT_FALSE(animator.hasTextures());
+    EXPECT_EQ(animator.getFrameTexture(0), nullptr);
+    EXPECT_EQ(animator.sprite.getTexture(), nullptr);
+    EXPECT_EQ(animator.getFrame(), 4);
+}
+
 TEST_F(DriverAnimatorTest, FramesAreCutFromTheSecondRowOfTheSheet) {
     DriverAnimator animator = make();
     animator.loadTextures();
     for (int k = 0; k < DriverAnimator::NUM_FRAMES; k++) {
-        const sf::Image frame = animator.getFrameTexture(k).copyToImage();
+        const sf::Image frame = animator.getFrameTexture(k)->copyToImage();
         ASSERT_EQ(frame.getSize(), sf::Vector2u(32, 32));
         EXPECT_EQ(frame.getPixel(0, 0), frameColour(k)) << "frame " << k;
         EXPECT_EQ(frame.getPixel(31, 31), frameColour(k)) << "frame " << k;
     }
     animator.goRight(true);
     animator.update(0.0f, 0.9f, 0.0f, STEP);
-    EXPECT_EQ(animator.sprite.getTexture(), &animator.getFrameTexture(4));
+    EXPECT_EQ(animator.sprite.getTexture(), animator.getFrameTexture(4));
     EXPECT_EQ(animator.sprite.getTextureRect(), sf::IntRect(0, 0, 32, 32));
     EXPECT_EQ(animator.sprite.getOrigin(), sf::Vector2f(16.0f, 32.0f));
 }
 
 TEST_F(DriverAnimatorTest, MissingSheetLeavesAnEmptyKartThatStillAnimates) {
-    DriverAnimator animator("no/such/sheet.png", control);
+    DriverAnimator animator("no/such/sheet.png");
     animator.loadTextures();
     animator.goLeft(true);
     animator.update(0.0f, -0.9f, 0.0f, STEP);
     EXPECT_EQ(animator.getFrame(), 4);
-    EXPECT_EQ(animator.getFrameTexture(4).getSize(), sf::Vector2u(0, 0));
+    EXPECT_EQ(animator.getFrameTexture(4)->getSize(), sf::Vector2u(0, 0));
 }
 
 TEST_F(DriverAnimatorTest, DriftSmokeGrowsOnePuffPerUpdateAndRestartsWhenLarge) {

@@ -18,12 +18,12 @@
 #include "hudfixture.h"
 #include "race_fixture.h"
 #include "states/initload.h"
+#include "states/racefeedback.h"
 
 using namespace racefixture;
 
 namespace {
 
-constexpr float PI = 3.14159265358979323846f;
 
 class EffectTest : public ::testing::Test {
    protected:
@@ -35,6 +35,12 @@ class EffectTest : public ::testing::Test {
         kart = makeKart(DriverControlType::PLAYER, sf::Vector2f(0.5f, 0.5f), 0.0f);
     }
     void TearDown() override { Map::instance.itemObjects.clear(); }
+
+    // What the player of the test's kart hears of the events raised so far.
+    void hear() {
+        RaceFeedback(kart.get(), RACE_LAPS).show(testRace.events);
+        testRace.events.clear();
+    }
 
     // Updates the item until it is finished; the time that took.
     static sf::Time lifetime(Item& item) {
@@ -92,9 +98,9 @@ TEST_F(EffectTest, EveryEffectIsNamedAndNoneIsSteeredAroundOrHurtsAKart) {
 TEST_F(EffectTest, BrokenItemTumblesWithItsCurrentPictureForAboutHalfASecond) {
     GreenShell shell(sf::Vector2f(0.25f, 0.75f), 0.0f, true, 0.0f);
     // Whatever the item shows at that moment is what breaks.
-    shell.sprite.setTexture(RedShell::assetShell, true);
+    shell.sprite.setTexture(*RedShell::assetShell.get(), true);
     EffectBreak effect(&shell);
-    EXPECT_EQ(effect.sprite.getTexture(), &RedShell::assetShell);
+    EXPECT_EQ(effect.sprite.getTexture(), RedShell::assetShell.get());
     EXPECT_EQ(effect.sprite.getOrigin(), sf::Vector2f(8.0f, 16.0f));
     EXPECT_EQ(effect.position, shell.position);
     EXPECT_EQ(effect.height, 0.01f);
@@ -120,6 +126,7 @@ TEST_F(EffectTest, DelayedCoinIsHiddenAndStillThenHopsOntoThePlayersKartAndChime
         EXPECT_EQ(sounds.playCount(SFX::COIN), 0);
         kart->position.x += 0.001f;  // the kart drives on meanwhile
         coin.update(STEP);
+        hear();
         hiddenUpdates++;
     }
     EXPECT_EQ(hiddenUpdates, 19);  // 18 updates are still short of 0.3 s
@@ -131,6 +138,7 @@ TEST_F(EffectTest, DelayedCoinIsHiddenAndStillThenHopsOntoThePlayersKartAndChime
     while (!coin.used && shown < sf::seconds(3.0f)) {
         kart->position.y += 0.001f;
         coin.update(STEP);
+        hear();
         EXPECT_EQ(coin.position, kart->position);
         top = std::max(top, coin.localHeight);
         shown += STEP;
@@ -155,6 +163,7 @@ TEST_F(EffectTest, LostCoinFliesOffAlongTheHeadingAndFallsFaster) {
     const sf::Vector2f moved = coin.position - start;
     EXPECT_NEAR(std::atan2(moved.y, moved.x), 0.6f, 1e-4f);
     EXPECT_NEAR(std::hypot(moved.x, moved.y), 0.25f * t.asSeconds(), 0.005f);
+    hear();
     EXPECT_TRUE(sounds.plays.empty());  // a computer driver's coins make no sound
 }
 
@@ -184,6 +193,7 @@ TEST_F(EffectTest, PlayerLosingTenCoinsThrowsTenCoinsAlongItsHeading) {
     }
     // They chime one by one as they appear.
     for (int k = 0; k < 66; k++) Map::updateObjects(STEP);
+    hear();
     EXPECT_EQ(sounds.playCount(SFX::COIN), 10);
 }
 
@@ -192,7 +202,7 @@ TEST_F(EffectTest, SplashShowsFiveFramesInItsTintOverOneSecond) {
          {std::make_pair(4, sf::Color::White), std::make_pair(5, sf::Color::Red)}) {
         Map::instance.itemObjects.clear();
         Map::instance.landMaterials = {0, 0, material};
-        Map::addEffectDrown(sf::Vector2f(0.5f, 0.5f), false);
+        Map::addEffectDrown(sf::Vector2f(0.5f, 0.5f));
         ASSERT_EQ(Map::instance.itemObjects.size(), 1u);
         auto& splash = dynamic_cast<EffectDrown&>(*Map::instance.itemObjects[0]);
         std::vector<int> frames;
@@ -200,7 +210,7 @@ TEST_F(EffectTest, SplashShowsFiveFramesInItsTintOverOneSecond) {
         while (!splash.used && t < sf::seconds(3.0f)) {
             if (frames.empty() || frames.back() != splash.frame) {
                 frames.push_back(splash.frame);
-                EXPECT_EQ(splash.sprite.getTexture(), &EffectDrown::assetTextures[splash.frame]);
+                EXPECT_EQ(splash.sprite.getTexture(), EffectDrown::assetTextures[splash.frame].get());
                 EXPECT_EQ(splash.sprite.getColor(), tint);
                 const sf::Vector2f size(EffectDrown::assetTextures[splash.frame].getSize());
                 const float originY = splash.frame >= 3 ? size.y / 2.0f : size.y;
@@ -215,7 +225,7 @@ TEST_F(EffectTest, SplashShowsFiveFramesInItsTintOverOneSecond) {
     // A fall into the void leaves nothing to see.
     Map::instance.itemObjects.clear();
     Map::instance.landMaterials = {0, 0, 0};
-    Map::addEffectDrown(sf::Vector2f(0.5f, 0.5f), false);
+    Map::addEffectDrown(sf::Vector2f(0.5f, 0.5f));
     EXPECT_TRUE(Map::instance.itemObjects.empty());
 }
 
@@ -279,7 +289,7 @@ TEST_F(EffectTest, FishDriftsBobsAndFlapsAndFacesTheWayItIsMirrored) {
 
 TEST_F(EffectTest, PodiumStandsStillOnItsBottomCentre) {
     Podium podium(sf::Vector2f(256.0f, 512.0f));
-    EXPECT_EQ(podium.sprite.getTexture(), &Podium::assetPodium);
+    EXPECT_EQ(podium.sprite.getTexture(), Podium::assetPodium.get());
     EXPECT_EQ(podium.sprite.getOrigin(), sf::Vector2f(52.0f, 30.0f));
     for (int k = 0; k < 60; k++) podium.update(STEP);
     EXPECT_EQ(podium.position, sf::Vector2f(0.25f, 0.5f));

@@ -39,21 +39,20 @@ class FocusPauseTest : public RaceFlowTest {
    public:
     // The three screens a focus loss pauses, each pushed and run a step.
     void pushStart() {
-        auto start = std::make_shared<StateRaceStart>(*game, drivers, drivers[0], 0, CC_100);
+        auto start = std::make_shared<StateRaceStart>(*game, makeRace(), drivers[0], 0);
         start->init(drivers[0]->position * static_cast<float>(Map::COURSE_SIZE));
         game->pushState(start);
         start->update(STEP);  // into the fly-over
     }
     void pushRace() {
-        auto race = std::make_shared<StateRace>(*game, drivers[0], drivers, drivers, positions);
+        auto race = std::make_shared<StateRace>(*game, makeRace(), drivers[0], drivers);
         race->init();
         game->pushState(race);
         frame(STEP);
     }
     void pushEnd() {
         drivers[0]->controlType = DriverControlType::AI_GRADIENT;
-        StateRace::currentTime = sf::seconds(100.0f);
-        auto end = std::make_shared<StateRaceEnd>(*game, drivers[0], drivers, positions);
+        auto end = std::make_shared<StateRaceEnd>(*game, makeRace(CC_100, sf::seconds(100.0f)), drivers[0]);
         end->init();
         game->pushState(end);
         frame(STEP);

@@ -10,6 +10,7 @@
 
 #include "audio/audio.h"
 #include "audiotestsupport.h"
+#include "definitions.h"
 #include "game.h"
 #include "input/input.h"
 #include "settings.h"
@@ -18,8 +19,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int NATIVE_WIDTH = 256, NATIVE_HEIGHT = 224, UPDATES_PER_SECOND = 60;
 
 class GameSettingsTest : public ::testing::Test {
    protected:

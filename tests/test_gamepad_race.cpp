@@ -13,7 +13,6 @@ using namespace racefixture;
 
 namespace {
 
-constexpr float PI = 3.14159265358979323846f;
 constexpr unsigned int PAD = 2;  // any slot: pads need not be plugged in from the first
 constexpr unsigned int SOUTH = 0, R_SHOULDER = 5;
 
@@ -31,8 +30,11 @@ class GamepadRaceTest : public ::testing::Test {
                                   cellCentre(100, 25 + 9 * i), -PI / 2.0f, &positions, 64, i);
             positions[i] = drivers[i].get();
         }
-        Driver::realPlayer = drivers[0];
-        race = std::make_shared<StateRace>(*game, drivers[0], drivers, drivers, positions);
+        race = std::make_shared<StateRace>(
+            *game,
+            std::make_shared<RaceStep>(drivers, positions,
+                                       std::vector<std::shared_ptr<Driver>>{drivers[0]}, CC_100),
+            drivers[0], drivers);
         race->init();
         game->pushState(race);
     }
@@ -40,7 +42,6 @@ class GamepadRaceTest : public ::testing::Test {
         Input::useRealPads();
         Input::useRealKeyboard();
         Input::resetDefaults();
-        Driver::realPlayer = nullptr;
         race.reset();
         game.reset();
     }
@@ -119,14 +120,16 @@ TEST_F(GamepadRaceTest, DriftButtonHopsAgainAfterThePadWasPulledOutWithItHeld) {
     Driver& player = *drivers[0];
     plugIn();
     setButton(R_SHOULDER, true);
+    steps(1);
     EXPECT_GT(player.height, 0.0f);
-    player.height = 0.0f;
+    player.height = player.heightSpeed = 0.0f;
 
     // Held down and pulled out: the pad's release is made up for it, so the first press after
     // plugging back in hops again.
     pullOut();
     plugIn();
     setButton(R_SHOULDER, true);
+    steps(1);
     EXPECT_GT(player.height, 0.0f);
 }
 

@@ -75,7 +75,7 @@ TEST_F(GrandPrix, AWholeGrandPrixThroughTheRealStatesEndsWithThePointsOfEachFini
             if (results && results->getRecordPanel()) {
                 EXPECT_TRUE(results->getRecordPanel()->showsNewRecord());
                 EXPECT_GT(best.lap, sf::Time::Zero);
-                EXPECT_LE(best.lap * static_cast<sf::Int64>(RaceStep::RACE_LAPS), best.race);
+                EXPECT_LE(best.lap * static_cast<sf::Int64>(RACE_LAPS), best.race);
                 recordsSet++;
             } else {
                 EXPECT_EQ(best, Records::Best{}) << "race " << finishes.size() + 1;

@@ -279,18 +279,18 @@ TEST(HudItemBox, RouletteSpinsTwoSecondsThenShowsTheItemWithItsSound) {
     EXPECT_EQ(box.getShownCell(), STAR) << "idle box keeps its item";
 }
 
-TEST(HudItemBox, CanUseItemOnlyOnceTheSpinHasStopped) {
+TEST(HudItemBox, SpinsUntilTheUpdateThatPlaysTheItemSound) {
     RecordedSounds sounds;
     startSeries(SCALE_1);
-    EXPECT_TRUE(Gui::canUseItem());
+    EXPECT_FALSE(Gui::getItemIndicator().isSpinning());
     Gui::setPowerUp(THUNDER);
     int updates = 0;
     while (sounds.playCount(SFX::ITEM) == 0 && updates < 1000) {
-        EXPECT_FALSE(Gui::canUseItem()) << updates;
+        EXPECT_TRUE(Gui::getItemIndicator().isSpinning()) << updates;
         Gui::update(fixedStep());
         updates++;
     }
-    EXPECT_TRUE(Gui::canUseItem()) << "on the update that plays the item sound";
+    EXPECT_FALSE(Gui::getItemIndicator().isSpinning()) << "on the update that plays the item sound";
     EXPECT_EQ(Gui::getItemIndicator().getShownCell(), THUNDER);
     Gui::setPowerUp(NONE);
     EXPECT_EQ(Gui::getItemIndicator().getShownCell(), 0);
@@ -419,31 +419,17 @@ TEST(HudRank, TopFourFlashBlueCyanWhiteOthersStayWhite) {
     }
 }
 
-TEST(HudEffects, FadeToBlackDarkensAtOnceAndIsBlackOnlyAtItsEnd) {
+// The race runs the fade of a fall; the HUD shows the alpha it is given, over the race view.
+TEST(HudEffects, TheFadeShowsTheAlphaTheRaceGivesOverTheRaceView) {
     startSeries(SCALE_1);
-    Gui::fade(1.5f, false);
-    EXPECT_FALSE(Gui::isBlackScreen(false));
-    int previous = -1;
-    int firstBlack = -1;
-    for (int update = 1; update <= 92; update++) {
+    for (const int alpha : {0, 2, 128, 253, 255}) {
+        Gui::showFade(alpha);
         Gui::update(fixedStep());
-        const int alpha = Gui::getEffects().getFadeAlpha();
-        EXPECT_GE(alpha, previous);
-        previous = alpha;
-        EXPECT_TRUE(Gui::isBlackScreen(false)) << update;
-        if (firstBlack < 0 && Gui::isBlackScreen(true)) firstBlack = update;
+        EXPECT_EQ(Gui::getEffects().getFadeAlpha(), alpha);
     }
-    EXPECT_EQ(Gui::getEffects().getFadeAlpha(), 255);
-    // 1.5 s are 90 updates: the view counts as black only in the last one or two.
-    EXPECT_GE(firstBlack, 89);
-    EXPECT_LE(firstBlack, 91);
-
-    Gui::fade(1.0f, true);
-    Gui::update(fixedStep());
-    EXPECT_GE(Gui::getEffects().getFadeAlpha(), 250);
-    for (int update = 0; update < 61; update++) Gui::update(fixedStep());
+    EXPECT_EQ(Gui::getEffects().getFadeShape().getSize(), sf::Vector2f(256.0f, 112.0f));
+    Gui::reset(false);
     EXPECT_EQ(Gui::getEffects().getFadeAlpha(), 0);
-    EXPECT_FALSE(Gui::isBlackScreen(false));
 }
 
 TEST(HudEffects, ThunderBlinksForAFifthOfASecond) {

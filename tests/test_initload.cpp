@@ -143,7 +143,6 @@ TEST(Splash, ChimesOnTheFirstUpdateFadesTheLogoAndThenPushesTheFirstScreenOnce) 
     EXPECT_EQ(game.getStackSize(), 1u);
     game.runFrame(sf::milliseconds(2034));
     EXPECT_EQ(game.getStackSize(), 2u);
-    Driver::realPlayer = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -248,8 +247,8 @@ TEST(AssetLoadList, TheGameStartsWithAMissingAndABrokenPictureReportingEachOnce)
     {
         DamagedAssets damaged(build, {wallMisc}, {coin});
         // As at a real start, nothing is loaded yet.
-        Pipe::assetGreenTexture = sf::Texture();
-        RedShell::assetShell = sf::Texture();
+        Pipe::assetGreenTexture.reset();
+        RedShell::assetShell.reset();
         CapturedErrors errors;
         {
             Game game(256, 224, 60);
@@ -273,7 +272,6 @@ TEST(AssetLoadList, TheGameStartsWithAMissingAndABrokenPictureReportingEachOnce)
         EXPECT_EQ(errors.linesContaining("ERROR: Can't load picture '" + wallMisc + "'"), 1);
         EXPECT_EQ(errors.linesContaining(coin), 1) << errors.text();
         EXPECT_EQ(errors.linesContaining("Failed to"), 0) << "no complaint of the graphics library";
-        Driver::realPlayer = nullptr;
     }
     // Back to whole pictures for whatever runs next in this process.
     StateInitLoad::loadList().run();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/itemstrategy.h"
 #include "entities/banana.h"
 #include "entities/greenshell.h"
 #include "entities/item.h"
@@ -13,14 +14,13 @@
 #include "gamerandom.h"
 #include "gui/gui.h"
 #include "hudfixture.h"
-#include "input/input.h"
 #include "race_fixture.h"
+#include "states/racefeedback.h"
 
 using namespace racefixture;
 
 namespace {
 
-constexpr float PI = 3.14159265358979323846f;
 constexpr float UP = -PI / 2.0f;
 // Grades of the first steps, 0.6 x (1 / (10 - k) - 0.1) for k = 1, 2, 3.
 constexpr float GRADE_1 = 0.0066667f;
@@ -39,17 +39,13 @@ constexpr int LEFT = 30;
 class ItemTest : public ::testing::Test {
    public:  // the cases' set-up functions arrange the karts
     void SetUp() override { build(); }
-    void TearDown() override {
-        Map::instance.itemObjects.clear();
-        Input::useRealKeyboard();
-    }
+    void TearDown() override { Map::instance.itemObjects.clear(); }
 
     // Eight parked karts; kart k is ranked k.
     void build() {
         Map::instance.itemObjects.clear();
         resetCourse();
         buildRing();
-        Input::useTestKeyboard(Input::TestKeyboard());
         Gui::reset(true);
         for (int k = 0; k < 8; k++) {
             drivers[k] = makeKart(DriverControlType::DISABLED, cellCentre(SPREAD[k].x, SPREAD[k].y),
@@ -57,7 +53,13 @@ class ItemTest : public ::testing::Test {
             drivers[k]->rank = k;
             positions[k] = drivers[k].get();
         }
-        StateRace::currentTime = sf::seconds(10.0f);
+        now() = sf::seconds(10.0f);
+    }
+
+    // What the player of the kart given hears and sees of the events raised so far.
+    void showEvents(const Driver* player) {
+        RaceFeedback(player, RACE_LAPS).show(testRace.events);
+        testRace.events.clear();
     }
 
     void place(int k, int row, int column, float angle = UP) {
@@ -199,7 +201,7 @@ TEST_F(ItemTest, ComputerDriversAnswerByTheirStrategies) {
         build();
         c.setup(*this);
         drivers[c.driver]->powerUp = c.item;
-        const ItemChance chance = Item::getUseProbability(drivers[c.driver], positions);
+        const ItemChance chance = ItemStrategy::getUseProbability(*drivers[c.driver], positions);
         EXPECT_NEAR(chance.probability, c.probability, 1e-5f);
         EXPECT_EQ(chance.front, c.front);
     }
@@ -208,12 +210,12 @@ TEST_F(ItemTest, ComputerDriversAnswerByTheirStrategies) {
 TEST_F(ItemTest, UnknownPowerUpWritesTwoErrorLinesAndIsStillDropped) {
     drivers[3]->powerUp = static_cast<PowerUps>(9);
     testing::internal::CaptureStderr();
-    const ItemChance chance = Item::getUseProbability(drivers[3], positions);
+    const ItemChance chance = ItemStrategy::getUseProbability(*drivers[3], positions);
     Item::useItem(drivers[3], positions, chance.front, false);
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(chance, (ItemChance{1.0f, true}));
     EXPECT_EQ(errors,
-              "Error: unrecognized item in Item::getUseProbability\n"
+              "Error: unrecognized item in ItemStrategy::getUseProbability\n"
               "Error: tried to use item without effect\n");
     EXPECT_EQ(drivers[3]->powerUp, PowerUps::NONE);
     EXPECT_TRUE(Map::instance.itemObjects.empty());
@@ -230,26 +232,20 @@ TEST_F(ItemTest, ItemIsKeptWhenTheDriverIsNotReadyUnlessTheUseIsForced) {
         std::function<void(Driver&)> makeReady;
     };
     const std::vector<Case> cases = {
-        {"roulette still turning", DriverControlType::PLAYER,
-         [](Driver& d) {
-             d.pickUpPowerUp(PowerUps::COIN);
-             StateRace::currentTime += sf::seconds(3.0f);
-         },
-         [](Driver&) { Gui::update(sf::seconds(2.5f)); }},
         {"within 2 s of the pick-up", DriverControlType::DISABLED,
          [](Driver& d) {
              d.pickUpPowerUp(PowerUps::COIN);
-             StateRace::currentTime += sf::seconds(1.9f);
+             now() += sf::seconds(1.9f);
          },
-         [](Driver&) { StateRace::currentTime += sf::seconds(0.2f); }},
+         [](Driver&) { now() += sf::seconds(0.2f); }},
         {"spinning", DriverControlType::DISABLED,
          [](Driver& d) {
              d.powerUp = PowerUps::COIN;
              d.applyHit();
          },
          [](Driver& d) {
-             StateRace::currentTime += sf::seconds(1.5f);
-             d.popStateEnd(StateRace::currentTime);
+             now() += sf::seconds(1.5f);
+             d.popStateEnd(now());
          }},
         {"carried by the official", DriverControlType::PLAYER,
          [](Driver& d) {
@@ -282,6 +278,24 @@ TEST_F(ItemTest, ItemIsKeptWhenTheDriverIsNotReadyUnlessTheUseIsForced) {
     }
 }
 
+// The item box's roulette is no condition of an item's use: it always stops before the wait
+// after the pick-up is over, step by step as the race runs both.
+TEST_F(ItemTest, TheRouletteAlwaysStopsBeforeThePickedItemMayBeUsed) {
+    Driver& d = *drivers[5];
+    d.pickUpPowerUp(PowerUps::BANANA);
+    showEvents(&d);
+    ASSERT_TRUE(Gui::getItemIndicator().isSpinning());
+    int steps = 0;
+    while (!d.canUsePowerUp() && steps < 600) {
+        now() += STEP;
+        Gui::update(STEP);
+        steps++;
+    }
+    ASSERT_TRUE(d.canUsePowerUp());
+    EXPECT_GT(steps, 100);
+    EXPECT_FALSE(Gui::getItemIndicator().isSpinning());
+}
+
 // Whether the HUD flashes in the next two updates (the flash blinks).
 bool flashes() {
     Gui::update(STEP);
@@ -299,14 +313,15 @@ sf::Time shrunkUntil(const Driver& d) {
 TEST_F(ItemTest, ThunderShrinksEveryoneAheadLongerTowardsTheLeaderSkippingStars) {
     drivers[6]->applyStar();  // just ahead of the user
     drivers[7]->powerUp = PowerUps::THUNDER;
-    const sf::Time now = StateRace::currentTime;
+    const sf::Time usedAt = now();
     Item::useItem(drivers[7], positions, true, false);
+    showEvents(drivers[0].get());
 
     EXPECT_EQ(shrunkUntil(*drivers[7]), sf::Time::Zero);  // not the user
     EXPECT_EQ(shrunkUntil(*drivers[6]), sf::Time::Zero);  // protected by its star
     const float expected[6] = {12.5f, 11.0f, 9.5f, 8.0f, 6.5f, 5.0f};  // ranks 0 to 5
     for (int k = 0; k <= 5; k++) {
-        EXPECT_EQ(shrunkUntil(*drivers[k]), now + sf::seconds(expected[k])) << "rank " << k;
+        EXPECT_EQ(shrunkUntil(*drivers[k]), usedAt + sf::seconds(expected[k])) << "rank " << k;
         EXPECT_FALSE(drivers[k]->canDrive());
     }
     EXPECT_EQ(sounds.playCount(SFX::LIGHTNING), 1);
@@ -316,6 +331,7 @@ TEST_F(ItemTest, ThunderShrinksEveryoneAheadLongerTowardsTheLeaderSkippingStars)
 TEST_F(ItemTest, LeadersThunderShrinksNobodyButStillFlashesAndCracks) {
     drivers[0]->powerUp = PowerUps::THUNDER;
     Item::useItem(drivers[0], positions, true, false);
+    showEvents(drivers[7].get());
     for (const auto& d : drivers) EXPECT_EQ(shrunkUntil(*d), sf::Time::Zero);
     EXPECT_EQ(drivers[0]->powerUp, PowerUps::NONE);
     EXPECT_EQ(sounds.playCount(SFX::LIGHTNING), 1);
@@ -329,18 +345,18 @@ TEST_F(ItemTest, MushroomBoostsStarProtectsCoinCounts) {
     EXPECT_TRUE(d.hasState(DriverState::SPEED_UP));
     EXPECT_EQ(d.speedForward, d.vehicle->maxSpeedUpLinearSpeed);
 
-    StateRace::currentTime += sf::seconds(3.0f);
+    now() += sf::seconds(3.0f);
     d.powerUp = PowerUps::STAR;
     Item::useItem(drivers[4], positions, true, false);
     EXPECT_TRUE(d.isImmune());
 
-    StateRace::currentTime += sf::seconds(3.0f);
+    now() += sf::seconds(3.0f);
     d.powerUp = PowerUps::COIN;
     Item::useItem(drivers[4], positions, true, false);
     EXPECT_EQ(d.coins, 2);
 }
 
-TEST_F(ItemTest, ThrownItemsStartAtTheThrowerAndOnlyThePlayerHearsThem) {
+TEST_F(ItemTest, ThrownItemsStartAtTheThrowerAndOnlyItsPlayerHearsThem) {
     struct Case {
         PowerUps item;
         bool front;
@@ -355,13 +371,12 @@ TEST_F(ItemTest, ThrownItemsStartAtTheThrowerAndOnlyThePlayerHearsThem) {
         {PowerUps::RED_SHELL, true, "RedShell", SFX::ITEM_DESTROY},
         {PowerUps::RED_SHELL, false, "RedShell", SFX::ITEM_DESTROY_2},
     };
-    for (const auto control : {DriverControlType::PLAYER, DriverControlType::AI_GRADIENT}) {
+    for (const bool playersOwn : {true, false}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (c.front ? " forward" : " backward"));
             build();
             sounds.plays.clear();
             Driver& d = *drivers[4];
-            d.controlType = control;
             d.height = 2.0f;
             d.powerUp = c.item;
             Item::useItem(drivers[4], positions, c.front, false);
@@ -374,8 +389,8 @@ TEST_F(ItemTest, ThrownItemsStartAtTheThrowerAndOnlyThePlayerHearsThem) {
             EXPECT_EQ(along > 0.0f, c.front);
             EXPECT_LT(std::fabs(along), 0.01f);
             EXPECT_EQ(item.height, c.item == PowerUps::BANANA ? 3.0f : 2.0f);
-            const bool player = control == DriverControlType::PLAYER;
-            EXPECT_EQ(sounds.playCount(c.sound), player ? 1 : 0);
+            showEvents(playersOwn ? &d : drivers[0].get());
+            EXPECT_EQ(sounds.playCount(c.sound), playersOwn ? 1 : 0);
         }
     }
 }
@@ -398,12 +413,12 @@ TEST_F(ItemTest, ComputerDecisionDividesTheChanceByItsModifier) {
     int used = 0;
     for (int k = 0; k < 300; k++) {
         drivers[3]->powerUp = PowerUps::COIN;
-        used += Item::decideAndUse(drivers[3], positions, 1e6f) != PowerUps::NONE;
+        used += ItemStrategy::decideAndUse(drivers[3], positions, 1e6f) != PowerUps::NONE;
     }
     EXPECT_EQ(used, 0);
-    EXPECT_EQ(Item::decideAndUse(drivers[3], positions, 1e-6f), PowerUps::COIN);
+    EXPECT_EQ(ItemStrategy::decideAndUse(drivers[3], positions, 1e-6f), PowerUps::COIN);
     EXPECT_EQ(drivers[3]->coins, 2);
-    EXPECT_EQ(Item::decideAndUse(drivers[3], positions, 1e-6f), PowerUps::NONE);  // holds none
+    EXPECT_EQ(ItemStrategy::decideAndUse(drivers[3], positions, 1e-6f), PowerUps::NONE);  // holds none
 }
 
 }  // namespace

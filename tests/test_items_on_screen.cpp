@@ -41,7 +41,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr float PI = 3.14159265358979323846f;
 const sf::Time STEP = sf::microseconds(16666);
 constexpr int MAX_PICK_UPS = 20;
 
@@ -88,7 +87,7 @@ class ItemsOnScreen : public ::testing::Test {
         game->runFrame(clock);
         ASSERT_EQ(game->getTopState()->string(), "Race");
         race = std::static_pointer_cast<StateRace>(game->getTopState());
-        player = Driver::realPlayer;
+        player = manager->getDrivers()[manager->getPlayerIndex()];
         ASSERT_TRUE(player);
         Input::useTestKeyboard(Input::TestKeyboard());
         srand15(7);
@@ -108,7 +107,6 @@ class ItemsOnScreen : public ::testing::Test {
         Input::useRealKeyboard();
         race.reset();
         game.reset();
-        Driver::realPlayer = nullptr;
         if (std::getenv("RALLORA_KEEP_SCREENSHOTS")) {
             std::cout << "screenshots kept in " << shots.string() << std::endl;
         } else {
@@ -227,15 +225,16 @@ TEST_F(ItemsOnScreen, PickedUpItemThrownForwardShowsAheadOfTheKart) {
     const sf::Image before = picture("item_held");
 
     race->handleEvent(keyEvent(Key::ITEM_FRONT));
+    steps(1);  // the key acts with the next step
     EXPECT_EQ(player->powerUp, PowerUps::NONE);
-    steps(12);
+    steps(11);
     const sf::Image after = picture("item_thrown");
 
     ColourSet itemColours;
-    const sf::Texture& texture = held == PowerUps::BANANA        ? Banana::assetBanana
+    const LazyTexture& texture = held == PowerUps::BANANA        ? Banana::assetBanana
                                  : held == PowerUps::GREEN_SHELL ? GreenShell::assetShell
                                                                  : RedShell::assetShell;
-    addColours(itemColours, texture.copyToImage());
+    addColours(itemColours, texture.get()->copyToImage());
     ASSERT_FALSE(itemColours.empty());
     // Ahead: above the kart's picture, in the course view, within the middle of the screen.
     const sf::Vector2f size(after.getSize());

@@ -4,6 +4,7 @@
 #include <SFML/Graphics/Texture.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "game.h"

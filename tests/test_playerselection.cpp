@@ -20,7 +20,6 @@ namespace fs = std::filesystem;
 
 using PS = StatePlayerSelection;
 const sf::Time STEP = sf::microseconds(16666);
-constexpr float HALF_PI = 1.5707964f;
 
 // Stands in for the series manager and the title beneath the selection.
 class PlaceHolder : public State {

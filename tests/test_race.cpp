@@ -16,7 +16,6 @@ using namespace racefixture;
 
 namespace {
 
-constexpr float PI = 3.14159265358979323846f;
 
 sf::Event keyEvent(sf::Event::EventType type, Key action) {
     sf::Event event;
@@ -35,15 +34,17 @@ class RaceStateTest : public ::testing::Test {
     void SetUp() override {
         resetCourse();
         buildRing();
+        Gui::reset(true);
         Input::useTestKeyboard(Input::TestKeyboard());
         for (int i = 0; i < 8; i++) {
             drivers[i] = makeKart(i == 0 ? DriverControlType::PLAYER : DriverControlType::DISABLED,
                                   cellCentre(100, 25 + 9 * i), -PI / 2.0f, &positions, 64, i);
             positions[i] = drivers[i].get();
         }
-        Driver::realPlayer = drivers[0];
         baseStack = game->getStackSize();
-        race = std::make_shared<StateRace>(*game, drivers[0], drivers, drivers, positions);
+        raceStep = std::make_shared<RaceStep>(drivers, positions,
+                                              std::vector<std::shared_ptr<Driver>>{drivers[0]}, CC_100);
+        race = std::make_shared<StateRace>(*game, raceStep, drivers[0], drivers);
         race->init();
         game->pushState(race);
     }
@@ -52,18 +53,24 @@ class RaceStateTest : public ::testing::Test {
         if (!race->isRaceFinished()) game->popState();
         flushPops();
         Input::useRealKeyboard();
-        Driver::realPlayer = nullptr;
     }
 
     // A frame of no time: nothing runs, but pending pops are carried out.
     void flushPops() { game->runFrame(clockReading); }
 
     void step() { race->fixedUpdate(STEP); }
+    sf::Time& now() { return raceStep->getContext().now; }
+    void hold(std::initializer_list<Key> keys) {
+        Input::TestKeyboard keyboard;
+        for (const Key key : keys) keyboard.heldKeys.insert(Input::get(key));
+        Input::useTestKeyboard(keyboard);
+    }
 
     static std::unique_ptr<Game> game;
     static sf::Time clockReading;
     RaceStep::DriverArray drivers;
     RaceRankingArray positions{};
+    std::shared_ptr<RaceStep> raceStep;
     std::shared_ptr<StateRace> race;
     std::size_t baseStack = 0;
 };
@@ -127,9 +134,9 @@ TEST_F(RaceStateTest, PlayerFinishingEndsTheRaceOnceAndHandsTheKartToTheComputer
     EXPECT_TRUE(race->isRaceFinished());
     EXPECT_EQ(drivers[0]->controlType, DriverControlType::AI_GRADIENT);
     EXPECT_TRUE(CollisionHashMap::getDynamicCell(drivers[1]->position).empty());
-    const sf::Time endTime = StateRace::currentTime;
+    const sf::Time endTime = now();
     EXPECT_TRUE(race->fixedUpdate(STEP));
-    EXPECT_EQ(StateRace::currentTime, endTime);
+    EXPECT_EQ(now(), endTime);
     flushPops();
     EXPECT_EQ(game->getStackSize(), baseStack);
 }
@@ -138,14 +145,14 @@ TEST_F(RaceStateTest, LastPlaceDeadlineStopsThePlayerOnlyOnceLanded) {
     for (int i = 1; i < 8; i++) drivers[i]->laps = 6;
     drivers[0]->laps = 3;
     step();
-    const sf::Time deadline = StateRace::currentTime + StateRace::WAIT_FOR_PC_LAST_PLACE;
+    const sf::Time deadline = now() + StateRace::WAIT_FOR_PC_LAST_PLACE;
     EXPECT_EQ(race->getLastPlaceDeadline(), deadline);
     step();
     EXPECT_EQ(race->getLastPlaceDeadline(), deadline);  // armed once
     EXPECT_FALSE(race->isRaceFinished());
 
     // At the deadline the player is in the air: the race goes on until the kart lands.
-    StateRace::currentTime = deadline;
+    now() = deadline;
     drivers[0]->shortJump();
     ASSERT_GT(drivers[0]->height, 0.0f);
     int steps = 0;
@@ -179,33 +186,59 @@ TEST_F(RaceStateTest, PauseOpensOncePerStepWithAPictureOfTheRace) {
     EXPECT_EQ(pictures.size(), 2u);
 }
 
+// The hop comes with the step after the press, before anything moves.
 TEST_F(RaceStateTest, HoldingTheDriftKeyHopsOncePerPress) {
     Driver& player = *drivers[0];
+    const auto hopped = [&player] {
+        const bool up = player.height > 0.0f;
+        player.height = player.heightSpeed = 0.0f;
+        return up;
+    };
+    hold({Key::DRIFT});
     race->handleEvent(keyEvent(sf::Event::KeyPressed, Key::DRIFT));
-    EXPECT_GT(player.height, 0.0f);
-    player.height = 0.0f;
+    step();
+    EXPECT_TRUE(hopped());
     race->handleEvent(keyEvent(sf::Event::KeyPressed, Key::DRIFT));  // key repeat while held
-    EXPECT_EQ(player.height, 0.0f);
+    step();
+    EXPECT_FALSE(hopped());
     race->handleEvent(keyEvent(sf::Event::KeyReleased, Key::DRIFT));
     race->handleEvent(keyEvent(sf::Event::KeyPressed, Key::DRIFT));
-    EXPECT_GT(player.height, 0.0f);
+    step();
+    EXPECT_TRUE(hopped());
+    // Pressed and let go between two steps: one hop, and the next press hops again.
+    hold({});
+    race->handleEvent(keyEvent(sf::Event::KeyReleased, Key::DRIFT));
+    step();
+    race->handleEvent(keyEvent(sf::Event::KeyPressed, Key::DRIFT));
+    race->handleEvent(keyEvent(sf::Event::KeyReleased, Key::DRIFT));
+    step();
+    EXPECT_TRUE(hopped());
+    race->handleEvent(keyEvent(sf::Event::KeyPressed, Key::DRIFT));
+    step();
+    EXPECT_TRUE(hopped());
 }
 
+// The item is used with the step after the press, before anything moves.
 TEST_F(RaceStateTest, PlayerUsesTheHeldItemWithEitherKeyOnlyWhileAbleToDrive) {
     Driver& player = *drivers[0];
-    StateRace::currentTime = sf::seconds(1.0f);
+    now() = sf::seconds(1.0f);
     player.powerUp = PowerUps::COIN;
     race->handleEvent(keyEvent(sf::Event::KeyPressed, Key::ITEM_FRONT));
+    EXPECT_EQ(player.coins, 0) << "nothing happens before the step";
+    step();
     EXPECT_EQ(player.coins, 2);
     EXPECT_EQ(player.powerUp, PowerUps::NONE);
-    StateRace::currentTime += sf::seconds(3.0f);  // past the wait after picking up nothing
+    EXPECT_EQ(Gui::getOthers().getCoins(), 2) << "the HUD counts the coins";
+    now() += sf::seconds(3.0f);  // past the wait after picking up nothing
     player.powerUp = PowerUps::COIN;
     race->handleEvent(keyEvent(sf::Event::KeyPressed, Key::ITEM_BACK));
+    step();
     EXPECT_EQ(player.coins, 4);
     player.applyHit();
     ASSERT_FALSE(player.canDrive());
     player.powerUp = PowerUps::COIN;
     race->handleEvent(keyEvent(sf::Event::KeyPressed, Key::ITEM_FRONT));
+    step();
     EXPECT_EQ(player.coins, 2);  // only the hit's loss
     EXPECT_EQ(player.powerUp, PowerUps::COIN);
 }

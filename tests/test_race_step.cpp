@@ -2,18 +2,17 @@
 
 #include <cmath>
 
+#include "ai/computersteering.h"
 #include "entities/pipe.h"
 #include "entities/stompblock.h"
+#include "gamerandom.h"
 #include "headlessrace.h"
-#include "input/input.h"
 #include "race_fixture.h"
 #include "racestep.h"
 
 using namespace racefixture;
 
 namespace {
-
-constexpr float PI = 3.14159265358979323846f;
 
 // An item that only bumps, and counts how often it was asked.
 class TestItem : public Item {
@@ -34,7 +33,6 @@ class RaceStepTest : public ::testing::Test {
     void SetUp() override {
         resetCourse();
         buildRing();
-        Input::useTestKeyboard(Input::TestKeyboard());
         // Eight karts parked far apart on the bottom side of the ring.
         for (int i = 0; i < 8; i++) {
             drivers[i] = makeKart(DriverControlType::DISABLED, cellCentre(100, 25 + 9 * i),
@@ -42,8 +40,6 @@ class RaceStepTest : public ::testing::Test {
             positions[i] = drivers[i].get();
         }
     }
-    void TearDown() override { Input::useRealKeyboard(); }
-
     RaceStep::DriverArray drivers;
     RaceRankingArray positions{};
 };
@@ -58,7 +54,7 @@ TEST_F(RaceStepTest, KartsCollideWithEachOtherBeforeCourseObjects) {
     a.speedForward = 0.1f;
     a.posAngle = 0.0f;
     a.addCoin(4);
-    RaceStep race(drivers, positions, nullptr, false);
+    RaceStep race(drivers, positions, {}, CC_100);
     race.rebuildDynamicCells();
     race.resolveCollisions();
     // a ran into b: pushed back towards -x by the kart, not by the pipe (which would push +x).
@@ -75,7 +71,7 @@ TEST_F(RaceStepTest, ExactTouchCollidesWithItemsButNotWithWallObjects) {
     pipe->position = kart.position + sf::Vector2f(kartRadius + pipe->hitboxRadius, 0.0f);
     Map::instance.wallObjects.push_back(pipe);
     Map::registerWallObjects();
-    RaceStep race(drivers, positions, nullptr, false);
+    RaceStep race(drivers, positions, {}, CC_100);
     race.rebuildDynamicCells();
     race.resolveCollisions();
     EXPECT_EQ(kart.collisionMomentum, sf::Vector2f(0.0f, 0.0f));
@@ -95,7 +91,7 @@ TEST_F(RaceStepTest, StarredKartBumpingAnItemKeepsItsCoinsButIsPushed) {
     kart.speedForward = 0.1f;
     auto item = std::make_shared<TestItem>((kart.position + sf::Vector2f(0.001f, 0.0f)) * 1024.0f);
     Map::addItem(item);
-    RaceStep race(drivers, positions, nullptr, false);
+    RaceStep race(drivers, positions, {}, CC_100);
     race.rebuildDynamicCells();
     race.resolveCollisions();
     EXPECT_EQ(item->asked, 1);
@@ -111,7 +107,7 @@ TEST_F(RaceStepTest, StarredKartSpinsTheKartsItMeets) {
     star.applyStar();
     star.speedForward = victim.speedForward = 0.1f;
     victim.addCoin(3);
-    RaceStep race(drivers, positions, nullptr, false);
+    RaceStep race(drivers, positions, {}, CC_100);
     race.rebuildDynamicCells();
     race.resolveCollisions();
     EXPECT_TRUE(victim.hasState(DriverState::UNCONTROLLED));
@@ -133,7 +129,7 @@ TEST_F(RaceStepTest, StompblockSmashesAStandingKartAndBumpsAFastOne) {
     }
     Map::registerWallObjects();
     fast.speedForward = 0.1f;
-    RaceStep race(drivers, positions, nullptr, false);
+    RaceStep race(drivers, positions, {}, CC_100);
     race.rebuildDynamicCells();
     race.resolveCollisions();
     EXPECT_EQ(standing.coins, 2);
@@ -166,7 +162,7 @@ TEST_F(RaceStepTest, FinishedItemsLeaveTheCourseInTheSameUpdate) {
 }
 
 TEST_F(RaceStepTest, RankingKeepsFinishersInOrderAndSortsTheRestStably) {
-    RaceStep race(drivers, positions, nullptr, false);
+    RaceStep race(drivers, positions, {}, CC_100);
     const int laps[8] = {6, 6, 3, 4, 4, 3, 6, 4};
     const int value[8] = {50, 10, 20, 30, 30, 10, 5, 40};
     for (int i = 0; i < 8; i++) {
@@ -201,7 +197,7 @@ TEST_F(RaceStepTest, ComputerKartThatIsThePlayerAcceleratesInHalfItsUpdates) {
     Driver& kart = *drivers[0];
     kart.controlType = DriverControlType::AI_GRADIENT;
     kart.position = cellCentre(80, 30);
-    Driver::realPlayer = drivers[0];
+    testRace.players = {&kart};
     kart.speedForward = 0.6f * kart.vehicle->maxNormalLinearSpeed;
     srand15(5);
     int accelerated = 0;
@@ -210,12 +206,9 @@ TEST_F(RaceStepTest, ComputerKartThatIsThePlayerAcceleratesInHalfItsUpdates) {
         kart.speedForward = 0.6f * kart.vehicle->maxNormalLinearSpeed;
         kart.posAngle = -PI / 2.0f;
         kart.speedTurn = 0.0f;
-        float a = 0.0f;
-        kart.useGradientControls(a);
-        accelerated += a > 0.0f;
+        accelerated += ComputerSteering::steer(kart, testRace).isHeld(KartCommand::ACCELERATE);
     }
     EXPECT_NEAR(accelerated / static_cast<double>(tries), 0.5, 0.05);
-    Driver::realPlayer = nullptr;
 }
 
 TEST(HeadlessRaceRing, EightComputerKartsFinishTwoLapsOnTheRing) {
@@ -236,7 +229,6 @@ TEST(HeadlessRaceRing, EightComputerKartsFinishTwoLapsOnTheRing) {
         for (const sf::Time& lap : result.lapTimes) sum += lap;
         EXPECT_EQ(sum, result.finishTime);
     }
-    Input::useRealKeyboard();
 }
 
 }  // namespace

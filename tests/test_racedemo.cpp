@@ -33,7 +33,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const sf::Time STEP = sf::microseconds(16666);
-constexpr float PI = 3.14159265f;
 constexpr unsigned int SEED = 20240611;
 
 sf::Event keyPress(sf::Keyboard::Key code) {
@@ -140,7 +139,9 @@ TEST_F(RaceDemoTest, TheKartsStandAlongTheCourseEachFacingAlongTheGuidanceFieldA
     // The karts are spread out, not stacked on the start line.
     const sf::Vector2f first = drivers[0]->position, last = drivers[7]->position;
     EXPECT_GT(std::hypot(first.x - last.x, first.y - last.y), 0.02f);
-    EXPECT_EQ(Driver::realPlayer, nullptr);
+    // Nobody plays: nobody paces the karts.
+    ASSERT_NE(drivers[0]->race, nullptr);
+    EXPECT_TRUE(drivers[0]->race->players.empty());
     // The camera opens on the start line, looking up the course.
     EXPECT_EQ(demo->getCamera()->position,
               Map::getPlayerInitialPosition(1) * Map::PIXELS_TO_NORMALISED);
@@ -164,10 +165,10 @@ TEST_F(RaceDemoTest, TheCameraSwitchesAtOnceThenEveryEightSecondsToAnotherKart) 
         demo->fixedUpdate(STEP);
         if (demo->getTarget() != followed) {
             followed = demo->getTarget();
-            switchTimes.push_back(StateRace::currentTime);
+            switchTimes.push_back(demo->now());
         }
         // Long after the last switch, just before the next one, the camera has caught up.
-        if (settledDistance < 0.0f && StateRace::currentTime > sf::seconds(23.5f)) {
+        if (settledDistance < 0.0f && demo->now() > sf::seconds(23.5f)) {
             const sf::Vector2f gap =
                 demo->getDrivers()[followed]->position - demo->getCamera()->position;
             settledDistance = std::hypot(gap.x, gap.y);
@@ -193,7 +194,7 @@ TEST_F(RaceDemoTest, AFixedCameraKeepsItsKartWhileTabStillSwitches) {
     const int followed = demo->getTarget();
     for (int i = 0; i < 30 * 60; i++) {
         demo->fixedUpdate(STEP);
-        ASSERT_EQ(demo->getTarget(), followed) << "at " << StateRace::currentTime.asSeconds();
+        ASSERT_EQ(demo->getTarget(), followed) << "at " << demo->now().asSeconds();
     }
     press(sf::Keyboard::Tab);
     EXPECT_NE(demo->getTarget(), followed);
@@ -267,7 +268,7 @@ TEST_F(RaceDemoTest, EmptiedItemPanelsRefillEveryTwoSeconds) {
     }
     ASSERT_FALSE(panels.empty());
     for (FloorObject* panel : panels) panel->setState(FloorObjectState::INACTIVE);
-    while (StateRace::currentTime + STEP <= STEP + StateRaceDemo::TIME_BETWEEN_QP_REFRESHES) {
+    while (demo->now() + STEP <= STEP + StateRaceDemo::TIME_BETWEEN_QP_REFRESHES) {
         demo->fixedUpdate(STEP);
     }
     EXPECT_EQ(panels.front()->getState(), FloorObjectState::INACTIVE) << "not yet";
@@ -295,10 +296,10 @@ TEST_F(RaceDemoTest, AnOrdinaryKeyFadesTheDemoOutAndASecondKeyDoesNotStartTheFad
     ASSERT_TRUE(demo->isPopped());
     EXPECT_GE(demo->getFadeTime(), StateRaceDemo::FADE_TIME);
     EXPECT_LT(demo->getFadeTime(), StateRaceDemo::FADE_TIME + STEP);
-    const sf::Time stopped = StateRace::currentTime;
+    const sf::Time stopped = demo->now();
     const sf::Vector2f kart = demo->getDrivers()[0]->position;
     steps(10);
-    EXPECT_EQ(StateRace::currentTime, stopped) << "nothing moves once gone";
+    EXPECT_EQ(demo->now(), stopped) << "nothing moves once gone";
     EXPECT_EQ(demo->getDrivers()[0]->position, kart);
     for (int cell = 0; cell < CollisionHashMap::NUM_CELLS; cell++) {
         EXPECT_TRUE(CollisionHashMap::instance.staticCells[cell].empty());
@@ -506,7 +507,7 @@ TEST_F(RaceDemoFlowTest, AnIdleTitleHandsOverToTheDemoAndAKeyBringsAFreshTitle) 
     EXPECT_EQ(Map::getCourse(), circuit) << "the demo races the circuit the title loaded";
     frame(sf::seconds(0.9f));
     frame(sf::seconds(0.9f));
-    EXPECT_GT(StateRace::currentTime, sf::seconds(1.5f));
+    EXPECT_GT(demo->now(), sf::seconds(1.5f));
 
     game->deliverEvent(keyPress(sf::Keyboard::Return));
     frame(sf::milliseconds(300));

@@ -48,8 +48,7 @@ class RaceEndTest : public RaceFlowTest {
         RaceFlowTest::SetUp();
         // The race hands the player's kart to the computer before the results.
         drivers[0]->controlType = DriverControlType::AI_GRADIENT;
-        StateRace::currentTime = sf::seconds(100.0f);
-        end = std::make_shared<StateRaceEnd>(*game, drivers[0], drivers, positions);
+        end = std::make_shared<StateRaceEnd>(*game, makeRace(CC_100, sf::seconds(100.0f)), drivers[0]);
         end->init();
         game->pushState(end);
     }
@@ -81,7 +80,7 @@ TEST_F(RaceEndTest, KartsDriveOnForTenSecondsThenTheStatePopsItself) {
     // 600 steps of 16 666 microseconds fall just short of ten seconds.
     EXPECT_EQ(stepsUntilDone(), 601);
     EXPECT_GT(end->getElapsed(), StateRaceEnd::ANIMATION_TOTAL_TIME);
-    EXPECT_EQ(StateRace::currentTime, sf::seconds(100.0f) + end->getElapsed());
+    EXPECT_EQ(raceStep->getContext().now, sf::seconds(100.0f) + end->getElapsed());
     for (int i = 0; i < 8; i++) {
         EXPECT_GT(std::hypot(drivers[i]->position.x - start[i].x,
                              drivers[i]->position.y - start[i].y),
@@ -166,7 +165,7 @@ class RaceEndRecordsTest : public RaceEndTest {
     }
     // Fresh results for the race, run a step.
     std::shared_ptr<StateRaceEnd> resultsOf(const std::shared_ptr<LapTimes>& times) {
-        auto results = std::make_shared<StateRaceEnd>(*game, drivers[0], drivers, positions);
+        auto results = std::make_shared<StateRaceEnd>(*game, makeRace(), drivers[0]);
         results->init();
         results->keepRecords(CIRCUIT, CC_150, times);
         results->fixedUpdate(STEP);
@@ -208,7 +207,7 @@ TEST_F(RaceEndRecordsTest, NoRecordWithoutAFinish) {
     end->fixedUpdate(STEP);
     EXPECT_FALSE(end->getRecordPanel().has_value());
     // Results that were never told of a race (the demo's) keep nothing.
-    auto demo = std::make_shared<StateRaceEnd>(*game, drivers[0], drivers, positions);
+    auto demo = std::make_shared<StateRaceEnd>(*game, makeRace(), drivers[0]);
     demo->init();
     demo->fixedUpdate(STEP);
     EXPECT_FALSE(demo->getRecordPanel().has_value());

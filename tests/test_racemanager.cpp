@@ -58,8 +58,10 @@ class RaceManager : public series::SeriesTest {
         }
         const auto& player = manager.getDrivers()[manager.getPlayerIndex()];
         EXPECT_EQ(player->controlType, DriverControlType::PLAYER);
-        EXPECT_EQ(Driver::realPlayer, player);
-        EXPECT_EQ(StateRace::ccOption, manager.getCCOption());
+        // The race the player's kart takes part in: the player paces it, at the series' class.
+        ASSERT_NE(player->race, nullptr);
+        EXPECT_EQ(player->race->pacesetter(), player.get());
+        EXPECT_EQ(player->race->ccOption, manager.getCCOption());
     }
 
     // The race ends in the given order: the ranking is put in it and the start sequence, the
@@ -116,7 +118,11 @@ TEST_F(RaceManager, AVersusRaceOnCircuit3GoesStraightToTheCeremonyWithTheFinishi
     runToFirstRace(*manager, 6);
     const int player = manager->getPlayerIndex();
     const Driver& playerDriver = *manager->getDrivers()[player];
-    EXPECT_EQ(playerDriver.vehicle, &RaceGrid::DRIVER_PROPERTIES[player]->makePlayer());
+    // The player's kart has a handling of its own: its character's with the player's factor.
+    const VehicleProperties expected = RaceGrid::DRIVER_PROPERTIES[player]->makePlayer();
+    EXPECT_NE(playerDriver.vehicle, RaceGrid::DRIVER_PROPERTIES[player]);
+    EXPECT_EQ(playerDriver.vehicle->maxNormalLinearSpeed, expected.maxNormalLinearSpeed);
+    EXPECT_EQ(playerDriver.vehicle->turningAcceleration, expected.turningAcceleration);
     Order grid = series::charactersOf(manager->getPositions());
     EXPECT_EQ(grid[7], player) << "the player starts eighth";
     expectRaceSetUp(*manager, GRUMAK_CASTLE_1, grid);

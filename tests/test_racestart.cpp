@@ -120,7 +120,7 @@ class RaceStartTest : public RaceFlowTest {
 
     // The start sequence on the ring, pushed over the bottom state.
     void pushStart(CCOption cc = CC_100) {
-        start = std::make_shared<StateRaceStart>(*game, drivers, drivers[0], 0, cc);
+        start = std::make_shared<StateRaceStart>(*game, makeRace(cc), drivers[0], 0);
         start->init(drivers[0]->position * static_cast<float>(Map::COURSE_SIZE));
         game->pushState(start);
     }

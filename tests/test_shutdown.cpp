@@ -16,6 +16,7 @@
 
 #include "audio/audio.h"
 #include "audiotestsupport.h"
+#include "definitions.h"
 #include "game.h"
 #include "gamecopy.h"
 #include "input/input.h"
@@ -25,8 +26,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int NATIVE_WIDTH = 256, NATIVE_HEIGHT = 224, UPDATES_PER_SECOND = 60;
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path);

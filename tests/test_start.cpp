@@ -73,7 +73,6 @@ class StartTest : public ::testing::Test {
     }
     void TearDown() override {
         game.reset();
-        Driver::realPlayer = nullptr;
         Settings::setFilePath(Settings::FILE_NAME);
         Settings::setResolutionIndex(Settings::DEFAULT_RESOLUTION_INDEX);
         Audio::setVolume(0.5f, 0.5f);

@@ -10,15 +10,14 @@
 #include "entities/greenshell.h"
 #include "entities/redshell.h"
 #include "hudfixture.h"
-#include "input/input.h"
 #include "race_fixture.h"
 #include "racestep.h"
+#include "states/racefeedback.h"
 
 using namespace racefixture;
 
 namespace {
 
-constexpr float PI = 3.14159265358979323846f;
 constexpr float UP = -PI / 2.0f;
 constexpr int MAX_STEPS = 1200;
 
@@ -251,26 +250,33 @@ TEST_F(ThrownItemTest, RedShellLeapsOverARampAlongTheField) {
 TEST_F(ThrownItemTest, WarningLoopsWhileAnyRedShellChasesThePlayer) {
     auto player = makeKart(DriverControlType::PLAYER, cellCentre(30, 64), UP);
     auto computer = makeKart(DriverControlType::DISABLED, cellCentre(30, 70), UP);
-    {
-        auto first = std::make_shared<RedShell>(cellCentre(90, 64), player.get(), UP, true, 0.0f);
-        auto second = std::make_shared<RedShell>(cellCentre(90, 66), player.get(), UP, true, 0.0f);
-        RedShell notChasing(cellCentre(90, 70), computer.get(), UP, true, 0.0f);
-        RedShell backwards(cellCentre(90, 68), player.get(), UP, false, 0.0f);
-        EXPECT_EQ(RedShell::numRedShellsFollowingPlayer, 2);
-        EXPECT_EQ(sounds.playCount(SFX::RED_SHELL), 2);
-        EXPECT_TRUE(sounds.plays.back().second);  // looping
-        first.reset();
-        EXPECT_EQ(RedShell::numRedShellsFollowingPlayer, 1);
-        EXPECT_EQ(sounds.stopCount(SFX::RED_SHELL), 0);
-        // The second one hits: the chase ends there.
-        for (int k = 0; k < RedShell::GRACE_UPDATES; k++) second->update(STEP);
-        CollisionData data;
-        EXPECT_TRUE(second->solveCollision(data, sf::Vector2f(), player->position, 1.0f, 0.0f,
-                                           false, 0.0f));
-        EXPECT_EQ(RedShell::numRedShellsFollowingPlayer, 0);
-        EXPECT_EQ(sounds.stopCount(SFX::RED_SHELL), 1);
-    }
-    EXPECT_EQ(RedShell::numRedShellsFollowingPlayer, 0);
+    RaceFeedback feedback(player.get(), RACE_LAPS);
+    const auto showEvents = [&feedback] {
+        feedback.show(testRace.events);
+        testRace.events.clear();
+    };
+    auto first = std::make_shared<RedShell>(cellCentre(90, 64), player.get(), UP, true, 0.0f);
+    auto second = std::make_shared<RedShell>(cellCentre(90, 66), player.get(), UP, true, 0.0f);
+    RedShell notChasing(cellCentre(90, 70), computer.get(), UP, true, 0.0f);
+    RedShell backwards(cellCentre(90, 68), player.get(), UP, false, 0.0f);
+    showEvents();
+    EXPECT_EQ(feedback.getChasingShells(), 2);
+    EXPECT_EQ(sounds.playCount(SFX::RED_SHELL), 1);
+    EXPECT_TRUE(sounds.plays.back().second);  // looping
+    // The first one flies off the course: its chase ends.
+    first->position = sf::Vector2f(2.0f, 2.0f);
+    first->update(STEP);
+    ASSERT_TRUE(first->used);
+    showEvents();
+    EXPECT_EQ(feedback.getChasingShells(), 1);
+    EXPECT_EQ(sounds.stopCount(SFX::RED_SHELL), 0);
+    // The second one hits: the chase ends there, and the warning with it.
+    for (int k = 0; k < RedShell::GRACE_UPDATES; k++) second->update(STEP);
+    CollisionData data;
+    EXPECT_TRUE(second->solveCollision(data, sf::Vector2f(), player->position, 1.0f, 0.0f,
+                                       false, 0.0f));
+    showEvents();
+    EXPECT_EQ(feedback.getChasingShells(), 0);
     EXPECT_EQ(sounds.stopCount(SFX::RED_SHELL), 1);
 }
 
@@ -286,16 +292,18 @@ class ItemCollisionTest : public ThrownItemTest {
                                   &positions, 64, k);
             positions[k] = drivers[k].get();
         }
+        step = std::make_unique<RaceStep>(drivers, positions, std::vector<std::shared_ptr<Driver>>{},
+                                          CC_100);
     }
 
     void collide() {
-        step.rebuildDynamicCells();
-        step.resolveCollisions();
+        step->rebuildDynamicCells();
+        step->resolveCollisions();
     }
 
     RaceStep::DriverArray drivers;
     RaceRankingArray positions{};
-    RaceStep step{drivers, positions, nullptr, false};
+    std::unique_ptr<RaceStep> step;
 };
 
 TEST_F(ItemCollisionTest, StarredKartBreaksTheItemAndDrivesOnOthersSpinOut) {
@@ -313,12 +321,12 @@ TEST_F(ItemCollisionTest, StarredKartBreaksTheItemAndDrivesOnOthersSpinOut) {
     EXPECT_EQ(starred.speedForward, starredSpeed);
     EXPECT_TRUE(starred.canDrive());
     EXPECT_EQ(starred.coins, 5);
-    EXPECT_EQ(step.getTally(2).hitsTaken, 0);
+    EXPECT_EQ(step->getTally(2).hitsTaken, 0);
 
     EXPECT_FLOAT_EQ(plain.speedForward, plainSpeed * 0.4f);
     EXPECT_FALSE(plain.canDrive());
     EXPECT_EQ(plain.coins, 3);
-    EXPECT_EQ(step.getTally(5).hitsTaken, 1);
+    EXPECT_EQ(step->getTally(5).hitsTaken, 1);
 
     Map::updateObjects(STEP);
     EXPECT_EQ(countNamed("Banana"), 0);
@@ -334,12 +342,12 @@ TEST_F(ItemCollisionTest, RedShellCatchesTheDriverAheadOnceItsGraceIsOver) {
     positions = {drivers[0].get(), drivers[1].get(), &ahead, &thrower,
                  drivers[4].get(), drivers[5].get(), drivers[6].get(), drivers[7].get()};
     thrower.powerUp = PowerUps::RED_SHELL;
-    StateRace::currentTime = sf::seconds(5.0f);
+    step->getContext().now = sf::seconds(5.0f);
     Item::useItem(drivers[3], positions, true, false);
     ASSERT_EQ(countNamed("RedShell"), 1);
     int steps = 0;
     while (ahead.canDrive() && steps < 30) {
-        StateRace::currentTime += STEP;
+        step->getContext().now += STEP;
         Map::updateObjects(STEP);
         collide();
         steps++;
@@ -348,7 +356,7 @@ TEST_F(ItemCollisionTest, RedShellCatchesTheDriverAheadOnceItsGraceIsOver) {
     EXPECT_GE(steps, RedShell::GRACE_UPDATES);
     EXPECT_LE(steps, RedShell::GRACE_UPDATES + 3);
     EXPECT_TRUE(thrower.canDrive());
-    EXPECT_EQ(step.getTally(2).hitsTaken, 1);
+    EXPECT_EQ(step->getTally(2).hitsTaken, 1);
 }
 
 }  // namespace

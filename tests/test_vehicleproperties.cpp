@@ -26,8 +26,14 @@ void expectDerivedExactly(const VP& set) {
     EXPECT_EQ(set.maxTurningAngularSpeed, 10.0f * set.turningAcceleration);
 }
 
-// Runs before any rescale in this process (each test runs in a process of its own).
-TEST(VehicleProperties, InitialSets) {
+// Every test starts from the sets the program starts with, and leaves them so.
+class VehiclePropertiesTest : public ::testing::Test {
+   protected:
+    void SetUp() override { VP::restoreInitialSets(); }
+    void TearDown() override { VP::restoreInitialSets(); }
+};
+
+TEST_F(VehiclePropertiesTest, InitialSets) {
     expectSet(VP::BALANCED, {0.11f, 0.102f, 0.204f, 0.0867f, 0.14f, 1.4f, 0.0459f, 1.0f}, false,
               "BALANCED");
     expectSet(VP::ACCELERATION,
@@ -38,14 +44,13 @@ TEST(VehicleProperties, InitialSets) {
     expectSet(VP::HANDLING, {0.12f, 0.1015f, 0.203f, 0.086275f, 0.15f, 1.5f, 0.045675f, 0.5f},
               false, "HANDLING");
     expectSet(VP::GODMODE, {0.2f, 0.2f, 0.4f, 0.17f, 0.3f, 3.0f, 0.09f, 10.0f}, false, "GODMODE");
-    EXPECT_EQ(VP::PLAYER.maxNormalLinearSpeed, 0.0f);
     EXPECT_EQ(VP::PLAYER_CHARACTER_MULTIPLIER, 1.0f);
     for (const VP* set : {&VP::BALANCED, &VP::ACCELERATION, &VP::HEAVY, &VP::HANDLING}) {
         expectDerivedExactly(*set);
     }
 }
 
-TEST(VehicleProperties, FiftyCcEdgeValues) {
+TEST_F(VehiclePropertiesTest, FiftyCcEdgeValues) {
     VP::setScaleFactor(CC_SPEED_SCALE_FACTORS[CC_50], CC_PLAYER_CHARACTER_MULTIPLIERS[CC_50]);
     EXPECT_FLOAT_EQ(VP::BALANCED.maxNormalLinearSpeed, 0.1785f);
     EXPECT_FLOAT_EQ(VP::BALANCED.maxSpeedUpLinearSpeed, 0.357f);
@@ -53,8 +58,7 @@ TEST(VehicleProperties, FiftyCcEdgeValues) {
     EXPECT_NEAR(VP::BALANCED.maxTurningAngularSpeed, 1.63333f, 1e-5f);
     EXPECT_FLOAT_EQ(VP::PLAYER_CHARACTER_MULTIPLIER, 1.15f);
 
-    const VP& player = VP::BALANCED.makePlayer();
-    EXPECT_EQ(&player, &VP::PLAYER);
+    const VP player = VP::BALANCED.makePlayer();
     EXPECT_FLOAT_EQ(player.maxNormalLinearSpeed, 0.205275f);
     EXPECT_FLOAT_EQ(VP::BALANCED.maxNormalLinearSpeed, 0.1785f);  // the computer's set is kept
     EXPECT_FLOAT_EQ(player.motorAcceleration, 0.11f * 1.75f * 1.15f);
@@ -64,7 +68,7 @@ TEST(VehicleProperties, FiftyCcEdgeValues) {
     expectDerivedExactly(player);
 }
 
-TEST(VehicleProperties, RescaleComputesInSinglePrecisionInTheWrittenOrder) {
+TEST_F(VehiclePropertiesTest, RescaleComputesInSinglePrecisionInTheWrittenOrder) {
     const struct {
         const VP* set;
         float motor, speed, turning;
@@ -90,7 +94,7 @@ TEST(VehicleProperties, RescaleComputesInSinglePrecisionInTheWrittenOrder) {
     EXPECT_FLOAT_EQ(VP::BALANCED.maxNormalLinearSpeed, 0.2754f);
 }
 
-TEST(VehicleProperties, HeavyAndHandlingKeepTheirCharacterAndGodmodeNeverChanges) {
+TEST_F(VehiclePropertiesTest, HeavyAndHandlingKeepTheirCharacterAndGodmodeNeverChanges) {
     VP::setScaleFactor(2.1f, 1.09f);
     EXPECT_TRUE(VP::HEAVY.heavySpeedGraph);
     EXPECT_EQ(VP::HEAVY.weight, 2.0f);
@@ -106,21 +110,18 @@ TEST(VehicleProperties, HeavyAndHandlingKeepTheirCharacterAndGodmodeNeverChanges
     EXPECT_EQ(VP::GODMODE.weight, 10.0f);
 }
 
-TEST(VehicleProperties, MakePlayerOverwritesTheOnePlayerSet) {
-    VP::setScaleFactor(2.0f, 1.0f);
-    VP::HEAVY.makePlayer();
-    EXPECT_TRUE(VP::PLAYER.heavySpeedGraph);
-    VP::HANDLING.makePlayer();
-    EXPECT_FALSE(VP::PLAYER.heavySpeedGraph);
-    EXPECT_EQ(VP::PLAYER.weight, 0.5f);
-    EXPECT_EQ(VP::PLAYER.maxNormalLinearSpeed, VP::HANDLING.maxNormalLinearSpeed);
-
-    // Made from itself, the player's set is scaled once more rather than garbled.
-    VP::PLAYER_CHARACTER_MULTIPLIER = 2.0f;
-    const float before = VP::PLAYER.maxNormalLinearSpeed;
-    VP::PLAYER.makePlayer();
-    EXPECT_EQ(VP::PLAYER.maxNormalLinearSpeed, before * 2.0f);
-    expectDerivedExactly(VP::PLAYER);
+TEST_F(VehiclePropertiesTest, AScaleChangeLeavesAPlayersSetAsItWasMade) {
+    VP::setScaleFactor(2.0f, 1.5f);
+    const VP heavyPlayer = VP::HEAVY.makePlayer();
+    const VP handlingPlayer = VP::HANDLING.makePlayer();
+    EXPECT_TRUE(heavyPlayer.heavySpeedGraph);
+    EXPECT_FALSE(handlingPlayer.heavySpeedGraph);
+    EXPECT_EQ(handlingPlayer.weight, 0.5f);
+    EXPECT_EQ(handlingPlayer.maxNormalLinearSpeed, VP::HANDLING.maxNormalLinearSpeed * 1.5f);
+    const float made = heavyPlayer.maxNormalLinearSpeed;
+    VP::setScaleFactor(1.0f, 1.0f);
+    EXPECT_EQ(heavyPlayer.maxNormalLinearSpeed, made);
+    expectDerivedExactly(heavyPlayer);
 }
 
 }  // namespace

@@ -5,12 +5,10 @@
 
 #include "map/map.h"
 
-sf::Texture Banana::assetBanana;
+LazyTexture Banana::assetBanana;
 
 void Banana::loadAssets(const std::string& file, const sf::IntRect& rect) {
-    if (!assetBanana.loadFromFile(file, rect)) {
-        reportLoadError(file);
-    }
+    loadPicture(assetBanana, file, rect);
 }
 
 Banana::Banana(const sf::Vector2f& position, float angle, bool forward, float height)
@@ -44,7 +42,7 @@ void Banana::update(const sf::Time& deltaTime) {
         used = true;
     } else if (height == 0.0f && Map::getLand(position) == MapLand::OUTER) {
         used = true;
-        Map::addEffectDrown(position, false);
+        Map::addEffectDrown(position);
     }
 }
 

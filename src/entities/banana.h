@@ -1,7 +1,6 @@
 #pragma once
 
 #include <SFML/Graphics/Rect.hpp>
-#include <SFML/Graphics/Texture.hpp>
 #include <SFML/System/Vector2.hpp>
 
 #include <string>
@@ -12,7 +11,7 @@
 // that touches it.
 class Banana : public Item {
    public:
-    static sf::Texture assetBanana;
+    static LazyTexture assetBanana;
     static void loadAssets(const std::string& file, const sf::IntRect& rect);
 
     // position, angle and height are the thrower's; forward lobs it, otherwise it is dropped.

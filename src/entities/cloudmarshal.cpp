@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "entities/rescue.h"
 #include "gui/hudsounds.h"
 #include "gui/picturefile.h"
 
@@ -43,7 +44,6 @@ constexpr float DESCENT_PER_UPDATE = 2.0f;
 constexpr float CLIMB_PER_UPDATE = 2.0f;
 constexpr float RESCUE_RISE_PER_UPDATE = 1.0f;
 constexpr unsigned int START_HEIGHT_DIVISOR = 6;
-constexpr unsigned int PICKUP_HEIGHT_DIVISOR = 10;
 constexpr int LAST_LIGHT_FRAME = 4;
 constexpr int GO_AFTER_FRAME = 3;
 constexpr int CLIMB_AFTER_FRAME = 4;
@@ -55,9 +55,6 @@ constexpr float FLIGHT_CURVE = -0.25f;
 constexpr float FLIGHT_OFFSET = -0.1f;
 // Where the lap sign's centre is held, from the official's hand, in the pixels of his picture.
 const sf::Vector2f LAP_SIGN_OFFSET(5.0f, -17.0f);
-// The rescued kart hangs under the official, its picture this much above the line's end.
-constexpr float KART_HANG_FACTOR = 1.6f;
-constexpr float HEIGHT_UNITS_PER_PIXEL = 0.125f;
 constexpr float SHADOW_Y = 0.45f;
 constexpr float SHADOW_SCALE_DIVISOR = 1.5f;
 constexpr float OPAQUE = 255.0f;
@@ -133,29 +130,11 @@ void Cloudmarshal::setOriginToSignHolder() {
     sprite.setOrigin(POSE_WIDTH / SIGN_HOLDER_X_DIVISOR, POSE_HEIGHT / 2.0f);
 }
 
-Cloudmarshal::Passenger::~Passenger() {
-    Cloudmarshal& c = instance;
-    if (c.pickedDriver == this) {
-        c.pickedDriver = nullptr;
-        c.passengerHeld = false;
-    }
-}
-
-void Cloudmarshal::releasePassenger() {
-    if (!passengerHeld) {
-        return;
-    }
-    passengerHeld = false;
-    pickedDriver->setHeldByOfficial(false);
-    pickedDriver->addCoin(-RESCUE_COIN_LOSS);
-    pickedDriver->endStopped();
-}
-
 void Cloudmarshal::leaveDisplay() {
     if (state == CloudmarshalState::WRONG_DIR) {
         HudSounds::current().stop(SFX::CLOUDMARSHAL_WARNING);
     }
-    releasePassenger();
+    holdingLine = false;
 }
 
 void Cloudmarshal::beginDisplay(CloudmarshalState next, const sf::Texture& pose) {
@@ -247,10 +226,10 @@ void Cloudmarshal::setWrongDir(bool wrong) {
     }
 }
 
-void Cloudmarshal::pickUpDriver(Passenger* driver) {
+void Cloudmarshal::showRescue() {
     Cloudmarshal& c = instance;
     const int pickUpPriority = c.priorities[static_cast<int>(CloudmarshalState::PICKUP)];
-    if (driver == nullptr || c.currentPriority > pickUpPriority) {
+    if (c.currentPriority > pickUpPriority) {
         return;
     }
     c.beginDisplay(CloudmarshalState::PICKUP, c.pickUpTexture);
@@ -259,10 +238,17 @@ void Cloudmarshal::pickUpDriver(Passenger* driver) {
     const float poseWidth = POSE_WIDTH * std::fabs(c.sprite.getScale().x);
     c.sprite.setPosition(c.width() / 2.0f - poseWidth / PICKUP_X_DIVISOR, PICKUP_ENTRY_Y);
     c.frameTime = FRAME_SECONDS;
-    c.pickedDriver = driver;
-    c.passengerHeld = true;
-    driver->setHeldByOfficial(true);
+    c.holdingLine = true;
     c.currentPriority = pickUpPriority;
+}
+
+void Cloudmarshal::followRescue(const Rescue& rescue) {
+    Cloudmarshal& c = instance;
+    if (c.state != CloudmarshalState::PICKUP || !c.holdingLine) return;
+    // The rescue is timed in a view of its own size: the official keeps his place in ours.
+    const float y = rescue.getOfficialY() * c.height() / static_cast<float>(Rescue::VIEW_HEIGHT);
+    c.sprite.setPosition(c.sprite.getPosition().x, y);
+    c.holdingLine = rescue.isHolding();
 }
 
 void Cloudmarshal::showFinish() {
@@ -390,34 +376,16 @@ void Cloudmarshal::updateFinish(float seconds) {
     }
 }
 
+// He comes down and holds the kart where the rescue says (followRescue); once he has let it go
+// he climbs away.
 void Cloudmarshal::updatePickUp(float seconds) {
-    const float rescueHeight = static_cast<float>(windowSize.y / PICKUP_HEIGHT_DIVISOR);
-    if (sprite.getPosition().y < rescueHeight && passengerHeld) {
-        sprite.move(0.0f, DESCENT_PER_UPDATE);
-        frameCount = 0;
-    } else {
-        animationStep(seconds);
-        if (frameCount == 1) {
-            // Half a second after arriving the kart is set down, two coins lighter.
-            frameCount = 2;
-            releasePassenger();
-        }
-        stateTime += seconds;
-        if (stateTime > PICKUP_SECONDS) {
-            endOnTime();
-            return;
-        }
+    if (holdingLine) return;
+    animationStep(seconds);
+    sprite.move(0.0f, -RESCUE_RISE_PER_UPDATE);
+    stateTime += seconds;
+    if (stateTime > PICKUP_SECONDS) {
+        endOnTime();
     }
-    if (!passengerHeld) {
-        sprite.move(0.0f, -RESCUE_RISE_PER_UPDATE);
-        return;
-    }
-    // The kart hangs under the official and is lowered with it.
-    const float f = width() / HUD_REFERENCE_WIDTH;
-    const float spriteHeight = POSE_HEIGHT * std::fabs(sprite.getScale().y);
-    const float hanging = static_cast<float>(windowSize.y / 2) - sprite.getPosition().y - spriteHeight -
-                          KART_HANG_FACTOR * pickedDriver->getSpriteLocalHeight() * f;
-    pickedDriver->setHeight(hanging * HEIGHT_UNITS_PER_PIXEL / f);
 }
 
 void Cloudmarshal::draw(sf::RenderTarget& target) {

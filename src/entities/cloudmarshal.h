@@ -7,40 +7,30 @@
 
 #include <array>
 
+class Rescue;
+
 enum class CloudmarshalState : int { START = 0, WRONG_DIR = 1, LAP = 2, FINISH = 3, SLEEP = 4, PICKUP = 5 };
 
 // The flying race official over the race view: start lights, lap signs, the wrong-way
 // warning, the chequered flag and the rescue of a fallen kart. A request is taken only when
 // its priority is not below that of the display running.
+//
+// The rescue itself belongs to the race (the kart's Rescue): the official is drawn where it
+// says he is while he holds the kart, then climbs away on his own.
 class Cloudmarshal {
    public:
-    // What the official needs from the kart it fishes back onto the course.
-    class Passenger {
-       public:
-        // A kart that goes away while the official holds it (its race ended mid-rescue) is
-        // dropped, so that nothing later reaches for it.
-        virtual ~Passenger();
-        virtual void setHeldByOfficial(bool held) = 0;
-        virtual void addCoin(int amount) = 0;
-        // Ends the kart's fallen-and-stopped state.
-        virtual void endStopped() = 0;
-        virtual void setHeight(float height) = 0;
-        // Height of the kart's picture in its own pixels.
-        virtual float getSpriteLocalHeight() const = 0;
-    };
-
     static constexpr int NUM_FRAMES = 5;
     static constexpr int NUM_LAP_SIGNS = 4;
     static constexpr int NUM_LIGHTS = 4;
     static constexpr int FIRST_SIGNED_LAP = 2;
     static constexpr int LAST_SIGNED_LAP = 5;
-    static constexpr int RESCUE_COIN_LOSS = 2;
     static constexpr float START_FRAME_SECONDS = 1.0f;
     static constexpr float FRAME_SECONDS = 0.5f;
     static constexpr float START_SECONDS = 10.0f;
     static constexpr float LAP_SECONDS = 5.0f;
     static constexpr float FINISH_SECONDS = 6.0f;
-    static constexpr float PICKUP_SECONDS = 8.0f;
+    // The rescue display lasts this long after he lets the kart go.
+    static constexpr float PICKUP_SECONDS = 7.5f;
     static constexpr float WRONG_DIR_SWING_SECONDS = 5.0f;
 
     // Reads "assets/misc/cloudmarshal.png" and "assets/misc/shadow.png". The first
@@ -53,8 +43,10 @@ class Cloudmarshal {
     static bool isSleeping();
     static void showLap(int lap);
     static void setWrongDir(bool wrong);
-    // The kart is not owned and must outlive the rescue.
-    static void pickUpDriver(Passenger* driver);
+    // The official comes down for a fallen kart (the race has begun its rescue).
+    static void showRescue();
+    // Each step of the rescue: he is where the rescue says, until it lets the kart go.
+    static void followRescue(const Rescue& rescue);
     static void showFinish();
     static void showUntil(float seconds, const sf::Time& deltaTime);
     static void sleep();
@@ -86,12 +78,10 @@ class Cloudmarshal {
 
     void hide();
     void endOnTime();
-    // Cleans up after the display being replaced: no warning left sounding, no kart left
-    // hanging on the line.
+    // Cleans up after the display being replaced: no warning left sounding.
     void leaveDisplay();
     // Replaces the display with a new one from its first frame, showing the pose given.
     void beginDisplay(CloudmarshalState next, const sf::Texture& pose);
-    void releasePassenger();
     void animationStep(float seconds);
     void show(const sf::Texture& texture);
     void setOriginToPoseCentre();
@@ -118,8 +108,8 @@ class Cloudmarshal {
     sf::Sprite lapSignSprite, lightsSprite;
     sf::Texture shadowTexture;
     sf::Sprite shadowSprite;
-    Passenger* pickedDriver = nullptr;
-    bool passengerHeld = false;
+    // In a rescue display: the rescue still holds the kart.
+    bool holdingLine = false;
     std::array<int, 4> finishFrameOrder{0, 1, 2, 1};
     int frameCount = 0;
     float scale = 2.0f;

@@ -5,13 +5,8 @@
 #include <iostream>
 
 #include "ai/gradientdescent.h"
-#include "audio/audio.h"
 #include "entities/collisionhashmap.h"
-#include "gui/gui.h"
-#include "input/input.h"
-#include "states/race.h"
-
-std::shared_ptr<Driver> Driver::realPlayer;
+#include "gamerandom.h"
 
 const sf::Time Driver::SPEED_UP_DURATION = sf::seconds(1.5f);
 const sf::Time Driver::MORE_SPEED_UP_DURATION = sf::seconds(0.75f);
@@ -22,9 +17,6 @@ const sf::Time Driver::ITEM_USE_WAIT = sf::seconds(2.0f);
 const sf::Time Driver::FOLLOWED_PATH_UPDATE_INTERVAL = sf::seconds(0.25f);
 
 namespace {
-
-constexpr float PI = 3.14159265358979323846f;
-constexpr float TWO_PI = 6.283185307179586f;
 
 // Physics of the kart.
 constexpr float GROUND_DRAG = -0.04f;
@@ -94,36 +86,17 @@ constexpr float SOFT_TURN_INCREMENT = 0.15f;
 constexpr float TURN_BRAKE_SPEED_RATIO = 0.9f;
 constexpr float BRAKE_SOUND_SPEED_RATIO = 0.2f;
 constexpr float BRAKE_DECELERATION = 0.2f;
-constexpr float FAR_VISION_SPEED_RATIO = 0.25f;
-constexpr float LOOK_AHEAD_TIME = 0.06f;
-constexpr float LOOK_AHEAD_TURN = 0.15f;
-constexpr float AVOID_SPEED_RATIO = 0.3f;
-constexpr int AVOID_PROBES = 11;
-constexpr float AVOID_REACH = 1.5f / 128.0f;
-constexpr float AVOID_MAX_ANGLE = PI / 3.0f;
-constexpr float DANGER_FAR = 16.0f;
-constexpr float DANGER_NEAR = 8.0f;
-constexpr int LAST_LEANING_RANK = 6;
-constexpr float LEAN_DISTANCE2 = (6.0f / 128.0f) * (6.0f / 128.0f);
-constexpr float LEAN_ON_PLAYER = 1.0f;
-constexpr float LEAN_ON_COMPUTER = 8.0f;
-constexpr float THROTTLE_CONE = 0.85f * PI;
-constexpr float PACE_CONTROL_SPEED_RATIO = 0.4f;
-constexpr float PACE_AHEAD_CAP = 0.5f;
-constexpr float PACE_AHEAD_FLOOR = 0.4f;
-constexpr float PACE_BEHIND_FLOOR = 0.5f;
-constexpr float STEER_DEAD_ZONE = PI / 20.0f;
-constexpr float STEER_RATE = 2.0f;
-constexpr float STEER_RATE_DANGER = 5.0f;
-constexpr float STEER_LIMIT = 1.0f;
-constexpr float STEER_LIMIT_DANGER = 1.5f;
+// The computer drivers' steady turn: a multiple of the turning acceleration per step, up to a
+// multiple of the turning limit; sharp when the road ends ahead.
+constexpr float STEADY_TURN_RATE = 2.0f;
+constexpr float SHARP_TURN_RATE = 5.0f;
+constexpr float STEADY_TURN_LIMIT = 1.0f;
+constexpr float SHARP_TURN_LIMIT = 1.5f;
 
 // Lap bookkeeping and relocation.
 constexpr float BOOKKEEPING_MIN = 0.0001f;
 constexpr float BOOKKEEPING_MAX = 0.9999f;
 constexpr int DIRECTION_EVIDENCE = 5;
-constexpr int FINAL_LAP = 5;
-constexpr int FINISHED_LAP = 6;
 constexpr float STUCK_REACH = 1.0f / 128.0f;
 constexpr int RELOCATION_EXTRA_STEPS_MIN = 2;
 constexpr int RELOCATION_EXTRA_STEPS_RANGE = 6;
@@ -133,18 +106,7 @@ constexpr int MAX_RELOCATION_WALK = 2 * GRID_CELLS;
 
 bool isOutsideCourse(const sf::Vector2f& p) { return p.x < 0.0f || p.x > 1.0f || p.y < 0.0f || p.y > 1.0f; }
 
-// Land under a normalised position; everything beyond the course square is void.
-MapLand landAt(const sf::Vector2f& p) {
-    if (p.x < 0.0f || p.y < 0.0f) return MapLand::OUTER;
-    const int column = static_cast<int>(p.x * GRID_CELLS);
-    const int row = static_cast<int>(p.y * GRID_CELLS);
-    if (column >= GRID_CELLS || row >= GRID_CELLS) return MapLand::OUTER;
-    return Map::getLand(p);
-}
-
-bool keyHeld(Key key) { return Input::held(key); }
-
-bool turnKeyHeld() { return keyHeld(Key::TURN_LEFT) || keyHeld(Key::TURN_RIGHT); }
+MapLand landAt(const sf::Vector2f& p) { return Map::getLandOrVoid(p); }
 
 float length2(const sf::Vector2f& v) { return v.x * v.x + v.y * v.y; }
 
@@ -182,7 +144,7 @@ Driver::Driver(const char* spriteFile, const sf::Vector2f& initialPosition, floa
                int farVision, float itemProbModifier, int impediment)
     : WallObject(initialPosition, visualRadius, hitboxRadius, height, mapWidth, mapHeight),
       id(id),
-      animator(spriteFile, this->controlType),
+      animator(spriteFile),
       posAngle(initialAngle),
       controlType(controlType),
       vehicle(&vehicle),
@@ -193,6 +155,10 @@ Driver::Driver(const char* spriteFile, const sf::Vector2f& initialPosition, floa
       impediment(impediment) {}
 
 sf::Sprite& Driver::getSprite() { return animator.sprite; }
+
+void Driver::raise(KartEvent::Type type, int value) const {
+    if (race) race->raise(type, this, value);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Timed states
@@ -232,17 +198,25 @@ bool Driver::isVisible() const { return !hasState(DriverState::INVISIBLE); }
 // ---------------------------------------------------------------------------------------------
 // The fixed step
 
-void Driver::update(const sf::Time& deltaTime) {
+void Driver::beginStep(const KartCommand& turnKeys) {
+    dampTurning(turnKeys);
+    popStateEnd(now());
+}
+
+bool Driver::takesControls() const {
+    return !hasState(DriverState::UNCONTROLLED) && !hasState(DriverState::STOPPED);
+}
+
+void Driver::drive(const KartCommand& command, const KartCommand& turnKeys,
+                   const sf::Time& deltaTime) {
     const float t = deltaTime.asSeconds();
-    const sf::Time now = StateRace::currentTime;
+    const sf::Time now = this->now();
 
     float accelerationLinear = height == 0.0f ? GROUND_DRAG : 0.0f;
-    dampTurning();
-    popStateEnd(now);
-    readControls(accelerationLinear);
+    readControls(command, accelerationLinear);
     accelerationLinear *= 1.0f + CATCH_UP_PER_RANK * rank;
     applyLand(accelerationLinear, now);
-    updateVerticalMotion(t);
+    updateVerticalMotion(t, turnKeys);
     const float maxSpeed = topSpeed(accelerationLinear);
 
     const float distance = std::max(
@@ -268,33 +242,46 @@ void Driver::update(const sf::Time& deltaTime) {
     if (height == 0.0f) posAngle = std::fmod(posAngle + speedTurn * t, TWO_PI);
 
     updateGradientPosition();
-    animator.update(speedForward, speedTurn, height, deltaTime);
+    const DriverAnimator::LooksEnded ended = animator.update(speedForward, speedTurn, height, deltaTime);
+    if (ended.star) raise(KartEvent::Type::STAR_ENDED);
+    if (ended.small) raise(KartEvent::Type::GREW);
 
     if (!falling && now - lastFollowedPathUpdate > FOLLOWED_PATH_UPDATE_INTERVAL) {
         sampleFollowedPath(now);
     }
 }
 
-void Driver::dampTurning() {
-    const bool left = keyHeld(Key::TURN_LEFT);
-    const bool right = keyHeld(Key::TURN_RIGHT);
+void Driver::dampTurning(const KartCommand& turnKeys) {
+    const bool left = turnKeys.isHeld(KartCommand::TURN_LEFT);
+    const bool right = turnKeys.isHeld(KartCommand::TURN_RIGHT);
     if ((!left && !right) || (left && speedTurn > 0.0f) || (right && speedTurn < 0.0f)) {
         speedTurn /= TURN_DAMPING;
     }
 }
 
-void Driver::readControls(float& accelerationLinear) {
+void Driver::readControls(const KartCommand& command, float& accelerationLinear) {
     if (hasState(DriverState::UNCONTROLLED)) {
         animator.hit();
         return;
     }
     if (hasState(DriverState::STOPPED)) return;
     if (height == 0.0f) animator.goForward();
-    if (controlType == DriverControlType::AI_GRADIENT) {
-        useGradientControls(accelerationLinear);
-    } else if (controlType == DriverControlType::PLAYER) {
-        usePlayerControls(accelerationLinear);
+    accelerateAndBrake(command, accelerationLinear);
+    if (command.turn == KartCommand::Turn::BUILT_UP) {
+        turnBuiltUp(command, accelerationLinear);
+    } else {
+        turnSteadily(command, accelerationLinear);
     }
+}
+
+void Driver::hopOnPress(const KartCommand& command) {
+    if (command.wasReleased(KartCommand::DRIFT)) hopKeyDown = false;
+    if (command.wasPressed(KartCommand::DRIFT) && canDrive() && !hopKeyDown) {
+        hopKeyDown = true;
+        shortJump();
+    }
+    // A press and its release within one step: the key is up again.
+    if (!command.isHeld(KartCommand::DRIFT)) hopKeyDown = false;
 }
 
 void Driver::applyLand(float& accelerationLinear, const sf::Time& now) {
@@ -334,7 +321,7 @@ void Driver::applyLand(float& accelerationLinear, const sf::Time& now) {
 
 void Driver::driveOverZipper(const sf::Time& now) {
     if (!hasState(DriverState::SPEED_UP)) {
-        if (isPlayer()) Audio::play(SFX::BOOST, false);
+        raise(KartEvent::Type::ZIPPER_BOOST);
         speedForward = vehicle->maxSpeedUpLinearSpeed;
     } else if (!isPlayer()) {
         pushStateEnd(DriverState::MORE_SPEED_UP, now + MORE_SPEED_UP_DURATION);
@@ -345,12 +332,12 @@ void Driver::driveOverZipper(const sf::Time& now) {
     pushStateEnd(DriverState::SPEED_UP, now + SPEED_UP_DURATION);
 }
 
-void Driver::updateVerticalMotion(float t) {
+void Driver::updateVerticalMotion(float t, const KartCommand& turnKeys) {
     if ((height <= 0.0f && heightSpeed <= 0.0f) || heldByOfficial) return;
     height += heightSpeed * t - GRAVITY_POSITION * t * t;
     if (height < 0.0f) {
-        if (isPlayer()) Audio::play(SFX::LANDING, false);
-        if (!flyingFromRamp && turnKeyHeld()) driftPending = true;
+        raise(KartEvent::Type::LANDED);
+        if (!flyingFromRamp && turnKeys.holdsATurn()) driftPending = true;
         flyingFromRamp = false;
     }
     height = std::max(height, 0.0f);
@@ -385,8 +372,9 @@ void Driver::checkMapLands(sf::Vector2f& move) {
                        sf::Vector2f(std::cos(posAngle + offset), std::sin(posAngle + offset));
         const MapLand land = landAt(probe);
         if (land == MapLand::OUTER) {
-            Audio::stop(SFX::STAR);
-            Audio::stop(SFX::SKID);
+            // Its skid, if any, is silenced with it.
+            skidding = false;
+            raise(KartEvent::Type::FALLING_OFF);
             falling = true;
             return;
         }
@@ -394,9 +382,8 @@ void Driver::checkMapLands(sf::Vector2f& move) {
             hitBlock(probe, move);
             popStateEnd(DriverState::SPEED_UP);
             popStateEnd(DriverState::MORE_SPEED_UP);
-            if (isPlayer()) Audio::play(SFX::THUD, false);
+            raise(KartEvent::Type::WALL_HIT);
             Map::addEffectSparkles(position);
-            Gui::stopEffects();
             speedForward = 0.0f;
             collisionMomentum = sf::Vector2f(0.0f, 0.0f);
             move = sf::Vector2f(0.0f, 0.0f);
@@ -466,28 +453,54 @@ void Driver::handleFall(sf::Vector2f& move, const sf::Time& now) {
     move = sf::Vector2f(0.0f, 0.0f);
 }
 
-// The player's kart sinks while the screen fades to black; once it is black the kart is put back
-// on the road, the picture fades in and the race official lowers the kart onto the course.
+// The player's kart sinks while the view fades to black; once it is black the kart is put back
+// on the road, the view fades in and the race official lowers the kart onto the course.
 void Driver::handlePlayerFall(sf::Vector2f& move, const sf::Time& now) {
     animator.fall();
-    if (!Gui::isBlackScreen(false)) {
+    if (!fallFade.hasBegun()) {
         falls++;
         const sf::Vector2f ahead(std::cos(posAngle), std::sin(posAngle));
-        Map::addEffectDrown(position + ahead * DROWN_EFFECT_DISTANCE, true);
+        Map::addEffectDrown(position + ahead * DROWN_EFFECT_DISTANCE);
+        raise(KartEvent::Type::FELL);
         pushStateEnd(DriverState::STOPPED, now + PLAYER_STOPPED_AFTER_FALL);
-        Gui::fade(FALL_FADE_OUT_SECONDS, false);
+        fallFade.start(FALL_FADE_OUT_SECONDS, false);
     }
-    Gui::stopEffects();
-    if (Gui::isBlackScreen(true)) {
+    raise(KartEvent::Type::FALLING);
+    if (fallFade.isBlack()) {
         speedTurn = speedForward = 0.0f;
         relocateToNearestGoodPosition();
         clearFlagsAndStates();
         animator.reset();
-        Gui::fade(FALL_FADE_IN_SECONDS, true);
-        Cloudmarshal::pickUpDriver(this);
+        fallFade.start(FALL_FADE_IN_SECONDS, true);
+        beginRescue();
         move = sf::Vector2f(0.0f, 0.0f);
     }
 }
+
+// A rescue still holding the kart from an earlier fall lets it go first, two coins lighter.
+void Driver::beginRescue() {
+    if (rescue.isHolding()) endRescue();
+    rescue.begin();
+    heldByOfficial = true;
+    raise(KartEvent::Type::RESCUED);
+}
+
+void Driver::endRescue() {
+    heldByOfficial = false;
+    addCoin(-RESCUE_COIN_LOSS);
+    popStateEnd(DriverState::STOPPED);
+}
+
+void Driver::advanceRescue(const sf::Time& deltaTime) {
+    if (!rescue.isHolding()) return;
+    if (rescue.advance(deltaTime.asSeconds())) {
+        endRescue();
+    } else {
+        height = rescue.kartHeight();
+    }
+}
+
+void Driver::advanceFallFade(const sf::Time& deltaTime) { fallFade.advance(deltaTime.asSeconds()); }
 
 void Driver::putBackAfterFall(const sf::Time& now) {
     clearFlagsAndStates();
@@ -520,7 +533,7 @@ void Driver::setPositionAndReset(const sf::Vector2f& newPosition, float angle) {
     laps = maxLapSoFar = 0;
     collisionMomentum = bounceMomentum = sf::Vector2f(0.0f, 0.0f);
     speedForward = speedTurn = heightSpeed = 0.0f;
-    lastFollowedPathUpdate = StateRace::currentTime;
+    lastFollowedPathUpdate = now();
     powerUp = PowerUps::NONE;
     itemUsableTime = sf::Time::Zero;
     coins = 0;
@@ -531,6 +544,9 @@ void Driver::setPositionAndReset(const sf::Vector2f& newPosition, float angle) {
     clearFlagsAndStates();
     animator.reset();
     stuckRelocations = falls = 0;
+    fallFade.reset();
+    rescue = Rescue();
+    brakeSquealed = skidding = hopKeyDown = false;
 }
 
 void Driver::reset() {
@@ -544,23 +560,23 @@ void Driver::endRaceAndReset() { reset(); }
 // Effects
 
 void Driver::applyMushroom() {
-    if (isPlayer()) Gui::speed(SPEED_UP_DURATION.asSeconds());
+    raise(KartEvent::Type::MUSHROOM_BOOST);
     speedForward = vehicle->maxSpeedUpLinearSpeed;
-    pushStateEnd(DriverState::SPEED_UP, StateRace::currentTime + SPEED_UP_DURATION);
+    pushStateEnd(DriverState::SPEED_UP, now() + SPEED_UP_DURATION);
 }
 
 void Driver::applyStar() {
-    if (isPlayer()) Audio::play(SFX::STAR, true);
-    pushStateEnd(DriverState::STAR, StateRace::currentTime + STAR_DURATION);
+    raise(KartEvent::Type::STAR_STARTED);
+    pushStateEnd(DriverState::STAR, now() + STAR_DURATION);
     animator.star(STAR_DURATION);
 }
 
 void Driver::applyThunder(const sf::Time& duration) {
-    const sf::Time now = StateRace::currentTime;
+    const sf::Time now = this->now();
     speedTurn = 0.0f;
     speedForward = std::min(speedForward, THUNDER_SPEED_RATIO * vehicle->maxNormalLinearSpeed);
     pushStateEnd(DriverState::UNCONTROLLED, now + UNCONTROLLED_DURATION);
-    if (isPlayer()) Audio::play(SFX::SHRINK, false);
+    raise(KartEvent::Type::SHRUNK);
     animator.small(duration);
     pushStateEnd(DriverState::SPEED_DOWN, now + duration);
 }
@@ -570,11 +586,10 @@ void Driver::applyHit() {
     addCoin(-COINS_LOST_ON_HIT);
     popStateEnd(DriverState::SPEED_UP);
     popStateEnd(DriverState::MORE_SPEED_UP);
-    Gui::stopEffects();
     speedTurn = 0.0f;
     speedForward = std::min(speedForward, HIT_SPEED_RATIO * vehicle->maxNormalLinearSpeed);
-    if (isPlayer() && canDrive()) Audio::play(SFX::SPINOUT, false);
-    pushStateEnd(DriverState::UNCONTROLLED, StateRace::currentTime + UNCONTROLLED_DURATION);
+    raise(KartEvent::Type::SPUN_OUT, canDrive() ? 1 : 0);
+    pushStateEnd(DriverState::UNCONTROLLED, now() + UNCONTROLLED_DURATION);
 }
 
 void Driver::applySmash() {
@@ -582,15 +597,15 @@ void Driver::applySmash() {
     addCoin(-COINS_LOST_ON_SMASH);
     speedTurn = speedForward = 0.0f;
     animator.smash(SPEED_DOWN_DURATION + UNCONTROLLED_DURATION);
-    if (isPlayer() && canDrive()) Audio::play(SFX::HIT, false);
-    pushStateEnd(DriverState::UNCONTROLLED, StateRace::currentTime + UNCONTROLLED_DURATION);
+    raise(KartEvent::Type::SMASHED, canDrive() ? 1 : 0);
+    pushStateEnd(DriverState::UNCONTROLLED, now() + UNCONTROLLED_DURATION);
 }
 
 void Driver::shortJump() {
     if (height != 0.0f) return;
     height = SHORT_JUMP_HEIGHT;
     flightAngle = posAngle;
-    if (isPlayer()) Audio::play(SFX::JUMP, false);
+    raise(KartEvent::Type::JUMPED);
 }
 
 void Driver::jumpRamp(MapLand land) {
@@ -604,32 +619,35 @@ void Driver::jumpRamp(MapLand land) {
     } else {
         flightAngle = (heading <= PI / 2.0f || heading >= 3.0f * PI / 2.0f) ? 0.0f : PI;
     }
-    if (isPlayer()) Audio::play(SFX::JUMP, false);
+    raise(KartEvent::Type::JUMPED);
 }
 
 void Driver::addCoin(int amount) {
     const int before = coins;
     coins = std::min(std::max(coins + amount, 0), MAX_COINS);
     const int change = coins - before;
-    if (change != 0) Map::addEffectCoin(this, std::abs(change), change > 0);
-    if (isPlayer()) Gui::addCoin(change);
+    if (change == 0) return;
+    Map::addEffectCoin(this, std::abs(change), change > 0);
+    raise(KartEvent::Type::COINS, change);
 }
 
 void Driver::pickUpPowerUp(PowerUps item) {
     powerUp = item;
-    itemUsableTime = StateRace::currentTime + ITEM_USE_WAIT;
-    if (isPlayer()) {
-        if (item != PowerUps::NONE) Audio::play(SFX::ITEM_REEL, false);
-        Gui::setPowerUp(static_cast<int>(item));
-    }
+    itemUsableTime = now() + ITEM_USE_WAIT;
+    raise(KartEvent::Type::ITEM_PICKED, static_cast<int>(item));
 }
 
-bool Driver::canUsePowerUp() const { return itemUsableTime < StateRace::currentTime; }
+void Driver::takePlayersHandling() {
+    playersVehicle = vehicle->makePlayer();
+    vehicle = &playersVehicle;
+}
 
-void Driver::updateSpeed(const sf::Time& deltaTime) {
+bool Driver::canUsePowerUp() const { return itemUsableTime < now(); }
+
+void Driver::updateSpeed(const sf::Time& deltaTime, const KartCommand& command) {
     float accelerationLinear = 0.0f;
-    if (keyHeld(Key::ACCELERATE)) {
-        simulateSpeedGraph(this, accelerationLinear);
+    if (command.isHeld(KartCommand::ACCELERATE)) {
+        simulateSpeedGraph(*this, accelerationLinear);
     } else {
         accelerationLinear -= START_GRID_IDLE_BRAKE;
     }
@@ -700,10 +718,10 @@ float normalize(float angle) {
     return angle;
 }
 
-void simulateSpeedGraph(Driver* driver, float& a) {
-    const VehicleProperties& v = *driver->vehicle;
+void simulateSpeedGraph(const Driver& driver, float& a) {
+    const VehicleProperties& v = *driver.vehicle;
     const float f0 = v.motorAcceleration;
-    const float r = driver->speedForward / v.maxNormalLinearSpeed;
+    const float r = driver.speedForward / v.maxNormalLinearSpeed;
     if (r >= SPEED_GRAPH_HIGH) {
         a += SPEED_GRAPH_TOP * v.maxNormalLinearSpeed;
     } else if (r < SPEED_GRAPH_LOW) {
@@ -715,18 +733,18 @@ void simulateSpeedGraph(Driver* driver, float& a) {
     }
 }
 
-bool incrisingAngularAceleration(Driver* driver, float& increment) {
-    const VehicleProperties& v = *driver->vehicle;
-    if (driver->driftPending) {
-        if (keyHeld(Key::TURN_RIGHT)) {
-            driver->speedTurn = DRIFT_KICK * v.maxTurningAngularSpeed;
-        } else if (keyHeld(Key::TURN_LEFT)) {
-            driver->speedTurn = -DRIFT_KICK * v.maxTurningAngularSpeed;
+bool increasingAngularAcceleration(Driver& driver, const KartCommand& command, float& increment) {
+    const VehicleProperties& v = *driver.vehicle;
+    if (driver.driftPending) {
+        if (command.isHeld(KartCommand::TURN_RIGHT)) {
+            driver.speedTurn = DRIFT_KICK * v.maxTurningAngularSpeed;
+        } else if (command.isHeld(KartCommand::TURN_LEFT)) {
+            driver.speedTurn = -DRIFT_KICK * v.maxTurningAngularSpeed;
         }
-        driver->driftPending = false;
+        driver.driftPending = false;
     }
-    if (std::fabs(driver->speedTurn) > HARD_TURN_RATIO * v.maxTurningAngularSpeed &&
-        std::fabs(driver->speedForward) > HARD_TURN_RATIO * v.maxNormalLinearSpeed) {
+    if (std::fabs(driver.speedTurn) > HARD_TURN_RATIO * v.maxTurningAngularSpeed &&
+        std::fabs(driver.speedForward) > HARD_TURN_RATIO * v.maxNormalLinearSpeed) {
         increment = v.turningAcceleration;
         return true;
     }
@@ -734,189 +752,73 @@ bool incrisingAngularAceleration(Driver* driver, float& increment) {
     return false;
 }
 
-void reduceLinearSpeedWhileTurning(Driver* driver, float& a, float& turn) {
-    const VehicleProperties& v = *driver->vehicle;
-    if (driver->speedForward > TURN_BRAKE_SPEED_RATIO * v.maxNormalLinearSpeed) {
+void reduceLinearSpeedWhileTurning(const Driver& driver, float& a, float turn) {
+    const VehicleProperties& v = *driver.vehicle;
+    if (driver.speedForward > TURN_BRAKE_SPEED_RATIO * v.maxNormalLinearSpeed) {
         a = -v.motorAcceleration * std::fabs(turn / v.maxTurningAngularSpeed);
     }
 }
 
-void Driver::usePlayerControls(float& a) {
-    // True while the brake sound has been played for the current press.
-    static bool isBrake = false;
-    const VehicleProperties& v = *vehicle;
-    if (height == 0.0f) {
-        if (keyHeld(Key::ACCELERATE)) simulateSpeedGraph(this, a);
-        if (keyHeld(Key::BRAKE)) {
-            if (speedForward > BRAKE_SOUND_SPEED_RATIO * v.maxNormalLinearSpeed && !isBrake) {
-                isBrake = true;
-                Audio::play(SFX::BRAKE, false);
-            }
-            a -= BRAKE_DECELERATION;
-        } else {
-            isBrake = false;
-        }
+void Driver::accelerateAndBrake(const KartCommand& command, float& a) {
+    if (height != 0.0f) return;
+    if (command.isHeld(KartCommand::ACCELERATE)) simulateSpeedGraph(*this, a);
+    if (!command.isHeld(KartCommand::BRAKE)) {
+        brakeSquealed = false;
+        return;
     }
-    const bool left = keyHeld(Key::TURN_LEFT);
-    const bool right = keyHeld(Key::TURN_RIGHT);
-    if (left == right) {
-        Audio::stop(SFX::SKID);
+    if (speedForward > BRAKE_SOUND_SPEED_RATIO * vehicle->maxNormalLinearSpeed && !brakeSquealed) {
+        brakeSquealed = true;
+        raise(KartEvent::Type::BRAKE_SQUEAL);
+    }
+    a -= BRAKE_DECELERATION;
+}
+
+void Driver::turnBuiltUp(const KartCommand& command, float& a) {
+    const VehicleProperties& v = *vehicle;
+    const bool left = command.turnsLeft();
+    if (!left && !command.turnsRight()) {
+        setSkidding(false);
         return;
     }
     float increment;
-    const bool hard = incrisingAngularAceleration(this, increment);
+    const bool hard = increasingAngularAcceleration(*this, command, increment);
     if (left) {
         speedTurn = std::max(speedTurn - increment, -v.maxTurningAngularSpeed);
     } else {
         speedTurn = std::min(speedTurn + increment, v.maxTurningAngularSpeed);
     }
-    reduceLinearSpeedWhileTurning(this, a, speedTurn);
+    reduceLinearSpeedWhileTurning(*this, a, speedTurn);
     if (left) {
         animator.goLeft(hard);
     } else {
         animator.goRight(hard);
     }
-    if (!hard || height > 0.0f || falling) {
-        Audio::stop(SFX::SKID);
-    } else if (!Audio::isPlaying(SFX::SKID)) {
-        Audio::play(SFX::SKID, true);
-    }
+    setSkidding(hard && height <= 0.0f && !falling);
 }
 
-namespace {
-// Karts and items that steer computer drivers away; every course wall object does.
-bool isDynamicObstacle(const WallObject* object) {
-    if (dynamic_cast<const Driver*>(object)) return true;
-    const Item* item = dynamic_cast<const Item*>(object);
-    return item && item->registersCollisions();
+void Driver::setSkidding(bool on) {
+    if (on == skidding) return;
+    skidding = on;
+    raise(KartEvent::Type::SKID, on ? 1 : 0);
 }
 
-bool overlapsProbe(const WallObject* object, const sf::Vector2f& probe, float ownReach) {
-    const float reach = ownReach + object->hitboxRadius;
-    return length2(probe - object->position) <= reach * reach;
-}
-
-// The first object that stands in the way at the probe point: karts and items first, then the
-// course's own wall objects.
-const WallObject* findObstacle(const sf::Vector2f& probe, float ownReach, const Driver* self) {
-    for (const WallObject* object : CollisionHashMap::getDynamicCell(probe)) {
-        if (object != self && overlapsProbe(object, probe, ownReach) && isDynamicObstacle(object)) {
-            return object;
-        }
-    }
-    for (const WallObject* object : CollisionHashMap::getStaticCell(probe)) {
-        if (object != self && overlapsProbe(object, probe, ownReach)) return object;
-    }
-    return nullptr;
-}
-}  // namespace
-
-float Driver::obstacleAvoidance(const sf::Vector2f& lookAhead) const {
-    const float reach = 2.0f * hitboxRadius;
-    for (int k = 1; k <= AVOID_PROBES; k++) {
-        const sf::Vector2f probe = position + static_cast<float>(k) * lookAhead;
-        const WallObject* obstacle = findObstacle(probe, reach, this);
-        if (!obstacle) continue;
-        const sf::Vector2f away = probe - obstacle->position;
-        const float e = std::sqrt(length2(away));
-        if (e >= AVOID_REACH) return 0.0f;
-        const float avoid = (1.0f - e / AVOID_REACH) * AVOID_MAX_ANGLE;
-        return away.x * lookAhead.y - away.y * lookAhead.x <= 0.0f ? avoid : -avoid;
-    }
-    return 0.0f;
-}
-
-float Driver::followerLean() const {
-    if (!positions || rank > LAST_LEANING_RANK || rank < 0) return 0.0f;
-    const Driver* follower = (*positions)[rank + 1];
-    if (!follower || follower == this) return 0.0f;
-    const float k = follower == realPlayer.get() ? LEAN_ON_PLAYER : LEAN_ON_COMPUTER;
-    const sf::Vector2f d = position - follower->position;
-    const float q = normalize(std::atan2(d.y, d.x) - posAngle);
-    if (length2(d) >= LEAN_DISTANCE2 || (q > PI / 2.0f && q < 3.0f * PI / 2.0f)) return 0.0f;
-    const float u = follower->hasState(DriverState::STAR) ? normalize(-q) : q;
-    const float lean = u < PI ? -u : u;
-    return lean / static_cast<float>(impediment) / k;
-}
-
-float Driver::paceControlProbability() const {
-    const int c = static_cast<int>(StateRace::ccOption);
-    const auto progress = [](const Driver& d) {
-        return AIGradientDescent::getPositionValue(d.position) +
-               d.laps * AIGradientDescent::MAX_POSITION_MATRIX;
-    };
-    const float gap = static_cast<float>(std::abs(progress(*realPlayer) - progress(*this)));
-    const float minBehind = AIGradientDescent::MIN_PROB_BEHIND[c];
-    const float minAhead = AIGradientDescent::MIN_PROB_AHEAD[c];
-    if (realPlayer->rank < rank) {
-        const float p = std::min(
-            minBehind + (1.0f - minBehind) * gap / AIGradientDescent::MAX_DISTANCE_BEHIND[c], 1.0f);
-        return std::max(p, PACE_BEHIND_FLOOR);
-    }
-    const float p =
-        std::min(minAhead + (minBehind - minAhead) * (1.0f - gap / AIGradientDescent::MAX_DISTANCE_AHEAD[c]),
-                 PACE_AHEAD_CAP);
-    return std::max(p, PACE_AHEAD_FLOOR);
-}
-
-void Driver::useGradientControls(float& a) {
+void Driver::turnSteadily(const KartCommand& command, float& a) {
+    const bool right = command.turnsRight();
+    if (!right && !command.turnsLeft()) return;
     const VehicleProperties& v = *vehicle;
-    const float vmax = v.maxNormalLinearSpeed;
-
-    sf::Vector2f target;
-    if (speedForward < FAR_VISION_SPEED_RATIO * vmax) {
-        target = AIGradientDescent::getNextDirection(position);
+    const bool sharp = command.turn == KartCommand::Turn::SHARP;
+    const float rate = sharp ? SHARP_TURN_RATE : STEADY_TURN_RATE;
+    const float limit = (sharp ? SHARP_TURN_LIMIT : STEADY_TURN_LIMIT) * v.maxTurningAngularSpeed;
+    if (right) {
+        speedTurn = std::min(speedTurn + rate * v.turningAcceleration, limit);
     } else {
-        const int steps = Map::getCurrentMapAIFarVision() + farVision;
-        sf::Vector2f point = position;
-        for (int i = 0; i < steps; i++) {
-            const sf::Vector2f step = AIGradientDescent::getNextDirection(point);
-            target += step;
-            point += step;
-        }
+        speedTurn = std::max(speedTurn - rate * v.turningAcceleration, -limit);
     }
-    const float targetAngle = std::atan2(target.y, target.x);
-
-    const float lookAngle = posAngle + LOOK_AHEAD_TURN * speedTurn;
-    const sf::Vector2f lookAhead =
-        sf::Vector2f(std::cos(lookAngle), std::sin(lookAngle)) * speedForward * LOOK_AHEAD_TIME;
-    const float avoid = speedForward / vmax > AVOID_SPEED_RATIO ? obstacleAvoidance(lookAhead) : 0.0f;
-    const bool danger = (landAt(position + DANGER_FAR * lookAhead) == MapLand::OUTER ||
-                         landAt(position + DANGER_NEAR * lookAhead) == MapLand::OUTER) &&
-                        speedForward / vmax > AVOID_SPEED_RATIO;
-    // Without an impediment the kart does not lean on its follower at all.
-    const float lean = impediment > 0 ? followerLean() : 0.0f;
-
-    float error = (targetAngle + avoid - posAngle - LOOK_AHEAD_TURN * speedTurn) + lean;
-    error = std::fmod(error, TWO_PI);
-    if (error < 0.0f) error += TWO_PI;
-
-    if (height == 0.0f && std::fabs(PI - error) > THROTTLE_CONE) {
-        bool accelerate = true;
-        if (inRace && realPlayer && speedForward >= PACE_CONTROL_SPEED_RATIO * vmax) {
-            accelerate = rand15() / 32767.0 <= paceControlProbability();
-        }
-        if (accelerate) {
-            simulateSpeedGraph(this, a);
-            animator.goForward();
-        }
-    }
-
-    if (error >= STEER_DEAD_ZONE && error <= TWO_PI - STEER_DEAD_ZONE) {
-        const float rate = danger ? STEER_RATE_DANGER : STEER_RATE;
-        const float limit = (danger ? STEER_LIMIT_DANGER : STEER_LIMIT) * v.maxTurningAngularSpeed;
-        const bool right = error <= PI;
-        if (right) {
-            speedTurn = std::min(speedTurn + rate * v.turningAcceleration, limit);
-        } else {
-            speedTurn = std::max(speedTurn - rate * v.turningAcceleration, -limit);
-        }
-        reduceLinearSpeedWhileTurning(this, a, speedTurn);
-        if (right) {
-            animator.goRight(speedTurn > HARD_TURN_RATIO * v.maxTurningAngularSpeed);
-        } else {
-            animator.goLeft(speedTurn < -HARD_TURN_RATIO * v.maxTurningAngularSpeed);
-        }
+    reduceLinearSpeedWhileTurning(*this, a, speedTurn);
+    if (right) {
+        animator.goRight(speedTurn > HARD_TURN_RATIO * v.maxTurningAngularSpeed);
+    } else {
+        animator.goLeft(speedTurn < -HARD_TURN_RATIO * v.maxTurningAngularSpeed);
     }
 }
 
@@ -944,7 +846,7 @@ void Driver::updateGradientPosition() {
     }
     countLapLine(g - lastGradientPosition);
     lastGradientPosition = g;
-    if (isPlayer()) Cloudmarshal::setWrongDir(!goingForward);
+    raise(KartEvent::Type::DIRECTION_CHECKED, goingForward ? 0 : 1);
 }
 
 void Driver::countLapLine(int diff) {
@@ -956,15 +858,9 @@ void Driver::countLapLine(int diff) {
     if (diff <= lapCheck) return;
     laps++;
     if (laps <= maxLapSoFar) return;
-    if (isPlayer() && laps == FINAL_LAP && maxLapSoFar == FINAL_LAP - 1) {
-        Audio::stopMusic();
-        Audio::play(SFX::FINAL_LAP, false);
-        Audio::play(Music::CIRCUIT_LAST_LAP, true);
-    }
-    if (isPlayer() && laps < FINISHED_LAP) {
-        Map::reactivateQuestionPanels();
-        Cloudmarshal::showLap(laps);
-    }
+    raise(KartEvent::Type::NEW_LAP, laps);
+    // The item panels come back on each of the player's laps.
+    if (isPlayer() && laps <= (race ? race->laps : RACE_LAPS)) Map::reactivateQuestionPanels();
     if (laps > 1) lapStarts.push_back(static_cast<int>(followedPath.size()) - 1);
     maxLapSoFar = laps;
 }

@@ -11,12 +11,16 @@
 #include <utility>
 #include <vector>
 
-#include "entities/cloudmarshal.h"
 #include "entities/driveranimator.h"
+#include "entities/fallfade.h"
 #include "entities/item.h"
+#include "entities/kartcommand.h"
+#include "entities/kartevent.h"
+#include "entities/rescue.h"
 #include "entities/vehicleproperties.h"
 #include "entities/wallobject.h"
 #include "map/map.h"
+#include "race/racecontext.h"
 
 class Driver;
 
@@ -39,9 +43,13 @@ enum class DriverControlType : int { DISABLED = 0, AI_GRADIENT = 1, PLAYER = 2 }
 
 // One kart with its character: motion on the course, timed states, coins, held item, lap
 // bookkeeping and the parameters of the computer steering. A kart is also a wall object, so karts
-// bump into each other through solveCollision. The race official fishes a fallen player's kart
-// back onto the course as its passenger.
-class Driver : public WallObject, public Cloudmarshal::Passenger {
+// bump into each other through solveCollision.
+//
+// A kart acts on what it is given alone: each fixed step the race hands it a command (the
+// player's keys, or what the computer steering decided) and the race it is in (the clock, the
+// players, the events it raises). It reads no keyboard, plays no sound and draws no HUD: what
+// a player should hear or see it raises as an event, and the race screens do the rest.
+class Driver : public WallObject {
    public:
     static const sf::Time SPEED_UP_DURATION;
     static const sf::Time MORE_SPEED_UP_DURATION;
@@ -55,10 +63,8 @@ class Driver : public WallObject, public Cloudmarshal::Passenger {
     static constexpr int STEPS_BACK_FOR_RELOCATION = 4;
     static constexpr int MAX_COINS = 10;
     static constexpr int NUM_STATES = 8;
-
-    // The human player's kart (null when nobody plays, as in a headless race); the computer
-    // drivers regulate their pace against it.
-    static std::shared_ptr<Driver> realPlayer;
+    // Coins the official takes for a rescue.
+    static constexpr int RESCUE_COIN_LOSS = 2;
 
     Driver(const char* spriteFile, const sf::Vector2f& initialPosition, float visualRadius,
            float hitboxRadius, float height, int mapWidth, int mapHeight, int id,
@@ -66,8 +72,36 @@ class Driver : public WallObject, public Cloudmarshal::Passenger {
            RaceRankingArray* positions, bool inRace, int farVision, float itemProbModifier,
            int impediment);
 
-    // One fixed step of the kart: controls, land, physics, walls, falls, laps and path.
-    void update(const sf::Time& deltaTime) override;
+    // The race the kart takes part in (null: none; its clock then reads zero and its events go
+    // nowhere). The race step sets it for its karts and clears it when it ends.
+    RaceContext* race = nullptr;
+    // The race clock.
+    sf::Time now() const { return race ? race->now : sf::Time::Zero; }
+    // Raises an event of this kart in its race.
+    void raise(KartEvent::Type type, int value = 0) const;
+
+    // One fixed step of the kart, in two parts with the command decided in between (the
+    // computer steering looks at the kart as the first part leaves it). First every kart's
+    // turn slows down unless the turn keys hold it, and timed states run out; the turn keys are
+    // the player's own, for every kart, computer drivers included.
+    void beginStep(const KartCommand& turnKeys);
+    // Whether the kart takes a command in this step: not spinning, not stopped.
+    bool takesControls() const;
+    // The rest of the step: the command, the land, the physics, walls, falls, laps and path.
+    // A kart that takes no controls ignores the command. turnKeys as for beginStep: a hop that
+    // lands with a turn key held arms a drift.
+    void drive(const KartCommand& command, const KartCommand& turnKeys, const sf::Time& deltaTime);
+    // The one-shot actions of a player's command that belong to the kart: a hop on a press of
+    // the drift key, one per press however long it is held.
+    void hopOnPress(const KartCommand& command);
+    // The command's part of the step: what it adds to or makes of the acceleration, and the
+    // turn (nothing while the kart spins or stands stopped).
+    void readControls(const KartCommand& command, float& accelerationLinear);
+    // The official's part of a step while he rescues the kart.
+    void advanceRescue(const sf::Time& deltaTime);
+    // The fade of a fall, one step on.
+    void advanceFallFade(const sf::Time& deltaTime);
+
     sf::Sprite& getSprite() override;
     // This kart is hit by the moving kart "other".
     bool solveCollision(CollisionData& data, const sf::Vector2f& otherSpeed,
@@ -95,18 +129,16 @@ class Driver : public WallObject, public Cloudmarshal::Passenger {
     void applySmash();
     void shortJump();
     void jumpRamp(MapLand land);
-    void addCoin(int amount) override;
+    void addCoin(int amount);
     void pickUpPowerUp(PowerUps item);
     bool canUsePowerUp() const;
 
-    // The race official's rescue.
-    void setHeldByOfficial(bool held) override { heldByOfficial = held; }
-    void endStopped() override { popStateEnd(DriverState::STOPPED); }
-    void setHeight(float newHeight) override { height = newHeight; }
-    float getSpriteLocalHeight() const override { return DriverAnimator::FRAME_SIZE; }
+    // The player's kart takes its character's handling with the player's factor on top, as a
+    // copy of its own (every player keeps theirs).
+    void takePlayersHandling();
 
-    // Engine revving on the start grid.
-    void updateSpeed(const sf::Time& deltaTime);
+    // Engine revving on the start grid, with the player's command.
+    void updateSpeed(const sf::Time& deltaTime, const KartCommand& command);
 
     // The player's own kart for the race picture.
     void getDrawables(const sf::RenderTarget& target, float scale,
@@ -122,17 +154,12 @@ class Driver : public WallObject, public Cloudmarshal::Passenger {
     void getLapTrajectory(int lap, std::vector<sf::Vector2f>::const_iterator& begin,
                           std::vector<sf::Vector2f>::const_iterator& end) const;
 
-    void usePlayerControls(float& accelerationLinear);
-    void useGradientControls(float& accelerationLinear);
-    // What a computer kart adds to its turn error to lean towards (or, when the follower has a
-    // star, away from) the kart right behind it in the ranking; already divided by the kart's
-    // impediment, which must not be 0.
-    float followerLean() const;
-
     // Number of times the stuck test put this kart back (diagnostics of the headless race).
     int getStuckRelocations() const { return stuckRelocations; }
     // Number of falls off the course.
     int getFalls() const { return falls; }
+    const FallFade& getFallFade() const { return fallFade; }
+    const Rescue& getRescue() const { return rescue; }
 
     int id;
     int laps = 0;
@@ -172,33 +199,46 @@ class Driver : public WallObject, public Cloudmarshal::Passenger {
 
    private:
     bool isPlayer() const { return controlType == DriverControlType::PLAYER; }
-    void dampTurning();
-    void readControls(float& accelerationLinear);
+    void dampTurning(const KartCommand& turnKeys);
+    void accelerateAndBrake(const KartCommand& command, float& accelerationLinear);
+    void turnBuiltUp(const KartCommand& command, float& accelerationLinear);
+    void turnSteadily(const KartCommand& command, float& accelerationLinear);
+    void setSkidding(bool on);
     void applyLand(float& accelerationLinear, const sf::Time& now);
     void driveOverZipper(const sf::Time& now);
-    void updateVerticalMotion(float seconds);
+    void updateVerticalMotion(float seconds, const KartCommand& turnKeys);
     float topSpeed(float& accelerationLinear) const;
     void checkMapLands(sf::Vector2f& move);
     void hitBlock(const sf::Vector2f& point, const sf::Vector2f& move);
     void handleFall(sf::Vector2f& move, const sf::Time& now);
     void putBackAfterFall(const sf::Time& now);
     void handlePlayerFall(sf::Vector2f& move, const sf::Time& now);
+    void beginRescue();
+    void endRescue();
     void clearFlagsAndStates();
     void sampleFollowedPath(const sf::Time& now);
     bool isStuck() const;
     void countLapLine(int diff);
-    float paceControlProbability() const;
-    float obstacleAvoidance(const sf::Vector2f& lookAhead) const;
 
     int stuckRelocations = 0;
     int falls = 0;
+    FallFade fallFade;
+    Rescue rescue;
+    VehicleProperties playersVehicle;
+    // The brake has squealed for the press of the brake key under way.
+    bool brakeSquealed = false;
+    // The player's hard turn skids (and is heard).
+    bool skidding = false;
+    // The drift key has hopped for its press under way.
+    bool hopKeyDown = false;
 };
 
 // The engine's pull for the current speed; also used on the start grid.
-void simulateSpeedGraph(Driver* driver, float& accelerationLinear);
-// Whether the kart turns hard, and this update's turning-speed increment.
-bool incrisingAngularAceleration(Driver* driver, float& angularAcceleration);
+void simulateSpeedGraph(const Driver& driver, float& accelerationLinear);
+// Whether the kart turns hard, and this update's turning-speed increment. A hop that landed with
+// a turn key held kicks the turn off in the direction of the turn keys of the command.
+bool increasingAngularAcceleration(Driver& driver, const KartCommand& command, float& increment);
 // Braking while turning near top speed.
-void reduceLinearSpeedWhileTurning(Driver* driver, float& accelerationLinear, float& speedTurn);
+void reduceLinearSpeedWhileTurning(const Driver& driver, float& accelerationLinear, float speedTurn);
 // The angle brought into [0, 2 pi).
 float normalize(float angle);

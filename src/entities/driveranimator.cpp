@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "audio/audio.h"
-#include "entities/driver.h"
+#include "definitions.h"
 #include "gui/picturefile.h"
 #include "map/map.h"
 
@@ -17,9 +16,6 @@ constexpr float BUMP_PERIOD = 0.015f;
 constexpr float PHASE_DECAY = 1.5f;
 constexpr float WOBBLE_AMPLITUDE = 2.5f;
 constexpr float BUMP_AMPLITUDE = 0.4f;
-constexpr float PI = 3.14159265358979323846f;
-constexpr float TWO_PI = 6.283185307179586f;
-constexpr float HALF_PI = 1.5707963267948966f;
 constexpr float SECTOR_HALF_WIDTH = PI / 32.0f;
 
 constexpr float TURN_LIGHT = 0.25f;
@@ -64,30 +60,17 @@ const sf::Color PARTICLE_UNTINTED(255, 255, 255, 190);
 const sf::Color PARTICLE_DIRT(89, 54, 39, 190);
 const sf::Color PARTICLE_GRASS(69, 217, 24, 190);
 
-const sf::Image& particlesPicture() {
-    static sf::Image picture;
-    static bool read = false;
-    if (!read) {
-        read = true;
-        PictureFile::loadImage(picture, DriverAnimator::PARTICLES_FILE);
-    }
-    return picture;
-}
-
 sf::Uint8 channel(float value) { return static_cast<sf::Uint8>(value * 255.0f); }
 }  // namespace
 
 constexpr std::array<int, DriverAnimator::NUM_VIEW_SECTORS> DriverAnimator::FRAME_TABLE;
 const char* const DriverAnimator::PARTICLES_FILE = "assets/misc/particles.png";
 
-DriverAnimator::DriverAnimator(const char* spriteFile, const DriverControlType& controlType)
-    : controlType(controlType), particleColour(PARTICLE_UNTINTED) {
-    PictureFile::loadImage(image, spriteFile);
-    particlesPicture();
+DriverAnimator::DriverAnimator(const char* spriteFile)
+    : particleColour(PARTICLE_UNTINTED), sheetFile(spriteFile) {
     showFrame(FRAME_STRAIGHT);
     sprite.setScale(baseScale, baseScale);
     for (sf::Sprite& smoke : smokeSprites) {
-        smoke.setTexture(particleTextures[0]);
         smoke.setColor(PARTICLE_UNTINTED);
         smoke.setOrigin(0.0f, SMOKE_ORIGIN_HEIGHTS * PARTICLE_SIZE);
     }
@@ -96,32 +79,32 @@ DriverAnimator::DriverAnimator(const char* spriteFile, const DriverControlType& 
 }
 
 void DriverAnimator::loadTextures() {
-    if (texturesLoaded) return;
-    texturesLoaded = true;
+    if (pictures) return;
+    pictures = std::make_unique<Pictures>();
+    sf::Image sheet, particles;
+    PictureFile::loadImage(sheet, sheetFile);
+    PictureFile::loadImage(particles, PARTICLES_FILE);
     for (int k = 0; k < NUM_FRAMES; k++) {
         const sf::IntRect secondRow(k * FRAME_PIXELS, FRAME_PIXELS, FRAME_PIXELS, FRAME_PIXELS);
-        PictureFile::cutTexture(frames[k], image, secondRow);
+        PictureFile::cutTexture(pictures->frames[k], sheet, secondRow);
     }
     for (int k = 0; k < NUM_TOP_ROW_FRAMES; k++) {
-        PictureFile::cutTexture(topRowFrames[k], image,
+        PictureFile::cutTexture(pictures->topRowFrames[k], sheet,
                                 sf::IntRect(k * FRAME_PIXELS, 0, FRAME_PIXELS, FRAME_PIXELS));
     }
-    const sf::Image& particles = particlesPicture();
     for (int k = 0; k < NUM_PARTICLES; k++) {
-        PictureFile::cutTexture(particleTextures[k], particles,
+        PictureFile::cutTexture(pictures->particleTextures[k], particles,
                                 sf::IntRect(PARTICLE_CORNERS[k], {PARTICLE_SIZE, PARTICLE_SIZE}));
     }
     for (int k = 0; k < 2; k++) {
-        PictureFile::cutTexture(sprayTextures[FIRST_SPRAY_SLOT + k], particles,
+        PictureFile::cutTexture(pictures->sprayTextures[FIRST_SPRAY_SLOT + k], particles,
                                 sf::IntRect(SPRAY_CORNERS[k], {SPRAY_WIDTH, SPRAY_HEIGHT}));
     }
-    // The sprites took the empty textures' sizes: give them their frames again.
+    // The sprites had no pictures until now: give them their frames.
     showFrame(frame);
-    for (sf::Sprite& smoke : smokeSprites) smoke.setTexture(particleTextures[0], true);
-    spraySprite.setTexture(sprayTextures[FIRST_SPRAY_SLOT], true);
+    for (sf::Sprite& smoke : smokeSprites) smoke.setTexture(pictures->particleTextures[0], true);
+    spraySprite.setTexture(pictures->sprayTextures[FIRST_SPRAY_SLOT], true);
 }
-
-bool DriverAnimator::isPlayer() const { return controlType == DriverControlType::PLAYER; }
 
 void DriverAnimator::showFrame(int index) {
     frame = index;
@@ -130,7 +113,7 @@ void DriverAnimator::showFrame(int index) {
 
 void DriverAnimator::showFrame(sf::Sprite& target, int index) const {
     // The origin is the bottom centre of a frame whether or not its texture exists yet.
-    target.setTexture(frames[index], true);
+    if (pictures) target.setTexture(pictures->frames[index], true);
     target.setOrigin(FRAME_SIZE / 2.0f, FRAME_SIZE);
 }
 
@@ -206,12 +189,13 @@ int DriverAnimator::materialSlot(int land) {
     }
 }
 
-void DriverAnimator::update(float speedForward, float speedTurn, float height,
-                            const sf::Time& deltaTime) {
+DriverAnimator::LooksEnded DriverAnimator::update(float speedForward, float speedTurn, float height,
+                                                  const sf::Time& deltaTime) {
     updateFrame(speedTurn);
     updateSmoke();
-    updateTimers(deltaTime);
+    const LooksEnded ended = updateTimers(deltaTime);
     updateSwayAndBump(speedForward, height, deltaTime);
+    return ended;
 }
 
 void DriverAnimator::updateFrame(float speedTurn) {
@@ -257,11 +241,12 @@ void DriverAnimator::updateSmoke() {
     }
 }
 
-void DriverAnimator::updateTimers(const sf::Time& deltaTime) {
+DriverAnimator::LooksEnded DriverAnimator::updateTimers(const sf::Time& deltaTime) {
+    LooksEnded ended;
     if (smallTime > sf::Time::Zero) {
         smallTime -= deltaTime;
         sprite.scale(SHRUNK_FACTOR, SHRUNK_FACTOR);
-        if (smallTime <= sf::Time::Zero && isPlayer()) Audio::play(SFX::GROW, false);
+        ended.small = smallTime <= sf::Time::Zero;
     }
     if (smashTime > sf::Time::Zero) {
         smashTime -= deltaTime;
@@ -271,11 +256,12 @@ void DriverAnimator::updateTimers(const sf::Time& deltaTime) {
         starTime -= deltaTime;
         sprite.setColor(hsv(starHue, 1.0f, 1.0f));
         starHue += STAR_HUE_STEP;
-        if (starTime <= sf::Time::Zero && isPlayer()) Audio::stop(SFX::STAR);
+        ended.star = starTime <= sf::Time::Zero;
     } else {
         sprite.setColor(sf::Color::White);
         starHue = 0;
     }
+    return ended;
 }
 
 void DriverAnimator::updateSwayAndBump(float speedForward, float height,
@@ -348,7 +334,7 @@ void DriverAnimator::drawParticles(sf::RenderTarget& target, const sf::Sprite& k
 void DriverAnimator::drawSpray(sf::RenderTarget& target, const sf::Vector2f& p,
                                const sf::Vector2f& size, float factor) {
     const int slot = FIRST_SPRAY_SLOT + (sprayCounter < SPRAY_FIRST_FRAME_UPDATES ? 0 : 1);
-    spraySprite.setTexture(sprayTextures[slot], true);
+    spraySprite.setTexture(pictures->sprayTextures[slot], true);
     sprayCounter = (sprayCounter + 1) % SPRAY_CYCLE;
     spraySprite.setScale(SPRAY_SCALE * factor, SPRAY_SCALE * factor);
     for (const float side : {SPRAY_SIDE, -SPRAY_SIDE}) {
@@ -388,7 +374,7 @@ void DriverAnimator::drawSmoke(sf::RenderTarget& target, const sf::Vector2f& p,
     if (state == GO_LEFT) dx = SMOKE_TURN_SHIFT * size.x;
     for (const sf::Sprite& smoke : smokeSprites) {
         sf::Sprite puff(smoke);
-        puff.setTexture(particleTextures[particle], true);
+        puff.setTexture(pictures->particleTextures[particle], true);
         puff.setColor(particleColour);
         puff.scale(-particleSize * factor, particleSize * factor);
         for (const float side : {SMOKE_SIDE, -SMOKE_SIDE}) {

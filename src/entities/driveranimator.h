@@ -9,17 +9,17 @@
 #include <SFML/System/Vector2.hpp>
 
 #include <array>
-
-enum class DriverControlType : int;
+#include <memory>
+#include <string>
 
 // The animation state of one kart: which picture it shows (straight, turning, drifting,
 // spinning, falling) and the timed looks (star, shrunk, flattened), the drift sway and the road
 // bump. This part holds the state the kart's physics drives; the sprite sheet and the particles
 // are drawn from it.
 //
-// The sheet is read from disk when the animator is built; its textures are made on the first
-// call that draws (or loadTextures), so a kart raced without a window never needs a graphics
-// context.
+// Pictures are loaded only by what draws them: the sheet is read and its textures made on the
+// first call that draws (or loadTextures), so a kart raced without a window never reads a
+// picture nor needs a graphics context.
 class DriverAnimator {
    public:
     // Side of a square frame of the sprite sheets, in pixels.
@@ -42,7 +42,7 @@ class DriverAnimator {
         2, 1, 0};
     static const char* const PARTICLES_FILE;
 
-    DriverAnimator(const char* spriteFile, const DriverControlType& controlType);
+    explicit DriverAnimator(const char* spriteFile);
 
     void goForward();
     void goRight(bool hard);
@@ -55,8 +55,13 @@ class DriverAnimator {
     void smash(const sf::Time& duration) { smashTime = duration; }
     void star(const sf::Time& duration) { starTime = duration; }
 
+    // The timed looks that ran out in an update.
+    struct LooksEnded {
+        bool small = false;
+        bool star = false;
+    };
     // Once per driver update with the kart's forward speed, turning speed and height.
-    void update(float speedForward, float speedTurn, float height, const sf::Time& deltaTime);
+    LooksEnded update(float speedForward, float speedTurn, float height, const sf::Time& deltaTime);
     void reset();
 
     // Prepares the sprite for a kart seen by the camera at relative angle `angle`.
@@ -78,8 +83,9 @@ class DriverAnimator {
     int getFrame() const { return frame; }
     int getStarHue() const { return starHue; }
     const sf::Sprite& getSmokeSprite(int k) const { return smokeSprites[k]; }
-    const sf::Texture& getFrameTexture(int k) const { return frames[k]; }
-    bool hasTextures() const { return texturesLoaded; }
+    // The texture of a frame of the sheet's second row; null until the textures are made.
+    const sf::Texture* getFrameTexture(int k) const { return pictures ? &pictures->frames[k] : nullptr; }
+    bool hasTextures() const { return pictures != nullptr; }
 
     // The view sector (0..31) whose centre j pi / 16 is nearest to an angle below 2 pi; a
     // negative angle gives 0, and angles past the last sector wrap to 0.
@@ -91,8 +97,6 @@ class DriverAnimator {
     // Which of the course's three materials the land under a kart shows in its particles.
     static int materialSlot(int land);
 
-    sf::Image image;  // the sheet as read, kept until its textures are made
-    const DriverControlType& controlType;
     int state = GO_FORWARD;
     sf::Time starTime;
     int starHue = 0;
@@ -106,10 +110,6 @@ class DriverAnimator {
     sf::Color particleColour;
     float wobblePhase = 0.0f;
     float bumpPhase = 0.0f;
-    std::array<sf::Texture, NUM_FRAMES> frames;
-    std::array<sf::Texture, NUM_TOP_ROW_FRAMES> topRowFrames;
-    std::array<sf::Texture, NUM_PARTICLES> particleTextures;
-    std::array<sf::Texture, NUM_SPRAY_SLOTS> sprayTextures;
     sf::Sprite sprite;
     std::array<sf::Sprite, NUM_SMOKE_SPRITES> smokeSprites;
     sf::Sprite spraySprite;
@@ -125,14 +125,21 @@ class DriverAnimator {
     void applyTimedLooks(sf::Sprite& target) const;
     void updateFrame(float speedTurn);
     void updateSmoke();
-    void updateTimers(const sf::Time& deltaTime);
+    LooksEnded updateTimers(const sf::Time& deltaTime);
     void updateSwayAndBump(float speedForward, float height, const sf::Time& deltaTime);
     void drawSpray(sf::RenderTarget& target, const sf::Vector2f& p, const sf::Vector2f& size,
                    float factor);
     void drawSmoke(sf::RenderTarget& target, const sf::Vector2f& p, const sf::Vector2f& size,
                    float factor, int material, const sf::Vector2f& position);
-    bool isPlayer() const;
+    // The textures cut from the sheet and the particles picture.
+    struct Pictures {
+        std::array<sf::Texture, NUM_FRAMES> frames;
+        std::array<sf::Texture, NUM_TOP_ROW_FRAMES> topRowFrames;
+        std::array<sf::Texture, NUM_PARTICLES> particleTextures;
+        std::array<sf::Texture, NUM_SPRAY_SLOTS> sprayTextures;
+    };
 
+    std::string sheetFile;
+    std::unique_ptr<Pictures> pictures;
     int frame = 0;
-    bool texturesLoaded = false;
 };

@@ -5,21 +5,21 @@
 #include <cmath>
 
 #include "entities/driver.h"
-#include "gui/hudsounds.h"
 #include "map/map.h"
 
-std::array<sf::Texture, EffectCoin::NUM_FRAMES> EffectCoin::assetTextures;
+std::array<LazyTexture, EffectCoin::NUM_FRAMES> EffectCoin::assetTextures;
 const sf::Time EffectCoin::TIME_BETWEEN_FRAMES = sf::seconds(0.05f);
 
 void EffectCoin::loadAssets(const std::string& file, const sf::IntRect& a, const sf::IntRect& b,
                             const sf::IntRect& c) {
     sf::Image image;
-    bool ok = image.loadFromFile(file) && assetTextures[0].loadFromImage(image, a) &&
-              assetTextures[1].loadFromImage(image, b) && assetTextures[2].loadFromImage(image, c);
+    bool ok = image.loadFromFile(file) && assetTextures[0].make().loadFromImage(image, a) &&
+              assetTextures[1].make().loadFromImage(image, b) &&
+              assetTextures[2].make().loadFromImage(image, c);
     if (ok) {
         // The side seen from the other side: the same rectangle of the mirrored picture.
         image.flipHorizontally();
-        ok = assetTextures[3].loadFromImage(image, b);
+        ok = assetTextures[3].make().loadFromImage(image, b);
     }
     if (!ok) reportLoadError(file);
 }
@@ -38,7 +38,8 @@ EffectCoin::EffectCoin(const Driver* driver, const sf::Time& delay, bool gained)
 
 void EffectCoin::setFrame(int newFrame) {
     frame = newFrame;
-    sprite = sf::Sprite(assetTextures[frame]);
+    shown = true;
+    sprite = frameSprite(assetTextures[frame]);
     setBottomCentreOrigin(sprite);
 }
 
@@ -62,10 +63,8 @@ void EffectCoin::update(const sf::Time& deltaTime) {
     height = localHeight + driver->height;
     if (localHeight < 0.0f) used = true;
     if (frameTimeUp(elapsed, TIME_BETWEEN_FRAMES)) setFrame((frame + 1) % NUM_FRAMES);
-    if (soundPending) {
-        soundPending = false;
-        if (driver->controlType == DriverControlType::PLAYER) {
-            HudSounds::current().play(SFX::COIN, false);
-        }
+    if (chimePending) {
+        chimePending = false;
+        driver->raise(KartEvent::Type::COIN_CHIME);
     }
 }

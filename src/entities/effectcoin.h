@@ -1,7 +1,6 @@
 #pragma once
 
 #include <SFML/Graphics/Rect.hpp>
-#include <SFML/Graphics/Texture.hpp>
 #include <SFML/System/Time.hpp>
 
 #include <array>
@@ -12,13 +11,13 @@
 class Driver;
 
 // A coin hopping onto a kart that gained it, or flying off one that lost it, spinning as it
-// goes. It appears after its delay, so that several coins come one after the other, and the
-// player's coins chime as they appear.
+// goes. It appears after its delay, so that several coins come one after the other, and each
+// chimes (for whoever listens to that kart) as it appears.
 class EffectCoin : public Item {
    public:
     static constexpr int NUM_FRAMES = 4;
     // Front, side, edge and the mirrored side.
-    static std::array<sf::Texture, NUM_FRAMES> assetTextures;
+    static std::array<LazyTexture, NUM_FRAMES> assetTextures;
     static void loadAssets(const std::string& file, const sf::IntRect& a, const sf::IntRect& b,
                            const sf::IntRect& c);
     static const sf::Time TIME_BETWEEN_FRAMES;
@@ -32,8 +31,8 @@ class EffectCoin : public Item {
     }
     std::string name() const override { return "EffectCoin"; }
 
-    // Whether its picture shows yet (the delay is over).
-    bool isShown() const { return sprite.getTexture() != nullptr; }
+    // Whether it shows yet (the delay is over).
+    bool isShown() const { return shown; }
 
     const Driver* driver;
     float localHeight = START_HEIGHT;
@@ -44,7 +43,8 @@ class EffectCoin : public Item {
     float angle;
     sf::Time elapsed;
     int frame = 0;
-    bool soundPending = true;
+    bool chimePending = true;
+    bool shown = false;
 
     static constexpr float VISUAL_RADIUS = -0.5f;
     static constexpr float START_HEIGHT = 2.0f;

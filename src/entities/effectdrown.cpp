@@ -2,7 +2,7 @@
 
 #include "map/map.h"
 
-std::array<sf::Texture, EffectDrown::NUM_FRAMES> EffectDrown::assetTextures;
+std::array<LazyTexture, EffectDrown::NUM_FRAMES> EffectDrown::assetTextures;
 const sf::Time EffectDrown::TIME_BETWEEN_FRAMES = sf::seconds(0.2f);
 
 void EffectDrown::loadAssets(const std::string& file, const sf::IntRect& a, const sf::IntRect& b,
@@ -19,7 +19,7 @@ EffectDrown::EffectDrown(const sf::Vector2f& position, const sf::Color& tint)
 
 void EffectDrown::setFrame(int newFrame) {
     frame = newFrame;
-    sprite = sf::Sprite(assetTextures[frame]);
+    sprite = frameSprite(assetTextures[frame]);
     const sf::Vector2f size(assetTextures[frame].getSize());
     sprite.setOrigin(size.x / 2.0f, frame >= FIRST_CENTRED_FRAME ? size.y / 2.0f : size.y);
     sprite.setColor(tint);

@@ -2,7 +2,6 @@
 
 #include <SFML/Graphics/Color.hpp>
 #include <SFML/Graphics/Rect.hpp>
-#include <SFML/Graphics/Texture.hpp>
 #include <SFML/System/Time.hpp>
 
 #include <array>
@@ -14,7 +13,7 @@
 class EffectDrown : public Item {
    public:
     static constexpr int NUM_FRAMES = 5;
-    static std::array<sf::Texture, NUM_FRAMES> assetTextures;
+    static std::array<LazyTexture, NUM_FRAMES> assetTextures;
     static void loadAssets(const std::string& file, const sf::IntRect& a, const sf::IntRect& b,
                            const sf::IntRect& c, const sf::IntRect& d, const sf::IntRect& e);
     static const sf::Time TIME_BETWEEN_FRAMES;

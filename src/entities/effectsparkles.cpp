@@ -2,7 +2,7 @@
 
 #include "map/map.h"
 
-std::array<sf::Texture, EffectSparkles::NUM_FRAMES> EffectSparkles::assetTextures;
+std::array<LazyTexture, EffectSparkles::NUM_FRAMES> EffectSparkles::assetTextures;
 const sf::Time EffectSparkles::TIME_BETWEEN_FRAMES = sf::seconds(0.04f);
 
 void EffectSparkles::loadAssets(const std::string& file, const sf::IntRect& a,
@@ -18,7 +18,7 @@ EffectSparkles::EffectSparkles(const sf::Vector2f& position)
 
 void EffectSparkles::setFrame(int newFrame) {
     frame = newFrame;
-    sprite = sf::Sprite(assetTextures[frame]);
+    sprite = frameSprite(assetTextures[frame]);
     const sf::Vector2f size(assetTextures[frame].getSize());
     sprite.setOrigin(size.x / 2.0f, size.y / ORIGIN_HEIGHT_DIVISOR);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <SFML/Graphics/Rect.hpp>
-#include <SFML/Graphics/Texture.hpp>
 #include <SFML/System/Time.hpp>
 
 #include <array>
@@ -13,7 +12,7 @@
 class EffectSparkles : public Item {
    public:
     static constexpr int NUM_FRAMES = 4;
-    static std::array<sf::Texture, NUM_FRAMES> assetTextures;
+    static std::array<LazyTexture, NUM_FRAMES> assetTextures;
     static void loadAssets(const std::string& file, const sf::IntRect& a, const sf::IntRect& b,
                            const sf::IntRect& c, const sf::IntRect& d);
     static const sf::Time TIME_BETWEEN_FRAMES;

@@ -3,19 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "definitions.h"
 #include "map/map.h"
 
-sf::Texture GreenShell::assetShell;
+LazyTexture GreenShell::assetShell;
 
 namespace {
-constexpr float PI = 3.14159265358979323846f;
 constexpr float CELLS = static_cast<float>(Map::LAND_GRID_SIZE);
 }  // namespace
 
 void GreenShell::loadAssets(const std::string& file, const sf::IntRect& rect) {
-    if (!assetShell.loadFromFile(file, rect)) {
-        reportLoadError(file);
-    }
+    loadPicture(assetShell, file, rect);
 }
 
 GreenShell::GreenShell(const sf::Vector2f& position, float angle, bool forward, float height)
@@ -59,7 +57,7 @@ void GreenShell::moveSubStep(float step) {
             break;
         case MapLand::OUTER:
             used = true;
-            Map::addEffectDrown(position, false);
+            Map::addEffectDrown(position);
             break;
         default:
             break;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <SFML/Graphics/Rect.hpp>
-#include <SFML/Graphics/Texture.hpp>
 #include <SFML/System/Vector2.hpp>
 
 #include <string>
@@ -12,7 +11,7 @@
 // seventh, hops over ramps and sinks in water.
 class GreenShell : public Item {
    public:
-    static sf::Texture assetShell;
+    static LazyTexture assetShell;
     static void loadAssets(const std::string& file, const sf::IntRect& rect);
 
     // position, angle and height are the thrower's; forward fires it ahead, otherwise behind.

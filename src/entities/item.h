@@ -11,6 +11,7 @@
 #include <string>
 
 #include "entities/wallobject.h"
+#include "gui/lazytexture.h"
 
 class Driver;
 
@@ -27,22 +28,13 @@ enum class PowerUps : int {
 };
 constexpr int NUM_POWER_UPS = 8;
 
-// A computer driver's answer to "use your item now?": how likely it is to use it in this check,
-// and whether forwards (true) or backwards (false).
-struct ItemChance {
-    float probability;
-    bool front;
-    bool operator==(const ItemChance& other) const {
-        return probability == other.probability && front == other.front;
-    }
-};
-
 // Something living in the course's item list: thrown items and short-lived effects. It has
 // its own picture (the wall object's sprite is its shadow) and raises `used` when finished,
 // after which the map drops it from the list.
 //
-// The class also holds what using a power-up does and how computer drivers decide to use
-// theirs: one piece of code for the race, the headless race and the demo.
+// The class also holds what using a power-up does: one piece of code for the player, the
+// computer drivers (whose decisions live with the computer steering), the headless race and
+// the demo.
 class Item : public WallObject {
    public:
     // The race ranking: index 0 is the leader.
@@ -68,18 +60,11 @@ class Item : public WallObject {
     virtual float depthLead() const { return 0.0f; }
 
     // Uses the driver's power-up: forwards or backwards (bananas and shells), unless the driver
-    // is not ready for it (roulette still turning, just picked up, spinning, carried by the
-    // official) and the use is not forced. The driver then holds nothing.
+    // is not ready for it (within two seconds of the pick-up, which is always longer than the
+    // HUD's roulette turns; spinning; carried by the official) and the use is not forced. The
+    // driver then holds nothing.
     static void useItem(const std::shared_ptr<Driver>& driver, const Ranking& positions,
                         bool front, bool forced);
-    // How likely a computer driver is to use the power-up it holds now.
-    static ItemChance getUseProbability(const std::shared_ptr<Driver>& driver,
-                                        const Ranking& positions);
-    // A computer driver's item decision: a random draw against the use probability divided by
-    // the modifier (a larger modifier, a more hesitant driver), then the use. Returns the
-    // power-up used, or NONE when it kept it.
-    static PowerUps decideAndUse(const std::shared_ptr<Driver>& driver, const Ranking& positions,
-                                 float probabilityModifier);
 
    protected:
     // What a thrown item does to a kart that touches it: a starred kart breaks it and drives
@@ -96,35 +81,21 @@ class Item : public WallObject {
     // Cuts the frames of an animated effect from one picture.
     template <std::size_t N>
     static void loadFrames(const std::string& file, const std::array<sf::IntRect, N>& rects,
-                           std::array<sf::Texture, N>& textures) {
+                           std::array<LazyTexture, N>& textures) {
         sf::Image image;
         bool ok = image.loadFromFile(file);
-        for (std::size_t k = 0; ok && k < N; k++) ok = textures[k].loadFromImage(image, rects[k]);
+        for (std::size_t k = 0; ok && k < N; k++) ok = textures[k].make().loadFromImage(image, rects[k]);
         if (!ok) reportLoadError(file);
     }
+    // Loads one class picture from a rectangle of a file.
+    static void loadPicture(LazyTexture& picture, const std::string& file, const sf::IntRect& rect);
     static void reportLoadError(const std::string& file);
     // Whether the item has left the course square.
     bool isOffCourse() const;
-    // Puts the item's own picture on its class texture, standing on its bottom centre.
+    // Puts the item's own picture on its class picture (if it was loaded), standing on its
+    // bottom centre.
+    void showTexture(const LazyTexture& picture);
     void showTexture(const sf::Texture& texture);
+    // A fresh sprite of one frame of an effect (nothing to show when it was not loaded).
+    static sf::Sprite frameSprite(const LazyTexture& picture);
 };
-
-// The computer drivers' item strategies: each answers for driver D and the ranking.
-// Straight road ahead or a slow kart: a good moment for a mushroom or a star.
-ItemChance strategySlowOrStraightLine(const Driver& driver, const Item::Ranking& positions);
-// Coins are worth collecting up to the cap.
-ItemChance strategyLessThanTenCoins(const Driver& driver, const Item::Ranking& positions);
-// The further back, the better a thunder.
-ItemChance strategyBetterWhenLast(const Driver& driver, const Item::Ranking& positions);
-// A banana dropped into the path of a driver close behind, or lobbed where one ahead will pass.
-ItemChance strategyBanana(const Driver& driver, const Item::Ranking& positions);
-// A green shell at a driver right behind or straight ahead.
-ItemChance strategyUserInFront(const Driver& driver, const Item::Ranking& positions);
-// A red shell when the driver ahead is far (it homes in), and always in the final lap.
-ItemChance strategyUseWhenFarFromNextInRanking(const Driver& driver,
-                                               const Item::Ranking& positions);
-// The floor probability every strategy falls back to.
-float strategyLowest();
-// The grading of the strategies: rises in ten steps towards 0.6 as x reaches the thresholds
-// 1 - base^i (i = 1..10).
-float itemGrade(float base, float x);

@@ -4,20 +4,19 @@
 #include "map/imageutils.h"
 #include "map/map.h"
 
-sf::Texture Pipe::assetGreenTexture;
-sf::Texture Pipe::assetOrangeTexture;
+LazyTexture Pipe::assetGreenTexture;
+LazyTexture Pipe::assetOrangeTexture;
 
 void Pipe::loadAssets(const std::string& file, const sf::IntRect& green,
                       const sf::IntRect& orange) {
     sf::Image sheet;
     ImageUtils::loadQuietly(sheet, file);  // one line when the file is missing or damaged
-    PictureFile::cutTexture(assetGreenTexture, sheet, green);
-    PictureFile::cutTexture(assetOrangeTexture, sheet, orange);
+    PictureFile::cutTexture(assetGreenTexture.make(), sheet, green);
+    PictureFile::cutTexture(assetOrangeTexture.make(), sheet, orange);
 }
 
 Pipe::Pipe(const sf::Vector2f& pixelPosition, bool green)
     : WallObject(pixelPosition, VISUAL_RADIUS, HITBOX_RADIUS, HEIGHT, Map::COURSE_SIZE,
                  Map::COURSE_SIZE) {
-    sprite.setTexture(green ? assetGreenTexture : assetOrangeTexture, true);
-    setBottomCentreOrigin(sprite);
+    showPicture(sprite, green ? assetGreenTexture : assetOrangeTexture);
 }

@@ -10,8 +10,8 @@ class Pipe : public WallObject {
    public:
     sf::Sprite sprite;
 
-    static sf::Texture assetGreenTexture;
-    static sf::Texture assetOrangeTexture;
+    static LazyTexture assetGreenTexture;
+    static LazyTexture assetOrangeTexture;
     static void loadAssets(const std::string& file, const sf::IntRect& green,
                            const sf::IntRect& orange);
 

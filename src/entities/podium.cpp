@@ -2,10 +2,10 @@
 
 #include "map/map.h"
 
-sf::Texture Podium::assetPodium;
+LazyTexture Podium::assetPodium;
 
 void Podium::loadAssets(const std::string& file, const sf::IntRect& rect) {
-    if (!assetPodium.loadFromFile(file, rect)) reportLoadError(file);
+    loadPicture(assetPodium, file, rect);
 }
 
 Podium::Podium(const sf::Vector2f& pixelPosition)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <SFML/Graphics/Rect.hpp>
-#include <SFML/Graphics/Texture.hpp>
 #include <SFML/System/Vector2.hpp>
 
 #include <string>
@@ -11,7 +10,7 @@
 // The winners' podium of the trophy ceremony: scenery that stands still.
 class Podium : public Item {
    public:
-    static sf::Texture assetPodium;
+    static LazyTexture assetPodium;
     static void loadAssets(const std::string& file, const sf::IntRect& rect);
 
     // pixelPosition in course pixels.

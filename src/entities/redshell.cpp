@@ -5,15 +5,12 @@
 
 #include "ai/gradientdescent.h"
 #include "entities/driver.h"
-#include "gui/hudsounds.h"
 #include "map/map.h"
 
-sf::Texture RedShell::assetShell;
+LazyTexture RedShell::assetShell;
 const sf::Time RedShell::TIME_OF_FLIGHT = sf::seconds(0.5f);
-int RedShell::numRedShellsFollowingPlayer = 0;
 
 namespace {
-constexpr float PI = 3.14159265358979323846f;
 constexpr float MIN_SQUARED_LENGTH = 1e-12f;
 constexpr float HALF = 0.5f;
 
@@ -26,9 +23,7 @@ float keepSign(float previous, float magnitude) { return previous < 0.0f ? -magn
 }  // namespace
 
 void RedShell::loadAssets(const std::string& file, const sf::IntRect& rect) {
-    if (!assetShell.loadFromFile(file, rect)) {
-        reportLoadError(file);
-    }
+    loadPicture(assetShell, file, rect);
 }
 
 RedShell::RedShell(const sf::Vector2f& position, const Driver* target, float angle, bool forward,
@@ -46,21 +41,17 @@ RedShell::RedShell(const sf::Vector2f& position, const Driver* target, float ang
         homingSpeed = HOMING_SPEED * u;
         launchPosition = AIGradientDescent::getPositionValue(this->position);
     }
-    if (this->target && this->target->controlType == DriverControlType::PLAYER) {
-        followingPlayer = true;
-        numRedShellsFollowingPlayer++;
-        HudSounds::current().play(SFX::RED_SHELL, true);
+    if (this->target) {
+        chasing = true;
+        this->target->raise(KartEvent::Type::CHASED, 1);
     }
     showTexture(assetShell);
 }
 
-RedShell::~RedShell() { endChase(); }
-
 void RedShell::endChase() {
-    if (!followingPlayer) return;
-    followingPlayer = false;
-    numRedShellsFollowingPlayer--;
-    if (numRedShellsFollowingPlayer == 0) HudSounds::current().stop(SFX::RED_SHELL);
+    if (!chasing) return;
+    chasing = false;
+    target->raise(KartEvent::Type::CHASED, 0);
 }
 
 void RedShell::finish() {
@@ -138,7 +129,7 @@ void RedShell::touchLand() {
             break;
         case MapLand::OUTER:
             finish();
-            Map::addEffectDrown(position, false);
+            Map::addEffectDrown(position);
             break;
         default:
             break;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <SFML/Graphics/Rect.hpp>
-#include <SFML/Graphics/Texture.hpp>
 #include <SFML/System/Time.hpp>
 #include <SFML/System/Vector2.hpp>
 
@@ -14,21 +13,19 @@ class Driver;
 
 // A red shell: follows the guidance field towards the driver ahead of its thrower and homes in
 // on it when close; without a target it flies straight. It leaps over ramps, breaks on walls and
-// sinks in water. While one chases the human player a warning sound loops.
+// sinks in water. Its target raises the start and the end of the chase, so that a player can be
+// warned while one is after them.
 class RedShell : public Item {
    public:
-    static sf::Texture assetShell;
+    static LazyTexture assetShell;
     static void loadAssets(const std::string& file, const sf::IntRect& rect);
 
     static const sf::Time TIME_OF_FLIGHT;
-    // How many red shells are chasing the human player now.
-    static int numRedShellsFollowingPlayer;
 
     // position, angle and height are the thrower's; target is the driver to chase (may be
     // null). Thrown backwards (forward false) it never homes.
     RedShell(const sf::Vector2f& position, const Driver* target, float angle, bool forward,
              float height);
-    ~RedShell() override;
     RedShell(const RedShell&) = delete;
     RedShell& operator=(const RedShell&) = delete;
 
@@ -39,7 +36,8 @@ class RedShell : public Item {
     bool registersCollisions() const override { return true; }
     std::string name() const override { return "RedShell"; }
 
-    bool followingPlayer = false;
+    // The chase of the target is on (raised and not yet ended).
+    bool chasing = false;
     const Driver* target;
     int graceUpdates = GRACE_UPDATES;
     sf::Vector2f speed;
@@ -68,6 +66,6 @@ class RedShell : public Item {
     void touchLand();
     void startFlight(MapLand ramp);
     void finish();
-    // The warning sound of a shell chasing the player ends with the chase.
+    // The chase ends once, when the shell is finished.
     void endChase();
 };

@@ -7,23 +7,22 @@
 #include "map/imageutils.h"
 #include "map/map.h"
 
-sf::Texture Stompblock::assetNormal;
-sf::Texture Stompblock::assetSuper;
+LazyTexture Stompblock::assetNormal;
+LazyTexture Stompblock::assetSuper;
 
 void Stompblock::loadAssets(const std::string& file, const sf::IntRect& normal,
                             const sf::IntRect& super) {
     sf::Image sheet;
     ImageUtils::loadQuietly(sheet, file);  // one line when the file is missing or damaged
-    PictureFile::cutTexture(assetNormal, sheet, normal);
-    PictureFile::cutTexture(assetSuper, sheet, super);
+    PictureFile::cutTexture(assetNormal.make(), sheet, normal);
+    PictureFile::cutTexture(assetSuper.make(), sheet, super);
 }
 
 Stompblock::Stompblock(const sf::Vector2f& pixelPosition, bool super)
     : WallObject(pixelPosition, VISUAL_RADIUS, HITBOX_RADIUS, TOP_HEIGHT, Map::COURSE_SIZE,
                  Map::COURSE_SIZE),
       isSuper(super) {
-    sprite.setTexture(super ? assetSuper : assetNormal, true);
-    setBottomCentreOrigin(sprite);
+    showPicture(sprite, super ? assetSuper : assetNormal);
 }
 
 void Stompblock::update(const sf::Time& deltaTime) {

@@ -20,8 +20,8 @@ class Stompblock : public WallObject {
     float timer = 0.0f;  // seconds; negative while waiting
     bool isSuper;
 
-    static sf::Texture assetNormal;
-    static sf::Texture assetSuper;
+    static LazyTexture assetNormal;
+    static LazyTexture assetSuper;
     static void loadAssets(const std::string& file, const sf::IntRect& normal,
                            const sf::IntRect& super);
 

@@ -35,7 +35,6 @@ VehicleProperties VehicleProperties::ACCELERATION = fromBase(ACCELERATION_BASE);
 VehicleProperties VehicleProperties::HEAVY = fromBase(HEAVY_BASE);
 VehicleProperties VehicleProperties::HANDLING = fromBase(HANDLING_BASE);
 const VehicleProperties VehicleProperties::GODMODE(0.2f, 0.2f, 0.3f, 10.0f, false);
-VehicleProperties VehicleProperties::PLAYER;
 float VehicleProperties::PLAYER_CHARACTER_MULTIPLIER = 1.0f;
 
 void VehicleProperties::setScaleFactor(float speedScale, float playerCharacterMultiplier) {
@@ -46,11 +45,16 @@ void VehicleProperties::setScaleFactor(float speedScale, float playerCharacterMu
     PLAYER_CHARACTER_MULTIPLIER = playerCharacterMultiplier;
 }
 
-const VehicleProperties& VehicleProperties::makePlayer() const {
+void VehicleProperties::restoreInitialSets() {
+    BALANCED = fromBase(BALANCED_BASE);
+    ACCELERATION = fromBase(ACCELERATION_BASE);
+    HEAVY = fromBase(HEAVY_BASE);
+    HANDLING = fromBase(HANDLING_BASE);
+    PLAYER_CHARACTER_MULTIPLIER = 1.0f;
+}
+
+VehicleProperties VehicleProperties::makePlayer() const {
     const float m = PLAYER_CHARACTER_MULTIPLIER;
-    // Built aside first: this set may be PLAYER itself.
-    const VehicleProperties player(motorAcceleration * m, maxNormalLinearSpeed * m,
-                                   turningAcceleration * m, weight, heavySpeedGraph);
-    PLAYER = player;
-    return PLAYER;
+    return VehicleProperties(motorAcceleration * m, maxNormalLinearSpeed * m,
+                             turningAcceleration * m, weight, heavySpeedGraph);
 }

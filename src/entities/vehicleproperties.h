@@ -1,8 +1,8 @@
 #pragma once
 
 // A kart's handling: a shared, read-only parameter set that drivers point to. The four
-// character sets are rescaled for each series by the engine class; PLAYER is the player's
-// character set with an extra factor on top.
+// character sets are rescaled for each series by the engine class; a player's kart has its
+// own copy of its character's set with an extra factor on top.
 class VehicleProperties {
    public:
     float motorAcceleration = 0.0f;
@@ -28,7 +28,6 @@ class VehicleProperties {
     static VehicleProperties HEAVY;
     static VehicleProperties HANDLING;
     static const VehicleProperties GODMODE;
-    static VehicleProperties PLAYER;
     static float PLAYER_CHARACTER_MULTIPLIER;
 
     constexpr VehicleProperties() = default;
@@ -42,9 +41,11 @@ class VehicleProperties {
 
     // Rewrites the four character sets for an engine class and keeps the player's factor.
     static void setScaleFactor(float speedScale, float playerCharacterMultiplier);
+    // The sets as the program starts with them: unscaled, no player's factor.
+    static void restoreInitialSets();
 
-    // Fills PLAYER from this set and the player's factor and returns it.
-    const VehicleProperties& makePlayer() const;
+    // This set with the player's factor on top.
+    VehicleProperties makePlayer() const;
 
    private:
     constexpr void setLinearSpeed(float maxNormal) {

@@ -5,12 +5,12 @@
 #include "gui/picturefile.h"
 #include "map/imageutils.h"
 
-sf::Texture WallObject::assetShadow;
+LazyTexture WallObject::assetShadow;
 
 void WallObject::loadAssets(const std::string& file) {
     sf::Image picture;
     ImageUtils::loadQuietly(picture, file);  // one line when the file is missing or damaged
-    PictureFile::wholeTexture(assetShadow, picture);
+    PictureFile::wholeTexture(assetShadow.make(), picture);
 }
 
 WallObject::WallObject(const sf::Vector2f& position, float visualRadius, float hitboxRadius,
@@ -19,8 +19,7 @@ WallObject::WallObject(const sf::Vector2f& position, float visualRadius, float h
       visualRadius(visualRadius / mapWidth),
       hitboxRadius(hitboxRadius / mapWidth),
       height(height) {
-    sprite.setTexture(assetShadow, true);
-    setBottomCentreOrigin(sprite);
+    showPicture(sprite, assetShadow);
 }
 
 void WallObject::update(const sf::Time&) {}
@@ -53,6 +52,11 @@ bool WallObject::defaultSolveCollision(CollisionData& data, const sf::Vector2f& 
 
 bool WallObject::collisionHasHeightDifference(float heightA, float heightB) {
     return std::fabs(heightA - heightB) > MAX_COLLISION_HEIGHT_DIFFERENCE;
+}
+
+void WallObject::showPicture(sf::Sprite& sprite, const LazyTexture& picture) {
+    if (const sf::Texture* texture = picture.get()) sprite.setTexture(*texture, true);
+    setBottomCentreOrigin(sprite);
 }
 
 void WallObject::setBottomCentreOrigin(sf::Sprite& sprite) {

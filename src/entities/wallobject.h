@@ -1,7 +1,7 @@
 #pragma once
 
 #include <SFML/Graphics/Sprite.hpp>
-#include <SFML/Graphics/Texture.hpp>
+#include "gui/lazytexture.h"
 #include <SFML/System/Time.hpp>
 #include <SFML/System/Vector2.hpp>
 #include <string>
@@ -25,7 +25,7 @@ class WallObject {
     float hitboxRadius;
     float height;
 
-    static sf::Texture assetShadow;
+    static LazyTexture assetShadow;
     static void loadAssets(const std::string& file);
 
     // Position and radii in course pixels, divided by the map size.
@@ -57,4 +57,7 @@ class WallObject {
    protected:
     // Origin of a standing sprite: the bottom centre of its picture.
     static void setBottomCentreOrigin(sf::Sprite& sprite);
+    // Shows a class picture on a sprite, standing on its bottom centre; a picture that was never
+    // loaded (nothing draws in this program) leaves the sprite without one.
+    static void showPicture(sf::Sprite& sprite, const LazyTexture& picture);
 };

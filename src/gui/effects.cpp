@@ -1,6 +1,5 @@
 #include "gui/effects.h"
 
-#include <cmath>
 #include <string>
 
 #include "gui/picturefile.h"
@@ -10,7 +9,6 @@ const sf::Time Effects::SPEED_UPDATE_TIME = sf::microseconds(Effects::SPEED_UPDA
 namespace {
 const std::string SPEED_FILE_PREFIX = "assets/speed/pixel/speed";
 const std::string SPEED_FILE_SUFFIX = ".png";
-constexpr float OPAQUE = 255.0f;
 }  // namespace
 
 Effects::Effects() {
@@ -40,10 +38,8 @@ void Effects::thunder(float seconds) { thunderTime = seconds; }
 
 void Effects::speed(float seconds) { speedTime = seconds; }
 
-void Effects::blackFade(float seconds, bool fromBlack) {
-    fadeFromBlack = fromBlack;
-    fadeTime = seconds;
-    fadeDuration = seconds;
+void Effects::setFadeAlpha(int alpha) {
+    fadeShape.setFillColor(sf::Color(0, 0, 0, static_cast<sf::Uint8>(alpha)));
 }
 
 void Effects::update(const sf::Time& deltaTime) {
@@ -54,19 +50,7 @@ void Effects::update(const sf::Time& deltaTime) {
     } else {
         flashOn = false;
     }
-    updateFade(seconds);
     updateSpeedLines(deltaTime);
-}
-
-void Effects::updateFade(float seconds) {
-    if (fadeTime <= 0.0f) {
-        return;
-    }
-    fadeTime = std::max(fadeTime - seconds, 0.0f);
-    // A fade from black runs the alpha from 255 down to 0, a fade to black from 0 up to 255.
-    const float target = fadeFromBlack ? 0.0f : 1.0f;
-    const int alpha = static_cast<int>(std::fabs(fadeTime / fadeDuration - target) * OPAQUE);
-    fadeShape.setFillColor(sf::Color(0, 0, 0, static_cast<sf::Uint8>(alpha)));
 }
 
 void Effects::updateSpeedLines(const sf::Time& deltaTime) {
@@ -102,6 +86,5 @@ void Effects::stop() {
 void Effects::reset() {
     thunderTime = 0.0f;
     speedTime = 0.0f;
-    fadeTime = 0.0f;
     fadeShape.setFillColor(sf::Color(0, 0, 0, 0));
 }

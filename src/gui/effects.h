@@ -8,7 +8,8 @@
 #include <array>
 
 // Full-screen effects over the race: the blinking thunder flash (whole window), the speed
-// lines of a boost and the black fade of a fall (both over the race view, the upper half).
+// lines of a boost and the black fade of a fall (both over the race view, the upper half). The
+// fade is the race's own (the kart's FallFade): the HUD only shows it.
 class Effects {
    public:
     // Each speed-line frame is shown this long. The constant is also available as a plain number,
@@ -27,7 +28,7 @@ class Effects {
     void update(const sf::Time& deltaTime);
     void thunder(float seconds);
     void speed(float seconds);
-    void blackFade(float seconds, bool fromBlack);
+    void setFadeAlpha(int alpha);
     void draw(sf::RenderTarget& target) const;
     void stop();
     void reset();
@@ -41,7 +42,6 @@ class Effects {
     const sf::RectangleShape& getFadeShape() const { return fadeShape; }
 
    private:
-    void updateFade(float seconds);
     void updateSpeedLines(const sf::Time& deltaTime);
 
     std::array<sf::Texture, NUM_SPEED_FRAMES> speedTextures;
@@ -53,7 +53,4 @@ class Effects {
     sf::RectangleShape fadeShape;
     bool flashOn = false;
     float thunderTime = 0.0f;
-    float fadeTime = 0.0f;
-    float fadeDuration = 0.0f;
-    bool fadeFromBlack = false;
 };

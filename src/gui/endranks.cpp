@@ -2,6 +2,7 @@
 
 #include <SFML/Graphics/Sprite.hpp>
 
+#include "definitions.h"
 #include "gui/picturefile.h"
 
 std::array<sf::Texture, EndRanks::NUM_LINES> EndRanks::assetsHappy;
@@ -17,8 +18,6 @@ float EndRanks::FACE_DY = 0.0f;
 const EndRanks::Ranking* EndRanks::ranks = nullptr;
 
 namespace {
-constexpr float NATIVE_WIDTH = 256.0f;
-constexpr float NATIVE_HEIGHT = 224.0f;
 constexpr unsigned int NUM_NUMBER_COLOURS = 3;
 
 void cutRow(std::array<sf::Texture, EndRanks::NUM_LINES>& textures, const sf::Image& image,

@@ -36,13 +36,7 @@ void Gui::thunder() { instance.effects.thunder(THUNDER_SECONDS); }
 
 void Gui::speed(float seconds) { instance.effects.speed(seconds); }
 
-void Gui::fade(float seconds, bool fromBlack) { instance.effects.blackFade(seconds, fromBlack); }
-
-bool Gui::canUseItem() { return !instance.itemIndicator.isSpinning(); }
-
-bool Gui::isBlackScreen(bool full) {
-    return instance.effects.getFadeAlpha() >= (full ? BLACK_ALPHA : DARKENING_ALPHA);
-}
+void Gui::showFade(int alpha) { instance.effects.setFadeAlpha(alpha); }
 
 void Gui::update(const sf::Time& deltaTime) {
     instance.timer.update(deltaTime);

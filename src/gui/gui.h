@@ -15,9 +15,6 @@
 class Gui {
    public:
     static constexpr float THUNDER_SECONDS = 0.2f;
-    // Alpha of the fade at which the view counts as black, and at which a fade has visibly begun.
-    static constexpr sf::Uint8 BLACK_ALPHA = 253;
-    static constexpr sf::Uint8 DARKENING_ALPHA = 2;
 
     // Reads the HUD's pictures. The first setWindowSize does it too, so the game need not call it.
     static void loadAssets();
@@ -30,9 +27,8 @@ class Gui {
     static void endRace();
     static void thunder();
     static void speed(float seconds);
-    static void fade(float seconds, bool fromBlack);
-    static bool canUseItem();
-    static bool isBlackScreen(bool full);
+    // The black over the race view while the player's kart falls (the race runs the fade).
+    static void showFade(int alpha);
     static void update(const sf::Time& deltaTime);
     static void draw(sf::RenderTarget& target, const sf::Color& timerColor);
     static void reset(bool newSeries);

@@ -11,7 +11,6 @@
 const sf::Time RecordPanel::FLASH_TIME = sf::seconds(0.25f);
 
 namespace {
-constexpr float NATIVE_WIDTH = 256.0f;
 
 sf::Vector2f scaled(const sf::Vector2f& fraction, const sf::Vector2f& size) {
     return {fraction.x * size.x, fraction.y * size.y};

@@ -375,6 +375,14 @@ MapLand Map::getLand(const sf::Vector2f& position) {
     return instance.mapLands[row][column];
 }
 
+MapLand Map::getLandOrVoid(const sf::Vector2f& position) {
+    if (position.x < 0.0f || position.y < 0.0f) return MapLand::OUTER;
+    const int column = static_cast<int>(position.x * LAND_GRID_SIZE);
+    const int row = static_cast<int>(position.y * LAND_GRID_SIZE);
+    if (column >= LAND_GRID_SIZE || row >= LAND_GRID_SIZE) return MapLand::OUTER;
+    return getLand(position);
+}
+
 int Map::landCellIndex(float gridCoordinate) {
     if (gridCoordinate > -1.0f && gridCoordinate < static_cast<float>(LAND_GRID_SIZE)) {
         return static_cast<int>(gridCoordinate);

@@ -95,7 +95,10 @@ class Map {
     static void addEffectBreak(Item* item);
     static void addEffectCoin(const Driver* driver, int count, bool gained);
     static void addEffectSparkles(const sf::Vector2f& position);
-    static void addEffectDrown(const sf::Vector2f& position, bool playSound);
+    static void addEffectDrown(const sf::Vector2f& position);
+    // What a kart falls into when it leaves the road.
+    enum class FallMaterial { VOID, WATER, LAVA };
+    static FallMaterial getFallMaterial();
     // Coins and panels under the kart react to it.
     static void collideWithSpecialFloorObject(const std::shared_ptr<Driver>& driver);
     // The live course in perspective from `position` looking along `angle` (see Mode7): a new
@@ -129,6 +132,10 @@ class Map {
     // The land of the cell holding a normalised position (row int(y * 128), column
     // int(x * 128)); a cell off the grid reads OUTER.
     static MapLand getLand(const sf::Vector2f& position);
+
+    // The land under a normalised position, and void everywhere beyond the course square (a
+    // position just left of or above it too, where getLand would read the edge cell).
+    static MapLand getLandOrVoid(const sf::Vector2f& position);
 
     // Row or column of the land grid holding the grid coordinate (normalised * 128), truncated
     // as int() does, or -1 when that cell lies off the grid.

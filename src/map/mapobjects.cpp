@@ -2,7 +2,6 @@
 // and the karts' query for coins and panels under them.
 #include <algorithm>
 
-#include "audio/audio.h"
 #include "entities/driver.h"
 #include "entities/effectbreak.h"
 #include "entities/effectcoin.h"
@@ -48,19 +47,27 @@ void Map::addEffectSparkles(const sf::Vector2f& position) {
     addItem(std::make_shared<EffectSparkles>(position));
 }
 
-// Water splashes, lava splashes tinted red; a fall into the void leaves nothing to see.
-void Map::addEffectDrown(const sf::Vector2f& position, bool playSound) {
+Map::FallMaterial Map::getFallMaterial() {
     switch (instance.landMaterials[FALL_MATERIAL]) {
         case MATERIAL_WATER:
-            addItem(std::make_shared<EffectDrown>(position, sf::Color::White));
-            if (playSound) Audio::play(SFX::WATER, false);
-            break;
+            return FallMaterial::WATER;
         case MATERIAL_LAVA:
-            addItem(std::make_shared<EffectDrown>(position, sf::Color::Red));
-            if (playSound) Audio::play(SFX::LAVA, false);
-            break;
+            return FallMaterial::LAVA;
         default:
-            if (playSound) Audio::play(SFX::FALL, false);
+            return FallMaterial::VOID;
+    }
+}
+
+// Water splashes, lava splashes tinted red; a fall into the void leaves nothing to see.
+void Map::addEffectDrown(const sf::Vector2f& position) {
+    switch (getFallMaterial()) {
+        case FallMaterial::WATER:
+            addItem(std::make_shared<EffectDrown>(position, sf::Color::White));
+            break;
+        case FallMaterial::LAVA:
+            addItem(std::make_shared<EffectDrown>(position, sf::Color::Red));
+            break;
+        case FallMaterial::VOID:
             break;
     }
 }

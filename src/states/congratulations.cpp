@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "definitions.h"
 #include "entities/floatingfish.h"
 #include "entities/podium.h"
 #include "entities/vehicleproperties.h"
@@ -53,7 +54,6 @@ sf::Texture StateCongratulations::assetRibbon;
 
 namespace {
 
-constexpr float NATIVE_WIDTH = 256.0f;
 constexpr float SPRITE_SCALE_WIDTH = 512.0f;  // sprites on the course scale by width / 512
 constexpr float OPAQUE = 255.0f;
 constexpr float HALF = 0.5f;

@@ -22,12 +22,7 @@
 #include "gui/endranks.h"
 #include "gui/picturefile.h"
 #include "gui/textutils.h"
-#include "map/coin.h"
-#include "map/oilslick.h"
-#include "map/questionpanel.h"
-#include "map/ramphorizontal.h"
-#include "map/rampvertical.h"
-#include "map/zipper.h"
+#include "map/floorobjectpictures.h"
 #include "states/congratulations.h"
 #include "states/gpstandings.h"
 #include "states/playerselection.h"
@@ -37,8 +32,6 @@ const sf::Time StateInitLoad::DING_TIME = sf::seconds(0.75f);
 const sf::Time StateInitLoad::END_TIME = sf::seconds(2.0f);
 
 namespace {
-const char* const FLOOR_MISC = "assets/objects/floor/misc.png";
-const char* const QUESTION_PANEL = "assets/objects/floor/question_panel.png";
 const char* const SHADOW = "assets/misc/shadow.png";
 const char* const WALL_MISC = "assets/objects/wall/misc.png";
 const char* const COIN = "assets/misc/coin.png";
@@ -53,21 +46,10 @@ const char* const PLAYER_SELECTION = "assets/gui/player_selection.png";
 constexpr float OPAQUE = 255.0f;
 
 using Group = AssetLoadList::Group;
-}  // namespace
 
-const AssetLoadList& StateInitLoad::loadList() {
-    static const AssetLoadList list({
-        {Group::FLOOR_OBJECTS, {FLOOR_MISC},
-         [] { Zipper::loadAssets(FLOOR_MISC, {0, 0, 16, 16}); }},
-        {Group::FLOOR_OBJECTS, {QUESTION_PANEL},
-         [] { QuestionPanel::loadAssets(QUESTION_PANEL, {0, 0, 16, 16}, {0, 16, 16, 16}); }},
-        {Group::FLOOR_OBJECTS, {FLOOR_MISC},
-         [] { OilSlick::loadAssets(FLOOR_MISC, {0, 16, 16, 16}); }},
-        {Group::FLOOR_OBJECTS, {FLOOR_MISC}, [] { Coin::loadAssets(FLOOR_MISC, {0, 32, 8, 8}); }},
-        {Group::FLOOR_OBJECTS, {FLOOR_MISC},
-         [] { RampHorizontal::loadAssets(FLOOR_MISC, {0, 40, 8, 8}); }},
-        {Group::FLOOR_OBJECTS, {FLOOR_MISC},
-         [] { RampVertical::loadAssets(FLOOR_MISC, {32, 40, 8, 8}); }},
+// Every picture and sound of the game beyond the floor objects' pictures.
+std::vector<AssetLoadList::Entry> gameEntries() {
+    return {
         {Group::SHARED, {SHADOW}, [] { WallObject::loadAssets(SHADOW); }},
         {Group::ITEMS, {CONGRATULATIONS},
          [] { Podium::loadAssets(CONGRATULATIONS, {417, 153, 104, 30}); }},
@@ -128,9 +110,20 @@ const AssetLoadList& StateInitLoad::loadList() {
              StateGPStandings::loadAssets(TITLE_BACKGROUND, {764, 16, 512, 256},
                                           {887, 301, 256, 224});
          }},
-    });
+    };
+}
+}  // namespace
+
+const AssetLoadList& StateInitLoad::loadList() {
+    static const AssetLoadList list = [] {
+        std::vector<AssetLoadList::Entry> entries = FloorObjectPictures::loadEntries();
+        for (AssetLoadList::Entry& entry : gameEntries()) entries.push_back(std::move(entry));
+        return AssetLoadList(std::move(entries));
+    }();
     return list;
 }
+
+
 
 void StateInitLoad::init() {
     time = sf::Time::Zero;

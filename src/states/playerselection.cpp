@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "audio/audio.h"
+#include "definitions.h"
 #include "entities/driver.h"
 #include "game.h"
 #include "gui/fadelayer.h"
@@ -21,11 +22,7 @@ sf::Texture StatePlayerSelection::asset1POk;
 
 namespace {
 
-// The drivers on show are only pictures: nobody drives them.
-const DriverControlType SHOWCASE_CONTROL = DriverControlType::DISABLED;
-
 // The pictures are drawn at a whole multiple of their size: the window width over this.
-constexpr unsigned int NATIVE_WIDTH = 256;
 // A cancel leaves the title too: this state, the series manager and the title go.
 constexpr int STATES_LEFT_ON_CANCEL = 3;
 
@@ -70,7 +67,7 @@ void StatePlayerSelection::init() {
     // Reserved so that no animator moves once its sprite points at its own textures.
     karts.reserve(DRIVER_ASSET_NAMES.size());
     for (const std::string& sheet : DRIVER_ASSET_NAMES) {
-        karts.emplace_back(sheet.c_str(), SHOWCASE_CONTROL);
+        karts.emplace_back(sheet.c_str());
         karts.back().loadTextures();
     }
     angles.fill(0.0f);

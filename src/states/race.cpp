@@ -7,13 +7,9 @@
 #include "entities/collisionhashmap.h"
 #include "game.h"
 #include "gui/gui.h"
-#include "input/input.h"
 #include "map/map.h"
 #include "states/racepause.h"
 
-sf::Time StateRace::currentTime;
-CCOption StateRace::ccOption = CCOption::CC_50;
-const sf::Time StateRace::TIME_BETWEEN_ITEM_CHECKS = sf::microseconds(1000000 / 15);
 const sf::Time StateRace::WAIT_FOR_PC_LAST_PLACE = sf::seconds(5.0f);
 EndRanks::Ranking StateRace::endRanking;
 
@@ -25,20 +21,21 @@ constexpr float TINT_FULL = 255.0f;
 constexpr int LOW_BYTE = 0xFF;
 }  // namespace
 
-StateRace::StateRace(Game& game, const std::shared_ptr<Driver>& player, const DriverArray& drivers,
-                     const DriverArray& minimapDrivers, RaceRankingArray& positions)
+StateRace::StateRace(Game& game, std::shared_ptr<RaceStep> raceStep,
+                     const std::shared_ptr<Driver>& player, const DriverArray& minimapDrivers)
     : State(game),
+      raceStep(std::move(raceStep)),
       player(player),
-      drivers(drivers),
-      positions(positions),
-      raceStep(this->drivers, positions, player, true),
+      positions(this->raceStep->getPositions()),
+      feedback(player.get(), this->raceStep->getContext().laps),
       pauseOpener([&game](const sf::Image& racePicture) { StateRacePause::open(game, racePicture); }),
-      picture(RacePicture::Style(), player, drivers, minimapDrivers) {}
+      picture(RacePicture::Style(), player, this->raceStep->getDrivers(), minimapDrivers) {}
 
 void StateRace::init() {
     pausePushedThisStep = false;
-    currentTime = sf::Time::Zero;
-    raceStep.restartItems();
+    raceStep->getContext().now = sf::Time::Zero;
+    raceStep->restartItems();
+    controls.clear();
     lastPlaceDeadline = sf::Time::Zero;
     refreshEndRanking(positions);
     EndRanks::reset(&endRanking);
@@ -54,10 +51,14 @@ bool StateRace::fixedUpdate(const sf::Time& deltaTime) {
 
 void StateRace::step(const sf::Time& deltaTime) {
     pausePushedThisStep = false;
-    // The shared step also tells the HUD the player's place.
-    const bool floorChanged = raceStep.run(deltaTime);
+    const bool floorChanged =
+        raceStep->run(deltaTime, RaceStep::Input::forPlayer(controls.take()));
+    feedback.show(raceStep->takeEvents());
+    feedback.followPlayer();
+    RaceFeedback::moveEngines(raceStep->getDrivers());
+    RaceFeedback::listenFrom(*player);
     updateRaceOfficials(deltaTime, floorChanged);
-    playerTimes->update(std::min(player->maxLapSoFar - 1, RaceStep::RACE_LAPS), currentTime);
+    playerTimes->update(std::min(player->maxLapSoFar - 1, raceStep->getContext().laps), now());
     armLastPlaceDeadline();
     if (raceIsOver()) endRace();
 }
@@ -83,23 +84,23 @@ void StateRace::refreshEndRanking(const RaceRankingArray& positions) {
 
 void StateRace::armLastPlaceDeadline() {
     if (lastPlaceDeadline == sf::Time::Zero &&
-        positions[SEVENTH_PLACE]->laps > RaceStep::RACE_LAPS) {
-        lastPlaceDeadline = currentTime + WAIT_FOR_PC_LAST_PLACE;
+        positions[SEVENTH_PLACE]->laps > raceStep->getContext().laps) {
+        lastPlaceDeadline = now() + WAIT_FOR_PC_LAST_PLACE;
     }
 }
 
-bool StateRace::playerHasFinished() const { return player->laps > RaceStep::RACE_LAPS; }
+bool StateRace::playerHasFinished() const { return player->laps > raceStep->getContext().laps; }
 
 bool StateRace::raceIsOver() const {
     if (playerHasFinished()) return true;
     // A falling or rescued player is only stopped once back on the ground.
-    return lastPlaceDeadline != sf::Time::Zero && currentTime > lastPlaceDeadline &&
+    return lastPlaceDeadline != sf::Time::Zero && now() > lastPlaceDeadline &&
            player->canDrive() && player->height == 0.0f;
 }
 
 void StateRace::endRace() {
     raceFinished = true;
-    if (playerHasFinished()) playerTimes->finish(currentTime);
+    if (playerHasFinished()) playerTimes->finish(now());
     CollisionHashMap::reset();
     Audio::stopSFX();
     Audio::play(SFX::GOAL, false);
@@ -108,7 +109,7 @@ void StateRace::endRace() {
     const bool won = player->rank <= LAST_WINNING_RANK;
     Audio::play(won ? SFX::WIN : SFX::LOSE, false);
     Audio::play(won ? Music::TOURNAMENT_WIN : Music::TOURNAMENT_LOSE, true);
-    for (const auto& driver : drivers) driver->endRaceAndReset();
+    for (const auto& driver : raceStep->getDrivers()) driver->endRaceAndReset();
     Cloudmarshal::showFinish();
     Gui::endRace();
     // The player's kart drives on by itself behind the results.
@@ -119,17 +120,9 @@ void StateRace::endRace() {
 // ---------------------------------------------------------------------------------------------
 // Keys
 
+// The item and drift keys act at the next step, with the player's command.
 void StateRace::handleEvent(const sf::Event& event) {
-    if (Input::released(event, Key::DRIFT)) {
-        driftKeyDown = false;
-        return;
-    }
-    if (Input::pressed(event, Key::ITEM_FRONT)) raceStep.usePlayerItem(true);
-    if (Input::pressed(event, Key::ITEM_BACK)) raceStep.usePlayerItem(false);
-    if (Input::pressed(event, Key::DRIFT) && player->canDrive() && !driftKeyDown) {
-        driftKeyDown = true;
-        player->shortJump();
-    }
+    controls.note(event);
     if (StateRacePause::isPauseRequest(event) && !pausePushedThisStep) openPause();
 }
 
@@ -156,5 +149,5 @@ sf::Color StateRace::hudTint(const sf::Time& deadline, const sf::Time& now) {
 }
 
 void StateRace::draw(sf::RenderTarget& target) {
-    picture.draw(target, player, hudTint(lastPlaceDeadline, currentTime));
+    picture.draw(target, player, hudTint(lastPlaceDeadline, now()));
 }

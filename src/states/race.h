@@ -10,23 +10,20 @@
 
 #include "definitions.h"
 #include "gui/endranks.h"
+#include "input/playercontrols.h"
 #include "laptimes.h"
 #include "racestep.h"
 #include "state.h"
+#include "states/racefeedback.h"
 #include "states/racepicture.h"
 
-// The race screen. Its clock is the time base of every driver timer, and the engine class of the
-// series is published here for the computer steering.
-//
-// Every fixed step runs the race step shared with the demo and the headless race, then the
-// official, the HUD, the last-place deadline and the end test. Every drawn frame shows the sky,
-// the course in perspective with every sprite in depth order, the minimap with the karts' icons,
-// the official and the HUD.
+// The race screen. Every fixed step it reads the player's command, runs the race step shared
+// with the race end, the demo and the headless race, shows the step's events (sounds, HUD,
+// official), then runs the official, the HUD, the last-place deadline and the end test. Every
+// drawn frame shows the sky, the course in perspective with every sprite in depth order, the
+// minimap with the karts' icons, the official and the HUD.
 class StateRace : public State {
    public:
-    static sf::Time currentTime;
-    static CCOption ccOption;
-    static const sf::Time TIME_BETWEEN_ITEM_CHECKS;
     static const sf::Time WAIT_FOR_PC_LAST_PLACE;
 
     using DriverArray = RaceStep::DriverArray;
@@ -35,8 +32,10 @@ class StateRace : public State {
     // holds them): the pause menu, unless replaced. Without one the pause key does nothing.
     using PauseOpener = std::function<void(const sf::Image& racePicture)>;
 
-    StateRace(Game& game, const std::shared_ptr<Driver>& player, const DriverArray& drivers,
-              const DriverArray& minimapDrivers, RaceRankingArray& positions);
+    // raceStep: the race, shared with its start and its end; player: the kart the player drives
+    // (player 1 of the race).
+    StateRace(Game& game, std::shared_ptr<RaceStep> raceStep, const std::shared_ptr<Driver>& player,
+              const DriverArray& minimapDrivers);
 
     void init();
     void handleEvent(const sf::Event& event) override;
@@ -51,6 +50,8 @@ class StateRace : public State {
     // player stopped in last place has not). Shared with the results, which outlive the race.
     std::shared_ptr<const LapTimes> getPlayerTimes() const { return playerTimes; }
     sf::Time getLastPlaceDeadline() const { return lastPlaceDeadline; }
+    const RaceStep& getRaceStep() const { return *raceStep; }
+    const RaceFeedback& getFeedback() const { return feedback; }
     // The HUD's colour: white, turning red over the last five seconds before the deadline.
     static sf::Color hudTint(const sf::Time& deadline, const sf::Time& now);
     // The finishing order the end-of-race column reads, refreshed every step of the race and of
@@ -69,14 +70,16 @@ class StateRace : public State {
 
     static EndRanks::Ranking endRanking;
 
+    sf::Time now() const { return raceStep->getContext().now; }
+
+    std::shared_ptr<RaceStep> raceStep;
     std::shared_ptr<Driver> player;
-    DriverArray drivers;
     RaceRankingArray& positions;
     bool pausePushedThisStep = false;
     bool raceFinished = false;
-    bool driftKeyDown = false;
     sf::Time lastPlaceDeadline;
-    RaceStep raceStep;
+    PlayerControls controls;
+    RaceFeedback feedback;
     PauseOpener pauseOpener;
     std::shared_ptr<LapTimes> playerTimes = std::make_shared<LapTimes>();
     // The karts' minimap icons come from the picture's own copy of minimapDrivers.

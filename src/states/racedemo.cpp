@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "ai/gradientdescent.h"
+#include "ai/itemstrategy.h"
 #include "entities/collisionhashmap.h"
 #include "entities/vehicleproperties.h"
 #include "game.h"
@@ -15,9 +16,10 @@
 #include "gui/fadelayer.h"
 #include "gui/textutils.h"
 #include "input/input.h"
+#include "input/playercontrols.h"
 #include "map/map.h"
 #include "racegrid.h"
-#include "states/race.h"
+#include "states/racefeedback.h"
 
 const sf::Time StateRaceDemo::FADE_TIME = sf::seconds(0.5f);
 const sf::Time StateRaceDemo::TIME_BETWEEN_CAMERA_SWITCHES = sf::seconds(8.0f);
@@ -34,8 +36,6 @@ const std::array<const char*, 3> StateRaceDemo::NAME_LINES = {
     "art and sound by our own tools"};
 
 namespace {
-constexpr float PI = 3.14159265f;
-constexpr float TWO_PI = 2.0f * PI;
 constexpr float DEGREES_TO_RADIANS = PI / 180.0f;
 constexpr int DEGREES_PER_TURN = 360;
 // rand() & 7 picks one of the eight karts.
@@ -67,11 +67,7 @@ void fillRect(sf::RenderTarget& target, const sf::Vector2f& position, const sf::
 std::string onOff(bool on) { return on ? "on" : "off"; }
 }  // namespace
 
-StateRaceDemo::StateRaceDemo(Game& game)
-    : State(game), raceStep(drivers, positions, nullptr, false) {
-    // The demo never finishes: every kart stays in the ranking's sort, however many laps.
-    raceStep.setRaceLaps(std::numeric_limits<int>::max());
-}
+StateRaceDemo::StateRaceDemo(Game& game) : State(game) {}
 
 StateRaceDemo::~StateRaceDemo() {
     // Items may point at the demo's karts: none outlives them.
@@ -82,21 +78,23 @@ StateRaceDemo::~StateRaceDemo() {
 // Setting up
 
 void StateRaceDemo::init() {
-    StateRace::currentTime = sf::Time::Zero;
     nextItemCheck = messageEnd = fadeTime = sf::Time::Zero;
     nextCameraSwitch = nextPanelRefresh = sf::Time::Zero;
     autoUseItems = true;
     fixCamera = firstPerson = exiting = popped = false;
     message.clear();
     target = 0;
-    // Nobody plays: no computer driver regulates its pace against a kart of an earlier race.
-    Driver::realPlayer = nullptr;
+    raceStep.reset();
     VehicleProperties::setScaleFactor(DEMO_SPEED_SCALE, DEMO_PLAYER_MULTIPLIER);
     const sf::Vector2f start = Map::getPlayerInitialPosition(1) * Map::PIXELS_TO_NORMALISED;
     // The camera opens on the start line, facing up the course, and swoops to the first kart.
     cameraDriver = RaceGrid::makeCamera({0.0f, 0.0f}, VehicleProperties::GODMODE, &cameraRanking);
     cameraDriver->setPositionAndReset(start, RaceGrid::START_ANGLE);
     scatterDrivers();
+    // Nobody plays: no computer driver regulates its pace against anybody. The demo never
+    // finishes: every kart stays in the ranking's sort, however many laps.
+    raceStep = std::make_unique<RaceStep>(drivers, positions, std::vector<std::shared_ptr<Driver>>{},
+                                          CCOption::CC_50, std::numeric_limits<int>::max());
     picture = std::make_unique<RacePicture>(demoStyle(), nullptr, drivers, drivers);
 }
 
@@ -127,22 +125,27 @@ void StateRaceDemo::placeDriver(int character, const sf::Vector2f& position, flo
 
 bool StateRaceDemo::fixedUpdate(const sf::Time& deltaTime) {
     if (popped) return true;  // gone at the end of this frame: nothing moves any more
-    raceStep.advanceClock(deltaTime);
+    raceStep->advanceClock(deltaTime);
     fadeTime += deltaTime;
     if (exiting && fadeTime >= FADE_TIME) {
         leave();
         return true;
     }
-    raceStep.updateDrivers(deltaTime);  // no engine sounds in the demo
+    // Nobody plays, but the karts' turns still damp by the turn keys of whoever watches.
+    RaceStep::Input input;
+    input.turnKeys = PlayerControls::held();
+    raceStep->updateDrivers(deltaTime, input);  // no engine sounds in the demo
     decideFollowedDriversItem();
-    raceStep.updateObjects(deltaTime);
+    raceStep->updateObjects(deltaTime);
     refreshQuestionPanels();
-    if (!fixCamera && StateRace::currentTime > nextCameraSwitch) selectRandomTarget();
+    if (!fixCamera && now() > nextCameraSwitch) selectRandomTarget();
     moveCamera();
-    raceStep.rankDrivers();
-    raceStep.rebuildDynamicCells();
-    raceStep.resolveCollisions();  // a plain bump makes no sound here
-    if (raceStep.applyFloorChanges()) Map::updateMinimap();
+    raceStep->rankDrivers();
+    raceStep->rebuildDynamicCells();
+    raceStep->resolveCollisions();
+    if (raceStep->applyFloorChanges()) Map::updateMinimap();
+    // Only everybody's events concern a viewer (a thunder's crack and flash).
+    RaceFeedback(nullptr, raceStep->getContext().laps).show(raceStep->takeEvents());
     return true;
 }
 
@@ -155,15 +158,15 @@ void StateRaceDemo::leave() {
 }
 
 void StateRaceDemo::decideFollowedDriversItem() {
-    if (StateRace::currentTime <= nextItemCheck) return;
-    nextItemCheck = StateRace::currentTime + TIME_BETWEEN_ITEM_CHECKS;
+    if (now() <= nextItemCheck) return;
+    nextItemCheck = now() + TIME_BETWEEN_ITEM_CHECKS;
     // Only the followed kart uses its items: the viewer sees every one of them.
-    Item::decideAndUse(drivers[target], positions, DEMO_ITEM_PROB_MODIFIER);
+    ItemStrategy::decideAndUse(drivers[target], positions, DEMO_ITEM_PROB_MODIFIER);
 }
 
 void StateRaceDemo::refreshQuestionPanels() {
-    if (StateRace::currentTime <= nextPanelRefresh) return;
-    nextPanelRefresh = StateRace::currentTime + TIME_BETWEEN_QP_REFRESHES;
+    if (now() <= nextPanelRefresh) return;
+    nextPanelRefresh = now() + TIME_BETWEEN_QP_REFRESHES;
     // Emptied item panels refill quickly, so that the followed kart keeps finding items.
     Map::reactivateQuestionPanels();
 }
@@ -174,7 +177,7 @@ void StateRaceDemo::selectRandomTarget() {
     int next = rand15() & KART_MASK;
     while (next == target) next = rand15() & KART_MASK;
     target = next;
-    nextCameraSwitch = StateRace::currentTime + TIME_BETWEEN_CAMERA_SWITCHES;
+    nextCameraSwitch = now() + TIME_BETWEEN_CAMERA_SWITCHES;
 }
 
 float StateRaceDemo::turnTowards(float angle, float goal, float share) {
@@ -244,7 +247,7 @@ void StateRaceDemo::giveEveryoneItem(PowerUps item) {
 void StateRaceDemo::toggle(bool& flag, const std::string& what) {
     flag = !flag;
     message = what + " > " + onOff(flag);
-    messageEnd = StateRace::currentTime + SHOW_MESSAGE_TIME;
+    messageEnd = now() + SHOW_MESSAGE_TIME;
 }
 
 void StateRaceDemo::requestExit() {
@@ -310,7 +313,7 @@ void StateRaceDemo::drawCredits(sf::RenderTarget& target, float scale) const {
 }
 
 void StateRaceDemo::drawMessage(sf::RenderTarget& target, float scale) const {
-    const int alpha = messageAlpha(StateRace::currentTime, messageEnd);
+    const int alpha = messageAlpha(now(), messageEnd);
     if (message.empty() || alpha <= 0) return;
     const sf::Vector2f size(target.getSize());
     sf::Color colour = Color::MenuPrimary;

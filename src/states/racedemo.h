@@ -97,6 +97,8 @@ class StateRaceDemo : public State {
     bool isFirstPerson() const { return firstPerson; }
     bool isExiting() const { return exiting; }
     bool isPopped() const { return popped; }
+    // The demo race's clock.
+    sf::Time now() const { return raceStep ? raceStep->getContext().now : sf::Time::Zero; }
     sf::Time getFadeTime() const { return fadeTime; }
     const std::string& getMessage() const { return message; }
 
@@ -133,7 +135,7 @@ class StateRaceDemo : public State {
     bool exiting = false;
     bool popped = false;
     sf::Time fadeTime;
-    RaceStep raceStep;
     // Made by init(), once the karts exist.
+    std::unique_ptr<RaceStep> raceStep;
     std::unique_ptr<RacePicture> picture;
 };

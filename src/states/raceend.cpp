@@ -4,17 +4,16 @@
 #include <cmath>
 #include <utility>
 
-#include "audio/audio.h"
 #include "entities/cloudmarshal.h"
 #include "game.h"
 #include "gui/endranks.h"
 #include "input/input.h"
-#include "map/floorobject.h"
+#include "input/playercontrols.h"
 #include "map/map.h"
 #include "racegrid.h"
 #include "records.h"
-#include "racestep.h"
 #include "states/race.h"
+#include "states/racefeedback.h"
 #include "states/racepause.h"
 
 const sf::Time StateRaceEnd::ANIMATION_TURN_TIME = sf::seconds(3.5f);
@@ -22,8 +21,6 @@ const sf::Time StateRaceEnd::ANIMATION_ZOOM_OUT_TIME = sf::seconds(6.0f);
 const sf::Time StateRaceEnd::ANIMATION_TOTAL_TIME = sf::seconds(10.0f);
 
 namespace {
-constexpr float PI = 3.14159265f;
-
 // All eight karts are seen from the camera; every one has its minimap icon.
 RacePicture::Style endStyle() {
     RacePicture::Style style;
@@ -34,13 +31,12 @@ RacePicture::Style endStyle() {
 }
 }  // namespace
 
-StateRaceEnd::StateRaceEnd(Game& game, const std::shared_ptr<Driver>& player,
-                           const DriverArray& drivers, RaceRankingArray& positions)
+StateRaceEnd::StateRaceEnd(Game& game, std::shared_ptr<RaceStep> raceStep,
+                           const std::shared_ptr<Driver>& player)
     : State(game),
+      raceStep(std::move(raceStep)),
       player(player),
-      drivers(drivers),
-      positions(&positions),
-      picture(endStyle(), player, drivers, drivers) {}
+      picture(endStyle(), player, this->raceStep->getDrivers(), this->raceStep->getDrivers()) {}
 
 void StateRaceEnd::init() {
     elapsed = sf::Time::Zero;
@@ -82,17 +78,19 @@ StateRaceEnd::CameraPose StateRaceEnd::cameraPose(const sf::Time& elapsed,
 bool StateRaceEnd::fixedUpdate(const sf::Time& deltaTime) {
     enterRecords();
     elapsed += deltaTime;
-    StateRace::currentTime += deltaTime;  // the karts' timers keep running
     pausePushedThisStep = false;
 
-    Map::updateObjects(deltaTime);
-    updateDrivers(deltaTime);
-    Audio::updateListener(player->position, player->posAngle, player->height);
+    // The karts drive on and their timers keep running; every kart's turn damping still
+    // follows the player's turn keys. Nobody hears them now but their engines.
+    const bool floorChanged =
+        raceStep->runAfterFinish(deltaTime, RaceStep::Input::forPlayer(PlayerControls::held()));
+    raceStep->takeEvents();
+    RaceFeedback::moveEngines(raceStep->getDrivers());
+    RaceFeedback::listenFrom(*player);
     followPlayer();
-    RaceStep::sortRanking(*positions);
-    StateRace::refreshEndRanking(*positions);
+    StateRace::refreshEndRanking(raceStep->getPositions());
     // Karts still pick up coins behind the results: the course and the minimap show it.
-    if (FloorObject::applyAllChanges()) {
+    if (floorChanged) {
         Map::updateMinimap();
         picture.minimapChanged();
     }
@@ -104,17 +102,8 @@ bool StateRaceEnd::fixedUpdate(const sf::Time& deltaTime) {
         Cloudmarshal::showUntil(0.0f, deltaTime);
         game.popState();
     }
-    Audio::updateListener(player->position, player->posAngle, player->height);
+    RaceFeedback::listenFrom(*player);
     return true;
-}
-
-void StateRaceEnd::updateDrivers(const sf::Time& deltaTime) {
-    for (unsigned int i = 0; i < drivers.size(); i++) {
-        Driver& driver = *drivers[i];
-        driver.update(deltaTime);
-        Audio::updateEngine(i, driver.position, driver.height, driver.speedForward,
-                            driver.speedTurn);
-    }
 }
 
 void StateRaceEnd::followPlayer() {

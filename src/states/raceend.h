@@ -12,6 +12,7 @@
 #include "entities/driver.h"
 #include "gui/recordpanel.h"
 #include "laptimes.h"
+#include "racestep.h"
 #include "state.h"
 #include "states/racepicture.h"
 
@@ -30,8 +31,9 @@ class StateRaceEnd : public State {
 
     using DriverArray = std::array<std::shared_ptr<Driver>, 8>;
 
-    StateRaceEnd(Game& game, const std::shared_ptr<Driver>& player, const DriverArray& drivers,
-                 RaceRankingArray& positions);
+    // raceStep: the race, shared with the race screen, which hands over once the player is
+    // through; player: the kart the camera turns to.
+    StateRaceEnd(Game& game, std::shared_ptr<RaceStep> raceStep, const std::shared_ptr<Driver>& player);
 
     void init();
     // The race counts for the personal records of the circuit at the engine class: the
@@ -62,7 +64,6 @@ class StateRaceEnd : public State {
 
    private:
     void enterRecords();
-    void updateDrivers(const sf::Time& deltaTime);
     void followPlayer();
     void openPause();
 
@@ -70,9 +71,8 @@ class StateRaceEnd : public State {
     bool done = false;
     bool pausePushedThisStep = false;
     std::shared_ptr<Driver> cameraDriver;
+    std::shared_ptr<RaceStep> raceStep;
     std::shared_ptr<Driver> player;
-    DriverArray drivers;
-    RaceRankingArray* positions;
     RaceRankingArray cameraRanking{};
     RacePicture picture;
     RaceCircuit circuit = RaceCircuit::MAPLE_MEADOWS_1;

@@ -35,7 +35,7 @@ void StateRaceManager::init(float speedScale, float playerCharacterMultiplier,
 void StateRaceManager::createDrivers() {
     std::array<int, NUM_DRIVERS> slots;
     for (int i = 0; i < NUM_DRIVERS; i++) slots[i] = i;
-    std::shuffle(slots.begin(), slots.end(), randGen);
+    std::shuffle(slots.begin(), slots.end(), GameRandom::seriesShuffle());
     for (int i = 0; i < NUM_DRIVERS; i++) {
         drivers[i] = RaceGrid::makeDriver(i, slots[i], ccOption, &positions);
         positions[i] = drivers[i].get();
@@ -46,7 +46,7 @@ void StateRaceManager::createDrivers() {
 void StateRaceManager::setPlayer() {
     playerIndex = std::clamp(playerIndex, 0, NUM_DRIVERS - 1);
     Driver& player = *drivers[playerIndex];
-    player.vehicle = &player.vehicle->makePlayer();
+    player.takePlayersHandling();
     for (const auto& driver : drivers) driver->controlType = DriverControlType::AI_GRADIENT;
 
     // The player starts last; the computer drivers before it in random order.

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "audio/audio.h"
+#include "definitions.h"
 #include "game.h"
 #include "gui/textutils.h"
 #include "input/input.h"
@@ -20,7 +21,6 @@ namespace {
 constexpr unsigned int BOTTOM_STATES = 1;
 
 // Layout on the native 256 x 224 canvas, around a quarter of the height.
-constexpr float NATIVE_WIDTH = 256.0f;
 constexpr float QUESTION_REL_Y = -30.0f;
 constexpr float YES_REL_Y = -10.0f;
 constexpr float NO_REL_Y = 4.0f;

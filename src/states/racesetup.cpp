@@ -21,13 +21,15 @@ void RaceSetup::pushRace(Game& game, const DriverArray& drivers, RaceRankingArra
     const int gridPlace = place == positions.end() ? 1 : static_cast<int>(place - positions.begin()) + 1;
     const sf::Vector2f gridPosition = Map::getPlayerInitialPosition(gridPlace);
 
-    auto end = std::make_shared<StateRaceEnd>(game, player, drivers, positions);
+    // The race the three screens share: its clock runs from the green light to the end of the
+    // results, and the computer drivers pace themselves against the player.
+    auto raceStep = std::make_shared<RaceStep>(drivers, positions,
+                                               std::vector<std::shared_ptr<Driver>>{player}, ccOption);
+    auto end = std::make_shared<StateRaceEnd>(game, raceStep, player);
     end->init();
     game.pushState(end);
 
-    StateRace::ccOption = ccOption;
-    Driver::realPlayer = player;
-    auto race = std::make_shared<StateRace>(game, player, drivers, drivers, positions);
+    auto race = std::make_shared<StateRace>(game, raceStep, player, drivers);
     race->init();
     game.pushState(race);
     end->keepRecords(static_cast<RaceCircuit>(circuit), ccOption, race->getPlayerTimes());
@@ -35,7 +37,7 @@ void RaceSetup::pushRace(Game& game, const DriverArray& drivers, RaceRankingArra
     Audio::play(Music::CIRCUIT_OPENING, false);
     placeEngines(drivers, gridPosition * Map::PIXELS_TO_NORMALISED, player->id);
 
-    auto start = std::make_shared<StateRaceStart>(game, drivers, player, circuit, ccOption);
+    auto start = std::make_shared<StateRaceStart>(game, raceStep, player, circuit);
     start->init(gridPosition);
     game.pushState(start);
 }
@@ -49,7 +51,6 @@ void RaceSetup::loadCircuit(int circuit) {
     Audio::loadCircuit(folder);
     Cloudmarshal::reset();
     Gui::reset(false);
-    StateRace::currentTime = sf::Time::Zero;
 }
 
 void RaceSetup::placeEngines(const DriverArray& drivers, const sf::Vector2f& listener,

@@ -8,8 +8,10 @@
 #include "gamerandom.h"
 #include "gui/textutils.h"
 #include "input/input.h"
+#include "input/playercontrols.h"
 #include "map/map.h"
 #include "racegrid.h"
+#include "states/racefeedback.h"
 #include "states/racepause.h"
 
 const sf::Time StateRaceStart::ANIMATION_FORWARD_TIME = sf::seconds(8.75f);
@@ -19,7 +21,6 @@ const sf::Time StateRaceStart::MAX_ACCELERATING_TIME = sf::seconds(1.5f);
 std::function<void()> StateRaceStart::loadGuidance = [] { Map::loadAI(); };
 
 namespace {
-constexpr float PI = 3.14159265f;
 constexpr float FACING_DOWN = PI / 2.0f;   // looking back at the grid
 constexpr float FACING_UP = -PI / 2.0f;    // looking down the course, as the karts do
 
@@ -69,15 +70,13 @@ RacePicture::Style startStyle() {
 }
 }  // namespace
 
-StateRaceStart::StateRaceStart(Game& game, const DriverArray& drivers,
-                               const std::shared_ptr<Driver>& player, int circuit,
-                               CCOption ccOption)
+StateRaceStart::StateRaceStart(Game& game, std::shared_ptr<RaceStep> raceStep,
+                               const std::shared_ptr<Driver>& player, int circuit)
     : State(game),
-      drivers(drivers),
+      raceStep(std::move(raceStep)),
       player(player),
       circuit(circuit),
-      ccOption(ccOption),
-      picture(startStyle(), player, drivers, drivers) {}
+      picture(startStyle(), player, this->raceStep->getDrivers(), this->raceStep->getDrivers()) {}
 
 StateRaceStart::~StateRaceStart() {
     // Given up during the fly-over: the guidance data must be complete before anything else
@@ -154,10 +153,12 @@ bool StateRaceStart::update(const sf::Time& deltaTime) {
     if (raceStarted) return true;
 
     // The invisible kart revs like a kart on the grid; the player hears it as its own engine.
-    cameraDriver->updateSpeed(deltaTime);
-    Audio::updateListener(cameraDriver->position, cameraDriver->posAngle, cameraDriver->height);
+    const KartCommand command = PlayerControls::held();
+    cameraDriver->updateSpeed(deltaTime, command);
+    RaceFeedback::listenFrom(*cameraDriver);
     Audio::updateEngine(player->position, player->height, cameraDriver->speedForward, 0.0f);
-    acceleratingTime = Input::held(Key::ACCELERATE) ? acceleratingTime + deltaTime : sf::Time::Zero;
+    acceleratingTime = command.isHeld(KartCommand::ACCELERATE) ? acceleratingTime + deltaTime
+                                                               : sf::Time::Zero;
     return true;
 }
 
@@ -181,13 +182,15 @@ void StateRaceStart::startRace() {
     joinLoadingThread();
     Audio::playEngines(true);
     Audio::play(Music::CIRCUIT_NORMAL, true);
-    for (const auto& driver : drivers) {
+    for (const auto& driver : raceStep->getDrivers()) {
         if (driver == player) {
             startPlayer(*driver, cameraDriver->speedForward, acceleratingTime);
         } else {
-            startComputerDriver(*driver, ccOption);
+            startComputerDriver(*driver, raceStep->getContext().ccOption);
         }
     }
+    // A player who held the throttle too long hears the spin.
+    RaceFeedback(player.get(), raceStep->getContext().laps).show(raceStep->takeEvents());
     game.popState();
 }
 

@@ -12,6 +12,7 @@
 
 #include "definitions.h"
 #include "entities/driver.h"
+#include "racestep.h"
 #include "state.h"
 #include "states/racepicture.h"
 
@@ -35,8 +36,10 @@ class StateRaceStart : public State {
     // here that they can hold back.
     static std::function<void()> loadGuidance;
 
-    StateRaceStart(Game& game, const DriverArray& drivers, const std::shared_ptr<Driver>& player,
-                   int circuit, CCOption ccOption);
+    // raceStep: the race about to start (its karts on the grid); player: the kart the player
+    // drives.
+    StateRaceStart(Game& game, std::shared_ptr<RaceStep> raceStep,
+                   const std::shared_ptr<Driver>& player, int circuit);
     ~StateRaceStart() override;
     StateRaceStart(const StateRaceStart&) = delete;
     StateRaceStart& operator=(const StateRaceStart&) = delete;
@@ -83,10 +86,9 @@ class StateRaceStart : public State {
     sf::Time acceleratingTime;
     sf::Vector2f playerPosition;
     std::shared_ptr<Driver> cameraDriver;
-    DriverArray drivers;
+    std::shared_ptr<RaceStep> raceStep;
     std::shared_ptr<Driver> player;
     int circuit;
-    CCOption ccOption;
     std::thread loadingThread;
     std::atomic<bool> asyncLoadFinished{false};
     bool startLightsShown = false;

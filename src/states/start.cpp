@@ -33,9 +33,6 @@ namespace {
 using Layout = StartMenuLayout;
 using Panel = StartMenuLayout::Panel;
 
-// The parade karts are only pictures: nobody drives them.
-const DriverControlType PARADE_CONTROL = DriverControlType::DISABLED;
-
 const std::array<const char*, StartMenu::MENU_LINES> MENU_TEXTS = {"grand prix", "versus",
                                                                     "controls", "settings"};
 const std::array<sf::Vector2f, StartMenu::MENU_LINES> MENU_TEXT_OFFSETS = {
@@ -115,7 +112,7 @@ void StateStart::init() {
     // Reserved so that no animator moves once its sprite points at its own textures.
     karts.reserve(DRIVER_ASSET_NAMES.size());
     for (const std::string& sheet : DRIVER_ASSET_NAMES) {
-        karts.emplace_back(sheet.c_str(), PARADE_CONTROL);
+        karts.emplace_back(sheet.c_str());
         karts.back().loadTextures();
     }
     previewLoaded = false;

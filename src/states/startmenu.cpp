@@ -232,7 +232,9 @@ void StartMenu::changeResolution(MenuKey key) {
     } else {
         if (index >= NUM_MULTIPLIERS - 1) return;
         const auto next = static_cast<unsigned int>(Settings::ALLOWED_MULTIPLIERS[index + 1]);
-        if (NATIVE_HEIGHT * next > host.getDesktopHeight()) return;  // refused quietly
+        // A window scale is offered only while the native height times the scale fits on the
+        // desktop.
+        if (static_cast<unsigned int>(NATIVE_HEIGHT) * next > host.getDesktopHeight()) return;
         Settings::setResolutionIndex(index + 1);
         host.playSound(SFX::GROW);
     }

@@ -61,9 +61,6 @@ class StartMenu {
     static constexpr int EXIT_YES = 0;
     static constexpr int EXIT_NO = 1;
     static constexpr float VOLUME_STEP = 0.05f;
-    // The native canvas height: a window scale is offered only while this many pixels times the
-    // scale fit on the desktop.
-    static constexpr unsigned int NATIVE_HEIGHT = 224;
 
     // The title screen's ties to the rest of the game.
     class Host {

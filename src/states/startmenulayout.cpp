@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "definitions.h"
 #include "gui/fadelayer.h"
 #include "settings.h"
 
@@ -65,7 +66,6 @@ float motionOpening(const PanelMotion& m, float t) {
     return 0.0f;
 }
 
-constexpr float NATIVE_HEIGHT = 224.0f;
 
 }  // namespace
 

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <vector>
+
+#include "assetloadlist.h"
+
+// The pictures of the floor objects (zippers, question panels, oil slicks, coins and ramps):
+// plain images, no textures, since the objects paint them into the course picture and take
+// their size on the land grid from them. A race without a window needs them as much as the game.
+namespace FloorObjectPictures {
+
+// The load calls, as the game's loading list runs them.
+std::vector<AssetLoadList::Entry> loadEntries();
+// Reads them all (a missing picture is reported once and its objects stay empty).
+void load();
+
+}  // namespace FloorObjectPictures
