@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "definitions.h"
 #include "entities/driver.h"
 #include "game.h"
 #include "map/map.h"
@@ -27,7 +28,6 @@
 namespace {
 
 constexpr int WARM_UP_STEPS = 240;  // four seconds: the karts spread out along the course
-const sf::Time STEP = sf::microseconds(16666);
 
 // The first race of a versus series at 100 cc on the first circuit, on a game whose window has the given scale.
 class RaceAtScale {
@@ -39,7 +39,7 @@ class RaceAtScale {
         sf::Time clock;
         manager = series::pushFirstRace(*game, clock, VERSUS, CC_100, MAPLE_MEADOWS_1);
         race = game->getTopState();
-        for (int k = 0; k < WARM_UP_STEPS; k++) race->fixedUpdate(STEP);
+        for (int k = 0; k < WARM_UP_STEPS; k++) race->fixedUpdate(FIXED_STEP);
         target.create(game->getWindow().getSize().x, game->getWindow().getSize().y);
         player = manager->getDrivers()[manager->getPlayerIndex()];
         drivers = manager->getDrivers();

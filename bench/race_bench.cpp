@@ -63,7 +63,7 @@ void BM_StepPhases(benchmark::State& state) {
             step.applyFloorChanges();
             step.advanceRescues(HeadlessRace::STEP);
             step.advanceFallFades(HeadlessRace::STEP);
-            step.takeEvents();
+            step.dropEvents();
             auto t7 = Clock::now();
             race.recordProgressForBenchmark();
             const std::array<Clock::time_point, 8> marks = {t0, t1, t2, t3, t4, t5, t6, t7};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <SFML/Graphics/Color.hpp>
+#include <SFML/System/Time.hpp>
 
 #include <array>
 #include <string>
@@ -12,8 +13,9 @@
 // The game's own picture, which every window shows scaled by a whole number.
 constexpr int NATIVE_WIDTH = 256;
 constexpr int NATIVE_HEIGHT = 224;
-// Fixed steps of the simulation per second.
+// Fixed steps of the simulation per second, and one step (16 666 microseconds).
 constexpr int UPDATES_PER_SECOND = 60;
+inline const sf::Time FIXED_STEP = sf::microseconds(1000000 / UPDATES_PER_SECOND);
 
 constexpr float PI = 3.14159265358979323846f;
 constexpr float TWO_PI = 2.0f * PI;

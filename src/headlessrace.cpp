@@ -11,7 +11,7 @@
 #include "map/map.h"
 #include "racegrid.h"
 
-const sf::Time HeadlessRace::STEP = sf::seconds(1.0f / UPDATES_PER_SECOND);
+const sf::Time HeadlessRace::STEP = FIXED_STEP;
 
 namespace {
 // Fisher-Yates on the game's generator, so a seed replays the same race.
@@ -109,7 +109,7 @@ void HeadlessRace::refillPanelsOnNewLap() {
 void HeadlessRace::step(const RaceStep::Input& input) {
     raceStep->run(STEP, input);
     // Nobody listens or watches.
-    raceStep->takeEvents();
+    raceStep->dropEvents();
     recordProgress();
 }
 

@@ -95,8 +95,9 @@ bool RaceStep::runAfterFinish(const sf::Time& deltaTime, const Input& input) {
 }
 
 std::vector<KartEvent> RaceStep::takeEvents() {
-    std::vector<KartEvent> taken;
-    taken.swap(context.events);
+    // A copy, so that the race keeps the room it made for them.
+    std::vector<KartEvent> taken = context.events;
+    context.events.clear();
     return taken;
 }
 

@@ -90,6 +90,8 @@ class RaceStep {
     const RaceContext& getContext() const { return context; }
     // The events raised since they were last taken, handed over.
     std::vector<KartEvent> takeEvents();
+    // Forgets them (nobody listens).
+    void dropEvents() { context.events.clear(); }
     const DriverArray& getDrivers() const { return drivers; }
     RaceRankingArray& getPositions() { return positions; }
 

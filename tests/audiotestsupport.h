@@ -51,13 +51,20 @@ inline void writeTone(const std::filesystem::path& file, float seconds, float fr
     out.write(samples.data(), samples.size());
 }
 
-// The recording of this process: the first call points OpenAL at a file named after the
-// running test. It must come before the process opens its audio device.
+// The name of this process's recording: the test it runs, when it runs one alone (as CTest
+// runs them), else the process's own number.
+inline std::string recordingName() {
+    const std::string filter = ::testing::GTEST_FLAG(filter);
+    if (filter.find_first_of("*?:-") == std::string::npos) return filter;
+    return "tests-" + std::to_string(static_cast<long>(::getpid()));
+}
+
+// The recording of this process: the first call points OpenAL at a file of its own. The test
+// program makes that call before any test, so that whatever test opens the audio device, the
+// device writes there.
 inline std::filesystem::path recordingPath() {
     static const std::filesystem::path path = [] {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        const std::string name =
-            info ? std::string(info->test_suite_name()) + "." + info->name() : "recording";
+        const std::string name = recordingName();
         const std::filesystem::path dir = std::filesystem::absolute("test-audio");
         std::filesystem::create_directories(dir);
         const std::filesystem::path wave = dir / (name + ".wav");
@@ -73,9 +80,26 @@ inline std::filesystem::path recordingPath() {
     return path;
 }
 
+// Whether a test of this process listened to its recording (the others' recordings are not
+// kept).
+inline bool& recordingListenedTo() {
+    static bool listened = false;
+    return listened;
+}
+
+// Removes the recording unless a test listened to it.
+inline void forgetRecordingNobodyListenedTo() {
+    if (recordingListenedTo()) return;
+    std::error_code ignored;
+    std::filesystem::remove(recordingPath(), ignored);
+    std::filesystem::path conf = recordingPath();
+    std::filesystem::remove(conf.replace_extension(".conf"), ignored);
+}
+
 // The interleaved stereo float samples recorded so far (the header's sizes are only written
 // when the device closes, so the data runs to the end of the file).
 inline std::vector<float> readRecording() {
+    recordingListenedTo() = true;
     std::ifstream in(recordingPath(), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::size_t data = bytes.find("data");
@@ -89,6 +113,7 @@ inline std::vector<float> readRecording() {
 }
 
 inline std::size_t recordedFrames() {
+    recordingListenedTo() = true;
     constexpr std::size_t HEADER_SEARCH = 256;
     std::ifstream in(recordingPath(), std::ios::binary);
     std::string head(HEADER_SEARCH, '\0');

@@ -113,18 +113,41 @@ class GameCopy {
     }
 };
 
+// Shell functions for the scripts of the real-game tests, which keep the game's process in
+// $game. Until the game's window exists (fifteen seconds at most), its id in $window; until the
+// game ends by itself (thirty seconds at most), then its exit status in the file given, or
+// "hung" once it had to be killed.
+inline const char* const WAIT_FOR_WINDOW_AND_END = R"SH(
+wait_for_window() {
+  for i in $(seq 1 150); do
+    window=$(xdotool search --name '^Rallora$' 2>/dev/null | head -1)
+    [ -n "$window" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+wait_for_end() {
+  for i in $(seq 1 300); do
+    kill -0 $game 2> /dev/null || break
+    sleep 0.1
+  done
+  if kill -0 $game 2> /dev/null; then
+    kill -KILL $game
+    echo hung > "$1"
+    return
+  fi
+  wait $game
+  echo $? > "$1"
+}
+)SH";
+
 // The script lines that start the game from $2 with its output in $3/game.log and wait for its
 // window (exit status 3 when it never appears).
-inline const char* startAndWaitForWindow() {
-    return R"(cd "$2"
+inline std::string startAndWaitForWindow() {
+    return std::string(WAIT_FOR_WINDOW_AND_END) + R"(cd "$2"
 "$1" > "$3/game.log" 2>&1 &
 game=$!
-for i in $(seq 1 150); do
-  window=$(xdotool search --name '^Rallora$' 2>/dev/null | head -1)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -z "$window" ] && { kill $game; exit 3; }
+wait_for_window || { kill $game; exit 3; }
 )";
 }
 

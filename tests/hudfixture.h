@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "definitions.h"
 #include "gui/hudsounds.h"
 
 // Small HUD pictures made by the tests: every picture cell is a solid block of its own colour,
@@ -110,7 +111,7 @@ class RecordedSounds : public HudSounds {
 };
 
 // One fixed update of the game (1/60 s, truncated to whole microseconds).
-inline sf::Time fixedStep() { return sf::microseconds(16666); }
+inline sf::Time fixedStep() { return FIXED_STEP; }
 
 // Renders whatever draw() puts on a transparent target of that size and returns the picture.
 template <class DrawFunction>

@@ -1,6 +1,7 @@
 // Every test process keeps the preferences and records it reads and writes in a folder of its
 // own: a player's files in build/ never change what a test sees (a full-screen preference would
 // turn every test window into a full screen), and tests running side by side never share one.
+// Its sounds go into a recording of its own, chosen before any test can open the audio device.
 // Those files start with the pause on focus loss switched off: the windows of tests running side
 // by side on one virtual display take each other's focus, and a race that paused itself would
 // stall its test. The tests of that pause switch it on themselves.
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "audiotestsupport.h"
 #include "preferences.h"
 #include "records.h"
 
@@ -30,10 +32,12 @@ class IsolatedFiles : public ::testing::Environment {
             << Preferences::PAUSE_ON_FOCUS_LOSS << "=" << Preferences::OFF << "\n";
         Preferences::setPauseOnFocusLoss(false);
         Records::setFilePath((dir / Records::FILE_NAME).string());
+        audiotest::recordingPath();
     }
     void TearDown() override {
         std::error_code error;
         fs::remove_all(dir, error);
+        audiotest::forgetRecordingNobodyListenedTo();
     }
 
    private:

@@ -14,9 +14,11 @@
 #include <string>
 #include <utility>
 
+#include "definitions.h"
+
 namespace menuscript {
 
-inline const sf::Time FRAME = sf::microseconds(16666);
+inline const sf::Time FRAME = FIXED_STEP;
 
 inline sf::Event keyPress(sf::Keyboard::Key code) {
     sf::Event event;

@@ -85,7 +85,7 @@ inline std::shared_ptr<Driver> makeKart(DriverControlType control, const sf::Vec
     return kart;
 }
 
-const sf::Time STEP = sf::seconds(1.0f / UPDATES_PER_SECOND);
+const sf::Time STEP = FIXED_STEP;
 
 // A command holding the actions given.
 inline KartCommand holding(std::initializer_list<KartCommand::Action> actions) {

@@ -94,7 +94,8 @@ class SeriesTest : public ::testing::Test {
    protected:
     static void SetUpTestSuite() {
         audiotest::recordingPath();
-        game = std::make_unique<Game>(256, 224, 60);
+        game = std::make_unique<Game>(NATIVE_WIDTH, NATIVE_HEIGHT, UPDATES_PER_SECOND);
+        clock = sf::Time::Zero;  // the new game's first frame is not a long one
     }
     static void TearDownTestSuite() { game.reset(); }
 

@@ -35,6 +35,7 @@ TEST(AudioVolume, LogCurveRisesFromZeroToOneAndIsCappedOutsideIt) {
 
 TEST(AudioVolume, StartLoudnessUsesTheFullScaleAndSetVolumeTheEightyScale) {
     // Before any setVolume the loudness is 100 x logFunc(0.5).
+    Audio::restoreStartVolumes();
     EXPECT_FLOAT_EQ(Audio::getMusicLoudness(), 25.96373f);
     EXPECT_FLOAT_EQ(Audio::getSfxLoudness(), 25.96373f);
     EXPECT_FLOAT_EQ(Audio::getMusicVolume(), 0.5f);
@@ -49,6 +50,7 @@ TEST(AudioVolume, StartLoudnessUsesTheFullScaleAndSetVolumeTheEightyScale) {
     Audio::setVolume(4.0f, 0.0f);
     EXPECT_FLOAT_EQ(Audio::getMusicLoudness(), 80.0f);
     EXPECT_FLOAT_EQ(Audio::getSfxLoudness(), 0.0f);
+    Audio::restoreStartVolumes();
 }
 
 TEST(AudioEngine, PitchFollowsSpeedTurningAndHeight) {
@@ -392,6 +394,9 @@ TEST_F(AudioTest, EnginesStartForTheRaceAndThePlayersIsPinnedToTheListener) {
     audiotest::writeTone(dir / Audio::ENGINE_FILE, 1.0f, 441.0f);
     fs::current_path(dir);
     const float sfx = LOUDNESS_HALF;
+    // An earlier race whose player drove another character, its engine pinned to the listener.
+    Audio::playEngines(0, true);
+    Audio::stopEngines();
 
     Audio::playEngines(2, false);
     EXPECT_TRUE(Audio::areEnginesStarted());

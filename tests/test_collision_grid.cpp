@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "definitions.h"
 #include "course_fixture.h"
 #include "entities/collisionhashmap.h"
 #include "entities/item.h"
@@ -18,7 +19,6 @@ using namespace fixture;
 
 namespace {
 
-const sf::Time STEP = sf::microseconds(16666);
 
 // A round thing of the given radius at a normalised position.
 class Marker : public Item {
@@ -165,7 +165,7 @@ TEST(Stompblock, FallsWaitsRisesAndWaitsAgain) {
         srand15(c.seed);
 
         Stompblock block({100, 100}, c.super);
-        block.update(STEP);  // a new block starts falling at once
+        block.update(FIXED_STEP);  // a new block starts falling at once
         EXPECT_EQ(block.state, Stompblock::FALLING);
         EXPECT_EQ(block.timer, 0.0f);
         EXPECT_EQ(block.height, 20.0f);

@@ -26,7 +26,6 @@
 
 namespace {
 
-const sf::Time STEP = sf::microseconds(16666);
 constexpr int PLAYER = 3;  // "tortel guard": the longest name
 
 // A state under the ceremony, standing for the race manager.
@@ -127,7 +126,7 @@ TEST_F(Congratulations, AnUnknownClassOrModeIsReportedOnceAndLeavesItsPartOfTheL
         const auto state = ceremony(VERSUS, static_cast<CCOption>(7), 1);
         EXPECT_EQ(state->getTextLines()[0], " versus");
         for (int k = 0; k < 3; k++) {
-            state->fixedUpdate(STEP);
+            state->fixedUpdate(FIXED_STEP);
             state->draw(target);
         }
         EXPECT_EQ(errors.text(), "Error: invalid CC option\n");
@@ -217,17 +216,17 @@ TEST_F(Congratulations, CameraGlidesUpToThePodiumAndTheStatePopsItselfOnceAfterF
     EXPECT_FLOAT_EQ(camera.posAngle, -PI / 2.0f);
     EXPECT_EQ(camera.position.x, centre.x);
 
-    for (int k = 0; k < 75; k++) state->fixedUpdate(STEP);
+    for (int k = 0; k < 75; k++) state->fixedUpdate(FIXED_STEP);
     EXPECT_NEAR(camera.position.y - centre.y, 0.357f - 0.175f, 1e-4f);
-    for (int k = 75; k < 151; k++) state->fixedUpdate(STEP);
+    for (int k = 75; k < 151; k++) state->fixedUpdate(FIXED_STEP);
     EXPECT_NEAR(camera.position.y - centre.y, 0.007f, 1e-6f);
 
     // 900 steps of 16666 microseconds are just under 15 s; the pop comes with the next.
-    for (int k = 151; k < 900; k++) state->fixedUpdate(STEP);
+    for (int k = 151; k < 900; k++) state->fixedUpdate(FIXED_STEP);
     EXPECT_FALSE(state->isPopped());
-    state->fixedUpdate(STEP);
+    state->fixedUpdate(FIXED_STEP);
     EXPECT_TRUE(state->isPopped());
-    for (int k = 0; k < 30; k++) state->fixedUpdate(STEP);  // steps go on until the pop is done
+    for (int k = 0; k < 30; k++) state->fixedUpdate(FIXED_STEP);  // steps go on until the pop is done
     EXPECT_EQ(camera.position, centre + 0.02f * StateCongratulations::CAMERA_DISPLACEMENT);
 
     game->runFrame(sf::Time::Zero);
@@ -268,7 +267,7 @@ class CeremonyPictures {
 
     // Runs fixed steps up to the moment and takes the picture there.
     const sf::Image& at(float seconds) {
-        while (state->getTime() + STEP / 2LL <= sf::seconds(seconds)) state->fixedUpdate(STEP);
+        while (state->getTime() + FIXED_STEP / 2LL <= sf::seconds(seconds)) state->fixedUpdate(FIXED_STEP);
         target.clear(sf::Color::Magenta);
         state->draw(target);
         target.display();

@@ -124,13 +124,7 @@ sleep 2
 xdotool keyup x
 xwd -id "$window" -silent > "$3/second.xwd"
 "$closewindow" "$window"
-for i in $(seq 1 300); do
-  kill -0 $game 2> /dev/null || break
-  sleep 0.1
-done
-kill -0 $game 2> /dev/null && { kill -KILL $game; echo hung > "$3/status"; exit 0; }
-wait $game
-echo $? > "$3/status"
+wait_for_end "$3/status"
 )";
 
 TEST_F(DamagedAssets, TheGameRunsOnWithCutPicturesBrokenSoundsAndAGarbageCourse) {

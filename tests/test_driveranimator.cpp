@@ -8,13 +8,13 @@
 
 #include <unistd.h>
 
+#include "definitions.h"
 #include "entities/driver.h"
 #include "entities/driveranimator.h"
 #include "map/map.h"
 
 namespace {
 
-const sf::Time STEP = sf::seconds(1.0f / 60.0f);
 
 // Frame k of the sheet's second row is painted in a colour of its own; the first row in grey.
 sf::Color frameColour(int k) { return sf::Color(static_cast<sf::Uint8>(10 + 20 * k), 100, 200); }
@@ -73,7 +73,7 @@ TEST_F(DriverAnimatorTest, FrameAndMirrorFollowTurnDirectionSpeedAndDrift) {
         if (c.direction > 0) animator.goRight(c.hard);
         if (c.direction < 0) animator.goLeft(c.hard);
         if (c.direction == 0) animator.goForward();
-        animator.update(0.1f, c.speedTurn, 0.0f, STEP);
+        animator.update(0.1f, c.speedTurn, 0.0f, FIXED_STEP);
         EXPECT_EQ(animator.getFrame(), c.frame) << c.name;
         EXPECT_FLOAT_EQ(animator.sprite.getScale().x, c.mirrored ? -2.0f : 2.0f) << c.name;
         EXPECT_FLOAT_EQ(animator.sprite.getScale().y, 2.0f) << c.name;
@@ -85,7 +85,7 @@ TEST_F(DriverAnimatorTest, SpinTurnsOnceInSixteenUpdatesMirroringTheSecondHalf) 
     animator.hit();
     EXPECT_FALSE(animator.canDrive());
     for (int update = 1; update <= 16; update++) {
-        animator.update(0.0f, 0.0f, 0.0f, STEP);
+        animator.update(0.0f, 0.0f, 0.0f, FIXED_STEP);
         const int index = (2 * update) % 32;
         EXPECT_EQ(animator.spinIndex, index);
         EXPECT_EQ(animator.getFrame(), DriverAnimator::FRAME_TABLE[index]);
@@ -99,9 +99,9 @@ TEST_F(DriverAnimatorTest, SpinTurnsOnceInSixteenUpdatesMirroringTheSecondHalf) 
 TEST_F(DriverAnimatorTest, FallingShrinksTheKartEveryUpdateKeepingItsFrame) {
     DriverAnimator animator = make();
     animator.goRight(false);
-    animator.update(0.0f, 0.3f, 0.0f, STEP);
+    animator.update(0.0f, 0.3f, 0.0f, FIXED_STEP);
     animator.fall();
-    for (int k = 0; k < 3; k++) animator.update(0.0f, 0.0f, 0.0f, STEP);
+    for (int k = 0; k < 3; k++) animator.update(0.0f, 0.0f, 0.0f, FIXED_STEP);
     const float expected = 1.0f * 0.9f * 0.9f * 0.9f * 2.0f;
     EXPECT_FLOAT_EQ(animator.sprite.getScale().x, expected);
     EXPECT_FLOAT_EQ(animator.sprite.getScale().y, expected);
@@ -116,28 +116,28 @@ TEST_F(DriverAnimatorTest, ShrunkAndFlattenedKartIsHalfAsWideAndAQuarterAsHighUn
     DriverAnimator animator = make();
     animator.small(sf::seconds(0.02f));
     animator.smash(sf::seconds(0.04f));
-    animator.update(0.0f, 0.0f, 0.0f, STEP);
+    animator.update(0.0f, 0.0f, 0.0f, FIXED_STEP);
     EXPECT_FLOAT_EQ(animator.sprite.getScale().x, 1.0f);
     EXPECT_FLOAT_EQ(animator.sprite.getScale().y, 0.5f);
-    animator.update(0.0f, 0.0f, 0.0f, STEP);  // the shrink runs out during this update
+    animator.update(0.0f, 0.0f, 0.0f, FIXED_STEP);  // the shrink runs out during this update
     EXPECT_FLOAT_EQ(animator.sprite.getScale().x, 1.0f);
-    animator.update(0.0f, 0.0f, 0.0f, STEP);  // and the flattening during this one
+    animator.update(0.0f, 0.0f, 0.0f, FIXED_STEP);  // and the flattening during this one
     EXPECT_FLOAT_EQ(animator.sprite.getScale().x, 2.0f);
     EXPECT_FLOAT_EQ(animator.sprite.getScale().y, 1.0f);
-    animator.update(0.0f, 0.0f, 0.0f, STEP);
+    animator.update(0.0f, 0.0f, 0.0f, FIXED_STEP);
     EXPECT_FLOAT_EQ(animator.sprite.getScale().y, 2.0f);
 }
 
 TEST_F(DriverAnimatorTest, StarCyclesTheKartsColourThenReturnsToWhite) {
     DriverAnimator animator = make();
     animator.star(sf::seconds(0.04f));
-    animator.update(0.0f, 0.0f, 0.0f, STEP);
+    animator.update(0.0f, 0.0f, 0.0f, FIXED_STEP);
     EXPECT_EQ(animator.sprite.getColor(), sf::Color(255, 0, 0));
     EXPECT_EQ(animator.getStarHue(), 7);
-    animator.update(0.0f, 0.0f, 0.0f, STEP);
+    animator.update(0.0f, 0.0f, 0.0f, FIXED_STEP);
     EXPECT_EQ(animator.sprite.getColor(), DriverAnimator::hsv(7, 1.0f, 1.0f));
-    animator.update(0.0f, 0.0f, 0.0f, STEP);
-    animator.update(0.0f, 0.0f, 0.0f, STEP);
+    animator.update(0.0f, 0.0f, 0.0f, FIXED_STEP);
+    animator.update(0.0f, 0.0f, 0.0f, FIXED_STEP);
     EXPECT_EQ(animator.sprite.getColor(), sf::Color::White);
     EXPECT_EQ(animator.getStarHue(), 0);
 }
@@ -213,7 +213,7 @@ TEST_F(DriverAnimatorTest, ViewSpriteShowsTheSideTheCameraSeesAtCourseScale) {
 TEST_F(DriverAnimatorTest, SpinningKartKeepsItsSpinFrameWhateverTheView) {
     DriverAnimator animator = make();
     animator.hit();
-    for (int k = 0; k < 10; k++) animator.update(0.0f, 0.0f, 0.0f, STEP);  // spin index 20
+    for (int k = 0; k < 10; k++) animator.update(0.0f, 0.0f, 0.0f, FIXED_STEP);  // spin index 20
     animator.setViewSprite(PI);
     EXPECT_EQ(animator.getFrame(), DriverAnimator::FRAME_TABLE[20]);
     EXPECT_FLOAT_EQ(animator.sprite.getScale().x, -0.4107143f);
@@ -248,7 +248,7 @@ TEST_F(DriverAnimatorTest, NothingIsReadOrMadeBeforeTheFirstDrawing) {
     DriverAnimator animator = make();
     std::filesystem::remove(sheetPath);
     animator.goRight(true);
-    for (int k = 0; k < 10; k++) animator.update(0.1f, 0.9f, 0.0f, STEP);
+    for (int k = 0; k < 10; k++) animator.update(0.1f, 0.9f, 0.0f, FIXED_STEP);
     EXPECT_FALSE(animator.hasTextures());
     EXPECT_EQ(animator.getFrameTexture(0), nullptr);
     EXPECT_EQ(animator.sprite.getTexture(), nullptr);
@@ -265,7 +265,7 @@ TEST_F(DriverAnimatorTest, FramesAreCutFromTheSecondRowOfTheSheet) {
         EXPECT_EQ(frame.getPixel(31, 31), frameColour(k)) << "frame " << k;
     }
     animator.goRight(true);
-    animator.update(0.0f, 0.9f, 0.0f, STEP);
+    animator.update(0.0f, 0.9f, 0.0f, FIXED_STEP);
     EXPECT_EQ(animator.sprite.getTexture(), animator.getFrameTexture(4));
     EXPECT_EQ(animator.sprite.getTextureRect(), sf::IntRect(0, 0, 32, 32));
     EXPECT_EQ(animator.sprite.getOrigin(), sf::Vector2f(16.0f, 32.0f));
@@ -275,7 +275,7 @@ TEST_F(DriverAnimatorTest, MissingSheetLeavesAnEmptyKartThatStillAnimates) {
     DriverAnimator animator("no/such/sheet.png");
     animator.loadTextures();
     animator.goLeft(true);
-    animator.update(0.0f, -0.9f, 0.0f, STEP);
+    animator.update(0.0f, -0.9f, 0.0f, FIXED_STEP);
     EXPECT_EQ(animator.getFrame(), 4);
     EXPECT_EQ(animator.getFrameTexture(4)->getSize(), sf::Vector2u(0, 0));
 }
@@ -283,31 +283,31 @@ TEST_F(DriverAnimatorTest, MissingSheetLeavesAnEmptyKartThatStillAnimates) {
 TEST_F(DriverAnimatorTest, DriftSmokeGrowsOnePuffPerUpdateAndRestartsWhenLarge) {
     DriverAnimator animator = make();
     animator.goRight(true);
-    animator.update(0.0f, 0.6f, 0.0f, STEP);
+    animator.update(0.0f, 0.6f, 0.0f, FIXED_STEP);
     EXPECT_EQ(animator.smokeIndex, 1);
     EXPECT_FLOAT_EQ(animator.getSmokeSprite(1).getScale().x, 1.3f);
     // Four more turns of the five puffs: 1.3^2 = 1.69, 1.3^3 = 2.197, then a restart.
-    for (int k = 0; k < 15; k++) animator.update(0.0f, 0.6f, 0.0f, STEP);
+    for (int k = 0; k < 15; k++) animator.update(0.0f, 0.6f, 0.0f, FIXED_STEP);
     EXPECT_EQ(animator.smokeIndex, 1);
     EXPECT_FLOAT_EQ(animator.getSmokeSprite(1).getScale().x, 0.1f);
     animator.goForward();
-    animator.update(0.0f, 0.0f, 0.0f, STEP);
+    animator.update(0.0f, 0.0f, 0.0f, FIXED_STEP);
     EXPECT_EQ(animator.smokeIndex, 0);
 }
 
 TEST_F(DriverAnimatorTest, DriftSwaysOnTheGroundAndSettlesInTheAir) {
     DriverAnimator animator = make();
     animator.goLeft(true);
-    for (int k = 0; k < 5; k++) animator.update(0.0f, -0.6f, 0.0f, STEP);
+    for (int k = 0; k < 5; k++) animator.update(0.0f, -0.6f, 0.0f, FIXED_STEP);
     EXPECT_NEAR(animator.offset.x, 2.5f, 1e-5f);  // a quarter of the 20-update sway
     EXPECT_NEAR(animator.offset.y, 0.0f, 1e-6f);  // standing still: no road bump
-    animator.update(0.0f, -0.6f, 3.0f, STEP);
+    animator.update(0.0f, -0.6f, 3.0f, FIXED_STEP);
     EXPECT_FLOAT_EQ(animator.wobblePhase, 5.0f / 1.5f);
     // Driving on the ground bumps the kart: 0.1 units per second for 1/60 s.
     animator.goForward();
     animator.bumpPhase = 0.0f;
-    animator.update(0.1f, 0.0f, 0.0f, STEP);
-    const float phase = STEP.asSeconds() * 0.1f;
+    animator.update(0.1f, 0.0f, 0.0f, FIXED_STEP);
+    const float phase = FIXED_STEP.asSeconds() * 0.1f;
     EXPECT_FLOAT_EQ(animator.bumpPhase, phase);
     EXPECT_NEAR(animator.offset.y, 0.4f * std::sin(6.2831855f * phase / 0.015f), 1e-6f);
 }
@@ -339,7 +339,7 @@ TEST_F(DriverAnimatorTest, ParticlesSprayOnlyOnGrassAndSmokeOnlyWhileDrifting) {
     EXPECT_EQ(animator.sprayCounter, 1);
     Map::instance.landMaterials = {0, 0, 0};
     animator.goRight(true);
-    animator.update(0.0f, 0.6f, 0.0f, STEP);
+    animator.update(0.0f, 0.6f, 0.0f, FIXED_STEP);
     EXPECT_GT(drawnPixels(animator, kart), 0);
 }
 

@@ -128,17 +128,12 @@ wait_for_demo() {
 )SH";
 
 // Starts the game on the virtual display and waits for its window; then helpers for the steps.
-const char* const PRELUDE = R"SH(#!/bin/bash
+const char* const PRELUDE = R"SH(
 cd "$1"; out="$2"
 export ALSOFT_CONF="$out/alsoft.conf"
 ./rallora > "$out/game.log" 2>&1 &
 game=$!
-for i in $(seq 1 100); do
-  window=$(xdotool search --name '^Rallora$' 2>/dev/null | head -1)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -z "$window" ] && { kill $game; exit 3; }
+wait_for_window || { kill $game; exit 3; }
 xdotool windowfocus --sync "$window" 2>/dev/null
 shot() { import -window "$window" "$out/$1.png"; }
 # Dark: the window before the first picture.
@@ -281,7 +276,9 @@ class EndToEnd : public ::testing::Test {
     // Runs the steps on the game under its own virtual display (so that no other window takes
     // the keyboard focus); true when the script ran to its end.
     bool play(const char* steps, int timeoutSeconds) {
-        std::ofstream(out / "run.sh") << PRELUDE << gamecopy::WAIT_FOR_TITLE << steps;
+        std::ofstream(out / "run.sh") << "#!/bin/bash\n"
+                                      << gamecopy::WAIT_FOR_WINDOW_AND_END << PRELUDE
+                                      << gamecopy::WAIT_FOR_TITLE << steps;
         const auto once = [&] {
             const std::string command = "timeout " + std::to_string(timeoutSeconds) +
                                         " xvfb-run -a -n " +
@@ -484,17 +481,10 @@ TEST_F(EndToEnd, WholeRaceFromTheFlyOverThroughOnePauseToTheResults) {
 // commands given after the script's three arguments: key:NAME presses a key, down:NAME and
 // up:NAME hold and release one, sleep:SECONDS waits, shot:NAME takes a screenshot of the window,
 // refocus finds the window again (a new window scale makes a new window) and gives it the
-// focus, title waits until the title screen shows, demo until the demo race runs, ended waits up to ten seconds for the game to end by itself. A game still running at
-// the end is stopped.
-const char* const COMMANDS = R"(out="$3"; shift 3
-find_window() {
-  for i in $(seq 1 100); do
-    window=$(xdotool search --name '^Rallora$' 2>/dev/null | head -1)
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
-  [ -n "$window" ] && xdotool windowfocus --sync "$window" 2>/dev/null
-}
+// focus, title waits until the title screen shows, demo until the demo race runs, ended waits
+// for the game to end by itself. A game still running at the end is stopped.
+const char* const COMMANDS = R"SH(out="$3"; shift 3
+find_window() { wait_for_window && xdotool windowfocus --sync "$window" 2>/dev/null; }
 find_window
 for command in "$@"; do
   case "$command" in
@@ -507,14 +497,14 @@ for command in "$@"; do
     title) wait_for_title ;;
     demo) wait_for_demo ;;
     ended)
-      for i in $(seq 1 100); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
-      kill -0 $game 2>/dev/null || touch "$out/ended" ;;
+      wait_for_end "$out/status"
+      [ "$(cat "$out/status")" != hung ] && touch "$out/ended" ;;
   esac
 done
 kill $game 2>/dev/null
 wait $game 2>/dev/null
 exit 0
-)";
+)SH";
 
 class SettingsEndToEnd : public ::testing::Test {
    protected:

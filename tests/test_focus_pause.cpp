@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "definitions.h"
 #include "preferences.h"
 #include "raceflow_fixture.h"
 #include "states/race.h"
@@ -17,7 +18,6 @@ using namespace raceflow;
 
 namespace {
 
-const sf::Time STEP = sf::seconds(1.0f / 60.0f);
 
 sf::Event focusEvent(sf::Event::EventType type) {
     sf::Event event{};
@@ -42,20 +42,20 @@ class FocusPauseTest : public RaceFlowTest {
         auto start = std::make_shared<StateRaceStart>(*game, makeRace(), drivers[0], 0);
         start->init(drivers[0]->position * static_cast<float>(Map::COURSE_SIZE));
         game->pushState(start);
-        start->update(STEP);  // into the fly-over
+        start->update(FIXED_STEP);  // into the fly-over
     }
     void pushRace() {
         auto race = std::make_shared<StateRace>(*game, makeRace(), drivers[0], drivers);
         race->init();
         game->pushState(race);
-        frame(STEP);
+        frame(FIXED_STEP);
     }
     void pushEnd() {
         drivers[0]->controlType = DriverControlType::AI_GRADIENT;
         auto end = std::make_shared<StateRaceEnd>(*game, makeRace(CC_100, sf::seconds(100.0f)), drivers[0]);
         end->init();
         game->pushState(end);
-        frame(STEP);
+        frame(FIXED_STEP);
     }
 
    protected:
@@ -114,10 +114,10 @@ TEST_F(FocusPauseTest, FocusLostAgainOverThePauseMenuOpensNoSecondOne) {
     loseFocus();
     ASSERT_EQ(game->getTopState()->string(), "RacePause");
     const std::size_t paused = game->getStackSize();
-    frame(STEP);
+    frame(FIXED_STEP);
     regainFocus();
     loseFocus();
-    frame(STEP);
+    frame(FIXED_STEP);
     EXPECT_EQ(game->getStackSize(), paused);
     EXPECT_EQ(game->getTopState()->string(), "RacePause");
 }

@@ -47,7 +47,7 @@ class GamepadRaceTest : public ::testing::Test {
     }
 
     void steps(int n) {
-        for (int i = 0; i < n; i++) race->fixedUpdate(sf::seconds(1.0f / 60.0f));
+        for (int i = 0; i < n; i++) race->fixedUpdate(FIXED_STEP);
     }
 
     // The pad's state changes, then its window event arrives, as the graphics library does it.

@@ -22,6 +22,7 @@
 
 #include <unistd.h>
 
+#include "definitions.h"
 #include "ai/gradientdescent.h"
 #include "entities/banana.h"
 #include "entities/effectdrown.h"
@@ -41,7 +42,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const sf::Time STEP = sf::microseconds(16666);
 constexpr int MAX_PICK_UPS = 20;
 
 using ColourSet = std::set<sf::Uint32>;
@@ -115,7 +115,7 @@ class ItemsOnScreen : public ::testing::Test {
     }
 
     void steps(int count) {
-        for (int k = 0; k < count; k++) race->fixedUpdate(STEP);
+        for (int k = 0; k < count; k++) race->fixedUpdate(FIXED_STEP);
     }
 
     // The race picture as the window shows it, saved under `name`.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "ai/computersteering.h"
 #include "entities/pipe.h"
@@ -159,6 +161,50 @@ TEST_F(RaceStepTest, FinishedItemsLeaveTheCourseInTheSameUpdate) {
     Map::updateObjects(STEP);
     ASSERT_EQ(Map::instance.itemObjects.size(), 1u);
     EXPECT_EQ(Map::instance.itemObjects[0], kept);
+}
+
+// Every kart's turn slows down unless the turn keys handed to the step hold it: the player's
+// own keys, computer karts included.
+TEST_F(RaceStepTest, EveryKartsTurnSlowsDownUnlessThePlayersTurnKeysHoldIt) {
+    RaceStep race(drivers, positions, {drivers[0]}, CC_100);
+    const struct {
+        const char* keys;
+        KartCommand command;
+        float kept;
+    } cases[] = {
+        {"none", KartCommand(), 1.0f / 1.2f},
+        {"the same way", holding({KartCommand::TURN_RIGHT}), 1.0f},
+        {"the other way", holding({KartCommand::TURN_LEFT}), 1.0f / 1.2f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        for (const auto& kart : drivers) kart->speedTurn = 1.0f;
+        race.run(STEP, RaceStep::Input::forPlayer(c.command));
+        for (int k = 1; k < 8; k++) EXPECT_FLOAT_EQ(drivers[k]->speedTurn, c.kept) << "kart " << k;
+    }
+}
+
+// What the karts did comes out of the step in order, each naming its kart; taken, it is gone.
+TEST_F(RaceStepTest, TheStepsEventsNameTheirKartsInTheOrderTheyHappened) {
+    RaceStep race(drivers, positions, {drivers[0]}, CC_100);
+    drivers[5]->addCoin(2);
+    KartCommand hop = holding({KartCommand::DRIFT});
+    hop.press(KartCommand::DRIFT);
+    race.run(STEP, RaceStep::Input::forPlayer(hop));
+    const std::vector<KartEvent> events = race.takeEvents();
+    const auto find = [&events](KartEvent::Type type) {
+        return std::find_if(events.begin(), events.end(),
+                            [type](const KartEvent& e) { return e.type == type; });
+    };
+    const auto coins = find(KartEvent::Type::COINS);
+    const auto jump = find(KartEvent::Type::JUMPED);
+    ASSERT_NE(coins, events.end());
+    ASSERT_NE(jump, events.end());
+    EXPECT_EQ(coins->kart, drivers[5].get());
+    EXPECT_EQ(coins->value, 2);
+    EXPECT_EQ(jump->kart, drivers[0].get());
+    EXPECT_LT(coins - events.begin(), jump - events.begin());
+    EXPECT_TRUE(race.takeEvents().empty());
 }
 
 TEST_F(RaceStepTest, RankingKeepsFinishersInOrderAndSortsTheRestStably) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "definitions.h"
 #include "ai/gradientdescent.h"
 #include "audiotestsupport.h"
 #include "entities/collisionhashmap.h"
@@ -32,7 +33,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const sf::Time STEP = sf::microseconds(16666);
 constexpr unsigned int SEED = 20240611;
 
 sf::Event keyPress(sf::Keyboard::Key code) {
@@ -88,7 +88,7 @@ class RaceDemoTest : public ::testing::Test {
             // The last frame goes to an idle state: a demo on top could still pop states itself.
             game->pushState(std::make_shared<StandInTitle>(*game));
             game->popStatesUntil(static_cast<unsigned int>(baseStack));
-            frame(STEP);
+            frame(FIXED_STEP);
         }
         demo.reset();
     }
@@ -98,7 +98,7 @@ class RaceDemoTest : public ::testing::Test {
         game->runFrame(clock);
     }
     void steps(int count) {
-        for (int i = 0; i < count; i++) demo->fixedUpdate(STEP);
+        for (int i = 0; i < count; i++) demo->fixedUpdate(FIXED_STEP);
     }
     void seconds(float duration) { steps(static_cast<int>(duration * 60.0f)); }
     void press(sf::Keyboard::Key code) { demo->handleEvent(keyPress(code)); }
@@ -162,7 +162,7 @@ TEST_F(RaceDemoTest, TheCameraSwitchesAtOnceThenEveryEightSecondsToAnotherKart) 
     EXPECT_EQ(followed, 0);
     float settledDistance = -1.0f;
     for (int i = 0; i < 25 * 60; i++) {
-        demo->fixedUpdate(STEP);
+        demo->fixedUpdate(FIXED_STEP);
         if (demo->getTarget() != followed) {
             followed = demo->getTarget();
             switchTimes.push_back(demo->now());
@@ -175,11 +175,11 @@ TEST_F(RaceDemoTest, TheCameraSwitchesAtOnceThenEveryEightSecondsToAnotherKart) 
         }
     }
     ASSERT_EQ(switchTimes.size(), 4u);
-    EXPECT_EQ(switchTimes[0], STEP) << "the first switch comes in the first step";
+    EXPECT_EQ(switchTimes[0], FIXED_STEP) << "the first switch comes in the first step";
     for (std::size_t k = 1; k < switchTimes.size(); k++) {
         const sf::Time gap = switchTimes[k] - switchTimes[k - 1];
         EXPECT_GT(gap, StateRaceDemo::TIME_BETWEEN_CAMERA_SWITCHES);
-        EXPECT_LE(gap, StateRaceDemo::TIME_BETWEEN_CAMERA_SWITCHES + STEP * 2.0f);
+        EXPECT_LE(gap, StateRaceDemo::TIME_BETWEEN_CAMERA_SWITCHES + FIXED_STEP * 2.0f);
     }
     // The camera keeps near the kart it follows, a little behind it as the kart drives on.
     EXPECT_GT(settledDistance, 0.0f);
@@ -193,7 +193,7 @@ TEST_F(RaceDemoTest, AFixedCameraKeepsItsKartWhileTabStillSwitches) {
     EXPECT_EQ(demo->getMessage(), "fix camera > on");
     const int followed = demo->getTarget();
     for (int i = 0; i < 30 * 60; i++) {
-        demo->fixedUpdate(STEP);
+        demo->fixedUpdate(FIXED_STEP);
         ASSERT_EQ(demo->getTarget(), followed) << "at " << demo->now().asSeconds();
     }
     press(sf::Keyboard::Tab);
@@ -215,7 +215,7 @@ TEST_F(RaceDemoTest, RidingInTheFollowedKartTheCameraTakesItsPlaceAndHeading) {
     press(sf::Keyboard::Space);
     EXPECT_EQ(demo->getMessage(), "first person camera > on");
     for (int i = 0; i < 30; i++) {
-        demo->fixedUpdate(STEP);
+        demo->fixedUpdate(FIXED_STEP);
         const Driver& kart = *demo->getDrivers()[demo->getTarget()];
         ASSERT_EQ(demo->getCamera()->position, kart.position);
         ASSERT_EQ(demo->getCamera()->posAngle, kart.posAngle);
@@ -249,7 +249,7 @@ TEST_F(RaceDemoTest, WithoutAutomaticUseTheKartsKeepTheirItemsAndOnlyTheFollowed
     const int followed = demo->getTarget();
     bool followedUsedIt = false;
     for (int i = 0; i < 4 * 60; i++) {
-        demo->fixedUpdate(STEP);
+        demo->fixedUpdate(FIXED_STEP);
         followedUsedIt = followedUsedIt || karts[followed]->powerUp != PowerUps::COIN;
         for (int k = 0; k < 8; k++) {
             if (k != followed) {
@@ -268,8 +268,8 @@ TEST_F(RaceDemoTest, EmptiedItemPanelsRefillEveryTwoSeconds) {
     }
     ASSERT_FALSE(panels.empty());
     for (FloorObject* panel : panels) panel->setState(FloorObjectState::INACTIVE);
-    while (demo->now() + STEP <= STEP + StateRaceDemo::TIME_BETWEEN_QP_REFRESHES) {
-        demo->fixedUpdate(STEP);
+    while (demo->now() + FIXED_STEP <= FIXED_STEP + StateRaceDemo::TIME_BETWEEN_QP_REFRESHES) {
+        demo->fixedUpdate(FIXED_STEP);
     }
     EXPECT_EQ(panels.front()->getState(), FloorObjectState::INACTIVE) << "not yet";
     steps(2);
@@ -287,15 +287,15 @@ TEST_F(RaceDemoTest, AnOrdinaryKeyFadesTheDemoOutAndASecondKeyDoesNotStartTheFad
     EXPECT_EQ(demo->getFadeTime(), fading);
     steps(1);
     demo->handleEvent(padPress(0, 1));
-    EXPECT_EQ(demo->getFadeTime(), fading + STEP);
+    EXPECT_EQ(demo->getFadeTime(), fading + FIXED_STEP);
     EXPECT_FALSE(demo->isPopped());
     // Half a second after the first key the demo and the title beneath it go.
-    while (!demo->isPopped() && demo->getFadeTime() < StateRaceDemo::FADE_TIME + STEP) {
-        demo->fixedUpdate(STEP);
+    while (!demo->isPopped() && demo->getFadeTime() < StateRaceDemo::FADE_TIME + FIXED_STEP) {
+        demo->fixedUpdate(FIXED_STEP);
     }
     ASSERT_TRUE(demo->isPopped());
     EXPECT_GE(demo->getFadeTime(), StateRaceDemo::FADE_TIME);
-    EXPECT_LT(demo->getFadeTime(), StateRaceDemo::FADE_TIME + STEP);
+    EXPECT_LT(demo->getFadeTime(), StateRaceDemo::FADE_TIME + FIXED_STEP);
     const sf::Time stopped = demo->now();
     const sf::Vector2f kart = demo->getDrivers()[0]->position;
     steps(10);
@@ -305,7 +305,7 @@ TEST_F(RaceDemoTest, AnOrdinaryKeyFadesTheDemoOutAndASecondKeyDoesNotStartTheFad
         EXPECT_TRUE(CollisionHashMap::instance.staticCells[cell].empty());
         EXPECT_TRUE(CollisionHashMap::instance.dynamicCells[cell].empty());
     }
-    frame(STEP);
+    frame(FIXED_STEP);
     EXPECT_EQ(game->getStackSize(), baseStack) << "the demo and the title beneath it are gone";
 }
 
@@ -514,7 +514,7 @@ TEST_F(RaceDemoFlowTest, AnIdleTitleHandsOverToTheDemoAndAKeyBringsAFreshTitle) 
     game->deliverEvent(keyPress(sf::Keyboard::Escape));  // no new fade, no exit question
     frame(sf::milliseconds(300));
     EXPECT_TRUE(demo->isPopped());
-    frame(STEP);
+    frame(FIXED_STEP);
     ASSERT_EQ(game->getStackSize(), 2u);
     const auto fresh = std::dynamic_pointer_cast<StateStart>(game->getTopState());
     ASSERT_TRUE(fresh);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "definitions.h"
 #include "laptimes.h"
 #include "raceflow_fixture.h"
 #include "records.h"
@@ -15,7 +16,6 @@ using namespace raceflow;
 
 namespace {
 
-const sf::Time STEP = sf::seconds(1.0f / 60.0f);
 
 TEST(RaceEndCamera, SwingsRoundToFaceTheKartAndMovesAheadOfIt) {
     const sf::Vector2f kart(0.4f, 0.7f);
@@ -61,7 +61,7 @@ class RaceEndTest : public RaceFlowTest {
     int stepsUntilDone() {
         int steps = 0;
         while (!end->isDone() && steps < 2000) {
-            end->fixedUpdate(STEP);
+            end->fixedUpdate(FIXED_STEP);
             steps++;
         }
         return steps;
@@ -100,7 +100,7 @@ TEST_F(RaceEndTest, KartsDriveOnForTenSecondsThenTheStatePopsItself) {
 }
 
 TEST_F(RaceEndTest, AcceptSkipsToTheEndAndTheNextStepPops) {
-    for (int k = 0; k < 120; k++) end->fixedUpdate(STEP);
+    for (int k = 0; k < 120; k++) end->fixedUpdate(FIXED_STEP);
     end->handleEvent(keyEvent(Key::ACCEPT));
     EXPECT_EQ(end->getElapsed(), StateRaceEnd::ANIMATION_TOTAL_TIME);
     EXPECT_FALSE(end->isDone());
@@ -168,7 +168,7 @@ class RaceEndRecordsTest : public RaceEndTest {
         auto results = std::make_shared<StateRaceEnd>(*game, makeRace(), drivers[0]);
         results->init();
         results->keepRecords(CIRCUIT, CC_150, times);
-        results->fixedUpdate(STEP);
+        results->fixedUpdate(FIXED_STEP);
         return results;
     }
 };
@@ -190,7 +190,7 @@ TEST_F(RaceEndRecordsTest, EachFinishIsEnteredOnceAndTheResultsMarkWhatItBroke) 
         const auto results = resultsOf(race(r.laps));
         ASSERT_TRUE(results->getRecordPanel().has_value());
         EXPECT_EQ(results->getRecordPanel()->showsNewRecord(), r.marked);
-        for (int k = 0; k < 30; k++) results->fixedUpdate(STEP);  // entered once only
+        for (int k = 0; k < 30; k++) results->fixedUpdate(FIXED_STEP);  // entered once only
         const Records::Best best = Records::best(CIRCUIT, CC_150);
         EXPECT_EQ(best.race, sf::seconds(r.bestRace));
         EXPECT_EQ(best.lap, sf::seconds(r.bestLap));
@@ -204,12 +204,12 @@ TEST_F(RaceEndRecordsTest, NoRecordWithoutAFinish) {
     end->keepRecords(CIRCUIT, CC_150, race({20, 21, 19}, false));
     EXPECT_FALSE(end->getRecordPanel().has_value());
     // A player stopped in last place has laps but no race time.
-    end->fixedUpdate(STEP);
+    end->fixedUpdate(FIXED_STEP);
     EXPECT_FALSE(end->getRecordPanel().has_value());
     // Results that were never told of a race (the demo's) keep nothing.
     auto demo = std::make_shared<StateRaceEnd>(*game, makeRace(), drivers[0]);
     demo->init();
-    demo->fixedUpdate(STEP);
+    demo->fixedUpdate(FIXED_STEP);
     EXPECT_FALSE(demo->getRecordPanel().has_value());
     EXPECT_EQ(Records::best(CIRCUIT, CC_150), Records::Best{});
 }

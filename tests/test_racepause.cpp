@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "definitions.h"
 #include "audio/audio.h"
 #include "raceflow_fixture.h"
 #include "states/racepause.h"
@@ -13,7 +14,6 @@ using namespace raceflow;
 
 namespace {
 
-const sf::Time STEP = sf::seconds(1.0f / 60.0f);
 
 // Whatever state the menu pauses.
 class Paused : public State {
@@ -53,7 +53,7 @@ class RacePauseTest : public RaceFlowTest {
 TEST_F(RacePauseTest, NoIsOfferedFirstAndASecondAcceptFindsNothingToResume) {
     EXPECT_EQ(pause->yesLine(), "  yes  ");
     EXPECT_EQ(pause->noLine(), "> no  ");
-    frame(STEP);
+    frame(FIXED_STEP);
     pause->handleEvent(keyEvent(Key::ACCEPT));
     pause->handleEvent(keyEvent(Key::ACCEPT));
     EXPECT_TRUE(pause->isDone());
@@ -134,17 +134,17 @@ class RacePauseSoundTest : public RacePauseTest {
 };
 
 TEST_F(RacePauseSoundTest, FirstStepPausesAllSoundAndNoResumesIt) {
-    pause->fixedUpdate(STEP);
+    pause->fixedUpdate(FIXED_STEP);
     EXPECT_FALSE(Audio::isMusicPlaying(Music::CIRCUIT_NORMAL));
     EXPECT_TRUE(voicePlaying(SFX::MENU_MOVE));
-    pause->fixedUpdate(STEP);
+    pause->fixedUpdate(FIXED_STEP);
     pause->handleEvent(keyEvent(Key::ACCEPT));
     EXPECT_TRUE(Audio::isMusicPlaying(Music::CIRCUIT_NORMAL));
 }
 
 TEST_F(RacePauseSoundTest, NoAnsweredBeforeTheFirstStepLeavesNothingPaused) {
     pause->handleEvent(keyEvent(Key::ACCEPT));
-    pause->fixedUpdate(STEP);  // the rest of that frame
+    pause->fixedUpdate(FIXED_STEP);  // the rest of that frame
     EXPECT_TRUE(Audio::isMusicPlaying(Music::CIRCUIT_NORMAL));
 }
 

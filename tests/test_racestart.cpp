@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "definitions.h"
 #include "gamerandom.h"
 #include "raceflow_fixture.h"
 #include "states/racepause.h"
@@ -18,7 +19,6 @@ using namespace raceflow;
 
 namespace {
 
-const sf::Time STEP = sf::seconds(1.0f / 60.0f);
 
 // Waits (in real time) until the condition holds; false after a generous timeout.
 template <typename Condition>
@@ -129,7 +129,7 @@ class RaceStartTest : public RaceFlowTest {
     void runUntilStarted(const std::function<void()>& eachUpdate = [] {}) {
         for (int k = 0; k < 3600 && !start->hasRaceStarted(); k++) {
             eachUpdate();
-            start->update(STEP);
+            start->update(FIXED_STEP);
         }
         ASSERT_TRUE(start->hasRaceStarted());
     }
@@ -151,7 +151,7 @@ TEST_F(RaceStartTest, AcceptSkipsTheFlyOverButTheLightsWaitForTheGuidanceData) {
     start->update(sf::seconds(3.0f));
     start->handleEvent(keyEvent(Key::ACCEPT));
     EXPECT_EQ(start->getElapsed(), StateRaceStart::ANIMATION_TURN_TIME);
-    for (int k = 0; k < 60; k++) start->update(STEP);
+    for (int k = 0; k < 60; k++) start->update(FIXED_STEP);
     // Behind the player's kart, looking down the course, but no lights yet.
     EXPECT_EQ(start->getCamera()->position, drivers[0]->position);
     EXPECT_FLOAT_EQ(start->getCamera()->posAngle, -PI / 2.0f);
@@ -161,7 +161,7 @@ TEST_F(RaceStartTest, AcceptSkipsTheFlyOverButTheLightsWaitForTheGuidanceData) {
 
     release = true;
     ASSERT_TRUE(waitFor([this] { return start->isLoadingFinished(); }));
-    start->update(STEP);
+    start->update(FIXED_STEP);
     EXPECT_TRUE(start->areStartLightsShown());
     EXPECT_EQ(Cloudmarshal::getState(), CloudmarshalState::START);
     // A second accept changes nothing any more.
@@ -177,9 +177,9 @@ TEST_F(RaceStartTest, AcceptSkipsTheFlyOverButTheLightsWaitForTheGuidanceData) {
 TEST_F(RaceStartTest, LightsAppearOnlyAfterTheFlyOverAndTheTurn) {
     pushStart();
     ASSERT_TRUE(waitFor([this] { return start->isLoadingFinished(); }));
-    while (start->getElapsed() + STEP < StateRaceStart::ANIMATION_TURN_TIME) start->update(STEP);
+    while (start->getElapsed() + FIXED_STEP < StateRaceStart::ANIMATION_TURN_TIME) start->update(FIXED_STEP);
     EXPECT_FALSE(start->areStartLightsShown());
-    start->update(STEP);
+    start->update(FIXED_STEP);
     EXPECT_TRUE(start->areStartLightsShown());
 }
 

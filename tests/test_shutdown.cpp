@@ -121,13 +121,7 @@ TEST_F(GameShutdownTest, InterruptInTheMiddleOfARunSilencesTheGameAndSavesTheSet
 // the signal. It must end by itself with status 0, having rewritten its settings file.
 const char* const AFTER_WINDOW_SEND_SIGNAL = R"(sleep 3
 kill -s "$signal" $game
-for i in $(seq 1 300); do
-  kill -0 $game 2> /dev/null || break
-  sleep 0.1
-done
-kill -0 $game 2> /dev/null && { kill -KILL $game; echo hung > "$3/status"; exit 0; }
-wait $game
-echo $? > "$3/status"
+wait_for_end "$3/status"
 )";
 
 class RealGameShutdownTest : public ::testing::TestWithParam<const char*> {

@@ -244,7 +244,12 @@ bool Audio::load(SFX sfx, const std::string& file) {
         return false;
     }
     std::lock_guard<std::mutex> lock(instance.sfxMutex);
-    return ch->sfxBuffers[index].loadFromFile(file);
+    sf::SoundBuffer& buffer = ch->sfxBuffers[index];
+    if (buffer.loadFromFile(file)) return true;
+    // The audio library keeps a buffer's old sound when a load fails: a file that cannot be
+    // read must leave the effect silent, whatever was loaded before.
+    buffer = sf::SoundBuffer();
+    return false;
 }
 
 // ----- Music -----
@@ -415,21 +420,27 @@ float Audio::logFunc(float x) {
     return std::max(-logarithm, 0.0f);
 }
 
-void Audio::setVolume(float music, float sfx) {
-    Channels* ch = instance.existingChannels();
+void Audio::setVolume(float music, float sfx) { instance.applyVolumes(music, sfx, LOUDNESS_SCALE); }
+
+void Audio::restoreStartVolumes() {
+    instance.applyVolumes(START_SETTING, START_SETTING, START_LOUDNESS_SCALE);
+}
+
+void Audio::applyVolumes(float music, float sfx, float loudnessScale) {
+    Channels* ch = existingChannels();
     {
-        std::lock_guard<std::mutex> lock(instance.musicMutex);
-        instance.musicSetting = music;
-        instance.musicVolume = LOUDNESS_SCALE * logFunc(music);
+        std::lock_guard<std::mutex> lock(musicMutex);
+        musicSetting = music;
+        musicVolume = loudnessScale * logFunc(music);
         if (ch != nullptr) {
             for (sf::Music& track : ch->musics) {
-                track.setVolume(instance.musicVolume);
+                track.setVolume(musicVolume);
             }
         }
     }
-    std::lock_guard<std::mutex> lock(instance.sfxMutex);
-    instance.sfxSetting = sfx;
-    instance.sfxVolume = LOUDNESS_SCALE * logFunc(sfx);
+    std::lock_guard<std::mutex> lock(sfxMutex);
+    sfxSetting = sfx;
+    sfxVolume = loudnessScale * logFunc(sfx);
 }
 
 float Audio::getMusicVolume() {
@@ -479,6 +490,9 @@ void Audio::playEngines(unsigned int player, bool relative) {
         engine.setLoop(true);
         engine.setVolume(instance.engineBaseVolume(i));
         setSpread(engine, isPlayer || relative);
+        // Only the player's engine may follow the listener: the player of an earlier race
+        // may have been another character.
+        engine.setRelativeToListener(false);
         engine.play();
     }
     sf::Music& playerSound = ch->engines[player];

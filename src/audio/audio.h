@@ -116,6 +116,9 @@ class Audio {
     // Volume: the settings' values in 0..1, turned into loudness by logFunc.
     static float logFunc(float x);
     static void setVolume(float music, float sfx);
+    // The volumes the program starts with, before the settings are first applied: both
+    // settings at a half, on a louder scale than setVolume's.
+    static void restoreStartVolumes();
     static float getMusicVolume();  // the setting, 0..1
     static float getSfxVolume();    // the setting, 0..1
     static float getMusicLoudness();  // SFML volume scale, 0..100
@@ -171,6 +174,7 @@ class Audio {
     template <typename Action>
     void withLoopVoice(SFX sfx, Action action);
 
+    void applyVolumes(float music, float sfx, float loudnessScale);
     static int indexOf(Music music);
     static int indexOf(SFX sfx);
     static bool isVoice(int voice);

@@ -277,6 +277,8 @@ void Cloudmarshal::reset() {
     c.started = false;
     c.startSoundPlayed = false;
     c.currentPriority = 0;
+    // A new race's warning swings from its start, not from where the last race's stopped.
+    c.swingTime = 0.0f;
 }
 
 void Cloudmarshal::animationStep(float seconds) {

@@ -84,7 +84,7 @@ bool StateRaceEnd::fixedUpdate(const sf::Time& deltaTime) {
     // follows the player's turn keys. Nobody hears them now but their engines.
     const bool floorChanged =
         raceStep->runAfterFinish(deltaTime, RaceStep::Input::forPlayer(PlayerControls::held()));
-    raceStep->takeEvents();
+    raceStep->dropEvents();
     RaceFeedback::moveEngines(raceStep->getDrivers());
     RaceFeedback::listenFrom(*player);
     followPlayer();
