@@ -51,12 +51,11 @@ set(CPACK_PACKAGE_NAME rallora)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT ${RALLORA_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "kart racing against seven computer drivers")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "kart racing against seven computer drivers
- Rallora is a kart racing game for one player: you against seven computer
- drivers on five circuits, in a grand prix of five races or a versus race on
- one circuit, at 50, 100 or 150 cc. The course is drawn as a perspective view
- under a two-layer sky, with a tilted minimap of the whole circuit below.
- Keyboard and gamepads are supported, with every key and button rebindable.")
+set(CPACK_PACKAGE_DESCRIPTION "Rallora is a kart racing game for one player: you against seven computer
+drivers on five circuits, in a grand prix of five races or a versus race on
+one circuit, at 50, 100 or 150 cc. The course is drawn as a perspective view
+under a two-layer sky, with a tilted minimap of the whole circuit below.
+Keyboard and gamepads are supported, with every key and button rebindable.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -64,4 +63,16 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
+# Debian keeps the programs of games in /usr/games: the package moves the program there from
+# bin/ (an install from source keeps it in bin/, in everyone's PATH). The program finds its data
+# the same way from either folder, which the check below makes sure of.
+file(RELATIVE_PATH RALLORA_DATA_FROM_GAMES ${CMAKE_INSTALL_PREFIX}/games
+  ${CMAKE_INSTALL_FULL_DATADIR}/rallora)
+if(NOT RALLORA_DATA_FROM_GAMES STREQUAL RALLORA_DATA_FROM_PROGRAM)
+  message(FATAL_ERROR "The package's games/ must reach the data folder as ${CMAKE_INSTALL_BINDIR}/ does")
+endif()
+set(RALLORA_PACKAGE_BINDIR games)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/debianlayout.cmake.in
+  ${RALLORA_DIST_BUILD}/debianlayout.cmake @ONLY)
+set(CPACK_PRE_BUILD_SCRIPTS ${RALLORA_DIST_BUILD}/debianlayout.cmake)
 include(CPack)

@@ -45,14 +45,11 @@ std::string allowedScales() {
     return list;
 }
 
-// The resolution index of a scale written as plain digits; nothing for anything else.
+// The resolution index of a scale written as the settings file writes it ("3", not "03" or
+// "+3"); nothing for anything else.
 std::optional<int> resolutionIndexOf(const std::string& text) {
-    const bool digits = !text.empty() && text.size() <= 2 &&
-                        text.find_first_not_of("0123456789") == std::string::npos;
-    if (!digits) return std::nullopt;
-    const int scale = std::stoi(text);
     for (std::size_t index = 0; index < Settings::ALLOWED_MULTIPLIERS.size(); index++) {
-        if (Settings::ALLOWED_MULTIPLIERS[index] == scale) return static_cast<int>(index);
+        if (text == std::to_string(Settings::ALLOWED_MULTIPLIERS[index])) return static_cast<int>(index);
     }
     return std::nullopt;
 }
