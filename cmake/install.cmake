@@ -75,4 +75,8 @@ set(RALLORA_PACKAGE_BINDIR games)
 configure_file(${CMAKE_SOURCE_DIR}/cmake/debianlayout.cmake.in
   ${RALLORA_DIST_BUILD}/debianlayout.cmake @ONLY)
 set(CPACK_PRE_BUILD_SCRIPTS ${RALLORA_DIST_BUILD}/debianlayout.cmake)
+if(CMAKE_VERSION VERSION_LESS 3.19)
+  message(WARNING "CMake ${CMAKE_VERSION} runs no scripts before packing: the package would keep "
+    "the program in bin/ and lintian would refuse it (CMake 3.19 or later is needed)")
+endif()
 include(CPack)
