@@ -10,6 +10,10 @@ PACKAGES=(
   # make fuzz: clang with libFuzzer and the sanitizer runtimes; llvm-symbolizer for readable
   # sanitizer reports
   clang libclang-rt-dev llvm
+  # make package and its checks: dpkg-shlibdeps finds the package's dependencies; the desktop
+  # entry, AppStream metadata, manual page and package are validated; xprop reads the window's
+  # icon
+  dpkg-dev lintian desktop-file-utils appstream man-db x11-utils
 )
 
 missing=()

@@ -16,12 +16,14 @@
 #include "settings.h"
 #include "shutdownsignal.h"
 #include "states/initload.h"
+#include "windowicon.h"
 
 namespace {
 constexpr unsigned int BITS_PER_PIXEL = 32;
 }  // namespace
 
-Game::Game(int nativeWidth, int nativeHeight, int updatesPerSecond)
+Game::Game(int nativeWidth, int nativeHeight, int updatesPerSecond,
+           const CommandLine::Options& commandLine)
     : nativeWidth(nativeWidth),
       nativeHeight(nativeHeight),
       updatesPerSecond(updatesPerSecond),
@@ -29,6 +31,7 @@ Game::Game(int nativeWidth, int nativeHeight, int updatesPerSecond)
     Settings::tryLoadSettings();  // the window size depends on it
     Preferences::load();          // and on full screen
     Records::load();
+    CommandLine::apply(commandLine);
     updateResolution();
     Map::setGameWindow(*this);
     Input::setWindow(&window);
@@ -63,6 +66,7 @@ void Game::updateResolution() {
         multiplier = settingsMultiplier;
         centreOnScreen();
     }
+    WindowIcon::apply(window);
     window.setMouseCursorVisible(!Preferences::isFullscreen());
     window.setFramerateLimit(updatesPerSecond);
     resizeCanvas();

@@ -1,5 +1,6 @@
 #include <ctime>
 
+#include "commandline.h"
 #include "game.h"
 #include "gamefolder.h"
 #include "gamerandom.h"
@@ -12,12 +13,14 @@ constexpr int UPDATES_PER_SECOND = 60;
 constexpr int EXIT_NO_ASSETS = 1;
 }  // namespace
 
-int main(int, char* argv[]) {
+int main(int argc, char* argv[]) {
+    const CommandLine::Options options = CommandLine::parse(argc, argv);
+    if (const std::optional<int> status = CommandLine::finish(options, argv[0])) return *status;
     // Started from any folder, the game runs in the one that holds its assets.
     if (!GameFolder::enter(argv[0])) return EXIT_NO_ASSETS;
     srand15(static_cast<unsigned int>(std::time(nullptr)));
     ShutdownSignal::install();
-    Game game(NATIVE_WIDTH, NATIVE_HEIGHT, UPDATES_PER_SECOND);
+    Game game(NATIVE_WIDTH, NATIVE_HEIGHT, UPDATES_PER_SECOND, options);
     game.run();
     return 0;
 }

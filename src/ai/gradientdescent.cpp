@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "atomicfile.h"
+#include "playerfolders.h"
 
 AIGradientDescent::Matrix AIGradientDescent::gradientMatrix{};
 AIGradientDescent::Matrix AIGradientDescent::positionMatrix{};
@@ -309,7 +310,7 @@ sf::Vector2i cellOf(const sf::Vector2f& position) {
 }  // namespace
 
 void AIGradientDescent::updateGradient(const Map::LandGrid& lands, const sf::FloatRect& goal) {
-    updateGradient(lands, goal, Map::getCourse());
+    updateGradient(lands, goal, PlayerFolders::guidanceCacheFolder(Map::getCourse()));
 }
 
 void AIGradientDescent::updateGradient(const Map::LandGrid& lands, const sf::FloatRect& goal,
