@@ -1,5 +1,6 @@
 #include <ctime>
 
+#include "displaycheck.h"
 #include "game.h"
 #include "gamefolder.h"
 #include "gamerandom.h"
@@ -15,6 +16,7 @@ constexpr int EXIT_NO_ASSETS = 1;
 int main(int, char* argv[]) {
     // Started from any folder, the game runs in the one that holds its assets.
     if (!GameFolder::enter(argv[0])) return EXIT_NO_ASSETS;
+    if (!DisplayCheck::available()) return DisplayCheck::EXIT_NO_DISPLAY;
     srand15(static_cast<unsigned int>(std::time(nullptr)));
     ShutdownSignal::install();
     Game game(NATIVE_WIDTH, NATIVE_HEIGHT, UPDATES_PER_SECOND);

@@ -89,8 +89,8 @@ TEST_F(DamagedAssets, AFirstCircuitThatCannotBeLoadedShowsANeutralCourseAndMinim
     for (const char* name : {"base.png", "sky_back.png", "sky_front.png", "edge.png"}) {
         writeCutPicture(fs::path(folder) / name);
     }
-    std::ofstream(folder + "/base.txt") << "0";
-    std::ofstream(folder + "/objects.txt") << "0 0 0";
+    std::ofstream(folder + "/base.txt") << fixture::uniformLands('0');
+    std::ofstream(folder + "/objects.txt") << fixture::PLAIN_OBJECTS;
 
     sf::RenderWindow window(sf::VideoMode(256, 224), "minimap");
     Map& map = Map::instance;
@@ -101,7 +101,7 @@ TEST_F(DamagedAssets, AFirstCircuitThatCannotBeLoadedShowsANeutralCourseAndMinim
         *picture = sf::Image();
     }
     fixture::CerrCapture errors;
-    Map::loadCourse(folder);
+    EXPECT_FALSE(Map::loadCourse(folder));
     map.gameWindow = previousWindow;
 
     EXPECT_EQ(fixture::countLines(errors.text()), 1) << errors.text();

@@ -99,6 +99,10 @@ void Input::set(Key action, sf::Keyboard::Key code) {
     }
 }
 
+sf::Keyboard::Key Input::getDefault(Key action) {
+    return isAction(action) ? DEFAULT_KEYS[static_cast<int>(action)] : sf::Keyboard::Unknown;
+}
+
 bool Input::tryRebind(Key action, sf::Keyboard::Key code) {
     if (getKeyCodeName(code) == UNKNOWN_NAME || code == FULLSCREEN_KEY) {
         return false;

@@ -74,6 +74,8 @@ class Input {
     static sf::Keyboard::Key get(Key action);
     // Binds the action to the key, whatever key it is (the settings file may hold any real key).
     static void set(Key action, sf::Keyboard::Key code);
+    // The key the action has until the player binds another (Unknown for no action).
+    static sf::Keyboard::Key getDefault(Key action);
     // The key that switches full screen on every screen; no action can have it.
     static constexpr sf::Keyboard::Key FULLSCREEN_KEY = sf::Keyboard::F11;
 
