@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <ctime>
 
 #include "displaycheck.h"
@@ -11,12 +12,18 @@ constexpr int NATIVE_WIDTH = 256;
 constexpr int NATIVE_HEIGHT = 224;
 constexpr int UPDATES_PER_SECOND = 60;
 constexpr int EXIT_NO_ASSETS = 1;
+
+// The graphics library opens the display as soon as the first of the game's class-wide
+// pictures is built, before main, and without a display it ends the program with an abort. This
+// runs before any of them (the lowest priority a program may use).
+__attribute__((constructor(101))) void requireDisplay() {
+    if (!DisplayCheck::available()) std::_Exit(DisplayCheck::EXIT_NO_DISPLAY);
+}
 }  // namespace
 
 int main(int, char* argv[]) {
     // Started from any folder, the game runs in the one that holds its assets.
     if (!GameFolder::enter(argv[0])) return EXIT_NO_ASSETS;
-    if (!DisplayCheck::available()) return DisplayCheck::EXIT_NO_DISPLAY;
     srand15(static_cast<unsigned int>(std::time(nullptr)));
     ShutdownSignal::install();
     Game game(NATIVE_WIDTH, NATIVE_HEIGHT, UPDATES_PER_SECOND);

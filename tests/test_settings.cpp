@@ -277,3 +277,33 @@ TEST_F(SettingsTest, VolumeHeldJustBelowAStepIsSavedAsThatStep) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SettingsTest, AWindowLargerThanTheScreenTakesTheLargestScaleThatFits) {
+    const sf::Vector2u native(256, 224);
+    const struct {
+        int wantedIndex;
+        sf::Vector2u screen;
+        int multiplier;  // in force afterwards
+        bool said;
+    } cases[] = {
+        {6, {2560, 1600}, 6, true},   // 1792 rows do not fit, 1344 do
+        {6, {2560, 1920}, 8, false},
+        {6, {1280, 800}, 3, true},
+        {6, {1000, 2000}, 3, true},   // the width decides
+        {3, {1280, 1024}, 4, false},
+        {4, {200, 100}, 1, true},     // nothing fits: the smallest
+        {6, {0, 0}, 8, false},        // a screen of unknown size changes nothing
+    };
+    for (const auto& c : cases) {
+        Settings::setResolutionIndex(c.wantedIndex);
+        errors.str("");
+        EXPECT_EQ(Settings::fitToScreen(native, c.screen), c.said);
+        EXPECT_EQ(Settings::instance.resolutionMultiplier, c.multiplier);
+        EXPECT_EQ(Settings::ALLOWED_MULTIPLIERS[Settings::instance.resolutionIndex], c.multiplier);
+        EXPECT_EQ(errors.str().empty(), !c.said) << errors.str();
+    }
+}
+
+}  // namespace

@@ -10,9 +10,11 @@ const sf::Time TitleNotice::SHOW_TIME = sf::seconds(8.0f);
 
 namespace {
 
-// In native pixels: the panel spans the canvas but for a margin, from its top edge down.
+// In native pixels: the panel spans the whole width of the canvas, from near its top edge
+// down, clear of the title's logo; its lines are the longest the canvas takes.
 constexpr float NATIVE_WIDTH = 256.0f;
-constexpr float MARGIN = 4.0f;
+constexpr float SIDE_MARGIN = 0.0f;
+constexpr float TOP_MARGIN = 3.0f;
 constexpr float PADDING = 4.0f;
 constexpr float LINE_PITCH = 11.0f;
 
@@ -30,7 +32,7 @@ std::string fitForFont(std::string text) {
 TitleNotice TitleNotice::circuitRefused(int circuit, const std::string& problem) {
     const std::string name =
         circuit >= 0 && circuit < NUM_CIRCUITS ? CIRCUIT_DISPLAY_NAMES[circuit] : "the circuit";
-    return TitleNotice({"no race on", fitForFont(name), fitForFont(problem)});
+    return TitleNotice({fitForFont("no race on " + name), fitForFont(problem)});
 }
 
 void TitleNotice::post(const TitleNotice& notice) { pending = notice; }
@@ -46,12 +48,13 @@ void TitleNotice::draw(sf::RenderTarget& target) const {
     const float scale = static_cast<float>(target.getSize().x) / NATIVE_WIDTH;
     const float height = 2.0f * PADDING + LINE_PITCH * static_cast<float>(lines.size());
     MenuPanel::draw(target,
-                    {MARGIN * scale, MARGIN * scale, (NATIVE_WIDTH - 2.0f * MARGIN) * scale,
-                     height * scale},
+                    {SIDE_MARGIN * scale, TOP_MARGIN * scale,
+                     (NATIVE_WIDTH - 2.0f * SIDE_MARGIN) * scale, height * scale},
                     scale);
     for (std::size_t line = 0; line < lines.size(); line++) {
-        const sf::Vector2f centre(static_cast<float>(target.getSize().x) / 2.0f,
-                                  (MARGIN + PADDING + LINE_PITCH * static_cast<float>(line)) * scale);
+        const sf::Vector2f centre(
+            static_cast<float>(target.getSize().x) / 2.0f,
+            (TOP_MARGIN + PADDING + LINE_PITCH * static_cast<float>(line)) * scale);
         TextUtils::write(target, lines[line], centre, scale,
                          line == 0 ? Color::MenuSecondary : sf::Color::White, true,
                          TextUtils::TextAlign::CENTER);

@@ -14,7 +14,7 @@ class TitleNotice {
    public:
     static const sf::Time SHOW_TIME;
     // Lines longer than this do not fit the 256-pixel canvas in the game's font.
-    static constexpr std::size_t LONGEST_LINE = 27;
+    static constexpr std::size_t LONGEST_LINE = 28;
 
     TitleNotice() = default;
     explicit TitleNotice(std::vector<std::string> lines) : lines(std::move(lines)) {}
