@@ -146,6 +146,6 @@ bool Preferences::applyValue(const std::string& name, const std::string& value,
 }
 
 void Preferences::reportSkipped(int lineNumber, const std::string& problem) {
-    std::cerr << "Error in " << instance.file.getPath() << " line " << lineNumber << ", skipped: " << problem
-              << std::endl;
+    std::cerr << "Error in " << instance.file.getPath() << " line " << lineNumber
+              << ", skipped: " << problem << std::endl;
 }

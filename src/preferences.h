@@ -60,6 +60,6 @@ class Preferences {
     static bool applyValue(const std::string& name, const std::string& value, std::string& problem);
     static void reportSkipped(int lineNumber, const std::string& problem);
 
-    PlayerFile file{FILE_NAME,
-                    {"preferences", "preferences file", "Error: ", "the lines that read are in force"}};
+    PlayerFile file{
+        FILE_NAME, {"preferences", "preferences file", "Error: ", "the lines that read are in force"}};
 };

@@ -70,7 +70,8 @@ void Records::load() {
     if (parse(*text, table, badLine, problem)) {
         instance.table = table;
     } else {
-        instance.file.setAside("is damaged (line " + std::to_string(badLine) + ": " + problem + ")");
+        instance.file.setAside("is damaged (line " + std::to_string(badLine) + ": " + problem +
+                               ")");
     }
 }
 

@@ -249,7 +249,8 @@ bool Settings::applyResolution(const std::string& value, std::string& problem) {
     return false;
 }
 
-bool Settings::applyBinding(const std::string& key, const std::string& value, std::string& problem) {
+bool Settings::applyBinding(const std::string& key, const std::string& value,
+                            std::string& problem) {
     int action = 0, code = 0;
     if (!parseInteger(key, action) || action < 0 || action >= Input::NUM_ACTIONS) {
         problem = "not a setting";

@@ -63,10 +63,12 @@ class Settings {
     static bool fitToScreen(const sf::Vector2u& native, const sf::Vector2u& screen);
 
    private:
-    static bool applySetting(const std::string& key, const std::string& value, std::string& problem);
+    static bool applySetting(const std::string& key, const std::string& value,
+                             std::string& problem);
     static bool applyVolume(bool music, const std::string& value, std::string& problem);
     static bool applyResolution(const std::string& value, std::string& problem);
-    static bool applyBinding(const std::string& key, const std::string& value, std::string& problem);
+    static bool applyBinding(const std::string& key, const std::string& value,
+                             std::string& problem);
     static void applyLines(const std::string& text);
     static void refuseLockingBindings();
     static void resetResolution();

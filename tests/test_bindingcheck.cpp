@@ -175,4 +175,27 @@ TEST_F(BindingCheckTest, SharedKeysThatLockNothingAreKept) {
     }
 }
 
+// The controls menu cannot make what the file may not hold.
+TEST_F(BindingCheckTest, TheControlsMenuRefusesAKeyThatWouldLockTheGame) {
+    using K = sf::Keyboard;
+    const struct {
+        Key action;
+        sf::Keyboard::Key key;
+        bool taken;
+    } cases[] = {
+        {Key::ACCEPT, K::Escape, false},     // the cancel key
+        {Key::MENU_DOWN, K::Up, false},      // menu up's
+        {Key::ACCELERATE, K::Escape, false}, // the pause key
+        {Key::PAUSE, K::X, false},           // accelerate's
+        {Key::ACCELERATE, K::Up, true},      // shared with menu up and item front: no lock
+        {Key::ITEM_BACK, K::Escape, true},
+        {Key::CANCEL, K::Backspace, true},
+    };
+    for (const auto& c : cases) {
+        Input::resetDefaults();
+        EXPECT_EQ(Input::tryRebind(c.action, c.key), c.taken) << Input::getActionName(c.action);
+        EXPECT_EQ(Input::get(c.action), c.taken ? c.key : Input::getDefault(c.action));
+    }
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include "input/input.h"
 
+#include "input/bindingcheck.h"
+
 #include <utility>
 
 Input Input::instance;
@@ -104,9 +106,12 @@ sf::Keyboard::Key Input::getDefault(Key action) {
 }
 
 bool Input::tryRebind(Key action, sf::Keyboard::Key code) {
-    if (getKeyCodeName(code) == UNKNOWN_NAME || code == FULLSCREEN_KEY) {
+    if (!isAction(action) || getKeyCodeName(code) == UNKNOWN_NAME || code == FULLSCREEN_KEY) {
         return false;
     }
+    BindingCheck::Bindings bindings = instance.map;
+    bindings[static_cast<std::size_t>(action)] = code;
+    if (!BindingCheck::clashes(bindings).empty()) return false;
     set(action, code);
     return true;
 }

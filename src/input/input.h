@@ -79,8 +79,8 @@ class Input {
     // The key that switches full screen on every screen; no action can have it.
     static constexpr sf::Keyboard::Key FULLSCREEN_KEY = sf::Keyboard::F11;
 
-    // The controls menu's rebinding: a key without a name ("?") and the full-screen key are
-    // refused and false returned.
+    // The controls menu's rebinding: a key without a name ("?"), the full-screen key and a key
+    // that would lock the game (see BindingCheck) are refused and false returned.
     static bool tryRebind(Key action, sf::Keyboard::Key code);
 
     // The pad button bound to an action (NONE when it has none).

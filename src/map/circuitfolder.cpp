@@ -41,8 +41,8 @@ bool readPicture(const std::string& folder, const char* file, const sf::Vector2u
     const std::string path = folder + file;
     std::string why;
     if (PictureFile::readQuietly(image, path, largest, why)) return true;
-    std::cerr << "ERROR: Can't load image '" << path << "'" << (why.empty() ? "" : " (it " + why + ")")
-              << NOT_LOADED << std::endl;
+    std::cerr << "ERROR: Can't load image '" << path << "'"
+              << (why.empty() ? "" : " (it " + why + ")") << NOT_LOADED << std::endl;
     problem = shortName(file) + " is broken";
     return false;
 }
