@@ -150,6 +150,20 @@ bool writeFileAtomically(const std::string& path, const std::string& content) {
     return replaceByRename(target, content, old);
 }
 
+bool writeNewFile(const std::string& path, const std::string& content, unsigned int permissions) {
+    Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                           static_cast<mode_t>(permissions)));
+    if (file.get() < 0) return false;
+    const bool written = writeAll(file.get(), content) && ::fsync(file.get()) == 0;
+    const int writeError = errno;
+    const bool closed = file.close();
+    if (written && closed) return true;
+    const int error = written ? errno : writeError;
+    std::remove(path.c_str());
+    errno = error;
+    return false;
+}
+
 std::string writeTargetOf(const std::string& path) {
     std::string current = path;
     for (int followed = 0; followed < MAX_LINKS_FOLLOWED; followed++) {

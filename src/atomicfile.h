@@ -22,6 +22,11 @@
 // copy, as above) and the old file is left as it was.
 bool writeFileAtomically(const std::string& path, const std::string& content);
 
+// Writes `content` into a new file at `path` with the given permissions and makes it durable.
+// Nothing already at `path` is ever written over: false then, as on any other failure (nothing
+// is left behind, and errno says why).
+bool writeNewFile(const std::string& path, const std::string& content, unsigned int permissions);
+
 // The file a save of `path` writes: `path` itself, or the file its chain of symbolic links ends
 // at (which may not exist yet). A chain too long to follow ends where it was given up.
 std::string writeTargetOf(const std::string& path);

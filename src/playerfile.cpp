@@ -14,6 +14,8 @@
 namespace {
 
 const std::string BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+constexpr unsigned int PERMISSION_BITS = 0777;
+constexpr unsigned int PRIVATE = 0600;
 
 // Whether anything at all, a link to nowhere included, has this name.
 bool nameTaken(const std::string& path) {
@@ -28,6 +30,7 @@ PlayerFile::PlayerFile(std::string path, Wording wording)
 
 std::optional<std::string> PlayerFile::read() {
     savingRefused = false;
+    readBytes.reset();
     RegularFile::Contents contents = RegularFile::read(path, LARGEST_SIZE);
     found = contents.outcome != RegularFile::Contents::Outcome::MISSING;
     switch (contents.outcome) {
@@ -39,6 +42,7 @@ std::optional<std::string> PlayerFile::read() {
         case RegularFile::Contents::Outcome::READ:
             break;
     }
+    readBytes = contents.bytes;
     std::string& text = contents.bytes;
     // Some editors start a text file with one.
     if (text.compare(0, BYTE_ORDER_MARK.size(), BYTE_ORDER_MARK) == 0) {
@@ -51,18 +55,29 @@ void PlayerFile::setAside(const std::string& damage) {
     const std::string what = wording.lead + path + " " + damage;
     const std::optional<std::string> aside = freeSetAsideName();
     if (!aside) {
-        std::cerr << what << "; it cannot be set aside (no free name), so "
-                  << wording.kind << " of this run will not be saved" << std::endl;
-        savingRefused = true;
+        refuseSaving(what, "no free name");
         return;
     }
-    if (std::rename(path.c_str(), aside->c_str()) != 0) {
-        std::cerr << what << "; it cannot be set aside (" << std::strerror(errno) << "), so "
-                  << wording.kind << " of this run will not be saved" << std::endl;
-        savingRefused = true;
+    if (!keepAs(*aside)) {
+        refuseSaving(what, std::strerror(errno));
         return;
     }
     std::cerr << what << "; kept as " << *aside << ", " << wording.afterDamage << std::endl;
+}
+
+void PlayerFile::refuseSaving(const std::string& what, const std::string& why) {
+    std::cerr << what << "; it cannot be set aside (" << why << "), so " << wording.kind
+              << " of this run will not be saved" << std::endl;
+    savingRefused = true;
+}
+
+bool PlayerFile::keepAs(const std::string& aside) const {
+    if (!readBytes) return std::rename(path.c_str(), aside.c_str()) == 0;
+    // The copy is as private as the file: it holds the same values.
+    struct stat status {};
+    const unsigned int permissions =
+        ::stat(path.c_str(), &status) == 0 ? (status.st_mode & PERMISSION_BITS) : PRIVATE;
+    return writeNewFile(aside, *readBytes, permissions);
 }
 
 bool PlayerFile::save(const std::string& content) const {

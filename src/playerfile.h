@@ -13,6 +13,11 @@
 // line on the error stream saying why and where it went; the game goes on with what did read
 // and the defaults for the rest, and its next save writes a fresh file. If the file cannot be
 // set aside, this run never writes over it.
+//
+// A file that was read is set aside as a copy of what was read: the file itself stays where it
+// is, with its links and permissions, until the next save replaces its content (see
+// writeFileAtomically). Whatever could not be read is renamed aside, a link as a link: nothing
+// is ever read from or written into what such a link leads to.
 class PlayerFile {
    public:
     // None of the player's files comes near this; anything larger is not one of them.
@@ -39,7 +44,8 @@ class PlayerFile {
     // Whether the last read() found anything at the path (a file it set aside included).
     bool wasFound() const { return found; }
 
-    // Sets the file aside because of `damage` (written after the file's name: "line 2 ...").
+    // Sets the file last read aside because of `damage` (written after the file's name:
+    // "line 2 ...").
     void setAside(const std::string& damage);
 
     // Writes the file through writeFileAtomically; false (with one line on the error stream)
@@ -52,9 +58,14 @@ class PlayerFile {
 
    private:
     std::optional<std::string> freeSetAsideName() const;
+    // Puts what was read, or failing that the file itself, under `aside`; false with errno set.
+    bool keepAs(const std::string& aside) const;
+    void refuseSaving(const std::string& what, const std::string& why);
 
     std::string path;
     Wording wording;
     bool savingRefused = false;
     bool found = false;
+    // The bytes of the file as last read, when it could be read.
+    std::optional<std::string> readBytes;
 };

@@ -346,6 +346,39 @@ TEST_F(PlayerFiles, SavesWriteThroughLinksAndKeepTheFilesPermissions) {
     }
 }
 
+// A damaged file the player keeps behind a link: a copy is set aside, and the link and the file
+// it leads to stay as they are until the game's end writes the values in force through the link.
+TEST_F(PlayerFiles, ADamagedFileBehindALinkIsCopiedAsideAndTheLinkKept) {
+    for (const PlayerFileKind& kind : playerFiles()) {
+        SCOPED_TRACE(kind.name);
+        const fs::path folder = dir / (std::string("behind-a-link-") + kind.name);
+        fs::create_directories(folder / "elsewhere");
+        const fs::path real = folder / "elsewhere" / "real.cfg";
+        const std::string damaged = kind.goodText + "a line of nothing at all\n";
+        writeText(real, damaged);
+        ::chmod(real.c_str(), 0600);
+        const fs::path name = folder / "file.cfg";
+        fs::create_symlink(real, name);
+        kind.setPath(name.string());
+        kind.resetValues();
+
+        testing::internal::CaptureStderr();
+        kind.load();
+        const std::string reported = testing::internal::GetCapturedStderr();
+        EXPECT_NE(reported.find("; kept as " + name.string() + ".damaged, "), std::string::npos)
+            << reported;
+        EXPECT_EQ(typeOf(name), fs::file_type::symlink);
+        EXPECT_EQ(contentOf(real), damaged) << "nothing written over it at start-up";
+        EXPECT_EQ(contentOf(name.string() + ".damaged"), damaged);
+        EXPECT_EQ(permissionsOf(name.string() + ".damaged"), mode_t{0600}) << "as private";
+
+        kind.save();
+        EXPECT_EQ(typeOf(name), fs::file_type::symlink);
+        EXPECT_NE(contentOf(real), damaged);
+        EXPECT_EQ(permissionsOf(real), mode_t{0600});
+    }
+}
+
 // A save never replaces what is not a regular file, wherever a link leads.
 TEST_F(PlayerFiles, ASaveNeverReplacesAPipeOrAFolderALinkLeadsTo) {
     const fs::path pipe = dir / "pipe";

@@ -130,7 +130,9 @@ TEST_F(PreferencesTest, BrokenLinesAreReportedOnceEachAndSkippedWhileTheOthersCo
                             path.string() + ".damaged, the lines that read are in force"),
               std::string::npos)
         << reported;
-    EXPECT_FALSE(fs::exists(path)) << "nothing written over the player's file at start-up";
+    EXPECT_EQ(fs::file_size(path.string() + ".damaged"), fs::file_size(path)) << "a copy set aside";
+    EXPECT_NE(readFile().find("pad_jump=south\n"), std::string::npos)
+        << "nothing written over the player's file at start-up";
     for (int line : {2, 6, 7, 8, 10, 11}) {
         const std::string where = "line " + std::to_string(line) + ",";
         EXPECT_EQ(reported.find(where), reported.rfind(where)) << where;

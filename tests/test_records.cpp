@@ -146,8 +146,13 @@ TEST_F(RecordsTest, DamagedFilesAreReportedSetAsideUnchangedAndTheRecordsStartAf
         EXPECT_EQ(reported.rfind("Error: " + path.string() + " ", 0), 0u) << reported;
         EXPECT_NE(reported.find(file.reason), std::string::npos) << reported;
         EXPECT_NE(reported.find("kept as " + aside.string()), std::string::npos) << reported;
-        // Set aside as it was; earlier ones are not overwritten.
-        EXPECT_FALSE(fs::exists(path));
+        // Set aside as it was; earlier ones are not overwritten. A file that was read stays
+        // until the next save, one that could not be read is moved aside.
+        if (file.reason == "is larger than 64 KB") {
+            EXPECT_FALSE(fs::exists(path));
+        } else {
+            EXPECT_EQ(read(path), file.content);
+        }
         EXPECT_EQ(read(aside), file.content);
         EXPECT_TRUE(Records::best(MAPLE_MEADOWS_1, CC_50) == Records::Best{});
 

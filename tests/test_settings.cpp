@@ -195,8 +195,9 @@ TEST_F(SettingsTest, ABadLineIsSkippedTheFileSetAsideAndEveryOtherValueKept) {
         EXPECT_EQ(Input::get(Key::BRAKE), sf::Keyboard::Space);
         EXPECT_FLOAT_EQ(Audio::getMusicVolume(), 0.2f);
 
-        // The player's file is kept as it was; nothing is written in its place at start-up.
-        EXPECT_FALSE(fs::exists(path));
+        // The player's file is kept as it was, and a copy of it set aside; nothing is written
+        // over it at start-up.
+        EXPECT_EQ(readFile(), original);
         std::ifstream in(aside, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), original);
 

@@ -1,7 +1,7 @@
 // The settings file, read through the game's own start-up path: whatever the file holds, the
-// values in force afterwards are valid and lock no menu; the player's file is either left as it
-// was (when it read cleanly) or set aside byte for byte, never rewritten at start-up; and the
-// file the game writes at exit loads again without a complaint to exactly the same values.
+// values in force afterwards are valid and lock no menu; the player's file is never rewritten
+// at start-up, and a damaged one is also set aside byte for byte; and the file the game writes
+// at exit loads again without a complaint to exactly the same values.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -80,12 +80,15 @@ std::string contentOf(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The player's file after the load: untouched, or set aside whole with nothing in its place.
+// The player's file after the load: untouched, and when damaged set aside whole as well (or,
+// when it could not be read, moved aside).
 std::string checkFileKept(const std::string& path, const std::string& original, bool complained) {
     namespace fs = std::filesystem;
     const std::string aside = path + PlayerFile::DAMAGED_SUFFIX;
     if (fs::exists(aside)) {
-        if (fs::exists(path)) return "a file was written where the damaged one was set aside";
+        if (fs::exists(path) && contentOf(path) != original) {
+            return "the damaged file was written over at start-up";
+        }
         if (contentOf(aside) != original) return "the file set aside is not the player's file";
         if (!complained) return "the file was set aside without a word";
         return "";
