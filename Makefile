@@ -40,9 +40,10 @@ package: build
 package-test: package
 	bash scripts/package-test.sh $(BUILD_DIR)
 
-# Class-wide textures need an OpenGL context even in the benchmarks, hence the virtual display.
+# Class-wide textures need an OpenGL context even in the benchmarks, hence the virtual display,
+# large enough for a window of scale 8 (the game fits a larger window to the screen).
 bench: build
-	cd $(BUILD_DIR) && xvfb-run -a ./rallora_bench
+	cd $(BUILD_DIR) && xvfb-run -a -s "-screen 0 2560x1920x24" ./rallora_bench
 
 # The whole suite under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps

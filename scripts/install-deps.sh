@@ -4,7 +4,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake g++ make pkg-config
-  libsfml-dev libopenal-dev
+  libsfml-dev libopenal-dev libx11-dev zlib1g-dev
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth xdotool x11-apps imagemagick
   # make fuzz: clang with libFuzzer and the sanitizer runtimes; llvm-symbolizer for readable

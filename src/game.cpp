@@ -53,13 +53,17 @@ void Game::updateResolution() {
     if (remade) {
         window.close();
     }
-    const auto settingsMultiplier = static_cast<unsigned int>(Settings::instance.resolutionMultiplier);
     const sf::Vector2u native = nativeSize();
     if (Preferences::isFullscreen()) {
         window.create(sf::VideoMode::getDesktopMode(), WINDOW_TITLE, sf::Style::Fullscreen);
         // The screen decides: the desktop mode may have been refused for another.
         multiplier = Letterbox::largestMultiplier(window.getSize(), native);
     } else {
+        // The settings file may ask for a scale the settings menu would refuse.
+        const sf::VideoMode screen = sf::VideoMode::getDesktopMode();
+        Settings::fitToScreen(native, {screen.width, screen.height});
+        const auto settingsMultiplier =
+            static_cast<unsigned int>(Settings::instance.resolutionMultiplier);
         window.create(sf::VideoMode(native.x * settingsMultiplier, native.y * settingsMultiplier,
                                     BITS_PER_PIXEL),
                       WINDOW_TITLE, sf::Style::Titlebar | sf::Style::Close);

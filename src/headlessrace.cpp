@@ -1,7 +1,6 @@
 #include "headlessrace.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iostream>
 
 #include "ai/gradientdescent.h"
@@ -22,14 +21,6 @@ void shuffle(T& values) {
     for (std::size_t k = values.size() - 1; k > 0; k--) {
         std::swap(values[k], values[rand15() % (k + 1)]);
     }
-}
-
-bool courseFilesExist(const std::string& folder) {
-    for (const char* file : {"/base.png", "/sky_back.png", "/sky_front.png", "/edge.png",
-                             "/objects.txt", "/base.txt"}) {
-        if (!std::ifstream(folder + file)) return false;
-    }
-    return true;
 }
 }  // namespace
 
@@ -57,12 +48,8 @@ void HeadlessRace::loadFloorObjectAssets() {
 }
 
 bool HeadlessRace::load(const std::string& circuitFolder) {
-    if (!courseFilesExist(circuitFolder)) {
-        std::cerr << "ERROR: Can't find files for '" << circuitFolder << "'" << std::endl;
-        return false;
-    }
     loadFloorObjectAssets();
-    Map::loadCourse(circuitFolder);
+    if (!Map::loadCourse(circuitFolder)) return false;  // it has said why
     Map::loadAI();
     start();
     return true;

@@ -1,6 +1,8 @@
+#include <cstdlib>
 #include <ctime>
 
 #include "commandline.h"
+#include "displaycheck.h"
 #include "game.h"
 #include "gamefolder.h"
 #include "gamerandom.h"
@@ -11,6 +13,13 @@ constexpr int NATIVE_WIDTH = 256;
 constexpr int NATIVE_HEIGHT = 224;
 constexpr int UPDATES_PER_SECOND = 60;
 constexpr int EXIT_NO_ASSETS = 1;
+
+// The graphics library opens the display as soon as the first of the game's class-wide
+// pictures is built, before main, and without a display it ends the program with an abort. This
+// runs before any of them (the lowest priority a program may use).
+__attribute__((constructor(101))) void requireDisplay() {
+    if (!DisplayCheck::available()) std::_Exit(DisplayCheck::EXIT_NO_DISPLAY);
+}
 }  // namespace
 
 int main(int argc, char* argv[]) {

@@ -8,9 +8,7 @@
 sf::Texture Banana::assetBanana;
 
 void Banana::loadAssets(const std::string& file, const sf::IntRect& rect) {
-    if (!assetBanana.loadFromFile(file, rect)) {
-        reportLoadError(file);
-    }
+    loadTexture(assetBanana, file, rect);
 }
 
 Banana::Banana(const sf::Vector2f& position, float angle, bool forward, float height)

@@ -14,7 +14,8 @@ const sf::Time EffectCoin::TIME_BETWEEN_FRAMES = sf::seconds(0.05f);
 void EffectCoin::loadAssets(const std::string& file, const sf::IntRect& a, const sf::IntRect& b,
                             const sf::IntRect& c) {
     sf::Image image;
-    bool ok = image.loadFromFile(file) && assetTextures[0].loadFromImage(image, a) &&
+    if (!loadPicture(image, file)) return;
+    bool ok = assetTextures[0].loadFromImage(image, a) &&
               assetTextures[1].loadFromImage(image, b) && assetTextures[2].loadFromImage(image, c);
     if (ok) {
         // The side seen from the other side: the same rectangle of the mirrored picture.

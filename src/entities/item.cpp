@@ -10,7 +10,9 @@
 #include "entities/greenshell.h"
 #include "entities/redshell.h"
 #include "gamerandom.h"
+#include "map/imageutils.h"
 #include "gui/gui.h"
+#include "gui/picturefile.h"
 #include "gui/hudsounds.h"
 #include "map/map.h"
 
@@ -162,6 +164,19 @@ bool Item::playFramesOnce(sf::Time& elapsed, const sf::Time& deltaTime,
     if (frame < numFrames) return true;
     used = true;
     return false;
+}
+
+bool Item::loadPicture(sf::Image& image, const std::string& file) {
+    return ImageUtils::loadQuietly(image, file);
+}
+
+void Item::loadTexture(sf::Texture& texture, const std::string& file, const sf::IntRect& area) {
+    sf::Image image;
+    if (!loadPicture(image, file)) {
+        texture = sf::Texture();
+        return;
+    }
+    if (!PictureFile::cutTexture(texture, image, area)) reportLoadError(file);
 }
 
 void Item::reportLoadError(const std::string& file) {

@@ -98,10 +98,16 @@ class Item : public WallObject {
     static void loadFrames(const std::string& file, const std::array<sf::IntRect, N>& rects,
                            std::array<sf::Texture, N>& textures) {
         sf::Image image;
-        bool ok = image.loadFromFile(file);
+        if (!loadPicture(image, file)) return;
+        bool ok = true;
         for (std::size_t k = 0; ok && k < N; k++) ok = textures[k].loadFromImage(image, rects[k]);
         if (!ok) reportLoadError(file);
     }
+    // Reads a picture (see PictureFile for what is refused); false, with one line on the error
+    // stream, when it does not load.
+    static bool loadPicture(sf::Image& image, const std::string& file);
+    // The area of a picture as a texture; an empty texture, with one line, when it cannot be had.
+    static void loadTexture(sf::Texture& texture, const std::string& file, const sf::IntRect& area);
     static void reportLoadError(const std::string& file);
     // Whether the item has left the course square.
     bool isOffCourse() const;

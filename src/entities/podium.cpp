@@ -5,7 +5,7 @@
 sf::Texture Podium::assetPodium;
 
 void Podium::loadAssets(const std::string& file, const sf::IntRect& rect) {
-    if (!assetPodium.loadFromFile(file, rect)) reportLoadError(file);
+    loadTexture(assetPodium, file, rect);
 }
 
 Podium::Podium(const sf::Vector2f& pixelPosition)

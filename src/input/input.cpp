@@ -1,5 +1,7 @@
 #include "input/input.h"
 
+#include "input/bindingcheck.h"
+
 #include <utility>
 
 Input Input::instance;
@@ -99,10 +101,17 @@ void Input::set(Key action, sf::Keyboard::Key code) {
     }
 }
 
+sf::Keyboard::Key Input::getDefault(Key action) {
+    return isAction(action) ? DEFAULT_KEYS[static_cast<int>(action)] : sf::Keyboard::Unknown;
+}
+
 bool Input::tryRebind(Key action, sf::Keyboard::Key code) {
-    if (getKeyCodeName(code) == UNKNOWN_NAME || code == FULLSCREEN_KEY) {
+    if (!isAction(action) || getKeyCodeName(code) == UNKNOWN_NAME || code == FULLSCREEN_KEY) {
         return false;
     }
+    BindingCheck::Bindings bindings = instance.map;
+    bindings[static_cast<std::size_t>(action)] = code;
+    if (!BindingCheck::clashes(bindings).empty()) return false;
     set(action, code);
     return true;
 }

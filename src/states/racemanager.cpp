@@ -8,11 +8,13 @@
 #include "game.h"
 #include "gamerandom.h"
 #include "gui/gui.h"
+#include "map/map.h"
 #include "racegrid.h"
 #include "states/congratulations.h"
 #include "states/gpstandings.h"
 #include "states/playerselection.h"
 #include "states/racesetup.h"
+#include "states/titlenotice.h"
 
 StateRaceManager::StateRaceManager(Game& game, RaceMode raceMode, CCOption ccOption)
     : State(game), raceMode(raceMode), ccOption(ccOption) {
@@ -69,8 +71,7 @@ bool StateRaceManager::update(const sf::Time&) {
             currentState = SET_UP_RACE;
             break;
         case SET_UP_RACE:
-            setUpRace();
-            currentState = AFTER_RACE;
+            currentState = setUpRace() ? AFTER_RACE : LEAVE;
             break;
         case AFTER_RACE:
             afterRace();
@@ -98,12 +99,16 @@ void StateRaceManager::choosePlayer() {
     game.pushState(selection);
 }
 
-void StateRaceManager::setUpRace() {
+bool StateRaceManager::setUpRace() {
     const int circuit = currentCircuit;
     currentCircuit++;
     const std::shared_ptr<Driver>& player = drivers[playerIndex];
-    RaceSetup::pushRace(game, drivers, positions, player, circuit, ccOption);
+    if (!RaceSetup::pushRace(game, drivers, positions, player, circuit, ccOption)) {
+        TitleNotice::post(TitleNotice::circuitRefused(circuit, Map::getLoadProblem()));
+        return false;
+    }
     if (computerSteersPlayer) player->controlType = DriverControlType::AI_GRADIENT;
+    return true;
 }
 
 void StateRaceManager::afterRace() {

@@ -65,7 +65,9 @@ class StateRaceManager : public State {
    private:
     void createDrivers();
     void choosePlayer();
-    void setUpRace();
+    // False when the circuit cannot be raced: the series then ends, and the title it goes
+    // back to tells the player why.
+    bool setUpRace();
     void afterRace();
     void showCeremony();
     bool isLastRace() const { return currentCircuit >= NUM_CIRCUITS; }

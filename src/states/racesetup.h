@@ -18,11 +18,13 @@ class RaceSetup {
 
     // drivers in character order, positions the ranking (its order is the grid), player one of
     // the drivers. The guidance data of the circuit is loaded by the start sequence's thread.
-    static void pushRace(Game& game, const DriverArray& drivers, RaceRankingArray& positions,
+    // False, with nothing pushed, when the circuit cannot be loaded (Map::getLoadProblem says
+    // why): a race never runs on what another circuit left in the course singleton.
+    static bool pushRace(Game& game, const DriverArray& drivers, RaceRankingArray& positions,
                          const std::shared_ptr<Driver>& player, int circuit, CCOption ccOption);
 
    private:
-    static void loadCircuit(int circuit);
+    static bool loadCircuit(int circuit);
     static void placeEngines(const DriverArray& drivers, const sf::Vector2f& listener,
                              int playerCharacter);
 };

@@ -119,13 +119,18 @@ void StateStart::init() {
         karts.back().loadTextures();
     }
     previewLoaded = false;
+    notice = TitleNotice::take();
     loadRandomMap();
 }
 
 void StateStart::loadRandomMap() {
     waitForBackgroundLoad();
     demoCircuitLoaded = false;
-    Map::loadCourse(CIRCUIT_ASSET_NAMES[rand15() % NUM_CIRCUITS]);
+    demoAvailable = Map::loadCourse(CIRCUIT_ASSET_NAMES[rand15() % NUM_CIRCUITS]);
+    if (!demoAvailable) {
+        demoCircuitLoaded = true;  // nothing to build: the title simply has no demo
+        return;
+    }
     loadingThread = std::thread(&StateStart::asyncLoad, this);
 }
 
@@ -151,12 +156,17 @@ void StateStart::showRequestedPreview() {
     // away under the loading thread: the preview waits for that load to end.
     if (!requestedPreview || !demoCircuitLoaded) return;
     waitForBackgroundLoad();
-    Map::loadCourse(CIRCUIT_ASSET_NAMES[*requestedPreview]);
+    const RaceCircuit circuit = *requestedPreview;
+    requestedPreview.reset();
+    if (!Map::loadCourse(CIRCUIT_ASSET_NAMES[circuit])) {
+        previewCircuit.reset();
+        notice = TitleNotice::circuitRefused(circuit, Map::getLoadProblem());
+        return;
+    }
     unsigned int width = 0, height = 0;
     game.getCurrentResolution(width, height);  // the size the screens draw at
     renderPreview({width, height}, previewTexture);
-    previewCircuit = requestedPreview;
-    requestedPreview.reset();
+    previewCircuit = circuit;
 }
 
 void StateStart::renderPreview(const sf::Vector2u& window, sf::Texture& texture) {
@@ -170,6 +180,7 @@ void StateStart::handleEvent(const sf::Event& event) { menu.handleEvent(event); 
 
 bool StateStart::update(const sf::Time& deltaTime) {
     if (menu.showsParade()) parade.update(deltaTime);
+    notice.update(deltaTime);
     menu.update(deltaTime);
     showRequestedPreview();
     return true;
@@ -177,7 +188,7 @@ bool StateStart::update(const sf::Time& deltaTime) {
 
 void StateStart::playSound(SFX sfx) { Audio::play(sfx, false); }
 
-bool StateStart::isDemoAvailable() const { return true; }
+bool StateStart::isDemoAvailable() const { return demoAvailable; }
 
 void StateStart::startDemo() {
     // The loading thread has set its flag; joined, it no longer touches the guidance field.
@@ -235,6 +246,7 @@ void StateStart::draw(sf::RenderTarget& target) {
     drawCircuitRecords(target, scale);
     drawControlsMenu(target, scale);
     drawSettingsMenu(target, scale);
+    notice.draw(target);
     drawExitQuestion(target, scale);
     drawFade(target);
 }

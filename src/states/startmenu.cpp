@@ -39,15 +39,16 @@ bool StartMenu::showsParade() const {
     return menuState == StartMenuState::FADE_IN || menuState == StartMenuState::TITLE;
 }
 
+// The accelerate key accepts too, but only where it is no other menu key: a player who drives
+// with the cancel or an arrow key must still be able to go back or move through the menus.
 StartMenu::MenuKey StartMenu::menuKey(const sf::Event& event) {
-    if (Input::pressed(event, Key::ACCEPT) || Input::pressed(event, Key::ACCELERATE)) {
-        return MenuKey::ACCEPT;
-    }
+    if (Input::pressed(event, Key::ACCEPT)) return MenuKey::ACCEPT;
     if (Input::pressed(event, Key::CANCEL)) return MenuKey::BACK;
     if (Input::pressed(event, Key::MENU_UP)) return MenuKey::UP;
     if (Input::pressed(event, Key::MENU_DOWN)) return MenuKey::DOWN;
     if (Input::pressed(event, Key::MENU_LEFT)) return MenuKey::LEFT;
     if (Input::pressed(event, Key::MENU_RIGHT)) return MenuKey::RIGHT;
+    if (Input::pressed(event, Key::ACCELERATE)) return MenuKey::ACCEPT;
     return MenuKey::NONE;
 }
 
