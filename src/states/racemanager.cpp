@@ -13,6 +13,7 @@
 #include "states/gpstandings.h"
 #include "states/playerselection.h"
 #include "states/racesetup.h"
+#include "states/racestart.h"
 
 StateRaceManager::StateRaceManager(Game& game, RaceMode raceMode, CCOption ccOption)
     : State(game), raceMode(raceMode), ccOption(ccOption) {
@@ -93,16 +94,19 @@ bool StateRaceManager::update(const sf::Time&) {
 
 void StateRaceManager::choosePlayer() {
     Audio::play(Music::MENU_PLAYER_CIRCUIT, true);
-    auto selection = std::make_shared<StatePlayerSelection>(game, &playerIndex);
+    auto selection = std::make_shared<StatePlayerSelection>(game, &playerIndex, &earlyAccept);
     selection->init();
     game.pushState(selection);
 }
+
+void StateRaceManager::handleEvent(const sf::Event& event) { earlyAccept.see(event); }
 
 void StateRaceManager::setUpRace() {
     const int circuit = currentCircuit;
     currentCircuit++;
     const std::shared_ptr<Driver>& player = drivers[playerIndex];
-    RaceSetup::pushRace(game, drivers, positions, player, circuit, ccOption);
+    const auto start = RaceSetup::pushRace(game, drivers, positions, player, circuit, ccOption);
+    if (earlyAccept.take()) start->skipFlyOver();
     if (computerSteersPlayer) player->controlType = DriverControlType::AI_GRADIENT;
 }
 

@@ -12,8 +12,10 @@
 #include "states/raceend.h"
 #include "states/racestart.h"
 
-void RaceSetup::pushRace(Game& game, const DriverArray& drivers, RaceRankingArray& positions,
-                         const std::shared_ptr<Driver>& player, int circuit, CCOption ccOption) {
+std::shared_ptr<StateRaceStart> RaceSetup::pushRace(Game& game, const DriverArray& drivers,
+                                                    RaceRankingArray& positions,
+                                                    const std::shared_ptr<Driver>& player,
+                                                    int circuit, CCOption ccOption) {
     player->controlType = DriverControlType::PLAYER;
     loadCircuit(circuit);
     RaceGrid::placeOnGrid(positions);
@@ -38,6 +40,7 @@ void RaceSetup::pushRace(Game& game, const DriverArray& drivers, RaceRankingArra
     auto start = std::make_shared<StateRaceStart>(game, drivers, player, circuit, ccOption);
     start->init(gridPosition);
     game.pushState(start);
+    return start;
 }
 
 void RaceSetup::loadCircuit(int circuit) {
