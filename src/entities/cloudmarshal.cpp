@@ -394,7 +394,8 @@ void Cloudmarshal::waveFlag(float progress) {
     if (progress < FLAG_ARRIVED) down = progress / FLAG_ARRIVED;
     if (progress > FLAG_LEAVING) down = (1.0f - progress) / (1.0f - FLAG_LEAVING);
     down = std::clamp(down, 0.0f, 1.0f);
-    sprite.setPosition(FLAG_X * width(), (FLAG_ABOVE_Y + down * (FLAG_Y - FLAG_ABOVE_Y)) * height());
+    const float y = FLAG_ABOVE_Y + down * (FLAG_Y - FLAG_ABOVE_Y);
+    sprite.setPosition(FLAG_X * width(), y * height());
 }
 
 void Cloudmarshal::updateFinish(float seconds) {

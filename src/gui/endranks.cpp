@@ -91,7 +91,8 @@ const sf::Texture& EndRanks::faceTexture(int line, int character) {
 sf::Vector2f EndRanks::linePlace(int line, const sf::Vector2f& size) {
     const auto column = static_cast<float>(line / LINES_PER_COLUMN);
     const auto row = static_cast<float>(line % LINES_PER_COLUMN);
-    return {(ABS_POSITION.x + column * COLUMN_DX) * size.x, (ABS_POSITION.y + row * FACE_DY) * size.y};
+    return {(ABS_POSITION.x + column * COLUMN_DX) * size.x,
+            (ABS_POSITION.y + row * FACE_DY) * size.y};
 }
 
 namespace {
@@ -130,7 +131,8 @@ void EndRanks::layout(ScreenLayout& shown, const sf::Vector2f& size) {
         const int character = (*ranks)[line].character;
         if (!isCharacter(character)) continue;
         const std::array<sf::Sprite, 2> sprites = lineSprites(line, character, size);
-        shown.add("finisher " + std::to_string(line + 1),
-                  ScreenLayout::together(sprites[0].getGlobalBounds(), sprites[1].getGlobalBounds()));
+        const sf::FloatRect area =
+            ScreenLayout::together(sprites[0].getGlobalBounds(), sprites[1].getGlobalBounds());
+        shown.add("finisher " + std::to_string(line + 1), area);
     }
 }

@@ -82,7 +82,9 @@ sf::FloatRect TextUtils::bounds(std::size_t length, sf::Vector2f position, float
                                TextAlign align, TextVerticalAlign verticalAlign) {
     if (length == 0) return {};
     const sf::Vector2f start = alignedStart(length, position, scale, align, verticalAlign);
-    const float width = (GLYPH_PITCH * static_cast<float>(length) - (GLYPH_PITCH - GLYPH_SIZE)) * scale;
+    // The last glyph's gap is not part of what is drawn.
+    const float glyphs = GLYPH_PITCH * static_cast<float>(length) - (GLYPH_PITCH - GLYPH_SIZE);
+    const float width = glyphs * scale;
     return {start, {width, GLYPH_SIZE * scale}};
 }
 

@@ -143,7 +143,9 @@ void StateRaceEnd::openPause() {
 ScreenLayout StateRaceEnd::layout(const sf::Vector2f& size) const {
     ScreenLayout shown;
     Gui::layout(shown);
-    if (!Cloudmarshal::isSleeping()) shown.add("official", Cloudmarshal::getSprite().getGlobalBounds());
+    if (!Cloudmarshal::isSleeping()) {
+        shown.add("official", Cloudmarshal::getSprite().getGlobalBounds());
+    }
     EndRanks::layout(shown, size);
     if (recordPanel) recordPanel->layout(shown, size);
     // While the camera swings round and backs away the kart crosses the picture; once it stands

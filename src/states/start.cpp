@@ -411,8 +411,9 @@ const sf::Color& StateStart::controlsLineColor(Key action) const {
 std::string StateStart::controlsHint() const {
     if (menu.isWaitingForKey()) return WAITING_HINT;
     if (const std::optional<Key> other = menu.getExchangedAction()) {
-        const std::string taken = menu.isExchangeByPad() ? padText(*other)
-                                                         : Input::getKeyCodeName(Input::get(*other));
+        const std::string taken = menu.isExchangeByPad()
+                                      ? padText(*other)
+                                      : Input::getKeyCodeName(Input::get(*other));
         return Input::getActionName(*other) + " takes " + taken;
     }
     return Input::getKeyCodeName(Input::get(Key::ACCEPT)) + " rebinds key or pad";
