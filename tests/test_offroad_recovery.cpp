@@ -36,7 +36,7 @@ struct Sampling {
     int stride;  // cells
     int headings;
 };
-constexpr Sampling OVERSHOOTS = {2, 16};
+constexpr Sampling OVERSHOOTS = {3, 16};
 constexpr Sampling PUT_DOWN = {3, 8};
 // Road cells this many cells from grass or wall are where a kart can overshoot.
 constexpr int EDGE_REACH = 2;
