@@ -105,14 +105,16 @@ sf::Keyboard::Key Input::getDefault(Key action) {
     return isAction(action) ? DEFAULT_KEYS[static_cast<int>(action)] : sf::Keyboard::Unknown;
 }
 
-bool Input::tryRebind(Key action, sf::Keyboard::Key code) {
-    if (!isAction(action) || getKeyCodeName(code) == UNKNOWN_NAME || code == FULLSCREEN_KEY) {
+bool Input::tryRebind(Key action, sf::Keyboard::Key code, std::optional<Key> giveOldKeyTo) {
+    if (!isAction(action) || getKeyCodeName(code) == UNKNOWN_NAME || code == FULLSCREEN_KEY ||
+        (giveOldKeyTo && !isAction(*giveOldKeyTo))) {
         return false;
     }
     BindingCheck::Bindings bindings = instance.map;
+    if (giveOldKeyTo) bindings[static_cast<std::size_t>(*giveOldKeyTo)] = get(action);
     bindings[static_cast<std::size_t>(action)] = code;
     if (!BindingCheck::clashes(bindings).empty()) return false;
-    set(action, code);
+    instance.map = bindings;
     return true;
 }
 

@@ -80,8 +80,11 @@ class Input {
     static constexpr sf::Keyboard::Key FULLSCREEN_KEY = sf::Keyboard::F11;
 
     // The controls menu's rebinding: a key without a name ("?"), the full-screen key and a key
-    // that would lock the game (see BindingCheck) are refused and false returned.
-    static bool tryRebind(Key action, sf::Keyboard::Key code);
+    // that would lock the game (see BindingCheck) are refused and false returned. With
+    // giveOldKeyTo, that action takes the action's old key in the same move, and the lock is
+    // judged on the bindings after the exchange.
+    static bool tryRebind(Key action, sf::Keyboard::Key code,
+                          std::optional<Key> giveOldKeyTo = std::nullopt);
 
     // The pad button bound to an action (NONE when it has none).
     static PadButton getPad(Key action);

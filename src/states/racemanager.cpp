@@ -15,6 +15,7 @@
 #include "states/playerselection.h"
 #include "states/racesetup.h"
 #include "states/titlenotice.h"
+#include "states/racestart.h"
 
 StateRaceManager::StateRaceManager(Game& game, RaceMode raceMode, CCOption ccOption)
     : State(game), raceMode(raceMode), ccOption(ccOption) {
@@ -94,19 +95,23 @@ bool StateRaceManager::update(const sf::Time&) {
 
 void StateRaceManager::choosePlayer() {
     Audio::play(Music::MENU_PLAYER_CIRCUIT, true);
-    auto selection = std::make_shared<StatePlayerSelection>(game, &playerIndex);
+    auto selection = std::make_shared<StatePlayerSelection>(game, &playerIndex, &earlyAccept);
     selection->init();
     game.pushState(selection);
 }
+
+void StateRaceManager::handleEvent(const sf::Event& event) { earlyAccept.see(event); }
 
 bool StateRaceManager::setUpRace() {
     const int circuit = currentCircuit;
     currentCircuit++;
     const std::shared_ptr<Driver>& player = drivers[playerIndex];
-    if (!RaceSetup::pushRace(game, drivers, positions, player, circuit, ccOption)) {
+    const auto start = RaceSetup::pushRace(game, drivers, positions, player, circuit, ccOption);
+    if (!start) {
         TitleNotice::post(TitleNotice::circuitRefused(circuit, Map::getLoadProblem()));
         return false;
     }
+    if (earlyAccept.take()) start->skipFlyOver();
     if (computerSteersPlayer) player->controlType = DriverControlType::AI_GRADIENT;
     return true;
 }

@@ -12,9 +12,11 @@
 #include "states/raceend.h"
 #include "states/racestart.h"
 
-bool RaceSetup::pushRace(Game& game, const DriverArray& drivers, RaceRankingArray& positions,
-                         const std::shared_ptr<Driver>& player, int circuit, CCOption ccOption) {
-    if (!loadCircuit(circuit)) return false;
+std::shared_ptr<StateRaceStart> RaceSetup::pushRace(Game& game, const DriverArray& drivers,
+                                                    RaceRankingArray& positions,
+                                                    const std::shared_ptr<Driver>& player,
+                                                    int circuit, CCOption ccOption) {
+    if (!loadCircuit(circuit)) return nullptr;
     player->controlType = DriverControlType::PLAYER;
     RaceGrid::placeOnGrid(positions);
     const auto place = std::find(positions.begin(), positions.end(), player.get());
@@ -38,7 +40,7 @@ bool RaceSetup::pushRace(Game& game, const DriverArray& drivers, RaceRankingArra
     auto start = std::make_shared<StateRaceStart>(game, drivers, player, circuit, ccOption);
     start->init(gridPosition);
     game.pushState(start);
-    return true;
+    return start;
 }
 
 bool RaceSetup::loadCircuit(int circuit) {

@@ -94,6 +94,8 @@ class StateStart : public State, private StartMenu::Host {
     void drawCircuitMenu(sf::RenderTarget& target, float scale) const;
     void drawCircuitRecords(sf::RenderTarget& target, float scale) const;
     void drawControlsMenu(sf::RenderTarget& target, float scale) const;
+    const sf::Color& controlsLineColor(Key action) const;
+    std::string controlsHint() const;
     void drawSettingsMenu(sf::RenderTarget& target, float scale) const;
     void drawExitQuestion(sf::RenderTarget& target, float scale) const;
     static std::string padText(Key action);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "input/input.h"
+#include "input/rebinding.h"
 #include "settings.h"
 
 namespace {
@@ -55,6 +56,7 @@ StartMenu::MenuKey StartMenu::menuKey(const sf::Event& event) {
 void StartMenu::changeState(StartMenuState next) {
     menuState = next;
     stateTime = sf::Time::Zero;
+    exchangedAction.reset();
 }
 
 void StartMenu::moveCursor(MenuKey key, int lines) {
@@ -187,11 +189,28 @@ void StartMenu::handleControls(const sf::Event& event, MenuKey key) {
 }
 
 // A key press binds the key, a pad button press the pad button (by its place on the pad). A key
-// without a name and the pads' directions (the stick and d-pad always steer) are refused.
-bool StartMenu::rebind(const sf::Event& event) const {
+// without a name and the pads' directions (the stick and d-pad always steer) are refused. An
+// action of the same kind that had the key takes the old one, and its line shows it.
+bool StartMenu::rebind(const sf::Event& event) {
     const Key action = static_cast<Key>(cursor);
-    if (event.type == sf::Event::KeyPressed) return Input::tryRebind(action, event.key.code);
-    return Input::tryRebindPad(action, event);
+    const bool byPad = event.type != sf::Event::KeyPressed;
+    const Rebinding::Outcome outcome = byPad ? Rebinding::bindPad(action, event)
+                                             : Rebinding::bindKey(action, event.key.code);
+    if (outcome.bound) {
+        exchangedAction = outcome.exchangedWith;
+        exchangeByPad = byPad;
+        exchangeShownFor = sf::Time::Zero;
+    }
+    return outcome.bound;
+}
+
+std::optional<Key> StartMenu::getExchangedAction() const {
+    if (exchangeShownFor.asSeconds() >= TIME_EXCHANGE_SHOWN) return std::nullopt;
+    return exchangedAction;
+}
+
+bool StartMenu::isExchangeLit() const {
+    return static_cast<int>(exchangeShownFor.asSeconds() / TIME_EXCHANGE_FLASH) % 2 == 0;
 }
 
 bool StartMenu::isPadDirection(const sf::Event& event) {
@@ -263,6 +282,7 @@ void StartMenu::handleExitQuestion(MenuKey key) {
 
 void StartMenu::update(const sf::Time& deltaTime) {
     stateTime += deltaTime;
+    exchangeShownFor += deltaTime;
     if (keyRequested) {
         keyRequested = false;
         waitingForKey = true;
