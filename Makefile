@@ -8,8 +8,11 @@ FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 SOAK_MINUTES ?= 10
 SOAK_SANITIZE_MINUTES ?= 3
+# Where `make install` puts the game (the program in PREFIX/bin, its data in PREFIX/share).
+PREFIX ?= /usr/local
 
-.PHONY: deps build run test bench clean sanitize tsan fuzz soak soak-sanitize
+.PHONY: deps build run test bench clean sanitize tsan fuzz soak soak-sanitize install package \
+	package-test
 
 deps:
 	@bash scripts/install-deps.sh
@@ -24,9 +27,23 @@ run: build
 test: build
 	bash scripts/run-tests.sh $(BUILD_DIR)
 
-# Class-wide textures need an OpenGL context even in the benchmarks, hence the virtual display.
+# The game installed under PREFIX (DESTDIR=... stages it elsewhere, as packagers do).
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+# The Debian package, rallora_VERSION-1_ARCH.deb in the build folder.
+package: build
+	rm -f $(BUILD_DIR)/rallora_*.deb
+	cd $(BUILD_DIR) && cpack -G DEB
+
+# Builds the package, installs it, plays it from the PATH and removes it again (as root).
+package-test: package
+	bash scripts/package-test.sh $(BUILD_DIR)
+
+# Class-wide textures need an OpenGL context even in the benchmarks, hence the virtual display,
+# large enough for a window of scale 8 (the game fits a larger window to the screen).
 bench: build
-	cd $(BUILD_DIR) && xvfb-run -a ./rallora_bench
+	cd $(BUILD_DIR) && xvfb-run -a -s "-screen 0 2560x1920x24" ./rallora_bench
 
 # The whole suite under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps

@@ -61,7 +61,7 @@ const sf::Image& edges() {
 Mode7::Camera lapCamera(float& lap) {
     lap += LAP_STEP;
     const sf::Vector2f position(0.5f + LAP_RADIUS * std::cos(lap), 0.5f + LAP_RADIUS * std::sin(lap));
-    return Mode7::raceCamera(position, lap + Mode7::PI * 0.5f);
+    return Mode7::raceCamera(position, lap + HALF_PI);
 }
 
 // Seconds per iteration and pixel count of every benchmark run here, for the summary.

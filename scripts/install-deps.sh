@@ -4,12 +4,16 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake g++ make pkg-config
-  libsfml-dev libopenal-dev
+  libsfml-dev libopenal-dev libx11-dev zlib1g-dev
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth xdotool x11-apps imagemagick
   # make fuzz: clang with libFuzzer and the sanitizer runtimes; llvm-symbolizer for readable
   # sanitizer reports
   clang libclang-rt-dev llvm
+  # make package and its checks: dpkg-shlibdeps finds the package's dependencies; the desktop
+  # entry, AppStream metadata, manual page and package are validated; xprop reads the window's
+  # icon
+  dpkg-dev lintian desktop-file-utils appstream man-db x11-utils
 )
 
 missing=()

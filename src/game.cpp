@@ -16,12 +16,14 @@
 #include "settings.h"
 #include "shutdownsignal.h"
 #include "states/initload.h"
+#include "windowicon.h"
 
 namespace {
 constexpr unsigned int BITS_PER_PIXEL = 32;
 }  // namespace
 
-Game::Game(int nativeWidth, int nativeHeight, int updatesPerSecond)
+Game::Game(int nativeWidth, int nativeHeight, int updatesPerSecond,
+           const CommandLine::Options& commandLine)
     : nativeWidth(nativeWidth),
       nativeHeight(nativeHeight),
       updatesPerSecond(updatesPerSecond),
@@ -29,6 +31,7 @@ Game::Game(int nativeWidth, int nativeHeight, int updatesPerSecond)
     Settings::tryLoadSettings();  // the window size depends on it
     Preferences::load();          // and on full screen
     Records::load();
+    CommandLine::apply(commandLine);
     updateResolution();
     Map::setGameWindow(*this);
     Input::setWindow(&window);
@@ -50,19 +53,24 @@ void Game::updateResolution() {
     if (remade) {
         window.close();
     }
-    const auto settingsMultiplier = static_cast<unsigned int>(Settings::instance.resolutionMultiplier);
     const sf::Vector2u native = nativeSize();
     if (Preferences::isFullscreen()) {
         window.create(sf::VideoMode::getDesktopMode(), WINDOW_TITLE, sf::Style::Fullscreen);
         // The screen decides: the desktop mode may have been refused for another.
         multiplier = Letterbox::largestMultiplier(window.getSize(), native);
     } else {
+        // The settings file may ask for a scale the settings menu would refuse.
+        const sf::VideoMode screen = sf::VideoMode::getDesktopMode();
+        Settings::fitToScreen(native, {screen.width, screen.height});
+        const auto settingsMultiplier =
+            static_cast<unsigned int>(Settings::instance.resolutionMultiplier);
         window.create(sf::VideoMode(native.x * settingsMultiplier, native.y * settingsMultiplier,
                                     BITS_PER_PIXEL),
                       WINDOW_TITLE, sf::Style::Titlebar | sf::Style::Close);
         multiplier = settingsMultiplier;
         centreOnScreen();
     }
+    WindowIcon::apply(window);
     window.setMouseCursorVisible(!Preferences::isFullscreen());
     window.setFramerateLimit(updatesPerSecond);
     resizeCanvas();

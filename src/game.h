@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 
+#include "commandline.h"
 #include "frametimer.h"
 #include "letterbox.h"
 #include "state.h"
@@ -18,7 +19,9 @@
 // window with black borders around it. F11 and Alt+Enter switch full screen on any screen.
 class Game {
    public:
-    Game(int nativeWidth, int nativeHeight, int updatesPerSecond);
+    // The command line's choices override the settings and preferences just read.
+    Game(int nativeWidth, int nativeHeight, int updatesPerSecond,
+         const CommandLine::Options& commandLine = CommandLine::Options());
     ~Game();
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;

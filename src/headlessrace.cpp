@@ -1,7 +1,6 @@
 #include "headlessrace.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iostream>
 
 #include "entities/collisionhashmap.h"
@@ -21,14 +20,6 @@ void shuffle(T& values) {
         std::swap(values[k], values[rand15() % (k + 1)]);
     }
 }
-
-bool courseFilesExist(const std::string& folder) {
-    for (const char* file : {"/base.png", "/sky_back.png", "/sky_front.png", "/edge.png",
-                             "/objects.txt", "/base.txt"}) {
-        if (!std::ifstream(folder + file)) return false;
-    }
-    return true;
-}
 }  // namespace
 
 HeadlessRace::HeadlessRace(CCOption ccOption, int lapsToRun, unsigned int seed,
@@ -44,12 +35,8 @@ HeadlessRace::~HeadlessRace() {
 }
 
 bool HeadlessRace::load(const std::string& circuitFolder) {
-    if (!courseFilesExist(circuitFolder)) {
-        std::cerr << "ERROR: Can't find files for '" << circuitFolder << "'" << std::endl;
-        return false;
-    }
     FloorObjectPictures::load();
-    Map::loadCourse(circuitFolder);
+    if (!Map::loadCourse(circuitFolder)) return false;  // it has said why
     Map::loadAI();
     start();
     return true;

@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <sstream>
 
-#include "atomicfile.h"
 #include "input/input.h"
 #include "input/padlayout.h"
+#include "messagetext.h"
 
 Preferences Preferences::instance;
 
@@ -38,10 +37,11 @@ std::optional<bool> parseSwitch(const std::string& value) {
     return std::nullopt;
 }
 
-// A text for a message, cut short: a broken line may be anything.
+// A text for a message, cut short and with its control characters shown as escapes: a broken
+// line may be anything.
 std::string quoted(const std::string& text) {
     constexpr std::size_t MAX_SHOWN = 40;
-    return "'" + (text.size() > MAX_SHOWN ? text.substr(0, MAX_SHOWN) + "..." : text) + "'";
+    return MessageText::quoted(text, MAX_SHOWN);
 }
 
 const char* switchText(bool on) { return on ? Preferences::ON : Preferences::OFF; }
@@ -63,11 +63,12 @@ std::optional<Key> padAction(const std::string& name) {
 }  // namespace
 
 void Preferences::load() {
-    std::ifstream file(instance.filePath);
-    if (!file) {
-        save();
+    const std::optional<std::string> contents = instance.file.read();
+    if (!contents) {
+        if (!instance.file.wasFound()) save();
         return;
     }
+    std::istringstream file(*contents);
     std::string line;
     int lineNumber = 0, skipped = 0;
     while (std::getline(file, line)) {
@@ -79,16 +80,16 @@ void Preferences::load() {
         if (++skipped <= MAX_REPORTED_LINES) reportSkipped(lineNumber, problem);
     }
     if (skipped > MAX_REPORTED_LINES) {
-        std::cerr << "Error in " << instance.filePath << ": " << skipped - MAX_REPORTED_LINES
+        std::cerr << "Error in " << instance.file.getPath() << ": " << skipped - MAX_REPORTED_LINES
                   << " more lines skipped" << std::endl;
+    }
+    if (skipped > 0) {
+        instance.file.setAside("holds " + std::to_string(skipped) +
+                               (skipped == 1 ? " line" : " lines") + " that did not read");
     }
 }
 
-bool Preferences::save() {
-    if (writeFileAtomically(instance.filePath, serialise())) return true;
-    std::cerr << "Error: cannot create " << instance.filePath << " preferences file" << std::endl;
-    return false;
-}
+bool Preferences::save() { return instance.file.save(serialise()); }
 
 void Preferences::resetDefaults() {
     instance.fullscreen = false;
@@ -145,6 +146,6 @@ bool Preferences::applyValue(const std::string& name, const std::string& value,
 }
 
 void Preferences::reportSkipped(int lineNumber, const std::string& problem) {
-    std::cerr << "Error in " << instance.filePath << " line " << lineNumber << ", skipped: " << problem
-              << std::endl;
+    std::cerr << "Error in " << instance.file.getPath() << " line " << lineNumber
+              << ", skipped: " << problem << std::endl;
 }

@@ -2,13 +2,16 @@
 
 #include <string>
 
+#include "playerfile.h"
+
 // The player's preferences beyond the settings file: full screen, pausing when the window loses
 // the focus, and the pad bindings (kept in Input, like the keys). The file sits beside the
 // settings, in the same plain "name=value" style, read once at start and written at exit.
 //
 // Reading is lenient: a line that is not "name=value", names nothing known or holds a value that
 // does not fit is reported once on the error stream and skipped; every other line still counts.
-// The next save writes every preference afresh, so a damaged line heals itself.
+// A file with such lines is then set aside as it was (see PlayerFile), and the next save writes
+// every preference afresh.
 class Preferences {
    public:
     static constexpr const char* FILE_NAME = "rlr_preferences.cfg";
@@ -39,7 +42,8 @@ class Preferences {
     // Reads the file. A missing file leaves the defaults and is written at once.
     static void load();
     // Writes the file with the values in force; the old file is replaced only by a complete new
-    // one. False (with a message on the error stream) when it cannot be written.
+    // one. False (with a message on the error stream) when it cannot be written, and at once
+    // while a damaged file could not be set aside.
     static bool save();
     // The defaults: windowed, pause on focus loss, default pad buttons.
     static void resetDefaults();
@@ -49,12 +53,13 @@ class Preferences {
     // The whole file as save() writes it.
     static std::string serialise();
 
-    static void setFilePath(const std::string& path) { instance.filePath = path; }
-    static const std::string& getFilePath() { return instance.filePath; }
+    static void setFilePath(const std::string& path) { instance.file.setPath(path); }
+    static const std::string& getFilePath() { return instance.file.getPath(); }
 
    private:
     static bool applyValue(const std::string& name, const std::string& value, std::string& problem);
     static void reportSkipped(int lineNumber, const std::string& problem);
 
-    std::string filePath = FILE_NAME;
+    PlayerFile file{
+        FILE_NAME, {"preferences", "preferences file", "Error: ", "the lines that read are in force"}};
 };

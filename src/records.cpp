@@ -2,26 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <sstream>
-
-#include "atomicfile.h"
 
 Records Records::instance;
 const sf::Time Records::LONGEST_TIME = sf::seconds(24.0f * 60.0f * 60.0f);
 
 namespace {
-
-namespace fs = std::filesystem;
-
-// A records file is a few hundred bytes; anything near this size is not one.
-constexpr std::uintmax_t LARGEST_FILE = 64 * 1024;
-// Set-aside names tried before the oldest one is given up for the newest.
-constexpr int MAX_SET_ASIDE_NAMES = 100;
 
 // The circuit's folder name without its path: "maple_meadows_1".
 std::string circuitKey(int circuit) {
@@ -58,54 +46,36 @@ bool isBetter(sf::Time candidate, sf::Time best) {
     return best == sf::Time::Zero || candidate < best;
 }
 
-// The first name beside `path` that holds no file yet: "x.damaged", "x.damaged2", ...
-std::string setAsideName(const std::string& path) {
-    const std::string base = path + Records::DAMAGED_SUFFIX;
-    for (int n = 1; n < MAX_SET_ASIDE_NAMES; n++) {
-        const std::string name = n == 1 ? base : base + std::to_string(n);
-        std::error_code error;
-        if (!fs::exists(name, error) && !error) return name;
-    }
-    return base + std::to_string(MAX_SET_ASIDE_NAMES);
+// The next line of the text from `start` on, without its line end (LF or CRLF); false at the end.
+bool nextLine(const std::string& text, std::size_t& start, std::string& line) {
+    if (start >= text.size()) return false;
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    start = end + 1;
+    return true;
 }
 
 }  // namespace
 
 void Records::load() {
     clear();
-    instance.savingRefused = false;
-    const std::string& path = instance.filePath;
-    std::error_code error;
-    if (!fs::exists(path, error)) return;  // no race recorded yet
-    const std::uintmax_t size = fs::file_size(path, error);
-    if (!error && size > LARGEST_FILE) {
-        setAside(0, "far too large for a records file");
-        return;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::cerr << "Error: cannot read " << path << "; records of this run will not be saved"
-                  << std::endl;
-        instance.savingRefused = true;
-        return;
-    }
+    // No file: no race recorded yet. One that cannot be taken is set aside by the reader.
+    const std::optional<std::string> text = instance.file.read();
+    if (!text) return;
     Table table{};
     int badLine = 0;
     std::string problem;
-    if (parse(in, table, badLine, problem)) {
+    if (parse(*text, table, badLine, problem)) {
         instance.table = table;
     } else {
-        in.close();
-        setAside(badLine, problem);
+        instance.file.setAside("is damaged (line " + std::to_string(badLine) + ": " + problem +
+                               ")");
     }
 }
 
-bool Records::save() {
-    if (instance.savingRefused) return false;
-    if (writeFileAtomically(instance.filePath, serialise())) return true;
-    std::cerr << "Error: cannot create " << instance.filePath << " records file" << std::endl;
-    return false;
-}
+bool Records::save() { return instance.file.save(serialise()); }
 
 void Records::clear() { instance.table = Table{}; }
 
@@ -156,14 +126,15 @@ std::string Records::serialise() {
     return out.str();
 }
 
-bool Records::parse(std::istream& in, Table& table, int& badLine, std::string& problem) {
+bool Records::parse(const std::string& text, Table& table, int& badLine, std::string& problem) {
     std::string line;
+    std::size_t next = 0;
     badLine = 1;
-    if (!std::getline(in, line) || line != HEADER) {
+    if (!nextLine(text, next, line) || line != HEADER) {
         problem = "no records header";
         return false;
     }
-    while (std::getline(in, line)) {
+    while (nextLine(text, next, line)) {
         badLine++;
         if (!parseEntry(line, table, problem)) return false;
     }
@@ -200,21 +171,6 @@ bool Records::parseEntry(const std::string& line, Table& table, std::string& pro
     }
     best = Best{*race, *lap};
     return true;
-}
-
-void Records::setAside(int badLine, const std::string& problem) {
-    const std::string& path = instance.filePath;
-    const std::string where = badLine > 0 ? " (line " + std::to_string(badLine) + ": " : " (";
-    const std::string damage = path + " is damaged" + where + problem + ")";
-    const std::string aside = setAsideName(path);
-    if (std::rename(path.c_str(), aside.c_str()) != 0) {
-        std::cerr << "Error: " << damage << " and cannot be set aside; records of this run will "
-                  << "not be saved" << std::endl;
-        instance.savingRefused = true;
-        return;
-    }
-    std::cerr << "Error: " << damage << "; kept as " << aside << ", records start afresh"
-              << std::endl;
 }
 
 bool Records::isValid(RaceCircuit circuit, CCOption cc) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "definitions.h"
+#include "playerfile.h"
 
 // The player's personal records: the best race time and the best lap on every circuit at every
 // engine class. Kept in a file beside the settings, read once at start and written (through a
@@ -14,13 +15,15 @@
 //
 // The file is strict where the preferences are lenient: a record is worth keeping exactly, so a
 // file with any line that does not read back is reported, set aside under a new name (never
-// deleted, the player may want it back) and the records start afresh. If it cannot be set
-// aside, the records of this run are not saved, so the damaged file is never overwritten.
+// deleted, the player may want it back; see PlayerFile) and the records start afresh. If it
+// cannot be set aside, the records of this run are not saved, so the damaged file is never
+// overwritten. Lines may end in CRLF and the file may start with a byte-order mark, as an
+// editor on another system may leave it.
 class Records {
    public:
     static constexpr const char* FILE_NAME = "rlr_records.cfg";
     static constexpr const char* HEADER = "RALLORA RECORDS (times in microseconds)";
-    static constexpr const char* DAMAGED_SUFFIX = ".damaged";
+    static constexpr const char* DAMAGED_SUFFIX = PlayerFile::DAMAGED_SUFFIX;
     static constexpr const char* RACE_FIELD = "race=";
     static constexpr const char* LAP_FIELD = "lap=";
     // No record is longer than a day; a larger number is damage, not a slow race.
@@ -60,21 +63,19 @@ class Records {
     // a record, "maple_meadows_1 100cc race=83466640 lap=16033320".
     static std::string serialise();
 
-    static void setFilePath(const std::string& path) { instance.filePath = path; }
-    static const std::string& getFilePath() { return instance.filePath; }
+    static void setFilePath(const std::string& path) { instance.file.setPath(path); }
+    static const std::string& getFilePath() { return instance.file.getPath(); }
     // True when this run's records are not saved (a damaged file could not be set aside).
-    static bool isSavingRefused() { return instance.savingRefused; }
+    static bool isSavingRefused() { return instance.file.isSavingRefused(); }
 
    private:
     using Table = std::array<std::array<Best, __NUM_CC_OPTIONS>, NUM_CIRCUITS>;
 
     // Fills `table` from the file's text; false with the number of the first bad line and why.
-    static bool parse(std::istream& in, Table& table, int& badLine, std::string& problem);
+    static bool parse(const std::string& text, Table& table, int& badLine, std::string& problem);
     static bool parseEntry(const std::string& line, Table& table, std::string& problem);
-    static void setAside(int badLine, const std::string& problem);
     static bool isValid(RaceCircuit circuit, CCOption cc);
 
     Table table{};
-    std::string filePath = FILE_NAME;
-    bool savingRefused = false;
+    PlayerFile file{FILE_NAME, {"records", "records file", "Error: ", "records start afresh"}};
 };

@@ -3,14 +3,17 @@
 #include <cerrno>
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <limits>
+#include <optional>
 #include <sstream>
+#include <vector>
 
 #include "atomicfile.h"
 #include "audio/audio.h"
+#include "input/bindingcheck.h"
 #include "input/input.h"
+#include "messagetext.h"
 
 Settings Settings::instance;
 
@@ -44,44 +47,114 @@ bool parseInteger(const std::string& text, int& result) {
     return true;
 }
 
-bool reportUnreadable(const std::string& key) {
-    std::cerr << "Error when reading setting " << key << "." << std::endl;
-    return false;
+// The complete lines of a text, each without its line end. A last line without a line end is
+// left out: it is what an interrupted write leaves, and half a number would read as another.
+std::vector<std::string> completeLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\n'); end != std::string::npos;
+         start = end + 1, end = text.find('\n', start)) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    return lines;
+}
+
+// The first line that did not read, and how many more did not.
+struct BadLines {
+    int count = 0;
+    int firstNumber = 0;
+    std::string firstLine;
+    std::string firstProblem;
+
+    void add(int number, const std::string& line, const std::string& problem) {
+        if (count++ > 0) return;
+        firstNumber = number;
+        firstLine = line;
+        firstProblem = problem;
+    }
+
+    std::string describe() const {
+        std::string text = "line " + std::to_string(firstNumber) + " " +
+                           MessageText::quoted(firstLine) + ": " + firstProblem;
+        if (count > 1) text += " (and " + std::to_string(count - 1) + " more bad lines)";
+        return text;
+    }
+};
+
+BindingCheck::Bindings currentBindings() {
+    BindingCheck::Bindings bindings{};
+    for (int action = 0; action < Input::NUM_ACTIONS; action++) {
+        bindings[action] = Input::get(static_cast<Key>(action));
+    }
+    return bindings;
+}
+
+BindingCheck::Bindings defaultBindings() {
+    BindingCheck::Bindings bindings{};
+    for (int action = 0; action < Input::NUM_ACTIONS; action++) {
+        bindings[action] = Input::getDefault(static_cast<Key>(action));
+    }
+    return bindings;
+}
+
+std::string joined(const std::vector<std::string>& parts, const char* separator) {
+    std::string text;
+    for (const std::string& part : parts) text += (text.empty() ? "" : separator) + part;
+    return text;
 }
 
 }  // namespace
 
 void Settings::tryLoadSettings() {
-    std::ifstream file(instance.filePath);
-    if (!file) {
+    const std::optional<std::string> text = instance.file.read();
+    if (text) {
+        applyLines(*text);
+    } else if (!instance.file.wasFound()) {
         resetResolution();
-        saveSettings();
-        return;
+        saveSettings();  // a first start leaves a file to edit
     }
-    std::string line;
-    std::getline(file, line);  // the header says nothing we need
-    // A last line without its line end hits the end of the file and is not applied.
-    while (std::getline(file, line) && !file.eof()) {
+    refuseLockingBindings();
+}
+
+void Settings::applyLines(const std::string& text) {
+    const std::vector<std::string> lines = completeLines(text);
+    BadLines bad;
+    for (std::size_t index = 0; index < lines.size(); index++) {
+        // CRLF line ends: the carriage return belongs to no value.
+        std::string line = lines[index];
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         const std::size_t separator = line.find('=');
         const std::string key = line.substr(0, separator);
         const std::string value =
             separator == std::string::npos ? std::string() : line.substr(separator + 1);
-        if (!applySetting(key, value)) {
-            std::cerr << "Error while loading settings" << std::endl;
-            file.close();
-            resetResolution();
-            saveSettings();
-            return;
+        std::string problem;
+        // The header may say anything; only a first line that is a setting counts as one.
+        if (!applySetting(key, value, problem) && index > 0) {
+            bad.add(static_cast<int>(index) + 1, line, problem);
         }
     }
+    if (bad.count > 0) instance.file.setAside(bad.describe());
 }
 
-void Settings::saveSettings() {
-    if (!writeFile(instance.filePath)) {
-        std::cerr << "Error: cannot create " << instance.filePath << " configuration file"
-                  << std::endl;
+void Settings::refuseLockingBindings() {
+    const BindingCheck::Bindings read = currentBindings();
+    BindingCheck::Bindings mended = read;
+    const BindingCheck::Repair repair = BindingCheck::repair(mended, defaultBindings());
+    if (repair.reset.empty()) return;
+    std::vector<std::string> clashes, reset;
+    for (const BindingCheck::Clash& clash : repair.found) {
+        clashes.push_back(BindingCheck::describe(clash, read));
     }
+    for (const Key action : repair.reset) {
+        Input::set(action, mended[static_cast<std::size_t>(action)]);
+        reset.push_back(Input::getActionName(action));
+    }
+    std::cerr << "Error in " << instance.file.getPath()
+              << ": key bindings refused, they would lock the game (" << joined(clashes, "; ")
+              << "); default keys for " << joined(reset, ", ") << std::endl;
 }
+
+void Settings::saveSettings() { instance.file.save(serialise()); }
 
 void Settings::writeDefaultSettings() {
     resetResolution();
@@ -89,27 +162,35 @@ void Settings::writeDefaultSettings() {
 }
 
 bool Settings::applySetting(const std::string& key, const std::string& value) {
+    std::string problem;
+    return applySetting(key, value, problem);
+}
+
+bool Settings::applySetting(const std::string& key, const std::string& value,
+                            std::string& problem) {
     if (key == MUSIC_VOLUME) {
-        return applyVolume(true, key, value);
+        return applyVolume(true, value, problem);
     }
     if (key == SFX_VOLUME) {
-        return applyVolume(false, key, value);
+        return applyVolume(false, value, problem);
     }
     if (key == RESOLUTION) {
-        return applyResolution(key, value);
+        return applyResolution(value, problem);
     }
-    return applyBinding(key, value);
+    return applyBinding(key, value, problem);
 }
 
 int Settings::volumePercent(float volume) {
     return static_cast<int>((volume + PERCENT_ROUNDING) * PERCENT);
 }
 
-void Settings::setFilePath(const std::string& path) { instance.filePath = path; }
+void Settings::setFilePath(const std::string& path) { instance.file.setPath(path); }
 
-const std::string& Settings::getFilePath() { return instance.filePath; }
+const std::string& Settings::getFilePath() { return instance.file.getPath(); }
 
-std::string Settings::getTemporaryPath() { return temporaryPathFor(instance.filePath); }
+std::string Settings::getTemporaryPath() {
+    return temporaryPathFor(writeTargetOf(instance.file.getPath()));
+}
 
 bool Settings::setResolutionIndex(int index) {
     if (index < 0 || index >= static_cast<int>(ALLOWED_MULTIPLIERS.size())) {
@@ -120,12 +201,30 @@ bool Settings::setResolutionIndex(int index) {
     return true;
 }
 
-bool Settings::applyVolume(bool music, const std::string& key, const std::string& value) {
-    int percent = 0;
-    if (!parseInteger(value, percent)) {
-        return reportUnreadable(key);
+int Settings::largestFittingIndex(const sf::Vector2u& native, const sf::Vector2u& screen) {
+    for (int index = static_cast<int>(ALLOWED_MULTIPLIERS.size()) - 1; index > 0; index--) {
+        const auto multiplier = static_cast<unsigned int>(ALLOWED_MULTIPLIERS[index]);
+        if (native.x * multiplier <= screen.x && native.y * multiplier <= screen.y) return index;
     }
-    if (percent % VOLUME_STEP != 0 || percent < 0 || percent > MAX_VOLUME_PERCENT) {
+    return 0;
+}
+
+bool Settings::fitToScreen(const sf::Vector2u& native, const sf::Vector2u& screen) {
+    const auto wanted = static_cast<unsigned int>(instance.resolutionMultiplier);
+    const bool fits = native.x * wanted <= screen.x && native.y * wanted <= screen.y;
+    if (fits || screen.x == 0 || screen.y == 0) return false;
+    setResolutionIndex(largestFittingIndex(native, screen));
+    std::cerr << "The window at scale " << wanted << " (" << native.x * wanted << " x "
+              << native.y * wanted << ") is larger than the screen (" << screen.x << " x "
+              << screen.y << "); using scale " << instance.resolutionMultiplier << std::endl;
+    return true;
+}
+
+bool Settings::applyVolume(bool music, const std::string& value, std::string& problem) {
+    int percent = 0;
+    if (!parseInteger(value, percent) || percent % VOLUME_STEP != 0 || percent < 0 ||
+        percent > MAX_VOLUME_PERCENT) {
+        problem = "a volume is 0 to 100 in steps of 5";
         return false;
     }
     const float volume = static_cast<float>(percent) * TO_FRACTION;
@@ -137,25 +236,28 @@ bool Settings::applyVolume(bool music, const std::string& key, const std::string
     return true;
 }
 
-bool Settings::applyResolution(const std::string& key, const std::string& value) {
+bool Settings::applyResolution(const std::string& value, std::string& problem) {
     int multiplier = 0;
-    if (!parseInteger(value, multiplier)) {
-        return reportUnreadable(key);
-    }
-    for (std::size_t index = 0; index < ALLOWED_MULTIPLIERS.size(); index++) {
-        if (ALLOWED_MULTIPLIERS[index] == multiplier) {
-            return setResolutionIndex(static_cast<int>(index));
+    if (parseInteger(value, multiplier)) {
+        for (std::size_t index = 0; index < ALLOWED_MULTIPLIERS.size(); index++) {
+            if (ALLOWED_MULTIPLIERS[index] == multiplier) {
+                return setResolutionIndex(static_cast<int>(index));
+            }
         }
     }
+    problem = "the window scale is 1, 2, 3, 4, 5, 6 or 8";
     return false;
 }
 
-bool Settings::applyBinding(const std::string& key, const std::string& value) {
+bool Settings::applyBinding(const std::string& key, const std::string& value,
+                            std::string& problem) {
     int action = 0, code = 0;
-    if (!parseInteger(key, action) || !parseInteger(value, code)) {
-        return reportUnreadable(key);
+    if (!parseInteger(key, action) || action < 0 || action >= Input::NUM_ACTIONS) {
+        problem = "not a setting";
+        return false;
     }
-    if (action < 0 || action >= Input::NUM_ACTIONS || !Input::isValidKeyCode(code)) {
+    if (!parseInteger(value, code) || !Input::isValidKeyCode(code)) {
+        problem = "not a key code";
         return false;
     }
     Input::set(static_cast<Key>(action), static_cast<sf::Keyboard::Key>(code));
@@ -164,7 +266,7 @@ bool Settings::applyBinding(const std::string& key, const std::string& value) {
 
 void Settings::resetResolution() { setResolutionIndex(DEFAULT_RESOLUTION_INDEX); }
 
-bool Settings::writeFile(const std::string& path) {
+std::string Settings::serialise() {
     std::ostringstream out;
     out << HEADER << "\n";
     out << MUSIC_VOLUME << "=" << volumePercent(Audio::getMusicVolume()) << "\n";
@@ -173,5 +275,5 @@ bool Settings::writeFile(const std::string& path) {
     for (int action = 0; action < Input::NUM_ACTIONS; action++) {
         out << action << "=" << static_cast<int>(Input::get(static_cast<Key>(action))) << "\n";
     }
-    return writeFileAtomically(path, getTemporaryPath(), out.str());
+    return out.str();
 }

@@ -1,11 +1,21 @@
 #pragma once
 
+#include <SFML/System/Vector2.hpp>
+
 #include <array>
 #include <string>
+
+#include "playerfile.h"
 
 // The player's settings file: volumes, window scale and key bindings. Read once before the
 // window is created, written when the game ends. The volumes live in Audio and the bindings in
 // Input; this class keeps the window scale.
+//
+// A line that does not read is skipped and the rest of the file still counts; the file is then
+// set aside (see PlayerFile) with one line naming the first bad line, and the next save writes
+// the values in force. The first line is the header, whatever it says, unless it is a setting
+// itself (a file that lost its header). Key bindings that would lock the game (see BindingCheck)
+// are refused with one line, and the actions involved take their default keys.
 class Settings {
    public:
     static constexpr const char* FILE_NAME = "rlr_settings.cfg";
@@ -21,14 +31,15 @@ class Settings {
     int resolutionIndex = DEFAULT_RESOLUTION_INDEX;
     int resolutionMultiplier = ALLOWED_MULTIPLIERS[DEFAULT_RESOLUTION_INDEX];
 
-    // Reads the file. A missing or broken file is replaced by one holding the values in force.
+    // Reads the file. A missing file is written at once with the values in force.
     static void tryLoadSettings();
     // Writes the file with the current values. The old file is replaced only by a complete
-    // new one (written beside it, then renamed over it).
+    // new one (written beside it, then renamed over it). Nothing is written while a damaged
+    // file could not be set aside.
     static void saveSettings();
     // Default window scale, then saveSettings(); volumes and bindings are kept.
     static void writeDefaultSettings();
-    // Applies one "key=value" line of the file; false when the line is invalid.
+    // Applies one "key=value" line of the file; false (nothing changed) when the line is invalid.
     static bool applySetting(const std::string& key, const std::string& value);
 
     // A volume 0..1 as the whole percentage the file keeps and the settings menu shows.
@@ -44,12 +55,26 @@ class Settings {
     // Sets the index and the multiplier together; false (nothing changed) for a bad index.
     static bool setResolutionIndex(int index);
 
-   private:
-    static bool applyVolume(bool music, const std::string& key, const std::string& value);
-    static bool applyResolution(const std::string& key, const std::string& value);
-    static bool applyBinding(const std::string& key, const std::string& value);
-    static void resetResolution();
-    static bool writeFile(const std::string& path);
+    // The index of the largest window scale whose window (native size times the scale) fits on
+    // a screen of the given size; the smallest scale when none does.
+    static int largestFittingIndex(const sf::Vector2u& native, const sf::Vector2u& screen);
+    // Lowers the window scale to the largest that fits on the screen, with one line saying so;
+    // false (nothing changed) when the window fits as it is or the screen's size is not known.
+    static bool fitToScreen(const sf::Vector2u& native, const sf::Vector2u& screen);
 
-    std::string filePath = FILE_NAME;
+   private:
+    static bool applySetting(const std::string& key, const std::string& value,
+                             std::string& problem);
+    static bool applyVolume(bool music, const std::string& value, std::string& problem);
+    static bool applyResolution(const std::string& value, std::string& problem);
+    static bool applyBinding(const std::string& key, const std::string& value,
+                             std::string& problem);
+    static void applyLines(const std::string& text);
+    static void refuseLockingBindings();
+    static void resetResolution();
+    static std::string serialise();
+
+    PlayerFile file{FILE_NAME,
+                    {"settings", "configuration file", "Error while loading settings: ",
+                     "the values that read are in force"}};
 };

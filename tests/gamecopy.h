@@ -29,12 +29,16 @@ inline bool toolAvailable(const std::string& tool) {
 // in `gameLog`) again, twice at most, while it fails and the game's log says so.
 inline int retriedWithoutDisplay(const std::function<int()>& attempt, const fs::path& gameLog) {
     constexpr int RETRIES = 2;
-    // What the window library says when the display cannot be opened.
-    const std::string noDisplay = "Failed to open X11 display";
+    // What the game says when the display cannot be opened (and what the window library says,
+    // should it get that far).
+    const std::string noDisplay[] = {"Error: cannot open the display", "Failed to open X11 display"};
     const auto saysNoDisplay = [&] {
         std::ifstream in(gameLog, std::ios::binary);
         const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        return log.find(noDisplay) != std::string::npos;
+        for (const std::string& words : noDisplay) {
+            if (log.find(words) != std::string::npos) return true;
+        }
+        return false;
     };
     fs::remove(gameLog);
     int status = attempt();

@@ -352,10 +352,13 @@ class CeremonyPictures {
     float unit;
 };
 
-// The canvas rows of the parts of the picture.
-constexpr float TOP_BAND_END = 50.0f, BOTTOM_BAND_TOP = 162.0f, CANVAS_HEIGHT = 224.0f;
-// The trophy's box on the canvas (16 x 16 pixels at three canvas pixels each).
-constexpr float TROPHY_LEFT = 104.0f, TROPHY_TOP = 167.0f, TROPHY_SIZE = 48.0f;
+// The canvas rows of the parts of the picture: under a trophy the bottom band starts higher.
+constexpr float TOP_BAND_END = 50.0f, BOTTOM_BAND_TOP = 162.0f, TROPHY_BAND_TOP = 146.0f,
+                CANVAS_HEIGHT = 224.0f;
+// The trophy's box on the canvas (16 x 16 pixels at two canvas pixels each), and the first of
+// the three lines under it.
+constexpr float TROPHY_LEFT = 112.0f, TROPHY_TOP = 149.0f, TROPHY_SIZE = 32.0f;
+constexpr float LINES_UNDER_TROPHY = 187.0f;
 
 TEST_F(Congratulations, AWinnersCeremonyFadesInRevealsTheTrophyAndShowsTheTexts) {
     CeremonyPictures shots(*game, ceremony(GRAND_PRIX, CC_150, 1), "win");
@@ -367,38 +370,44 @@ TEST_F(Congratulations, AWinnersCeremonyFadesInRevealsTheTrophyAndShowsTheTexts)
     EXPECT_LE(shots.brightest(0, 0, 256, CANVAS_HEIGHT), 255 - 191 + 2) << "three quarters dark";
 
     shots.at(3.0f);
-    EXPECT_GT(shots.lit(0, TOP_BAND_END, 256, BOTTOM_BAND_TOP), 0.9f * 256 * 112)
+    EXPECT_GT(shots.lit(0, TOP_BAND_END, 256, TROPHY_BAND_TOP), 0.9f * 256 * 96)
         << "the scene fills its band";
-    EXPECT_GT(shots.ofColours(podium, 64, TOP_BAND_END, 192, BOTTOM_BAND_TOP), 300)
+    EXPECT_GT(shots.ofColours(podium, 64, TOP_BAND_END, 192, TROPHY_BAND_TOP), 300)
         << "the podium in the middle of the scene";
     EXPECT_GT(shots.lit(40, 0, 216, TOP_BAND_END), 1500) << "ribbon, banner and digit";
     // The closed panels hide the texts: only the whole trophy stands on them.
-    EXPECT_EQ(shots.lit(0, BOTTOM_BAND_TOP, TROPHY_LEFT, CANVAS_HEIGHT), 0);
-    EXPECT_EQ(shots.lit(TROPHY_LEFT + TROPHY_SIZE, BOTTOM_BAND_TOP, 256, CANVAS_HEIGHT), 0);
+    EXPECT_EQ(shots.lit(0, TROPHY_BAND_TOP, TROPHY_LEFT, CANVAS_HEIGHT), 0);
+    EXPECT_EQ(shots.lit(TROPHY_LEFT + TROPHY_SIZE, TROPHY_BAND_TOP, 256, CANVAS_HEIGHT), 0);
+    EXPECT_EQ(shots.lit(0, TROPHY_TOP + TROPHY_SIZE, 256, CANVAS_HEIGHT), 0);
     EXPECT_GT(shots.ofColours(trophy, TROPHY_LEFT, TROPHY_TOP, TROPHY_LEFT + TROPHY_SIZE,
                               TROPHY_TOP + TROPHY_SIZE),
               200);
 
     // Half-way through the opening each half of the trophy has moved a quarter of the width.
     shots.at(5.5f);
-    EXPECT_GT(shots.ofColours(trophy, TROPHY_LEFT - 64, TROPHY_TOP, TROPHY_LEFT - 40,
+    EXPECT_GT(shots.ofColours(trophy, TROPHY_LEFT - 64, TROPHY_TOP, TROPHY_LEFT - 48,
                               TROPHY_TOP + TROPHY_SIZE),
-              80);
-    EXPECT_GT(shots.ofColours(trophy, TROPHY_LEFT + 24 + 64, TROPHY_TOP, TROPHY_LEFT + 112,
+              40);
+    EXPECT_GT(shots.ofColours(trophy, TROPHY_LEFT + 16 + 64, TROPHY_TOP, TROPHY_LEFT + 96,
                               TROPHY_TOP + TROPHY_SIZE),
-              80);
+              40);
     EXPECT_EQ(shots.ofColours(trophy, TROPHY_LEFT, TROPHY_TOP, TROPHY_LEFT + TROPHY_SIZE,
                               TROPHY_TOP + TROPHY_SIZE),
               0);
-    EXPECT_GT(shots.lit(64, BOTTOM_BAND_TOP, 192, CANVAS_HEIGHT), 500) << "texts uncovered";
+    EXPECT_GT(shots.lit(64, LINES_UNDER_TROPHY, 192, CANVAS_HEIGHT), 500) << "texts uncovered";
 
+    const float trophyBottom = TROPHY_TOP + TROPHY_SIZE;
     shots.at(8.5f);
-    const int halfLit = shots.brightest(TROPHY_LEFT, TROPHY_TOP, TROPHY_LEFT + TROPHY_SIZE, 176);
+    const int halfLit = shots.brightest(TROPHY_LEFT, TROPHY_TOP, TROPHY_LEFT + TROPHY_SIZE, trophyBottom);
     shots.at(12.0f);
-    const int fullLit = shots.brightest(TROPHY_LEFT, TROPHY_TOP, TROPHY_LEFT + TROPHY_SIZE, 176);
+    const int fullLit = shots.brightest(TROPHY_LEFT, TROPHY_TOP, TROPHY_LEFT + TROPHY_SIZE, trophyBottom);
     EXPECT_NEAR(halfLit, fullLit * 127 / 255, 3) << "the trophy half faded in at 8.5 s";
-    EXPECT_GT(shots.ofColours(trophy, TROPHY_LEFT, TROPHY_TOP, TROPHY_LEFT + TROPHY_SIZE, 176), 50);
-    EXPECT_GT(shots.lit(0, 176, 256, CANVAS_HEIGHT), 1500) << "three lines of text";
+    EXPECT_GT(shots.ofColours(trophy, TROPHY_LEFT, TROPHY_TOP, TROPHY_LEFT + TROPHY_SIZE, trophyBottom),
+              50);
+    // The three lines under the trophy, nothing of them beside it.
+    EXPECT_GT(shots.lit(0, LINES_UNDER_TROPHY, 256, CANVAS_HEIGHT), 1500) << "three lines of text";
+    EXPECT_EQ(shots.lit(0, TROPHY_BAND_TOP, TROPHY_LEFT, LINES_UNDER_TROPHY - 1), 0);
+    EXPECT_EQ(shots.lit(TROPHY_LEFT + TROPHY_SIZE, TROPHY_BAND_TOP, 256, LINES_UNDER_TROPHY - 1), 0);
 }
 
 TEST_F(Congratulations, AFourthPlaceGetsAWordOfComfortTheTextsAtOnceAndNoTrophy) {

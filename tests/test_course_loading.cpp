@@ -179,27 +179,135 @@ TEST_F(CourseLoading, LandGridLayoutsAllReadTheSame) {
     EXPECT_EQ(Map::instance.mapLands[0][10], MapLand::GRADIENT_LINK);
 }
 
-TEST_F(CourseLoading, AMissingFileKeepsThePreviousCircuit) {
+// What a refused circuit must leave: the circuit loaded before, whole, under its own name.
+void expectPreviousCircuit(const std::string& previous, const std::string& what) {
+    const Map& map = Map::instance;
+    EXPECT_EQ(Map::getCourse(), previous) << what;
+    EXPECT_EQ(map.assetCourseBase.getPixel(5, 5), sf::Color(5, 5, BASE_BLUE)) << what;
+    EXPECT_EQ(map.assetCourse.getPixel(16, 24), sheetPixel(0, 0)) << what;
+    EXPECT_EQ(map.assetSkyBack.getPixel(1, 1), sf::Color(1, 1, SKY_BACK_BLUE)) << what;
+    EXPECT_EQ(map.assetEdges.getPixel(1, 1), sf::Color(1, 1, EDGE_BLUE)) << what;
+    EXPECT_EQ(map.floorObjects.size(), 1u) << what;
+    EXPECT_EQ(map.wallObjects.size(), 1u) << what;
+    EXPECT_EQ(map.mapLands[0][0], MapLand::SLOW) << what;
+    EXPECT_EQ(map.mapLands[3][2], MapLand::ZIPPER) << what;
+    EXPECT_EQ(map.aiFarVision, 5) << what;
+}
+
+// A circuit that lacks a file, or has one that ends early or is no picture the game can use,
+// is not loaded at all: a race set up on it would otherwise run on the grid, pictures and
+// objects the previous circuit left behind.
+TEST_F(CourseLoading, ACircuitWithAMissingOrBrokenFileIsRefusedAndTheLoadedOneStays) {
     const std::string previousObjects = HEADER + "1\n0 16 24 0 0 0\n1\n2 100 100\n";
-    for (const char* missing :
-         {"base.png", "sky_back.png", "sky_front.png", "edge.png", "objects.txt", "base.txt"}) {
-        load("previous", previousObjects, uniformLands('2'));
-        const std::string folder = dir.file(std::string("without_") + missing);
+    std::string tooManyPipes = HEADER + "0\n16385\n";
+    for (int i = 0; i < 16385; i++) tooManyPipes += "2 100 100\n";
+    sf::Image largeCourse;
+    largeCourse.create(Map::COURSE_SIZE + 1, 8, sf::Color::Green);
+    const struct {
+        const char* what;
+        std::function<void(const std::string& folder)> damage;
+        std::string messageStart;  // the one line on the error stream, after the folder
+        std::string problem;       // for the screen
+    } cases[] = {
+        {"no base.png", [](const std::string& f) { fs::remove(f + "/base.png"); },
+         "ERROR: Can't find files for '@': base.png is missing", "base.png is missing"},
+        {"no sky_back.png", [](const std::string& f) { fs::remove(f + "/sky_back.png"); },
+         "ERROR: Can't find files for '@': sky_back.png is missing", "sky_back.png is missing"},
+        {"no sky_front.png", [](const std::string& f) { fs::remove(f + "/sky_front.png"); },
+         "ERROR: Can't find files for '@': sky_front.png is missing", "sky_front.png is missing"},
+        {"no edge.png", [](const std::string& f) { fs::remove(f + "/edge.png"); },
+         "ERROR: Can't find files for '@': edge.png is missing", "edge.png is missing"},
+        {"no objects.txt", [](const std::string& f) { fs::remove(f + "/objects.txt"); },
+         "ERROR: Can't find files for '@': objects.txt is missing", "objects.txt is missing"},
+        {"no base.txt", [](const std::string& f) { fs::remove(f + "/base.txt"); },
+         "ERROR: Can't find files for '@': base.txt is missing", "base.txt is missing"},
+        {"base.txt a link to nowhere",
+         [](const std::string& f) {
+             fs::remove(f + "/base.txt");
+             fs::create_symlink(f + "/gone.txt", f + "/base.txt");
+         },
+         "ERROR: Can't find files for '@': base.txt is missing", "base.txt is missing"},
+        {"base.png cut short",
+         [](const std::string& f) { fs::resize_file(f + "/base.png", fs::file_size(f + "/base.png") / 2); },
+         "ERROR: Can't load image '@/base.png'; the circuit is not loaded", "base.png is broken"},
+        {"base.png wider than a course",
+         [&](const std::string& f) { largeCourse.saveToFile(f + "/base.png"); },
+         "ERROR: Can't load image '@/base.png' (it is 1025 x 8 pixels, more than the 1024 x 1024 "
+         "the game can use); the circuit is not loaded",
+         "base.png is broken"},
+        {"base.txt cut short", [](const std::string& f) { writeText(f + "/base.txt", std::string(100, '2')); },
+         "ERROR: '@/base.txt' holds only 100 of 16384 land cells; the circuit is not loaded",
+         "base.txt is broken"},
+        {"base.txt empty", [](const std::string& f) { writeText(f + "/base.txt", ""); },
+         "ERROR: '@/base.txt' holds only 0 of 16384 land cells", "base.txt is broken"},
+        {"base.txt a link to an endless device",
+         [](const std::string& f) {
+             fs::remove(f + "/base.txt");
+             fs::create_symlink("/dev/zero", f + "/base.txt");
+         },
+         "ERROR: '@/base.txt' is not a regular file; the circuit is not loaded",
+         "base.txt cannot be read"},
+        {"objects.txt empty", [](const std::string& f) { writeText(f + "/objects.txt", ""); },
+         "ERROR: '@/objects.txt' ends or is malformed in its parameters; the circuit is not loaded",
+         "objects.txt is broken"},
+        {"words in the header", [](const std::string& f) { writeText(f + "/objects.txt", "1 2 x 4\n"); },
+         "ERROR: '@/objects.txt' ends or is malformed in its parameters", "objects.txt is broken"},
+        {"header cut short",
+         [](const std::string& f) { writeText(f + "/objects.txt", "7 8 9\n100 200 64 16\n96 216"); },
+         "ERROR: '@/objects.txt' ends or is malformed in its parameters", "objects.txt is broken"},
+        {"no floor count", [](const std::string& f) { writeText(f + "/objects.txt", HEADER); },
+         "ERROR: '@/objects.txt' ends or is malformed before the number of floor objects",
+         "objects.txt is broken"},
+        {"floor count beyond int",
+         [](const std::string& f) { writeText(f + "/objects.txt", HEADER + "99999999999\n0 16 16 0 0 0\n"); },
+         "ERROR: '@/objects.txt' ends or is malformed before the number of floor objects",
+         "objects.txt is broken"},
+        {"floor records cut short",
+         [](const std::string& f) { writeText(f + "/objects.txt", HEADER + "2\n0 16 16 0 0 0\n3 64"); },
+         "ERROR: '@/objects.txt' ends or is malformed after 1 of 2 floor objects",
+         "objects.txt is broken"},
+        {"a floor count no file holds",
+         [](const std::string& f) {
+             writeText(f + "/objects.txt", HEADER + "2147483647\n0 16 16 0 0 0\n3 64 64 0 0 0\n");
+         },
+         "ERROR: '@/objects.txt' ends or is malformed after 2 of 2147483647 floor objects",
+         "objects.txt is broken"},
+        {"word in a floor record",
+         [](const std::string& f) { writeText(f + "/objects.txt", HEADER + "1\n0 abc 16 0 0 0\n1\n2 1 1\n"); },
+         "ERROR: '@/objects.txt' ends or is malformed after 0 of 1 floor objects",
+         "objects.txt is broken"},
+        {"negative floor count",
+         [](const std::string& f) { writeText(f + "/objects.txt", HEADER + "-5\n1\n2 100 100\n"); },
+         "ERROR: '@/objects.txt' gives a negative number of floor objects (-5)",
+         "objects.txt is broken"},
+        {"negative wall count",
+         [](const std::string& f) { writeText(f + "/objects.txt", HEADER + "0\n-2147483648\n"); },
+         "ERROR: '@/objects.txt' gives a negative number of wall objects (-2147483648)",
+         "objects.txt is broken"},
+        {"no wall records", [](const std::string& f) { writeText(f + "/objects.txt", HEADER + "0\n1\n"); },
+         "ERROR: '@/objects.txt' ends or is malformed after 0 of 1 wall objects",
+         "objects.txt is broken"},
+        {"more wall objects than any course has",
+         [&](const std::string& f) { writeText(f + "/objects.txt", tooManyPipes); },
+         "ERROR: '@/objects.txt' lists 16385 wall objects, more than any course has",
+         "objects.txt is broken"},
+    };
+    for (const auto& c : cases) {
+        const std::string previous = load("previous", previousObjects, uniformLands('2'));
+        ASSERT_EQ(Map::getCourse(), previous);
+        const std::string folder = dir.file("broken");
+        fs::remove_all(folder);
         writeCourse(folder, PLAIN_OBJECTS, uniformLands('0'), 99);
-        fs::remove(fs::path(folder) / missing);
+        c.damage(folder);
 
         CerrCapture errors;
-        Map::loadCourse(folder);
-        EXPECT_EQ(errors.text(), "ERROR: Can't find files for '" + folder + "'\n") << missing;
-        EXPECT_EQ(Map::getCourse(), folder);
-        const Map& map = Map::instance;
-        EXPECT_EQ(map.assetCourseBase.getPixel(5, 5), sf::Color(5, 5, BASE_BLUE)) << missing;
-        EXPECT_EQ(map.assetCourse.getPixel(16, 24), sheetPixel(0, 0)) << missing;
-        EXPECT_EQ(map.floorObjects.size(), 1u) << missing;
-        EXPECT_EQ(map.wallObjects.size(), 1u) << missing;
-        EXPECT_EQ(map.mapLands[0][0], MapLand::SLOW) << missing;
-        EXPECT_EQ(map.mapLands[3][2], MapLand::ZIPPER) << missing;
-        EXPECT_EQ(map.aiFarVision, 5) << missing;
+        EXPECT_FALSE(Map::loadCourse(folder)) << c.what;
+        std::string expected = c.messageStart;
+        expected.replace(expected.find('@'), 1, folder);
+        EXPECT_EQ(countLines(errors.text()), 1) << c.what << ": " << errors.text();
+        EXPECT_EQ(errors.text().rfind(expected, 0), 0u) << c.what << ": " << errors.text();
+        EXPECT_EQ(Map::getLoadProblem(), c.problem) << c.what;
+        expectPreviousCircuit(previous, c.what);
     }
 }
 
@@ -259,59 +367,9 @@ struct BrokenObjectsCase {
     std::size_t wallObjects;
 };
 
-TEST_F(CourseLoading, BrokenObjectFilesLoadWhatTheyCanAndSayWhatIsWrong) {
+TEST_F(CourseLoading, OddObjectsAreSkippedWithOneLineEachAndTheRestLoads) {
     const std::string pipe = "2 100 100\n";
-    std::string manyPipes = HEADER + "0\n16385\n";
-    for (int i = 0; i < 16385; i++) manyPipes += pipe;
     const std::vector<BrokenObjectsCase> cases = {
-        {"empty file", "", {"ends or is malformed in its parameters"}, 0, 0},
-        {"words in the header", "1 2 x 4\n", {"ends or is malformed in its parameters"}, 0, 0},
-        {"header cut short", "1 2 4\n100 200", {"ends or is malformed in its parameters"}, 0, 0},
-        {"no floor count",
-         HEADER,
-         {"ends or is malformed before the number of floor objects"},
-         0,
-         0},
-        {"floor count beyond int",
-         HEADER + "99999999999\n0 16 16 0 0 0\n",
-         {"ends or is malformed before the number of floor objects"},
-         0,
-         0},
-        {"floor count 2^31-1 with two records",
-         HEADER + "2147483647\n0 16 16 0 0 0\n3 64 64 0 0 0\n",
-         {"ends or is malformed after 2 of 2147483647 floor objects"},
-         2,
-         0},
-        {"negative floor count",
-         HEADER + "-5\n1\n" + pipe,
-         {"gives a negative number of floor objects (-5)"},
-         0,
-         1},
-        {"negative wall count",
-         HEADER + "1\n0 16 16 0 0 0\n-2147483648\n",
-         {"gives a negative number of wall objects (-2147483648)"},
-         1,
-         0},
-        {"floor record cut short",
-         HEADER + "2\n0 16 16 0 0 0\n3 64",
-         {"ends or is malformed after 1 of 2 floor objects"},
-         1,
-         0},
-        {"word in a floor record",
-         HEADER + "1\n0 abc 16 0 0 0\n1\n" + pipe,
-         {"ends or is malformed after 0 of 1 floor objects"},
-         0,
-         0},
-        {"wall count 2^31-1 with one record",
-         HEADER + "0\n2147483647\n" + pipe,
-         {"ends or is malformed after 1 of 2147483647 wall objects"},
-         0,
-         1},
-        {"more wall objects than any course has",
-         manyPipes,
-         {"lists 16385 wall objects; only the first 16384 are loaded"},
-         0,
-         16384},
         {"invalid floor types",
          HEADER + "3\n7 0 0 0 0 0\n0 16 16 0 0 0\n-1 0 0 0 0 0\n1\n" + pipe,
          {"ERROR: Invalid floor object type (7)", "ERROR: Invalid floor object type (-1)"},
@@ -336,7 +394,8 @@ TEST_F(CourseLoading, BrokenObjectFilesLoadWhatTheyCanAndSayWhatIsWrong) {
     };
     for (const BrokenObjectsCase& c : cases) {
         CerrCapture errors;
-        load("broken_objects", c.objects);
+        const std::string folder = load("odd_objects", c.objects);
+        EXPECT_EQ(Map::getCourse(), folder) << c.name;
         const std::string text = errors.text();
         EXPECT_EQ(countLines(text), static_cast<int>(c.messages.size())) << c.name << ": " << text;
         for (const std::string& message : c.messages) {
@@ -344,20 +403,10 @@ TEST_F(CourseLoading, BrokenObjectFilesLoadWhatTheyCanAndSayWhatIsWrong) {
         }
         EXPECT_EQ(Map::instance.floorObjects.size(), c.floorObjects) << c.name;
         EXPECT_EQ(Map::instance.wallObjects.size(), c.wallObjects) << c.name;
-        // The pictures and the land grid of the folder are in place whatever the objects do.
         EXPECT_EQ(Map::instance.assetCourseBase.getPixel(7, 7), sf::Color(7, 7, BASE_BLUE));
         EXPECT_EQ(Map::instance.mapLands[127][127], MapLand::SLOW) << c.name;
     }
     EXPECT_EQ(Map::getCurrentMapAIFarVision(), Map::MAX_AI_FAR_VISION);
-}
-
-TEST_F(CourseLoading, AShortHeaderKeepsWhatItGaveAndZeroesTheRest) {
-    CerrCapture errors;
-    load("short_header", "7 8 9\n100 200 64 16\n96 216");
-    EXPECT_EQ(Map::instance.landMaterials, (std::array<int, 3>{7, 8, 9}));
-    EXPECT_EQ(Map::instance.goal.left, 100 / 1024.0f);
-    EXPECT_EQ(Map::instance.startArea, sf::FloatRect());
-    EXPECT_EQ(Map::instance.aiFarVision, 0);
 }
 
 TEST_F(CourseLoading, FinishLineAndStartAreaOffTheCourseAreCutToIt) {
@@ -391,38 +440,19 @@ TEST_F(CourseLoading, FinishLineAndStartAreaOffTheCourseAreCutToIt) {
     }
 }
 
-TEST_F(CourseLoading, BrokenLandFilesFillWhatIsMissing) {
-    {
-        CerrCapture errors;
-        load("short_lands", PLAIN_OBJECTS, std::string(100, '2'));
-        EXPECT_EQ(errors.text(),
-                  "ERROR: '" + dir.file("short_lands") +
-                      "/base.txt' holds only 100 of 16384 land cells; the rest is outside the "
-                      "course\n");
-        EXPECT_EQ(Map::instance.mapLands[0][99], MapLand::SLOW);
-        EXPECT_EQ(Map::instance.mapLands[0][100], MapLand::OUTER);
-        EXPECT_EQ(countCells(MapLand::OUTER), 128 * 128 - 100);
-    }
-    {
-        std::string lands = uniformLands('0');
-        lands[0] = 'x';
-        lands[5] = '!';
-        lands[6] = '/';
-        CerrCapture errors;
-        load("odd_lands", PLAIN_OBJECTS, lands);
-        EXPECT_EQ(countLines(errors.text()), 1);
-        EXPECT_NE(errors.text().find("holds characters that are no land type"), std::string::npos);
-        EXPECT_EQ(Map::instance.mapLands[0][0], MapLand::BLOCK);
-        EXPECT_EQ(Map::instance.mapLands[0][5], MapLand::BLOCK);
-        EXPECT_EQ(Map::instance.mapLands[0][1], MapLand::TRACK);
-        EXPECT_EQ(countCells(MapLand::BLOCK), 3);
-    }
-    {
-        CerrCapture errors;
-        load("empty_lands", PLAIN_OBJECTS, "");
-        EXPECT_EQ(countLines(errors.text()), 1);
-        EXPECT_EQ(countCells(MapLand::OUTER), 128 * 128);
-    }
+TEST_F(CourseLoading, CharactersThatAreNoLandBecomeWalls) {
+    std::string lands = uniformLands('0');
+    lands[0] = 'x';
+    lands[5] = '!';
+    lands[6] = '/';
+    CerrCapture errors;
+    load("odd_lands", PLAIN_OBJECTS, lands);
+    EXPECT_EQ(countLines(errors.text()), 1);
+    EXPECT_NE(errors.text().find("holds characters that are no land type"), std::string::npos);
+    EXPECT_EQ(Map::instance.mapLands[0][0], MapLand::BLOCK);
+    EXPECT_EQ(Map::instance.mapLands[0][5], MapLand::BLOCK);
+    EXPECT_EQ(Map::instance.mapLands[0][1], MapLand::TRACK);
+    EXPECT_EQ(countCells(MapLand::BLOCK), 3);
 }
 
 TEST_F(CourseLoading, ObjectsOffTheCourseNeverPaintOrWriteOutsideIt) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "ai/computersteering.h"
@@ -187,6 +188,44 @@ TEST_F(DriverTest, AKartPushedBackwardsIntoAWallBouncesAwayFromIt) {
     for (int i = 0; i < 30; i++) step(*kart);
     EXPECT_GT(kart->position.x, cellCentre(OUTER_LO, OUTER_LO).x);
     EXPECT_GT(kart->position.y, cellCentre(OUTER_LO, OUTER_LO).y);
+}
+
+TEST_F(DriverTest, AKartInTheNotchOfAWallThatStepsDrivesOutOfIt) {
+    // A wall running diagonally steps down a cell at a time, and each step leaves a notch: wall
+    // above the notch cell and wall beside it. A kart that bounced into the notch, facing out of
+    // it with accelerate held, used to stand there for ever, its bounce sent from one wall into
+    // the other every update.
+    constexpr int NOTCH_ROW = 70, NOTCH_COLUMN = 30;
+    const struct {
+        const char* name;
+        int side;  // the wall beside the notch: 1 right of it, -1 left of it
+    } notches[] = {{"wall above and right", 1}, {"wall above and left", -1}};
+    for (const auto& notch : notches) {
+        SCOPED_TRACE(notch.name);
+        resetCourse();
+        buildRing();
+        // A wall running down the course diagonally, a cell lower every two or three cells.
+        // Each run: row offset, first and last column offsets from the notch.
+        const int runs[][3] = {{-2, -4, -1}, {-1, -1, 1}, {0, 1, 3}, {1, 3, 4}};
+        for (const auto& run : runs) {
+            const int from = NOTCH_COLUMN + notch.side * run[1];
+            const int to = NOTCH_COLUMN + notch.side * run[2];
+            setLand(NOTCH_ROW + run[0], NOTCH_ROW + run[0], std::min(from, to),
+                    std::max(from, to), MapLand::BLOCK);
+        }
+        // Two and a half pixels below the wall above, as far from the face of the run beside it,
+        // as a kart ended up in a notch of a circuit; facing down and a little away from the run.
+        const float side = static_cast<float>(notch.side);
+        const sf::Vector2f corner =
+            cellCentre(NOTCH_ROW, NOTCH_COLUMN) + sf::Vector2f(side * 0.5f * CELL, -0.5f * CELL);
+        const sf::Vector2f start = corner + sf::Vector2f(-side * 2.6f, 2.4f) / 1024.0f;
+        const float heading = PI / 2.0f + side * 0.28f;
+        auto kart = makeKart(DriverControlType::PLAYER, start, heading);
+        kart->bounceMomentum = sf::Vector2f(-side * 0.04f, -0.139f);  // into the notch
+        const KartCommand accelerate = holding({KartCommand::ACCELERATE});
+        for (int i = 0; i < 60; i++) step(*kart, accelerate);
+        EXPECT_GT(kart->position.y - start.y, 2.0f * CELL) << "one second later";
+    }
 }
 
 TEST_F(DriverTest, AKartInsideAWallIsNotProbedAndCanDriveOut) {

@@ -97,7 +97,7 @@ TEST(EndRanks, CountsUpdatesOnlyWithARanking) {
     EXPECT_EQ(EndRanks::framesSinceOrigin, 0u);
 }
 
-TEST(EndRanks, DrawsNumbersAndFacesInAColumnAtScaleTwo) {
+TEST(EndRanks, DrawsNumbersAndFacesInTwoColumnsOfFourAtScaleTwo) {
     HudPictures pictures;
     loadFixtureRanking();
     EXPECT_FLOAT_EQ(EndRanks::FACE_DY, 17.0f / 224);
@@ -109,25 +109,29 @@ TEST(EndRanks, DrawsNumbersAndFacesInAColumnAtScaleTwo) {
     const auto draw = [](sf::RenderTarget& target) { EndRanks::draw(target); };
 
     const sf::Image column = hudfixture::render(window, draw);
-    // Line 0 at native (16, 44.5), its face 9 native pixels right; line 1 17 pixels lower.
-    EXPECT_EQ(column.getPixel(33, 90), cellColor(hudfixture::NUMBERS, 0)) << "black 1";
-    EXPECT_EQ(column.getPixel(51, 90), cellColor(hudfixture::FACES, 16 + 2)) << "normal face of 2";
-    EXPECT_EQ(column.getPixel(33, 124), cellColor(hudfixture::NUMBERS, 1)) << "black 2";
-    EXPECT_EQ(column.getPixel(51, 124), cellColor(hudfixture::FACES, 16 + 6)) << "normal face of 6";
-    EXPECT_EQ(column.getPixel(33, 158).a, 0) << "third place still racing";
-    EXPECT_EQ(column.getPixel(33, 88).a, 0) << "column starts at 44.5 native";
-    EXPECT_EQ(column.getPixel(32, 100), cellColor(hudfixture::NUMBERS, 0)) << "number 8 x 16 at scale 2";
-    EXPECT_EQ(column.getPixel(31, 100).a, 0);
+    // Line 0 at native (4, 44.5), its face 9 native pixels right; line 1 17 pixels lower.
+    EXPECT_EQ(column.getPixel(9, 90), cellColor(hudfixture::NUMBERS, 0)) << "black 1";
+    EXPECT_EQ(column.getPixel(27, 90), cellColor(hudfixture::FACES, 16 + 2)) << "normal face of 2";
+    EXPECT_EQ(column.getPixel(9, 124), cellColor(hudfixture::NUMBERS, 1)) << "black 2";
+    EXPECT_EQ(column.getPixel(27, 124), cellColor(hudfixture::FACES, 16 + 6)) << "normal face of 6";
+    EXPECT_EQ(column.getPixel(9, 158).a, 0) << "third place still racing";
+    EXPECT_EQ(column.getPixel(9, 88).a, 0) << "column starts at 44.5 native";
+    EXPECT_EQ(column.getPixel(8, 100), cellColor(hudfixture::NUMBERS, 0)) << "number 8 x 16 at scale 2";
+    EXPECT_EQ(column.getPixel(7, 100).a, 0);
 
     advance(16);
     const sf::Image later = hudfixture::render(window, draw);
-    EXPECT_EQ(later.getPixel(33, 90), cellColor(hudfixture::NUMBERS, 8 + 0)) << "yellow 1";
-    EXPECT_EQ(later.getPixel(51, 90), cellColor(hudfixture::FACES, 2)) << "happy face of 2";
+    EXPECT_EQ(later.getPixel(9, 90), cellColor(hudfixture::NUMBERS, 8 + 0)) << "yellow 1";
+    EXPECT_EQ(later.getPixel(27, 90), cellColor(hudfixture::FACES, 2)) << "happy face of 2";
 
     places[2].laps = FINISHED;
     const sf::Image all = hudfixture::render(window, draw);
-    EXPECT_EQ(all.getPixel(33, 124 + 4 * 34), cellColor(hudfixture::NUMBERS, 5)) << "black 6";
-    EXPECT_EQ(all.getPixel(51, 124 + 4 * 34), cellColor(hudfixture::FACES, 8 + 1)) << "sad face of 1";
+    // Places 5 to 8 in a second column 26 native pixels further right, from the same height:
+    // all eight stay above the minimap (from 112 native).
+    EXPECT_EQ(all.getPixel(61, 124), cellColor(hudfixture::NUMBERS, 5)) << "black 6";
+    EXPECT_EQ(all.getPixel(79, 124), cellColor(hudfixture::FACES, 8 + 1)) << "sad face of 1";
+    EXPECT_EQ(all.getPixel(61, 158 + 34), cellColor(hudfixture::NUMBERS, 7)) << "black 8, last";
+    EXPECT_EQ(all.getPixel(61, 224).a, 0) << "nothing over the minimap";
 }
 
 TEST(EndRanks, MissingPictureGivesOneLineAndNoRankingDrawsNothing) {

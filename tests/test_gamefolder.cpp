@@ -20,27 +20,41 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(GameFolderTest, TheExecutablesFolderComesFirstThenTheWorkingFolder) {
+TEST(GameFolderTest, AssetsBesideTheProgramThenTheInstallsDataFolderThenTheWorkingFolder) {
+    using Kind = GameFolder::Kind;
     const fs::path dir = audiotest::makeTempDir("gamefolder");
     const fs::path withAssets = dir / "with", alsoWithAssets = dir / "also", without = dir / "without";
     fs::create_directories(withAssets / "assets");
     fs::create_directories(alsoWithAssets / "assets");
     fs::create_directories(without);
     std::ofstream(without / "assets") << "a file, not a folder";
+    // An install: the program in bin/, the assets in share/rallora/ beside it.
+    const fs::path prefix = dir / "prefix";
+    fs::create_directories(prefix / "bin");
+    fs::create_directories(prefix / "share/rallora/assets");
+    // A program in a bin/ of its own beside a prefix's share/, but with assets of its own too.
+    fs::create_directories(prefix / "opt/bin/assets");
+    fs::create_directories(prefix / "opt/share/rallora/assets");
 
     const struct {
         fs::path executable, working;
-        std::optional<fs::path> chosen;
+        std::optional<GameFolder::Place> chosen;
     } table[] = {
-        {withAssets, alsoWithAssets, withAssets},
-        {without, alsoWithAssets, alsoWithAssets},
-        {fs::path(), withAssets, withAssets},  // the system could not tell
+        {withAssets, alsoWithAssets, GameFolder::Place{withAssets, Kind::PORTABLE}},
+        {without, alsoWithAssets, GameFolder::Place{alsoWithAssets, Kind::PORTABLE}},
+        {fs::path(), withAssets, GameFolder::Place{withAssets, Kind::PORTABLE}},  // unknown
         {without, without, std::nullopt},
         {dir / "gone", without, std::nullopt},
+        {prefix / "bin", alsoWithAssets, GameFolder::Place{prefix / "share/rallora", Kind::INSTALLED}},
+        {prefix / "opt/bin", without, GameFolder::Place{prefix / "opt/bin", Kind::PORTABLE}},
     };
     for (const auto& row : table) {
-        EXPECT_EQ(GameFolder::choose(row.executable, row.working), row.chosen)
-            << row.executable << " / " << row.working;
+        const std::optional<GameFolder::Place> chosen = GameFolder::choose(row.executable, row.working);
+        EXPECT_EQ(chosen.has_value(), row.chosen.has_value()) << row.executable << " / " << row.working;
+        if (chosen && row.chosen) {
+            EXPECT_EQ(chosen->folder, row.chosen->folder) << row.executable;
+            EXPECT_EQ(chosen->kind, row.chosen->kind) << row.executable;
+        }
     }
     // This test program runs from build/, beside the game.
     EXPECT_TRUE(fs::exists(GameFolder::executableFolder(nullptr) / "rallora_tests"));

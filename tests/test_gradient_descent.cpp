@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <climits>
@@ -478,6 +479,33 @@ TEST(GradientCache, BrokenOrMissingFilesAreRebuiltAndRewritten) {
             EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
                 << c.name << ": temporary file left behind: " << entry.path();
         }
+    }
+}
+
+// A cache file replaced by a link to an endless device, or by a pipe, is not read (it would
+// never end) and not written into: the field is built and the link or pipe left as it was.
+TEST(GradientCache, ALinkToAnEndlessDeviceOrAPipeIsNeitherReadNorWritten) {
+    const RingCourse course;
+    const ReferenceField expected = referenceBuild(course.lands, course.goal);
+    for (const bool pipe : {false, true}) {
+        TempFolder folder;
+        const std::string gradient = folder.file("gradient.txt");
+        writeFile(folder.file("position.txt"), "0\n");
+        if (pipe) {
+            ASSERT_EQ(::mkfifo(gradient.c_str(), 0600), 0);
+        } else {
+            fs::create_symlink("/dev/zero", gradient);
+        }
+        {
+            CerrCapture capture;
+            AI::updateGradient(course.lands, course.goal, folder.str());
+            EXPECT_NE(capture.text().find("unreadable cache"), std::string::npos) << capture.text();
+        }
+        EXPECT_EQ(AI::gradientMatrix, expected.gradient);
+        EXPECT_EQ(AI::positionMatrix, expected.position);
+        EXPECT_EQ(fs::symlink_status(gradient).type(),
+                  pipe ? fs::file_type::fifo : fs::file_type::symlink);
+        EXPECT_EQ(fs::status("/dev/zero").type(), fs::file_type::character);
     }
 }
 

@@ -142,20 +142,21 @@ TEST(HudLayout, RankAndCoinsAtScalesOneAndTwo) {
         sf::Vector2f rankAnchor, coinTextAnchor;
         float coinRight, scale;
     } cases[] = {
-        {SCALE_1, {243, 100}, {216, 100}, 186.25f, 1},
-        {SCALE_2, {486, 201}, {432, 201}, 373.5f, 2},
+        {SCALE_1, {243, 100}, {224, 100}, 193.0f, 1},
+        {SCALE_2, {486, 201}, {448, 201}, 387.0f, 2},
     };
     for (const auto& c : cases) {
         startSeries(c.window);
         const Others& others = Gui::getOthers();
         EXPECT_EQ(others.getRankPosition(), c.rankAnchor);
+        // Both pictures one picture pixel to a canvas pixel, as the rest of the picture.
         expectBounds(others.getRankSprite().getGlobalBounds(),
-                     {c.rankAnchor.x - 24 * c.scale, c.rankAnchor.y - 30 * c.scale, 24 * c.scale,
-                      30 * c.scale},
+                     {c.rankAnchor.x - 16 * c.scale, c.rankAnchor.y - 20 * c.scale, 16 * c.scale,
+                      20 * c.scale},
                      "rank number");
         EXPECT_EQ(others.getCoinTextPosition(), c.coinTextAnchor);
         EXPECT_FLOAT_EQ(others.getTextScale(), c.scale);
-        const float coinWidth = 7.5f * c.scale, coinHeight = 10.5f * c.scale;
+        const float coinWidth = 10.0f * c.scale, coinHeight = 14.0f * c.scale;
         expectBounds(others.getCoinSprite().getGlobalBounds(),
                      {c.coinRight - coinWidth, c.rankAnchor.y - coinHeight, coinWidth, coinHeight},
                      "coin icon");
@@ -201,12 +202,12 @@ TEST(HudDrawing, FrameShowsEachPartWhereItIsLaidOut) {
         EXPECT_EQ(frame.getPixel(152 * m, 11 * m), cellColor(hudfixture::ITEMS, 0)) << "empty box";
         expectNear(frame.getPixel(231 * m, 85 * m), withRankAlpha(cellColor(hudfixture::RANKS, 8)),
                    1, "rank 8");
-        EXPECT_EQ(frame.getPixel(182 * m, 95 * m), cellColor(hudfixture::COIN, 0)) << "coin icon";
-        // "x00" right-aligned on x = 216, its glyphs black over their base.
-        EXPECT_EQ(frame.getPixel(190 * m, 95 * m), cellColor(hudfixture::FONT_A, getCharIndex('x')));
-        EXPECT_EQ(frame.getPixel(195 * m, 95 * m), sf::Color::Black);
-        EXPECT_EQ(frame.getPixel(199 * m, 95 * m), cellColor(hudfixture::FONT_A, getCharIndex('0')));
-        EXPECT_EQ(frame.getPixel(218 * m, 95 * m).a, 0) << "nothing right of the coin text";
+        EXPECT_EQ(frame.getPixel(188 * m, 95 * m), cellColor(hudfixture::COIN, 0)) << "coin icon";
+        // "x00" right-aligned on x = 224, its glyphs black over their base.
+        EXPECT_EQ(frame.getPixel(198 * m, 95 * m), cellColor(hudfixture::FONT_A, getCharIndex('x')));
+        EXPECT_EQ(frame.getPixel(203 * m, 95 * m), sf::Color::Black);
+        EXPECT_EQ(frame.getPixel(207 * m, 95 * m), cellColor(hudfixture::FONT_A, getCharIndex('0')));
+        EXPECT_EQ(frame.getPixel(225 * m, 95 * m).a, 0) << "nothing right of the coin text";
         EXPECT_EQ(frame.getPixel(20 * m, 30 * m).a, 0) << "no effect over the view";
     }
 }
@@ -350,7 +351,7 @@ TEST(HudRank, GainingAPlacePopsTheNumberWhichShrinksBack) {
     Others others;
     others.setWindowSize(SCALE_2);
     const float normal = others.getNormalRankScale();
-    ASSERT_FLOAT_EQ(normal, 3.0f);
+    ASSERT_FLOAT_EQ(normal, 2.0f);
     others.setRanking(5, false);
     others.setRanking(4, false);
     EXPECT_FLOAT_EQ(others.getRankSprite().getScale().x, 2.5f * normal);

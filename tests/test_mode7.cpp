@@ -85,7 +85,7 @@ std::vector<Camera> cameraTable() {
         cameras.push_back(Mode7::raceCamera({place(generator), place(generator)}, heading(generator)));
     }
     // Corners and edges of the course looking outwards, and the exact axis headings.
-    for (const float angle : {0.0f, Mode7::PI * 0.5f, Mode7::PI, -Mode7::PI * 0.5f, Mode7::TWO_PI}) {
+    for (const float angle : {0.0f, PI * 0.5f, PI, -PI * 0.5f, TWO_PI}) {
         cameras.push_back(Mode7::raceCamera({0.0f, 0.0f}, angle));
         cameras.push_back(Mode7::raceCamera({1.0f, 1.0f}, angle));
         cameras.push_back(Mode7::raceCamera({0.5f, 0.5f}, angle));
@@ -313,10 +313,10 @@ TEST(Mode7, RaceViewScalesWithTheWindowAndSitsUnderTheSkyBand) {
 }
 
 TEST(Mode7, RaceCameraStandsBehindTheKart) {
-    const Camera camera = Mode7::raceCamera({0.5f, 0.5f}, -Mode7::PI * 0.5f);
+    const Camera camera = Mode7::raceCamera({0.5f, 0.5f}, -PI * 0.5f);
     EXPECT_NEAR(camera.position.x, 0.5f, 1e-6f);
     EXPECT_NEAR(camera.position.y, 0.5f + 46.0f / 1024.0f, 1e-6f);
-    EXPECT_FLOAT_EQ(camera.angle, -Mode7::PI * 0.5f);
+    EXPECT_FLOAT_EQ(camera.angle, -PI * 0.5f);
     EXPECT_TRUE(camera.perspective);
 }
 
@@ -324,17 +324,17 @@ TEST(Mode7, SkyCutsRepeatEveryTurnAndMoveWithParallax) {
     const sf::Vector2u window(256, 224);
     const sf::Vector2u back(2048, 64), front(2048, 48);
     const Mode7::SkyCut start = Mode7::skyCut(window, back, front, 0.0f);
-    const Mode7::SkyCut fullTurn = Mode7::skyCut(window, back, front, Mode7::TWO_PI);
-    const Mode7::SkyCut halfTurn = Mode7::skyCut(window, back, front, Mode7::PI);
+    const Mode7::SkyCut fullTurn = Mode7::skyCut(window, back, front, TWO_PI);
+    const Mode7::SkyCut halfTurn = Mode7::skyCut(window, back, front, PI);
     EXPECT_EQ(start.back, fullTurn.back);
     EXPECT_EQ(start.front, fullTurn.front);
     EXPECT_EQ(start.back.left, 0);
     EXPECT_EQ(halfTurn.back.left, 2048 / 4);
     EXPECT_EQ(halfTurn.front.left, 0);
-    const Mode7::SkyCut quarterTurn = Mode7::skyCut(window, back, front, Mode7::PI * 0.5f);
+    const Mode7::SkyCut quarterTurn = Mode7::skyCut(window, back, front, PI * 0.5f);
     EXPECT_EQ(quarterTurn.back.left, 2048 / 8);
     EXPECT_EQ(quarterTurn.front.left, 2048 / 4);
-    const Mode7::SkyCut leftQuarter = Mode7::skyCut(window, back, front, -Mode7::PI * 0.5f);
+    const Mode7::SkyCut leftQuarter = Mode7::skyCut(window, back, front, -PI * 0.5f);
     EXPECT_NEAR(leftQuarter.back.left, 3 * 2048 / 8, 1);
     EXPECT_NEAR(leftQuarter.front.left, 2048 / 4, 1);
 
@@ -353,7 +353,7 @@ TEST(Mode7, SkyCutStaysInsideTheImageForAnyHeading) {
     const sf::Vector2u back(2048, 64), front(1536, 64);
     for (const sf::Vector2u window : {sf::Vector2u(256, 224), sf::Vector2u(768, 672)}) {
         for (float heading = -20.0f; heading < 20.0f; heading += 0.01f) {
-            for (const float h : {heading, -1e-9f, -1e-30f, std::nextafter(-Mode7::TWO_PI, 0.0f)}) {
+            for (const float h : {heading, -1e-9f, -1e-30f, std::nextafter(-TWO_PI, 0.0f)}) {
                 const Mode7::SkyCut cut = Mode7::skyCut(window, back, front, h);
                 // Strips start in the left half, so they never run off the right side.
                 ASSERT_GE(cut.back.left, 0) << h;

@@ -124,7 +124,15 @@ TEST_F(PreferencesTest, BrokenLinesAreReportedOnceEachAndSkippedWhileTheOthersCo
     EXPECT_EQ(Input::getPad(Key::PAUSE), PadButton::SELECT);
     EXPECT_EQ(Input::getPad(Key::ACCEPT), PadButton::SOUTH);
 
-    EXPECT_EQ(lineCount(reported), 6) << reported;
+    // One line for each bad line, then one for the file set aside as it was.
+    EXPECT_EQ(lineCount(reported), 7) << reported;
+    EXPECT_NE(reported.find(path.string() + " holds 6 lines that did not read; kept as " +
+                            path.string() + ".damaged, the lines that read are in force"),
+              std::string::npos)
+        << reported;
+    EXPECT_EQ(fs::file_size(path.string() + ".damaged"), fs::file_size(path)) << "a copy set aside";
+    EXPECT_NE(readFile().find("pad_jump=south\n"), std::string::npos)
+        << "nothing written over the player's file at start-up";
     for (int line : {2, 6, 7, 8, 10, 11}) {
         const std::string where = "line " + std::to_string(line) + ",";
         EXPECT_EQ(reported.find(where), reported.rfind(where)) << where;
@@ -142,11 +150,12 @@ TEST_F(PreferencesTest, BrokenLinesAreReportedOnceEachAndSkippedWhileTheOthersCo
 TEST_F(PreferencesTest, AFileThatIsNoPreferencesFileDoesNotFloodTheErrorStream) {
     std::string noise;
     for (int i = 0; i < 500; i++) noise += "\x01\xff garbage " + std::to_string(i) + "\n";
-    noise += std::string(100000, 'x') + "=" + std::string(100000, 'y') + "\n";
+    noise += std::string(20000, 'x') + "=" + std::string(20000, 'y') + "\n";
     noise += std::string("fullscreen=on\n");
     writeFile(noise);
     const std::string reported = loadReporting();
-    EXPECT_EQ(lineCount(reported), Preferences::MAX_REPORTED_LINES + 1);
+    // The lines reported, the count of the others, and the file set aside.
+    EXPECT_EQ(lineCount(reported), Preferences::MAX_REPORTED_LINES + 2);
     EXPECT_NE(reported.find("493 more lines skipped"), std::string::npos) << reported;
     EXPECT_LT(reported.size(), 2000u) << "long lines are cut short in the messages";
     EXPECT_TRUE(Preferences::isFullscreen());

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 #include <tuple>
 
 #include "map/map.h"
@@ -13,6 +14,7 @@
 #include "series_support.h"
 #include "states/congratulations.h"
 #include "states/race.h"
+#include "states/racestart.h"
 
 namespace {
 
@@ -196,6 +198,57 @@ TEST_F(RaceManager, AGrandPrixRunsTheFiveCircuitsInOrderWithTheStandingsAfterEac
     frame(sf::milliseconds(1));
     frame(sf::milliseconds(20));
     EXPECT_EQ(game->getStackSize(), 1u);
+}
+
+sf::Event acceptEvent(sf::Event::EventType type) {
+    sf::Event event = series::keyEvent(Key::ACCEPT);
+    event.type = type;
+    return event;
+}
+
+TEST_F(RaceManager, AnAcceptPressedAfterTheConfirmationSkipsTheFlyOverAKeyHeldOnDoesNot) {
+    const sf::Event press = acceptEvent(sf::Event::KeyPressed);
+    const sf::Event release = acceptEvent(sf::Event::KeyReleased);
+    const struct {
+        const char* name;
+        std::vector<sf::Event> duringFade, whileSettingUp;
+        bool skipped;
+    } cases[] = {
+        {"let go and pressed again during the fade", {release, press}, {}, true},
+        {"let go, pressed again while the race is set up", {release}, {release, press}, true},
+        {"held on, repeating", {press, press, press}, {press}, false},
+        {"let go only", {release}, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto manager = startSeries(VERSUS, CC_50, MAPLE_MEADOWS_1);
+        frame(sf::milliseconds(20));
+        auto selection = std::dynamic_pointer_cast<StatePlayerSelection>(game->getTopState());
+        ASSERT_TRUE(selection);
+        ASSERT_TRUE(framesUntil(sf::milliseconds(100), [&] {
+            return selection->getSelectionState() == StatePlayerSelection::CHOOSING;
+        }));
+        // The confirming press: the key is down when the fade begins.
+        Input::TestKeyboard keyboard;
+        keyboard.heldKeys.insert(Input::get(Key::ACCEPT));
+        Input::useTestKeyboard(keyboard);
+        game->deliverEvent(press);
+        game->deliverEvent(release);
+        game->deliverEvent(press);
+        ASSERT_EQ(selection->getSelectionState(), StatePlayerSelection::CONFIRMED_FADE_OUT);
+        frame(sf::milliseconds(300));
+        for (const sf::Event& event : c.duringFade) game->deliverEvent(event);
+        ASSERT_TRUE(framesUntil(sf::milliseconds(100),
+                                [&] { return game->getTopState() != selection; }));
+        for (const sf::Event& event : c.whileSettingUp) game->deliverEvent(event);
+        ASSERT_TRUE(framesUntil(sf::milliseconds(20), [&] { return top() == "RaceStart"; }));
+        auto start = std::dynamic_pointer_cast<StateRaceStart>(game->getTopState());
+        EXPECT_EQ(start->getElapsed(),
+                  c.skipped ? StateRaceStart::ANIMATION_TURN_TIME : sf::Time::Zero);
+        Input::useTestKeyboard(Input::TestKeyboard());
+        game->popStatesUntil(static_cast<unsigned int>(titleStack));
+        frame(sf::milliseconds(1));
+    }
 }
 
 TEST_F(RaceManager, TheFirstGridPutsThePlayerLastAndTheOthersInRandomOrder) {

@@ -36,21 +36,24 @@ int countDrawn(const sf::Image& image, const sf::IntRect& area,
 
 bool isGreen(const sf::Color& c) { return c.r == 0 && c.b == 0 && c.g > 0; }
 
-// Native areas the results show something else in.
-const sf::IntRect FACES{0, 40, 41, 144};
-const sf::IntRect PLACE_AND_COINS{178, 20, 78, 92};
+// Native areas the results show something else in: the finishers' two columns, the coins and
+// the place, the minimap, the clock and the item box, and the player's kart.
+const sf::IntRect FACES{0, 40, 56, 144};
+const sf::IntRect PLACE_AND_COINS{182, 20, 74, 92};
 const sf::IntRect MINIMAP{0, 112, 256, 112};
-const sf::IntRect PANEL{42, 71, 128, 40};
+const sf::IntRect CLOCK_AND_ITEM{138, 0, 118, 21};
+const sf::IntRect KART{116, 40, 24, 30};
+const sf::IntRect PANEL{58, 71, 122, 40};
 const sf::IntRect BANNER_BAND{0, 20, 256, 20};
 // The times' column of the race line and of the lap line.
-const sf::IntRect RACE_TIME{92, 73, 78, 8};
-const sf::IntRect LAP_TIME{92, 92, 78, 8};
+const sf::IntRect RACE_TIME{104, 73, 72, 8};
+const sf::IntRect LAP_TIME{104, 92, 72, 8};
 
 TEST(RecordPanel, KeepsClearOfTheFacesThePlaceAndTheMinimap) {
     Records::Outcome broken;
     broken.newRace = broken.newLap = true;
     const sf::Image image = drawPanel(broken, sf::Time::Zero);
-    for (const sf::IntRect& busy : {FACES, PLACE_AND_COINS, MINIMAP}) {
+    for (const sf::IntRect& busy : {FACES, PLACE_AND_COINS, MINIMAP, CLOCK_AND_ITEM, KART}) {
         EXPECT_EQ(countDrawn(image, busy), 0) << busy.left << "," << busy.top;
     }
     const int everything = countDrawn(image, {0, 0, 256, 224});

@@ -130,7 +130,8 @@ TEST_F(RecordsTest, DamagedFilesAreReportedSetAsideUnchangedAndTheRecordsStartAf
         {header + good + "maple_meadows_1\n", "line 3: not a record line"},
         {header + good + "\n", "line 3: not a record line"},
         {header + "maple_meadows_1 50cc race=90000000 lap=18000000 extra\n", "line 2: not a record"},
-        {header + std::string(100000, '1') + "\n", "far too large"},
+        {header + std::string(100000, '1') + "\n", "is larger than 64 KB"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF" + header, "line 1: no records header"},
     };
     int sets = 0;
     for (const auto& file : files) {
@@ -142,11 +143,16 @@ TEST_F(RecordsTest, DamagedFilesAreReportedSetAsideUnchangedAndTheRecordsStartAf
             path.string() + Records::DAMAGED_SUFFIX + (sets == 1 ? "" : std::to_string(sets));
 
         EXPECT_EQ(std::count(reported.begin(), reported.end(), '\n'), 1) << reported;
-        EXPECT_NE(reported.find(path.string() + " is damaged"), std::string::npos) << reported;
+        EXPECT_EQ(reported.rfind("Error: " + path.string() + " ", 0), 0u) << reported;
         EXPECT_NE(reported.find(file.reason), std::string::npos) << reported;
         EXPECT_NE(reported.find("kept as " + aside.string()), std::string::npos) << reported;
-        // Set aside as it was; earlier ones are not overwritten.
-        EXPECT_FALSE(fs::exists(path));
+        // Set aside as it was; earlier ones are not overwritten. A file that was read stays
+        // until the next save, one that could not be read is moved aside.
+        if (file.reason == "is larger than 64 KB") {
+            EXPECT_FALSE(fs::exists(path));
+        } else {
+            EXPECT_EQ(read(path), file.content);
+        }
         EXPECT_EQ(read(aside), file.content);
         EXPECT_TRUE(Records::best(MAPLE_MEADOWS_1, CC_50) == Records::Best{});
 
@@ -159,13 +165,43 @@ TEST_F(RecordsTest, DamagedFilesAreReportedSetAsideUnchangedAndTheRecordsStartAf
     }
 }
 
+// An editor on another system may save the file with CRLF line ends or a byte-order mark;
+// the records read the same.
+TEST_F(RecordsTest, FilesWithCrlfLineEndsOrAByteOrderMarkReadTheSame) {
+    const std::string lines[] = {"RALLORA RECORDS (times in microseconds)",
+                                 "maple_meadows_1 50cc race=90000000 lap=18000000",
+                                 "starlight_way 150cc race=70000000"};
+    const struct {
+        const char* what;
+        std::string bom, lineEnd;
+    } forms[] = {
+        {"CRLF", "", "\r\n"},
+        {"byte-order mark", "\xEF\xBB\xBF", "\n"},
+        {"both", "\xEF\xBB\xBF", "\r\n"},
+        {"CRLF, last line without its end", "", "\r\n"},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.what);
+        std::string text = form.bom;
+        for (const std::string& line : lines) text += line + form.lineEnd;
+        if (std::string(form.what).find("without") != std::string::npos) {
+            text.resize(text.size() - form.lineEnd.size());
+        }
+        writeFile(text);
+        EXPECT_EQ(loadReporting(), "");
+        EXPECT_EQ(read(path), text) << "read as it is, not set aside";
+        EXPECT_EQ(Records::best(MAPLE_MEADOWS_1, CC_50).lap, us(18000000));
+        EXPECT_EQ(Records::best(STARLIGHT_WAY, CC_150).race, us(70000000));
+    }
+}
+
 TEST_F(RecordsTest, ADamagedFileThatCannotBeSetAsideIsNeverOverwritten) {
     // A file of the system's process folder: readable, not a records file, and it cannot be
     // renamed, even by the all-powerful user.
     Records::setFilePath("/proc/self/status");
     const std::string reported = loadReporting();
-    EXPECT_NE(reported.find("cannot be set aside; records of this run will not be saved"),
-              std::string::npos)
+    EXPECT_NE(reported.find("; it cannot be set aside ("), std::string::npos) << reported;
+    EXPECT_NE(reported.find("), so records of this run will not be saved"), std::string::npos)
         << reported;
     EXPECT_TRUE(Records::isSavingRefused());
     testing::internal::CaptureStderr();

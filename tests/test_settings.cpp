@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -142,52 +143,96 @@ TEST_F(SettingsTest, LinesFromAnotherSystemWithCarriageReturnsAreRead) {
     EXPECT_EQ(Input::get(Key::TURN_LEFT), sf::Keyboard::A);
 }
 
-TEST_F(SettingsTest, InvalidLineKeepsEarlierLinesDropsLaterOnesAndRewritesTheFile) {
-    const std::string loadError = "Error while loading settings\n";
+// A line that does not read costs that line only: every other value counts, the window scale
+// included, and the player's file is set aside as it was, not overwritten with defaults.
+TEST_F(SettingsTest, ABadLineIsSkippedTheFileSetAsideAndEveryOtherValueKept) {
+    const std::string volume = "a volume is 0 to 100 in steps of 5";
+    const std::string scale = "the window scale is 1, 2, 3, 4, 5, 6 or 8";
+    const std::string notASetting = "not a setting";
+    const std::string notAKey = "not a key code";
     const struct {
         std::string line;
-        std::string messages;
+        std::string problem;
     } cases[] = {
-        {"resolution=7", loadError},
-        {"resolution=0", loadError},
-        {"music_volume=33", loadError},
-        {"music_volume=105", loadError},
-        {"sfx_volume=-5", loadError},
-        {"14=23", loadError},
-        {"-1=23", loadError},
-        {"0=" + std::to_string(sf::Keyboard::KeyCount), loadError},
-        {"0=-1", loadError},
-        {"music_volume=abc", "Error when reading setting music_volume.\n" + loadError},
-        {"resolution=", "Error when reading setting resolution.\n" + loadError},
-        {"sfx_volume=5x", "Error when reading setting sfx_volume.\n" + loadError},
-        {"volume=50", "Error when reading setting volume.\n" + loadError},
-        {"2=C", "Error when reading setting 2.\n" + loadError},
-        {"no separator", "Error when reading setting no separator.\n" + loadError},
-        {"", "Error when reading setting .\n" + loadError},
+        {"resolution=7", scale},
+        {"resolution=0", scale},
+        {"resolution=", scale},
+        {"music_volume=33", volume},
+        {"music_volume=105", volume},
+        {"sfx_volume=-5", volume},
+        {"music_volume=abc", volume},
+        {"sfx_volume=5x", volume},
+        {"14=23", notASetting},
+        {"-1=23", notASetting},
+        {"volume=50", notASetting},
+        {"no separator", notASetting},
+        {"", notASetting},
+        {"0=" + std::to_string(sf::Keyboard::KeyCount), notAKey},
+        {"0=-1", notAKey},
+        {"2=C", notAKey},
     };
+    const std::string aside = path.string() + ".damaged";
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
         Input::resetDefaults();
         Audio::setVolume(0.5f, 0.5f);
+        Settings::setResolutionIndex(Settings::DEFAULT_RESOLUTION_INDEX);
+        fs::remove(aside);
         errors.str("");
-        writeFile("h\nsfx_volume=35\nresolution=5\n4=3\n" + c.line + "\n1=57\nmusic_volume=20\n");
+        const std::string original =
+            "h\nsfx_volume=35\nresolution=5\n4=3\n" + c.line + "\n1=57\nmusic_volume=20\n";
+        writeFile(original);
         Settings::tryLoadSettings();
 
-        EXPECT_EQ(errors.str(), c.messages) << c.line;
-        // Earlier lines stay in force, except the window scale, which falls back to 3.
-        EXPECT_FLOAT_EQ(Audio::getSfxVolume(), 0.35f) << c.line;
-        EXPECT_EQ(Input::get(Key::TURN_RIGHT), sf::Keyboard::D) << c.line;
-        EXPECT_EQ(Settings::instance.resolutionMultiplier, 3) << c.line;
-        EXPECT_EQ(Settings::instance.resolutionIndex, 2) << c.line;
-        // Later lines are lost.
-        EXPECT_EQ(Input::get(Key::BRAKE), sf::Keyboard::Z) << c.line;
-        EXPECT_FLOAT_EQ(Audio::getMusicVolume(), 0.5f) << c.line;
+        EXPECT_EQ(errors.str(), "Error while loading settings: " + path.string() + " line 5 '" +
+                                    c.line + "': " + c.problem + "; kept as " + aside +
+                                    ", the values that read are in force\n");
+        // Lines before and after the bad one count, the window scale as much as the rest.
+        EXPECT_FLOAT_EQ(Audio::getSfxVolume(), 0.35f);
+        EXPECT_EQ(Input::get(Key::TURN_RIGHT), sf::Keyboard::D);
+        EXPECT_EQ(Settings::instance.resolutionMultiplier, 5);
+        EXPECT_EQ(Settings::instance.resolutionIndex, 4);
+        EXPECT_EQ(Input::get(Key::BRAKE), sf::Keyboard::Space);
+        EXPECT_FLOAT_EQ(Audio::getMusicVolume(), 0.2f);
 
-        const std::string rewritten = readFile();
-        EXPECT_EQ(rewritten.rfind(Settings::HEADER, 0), 0u) << c.line;
-        EXPECT_NE(rewritten.find("\nsfx_volume=35\nresolution=3\n"), std::string::npos)
-            << c.line;
-        EXPECT_NE(rewritten.find("\n4=3\n"), std::string::npos) << c.line;
+        // The player's file is kept as it was, and a copy of it set aside; nothing is written
+        // over it at start-up.
+        EXPECT_EQ(readFile(), original);
+        std::ifstream in(aside, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), original);
+
+        // The game's end writes the values in force.
+        Settings::saveSettings();
+        EXPECT_EQ(readFile(),
+                  "RALLORA SETTINGS. DO NOT EDIT THIS FILE.\nmusic_volume=20\nsfx_volume=35\n"
+                  "resolution=5\n0=23\n1=57\n2=2\n3=71\n4=3\n5=73\n6=74\n7=36\n8=58\n9=36\n"
+                  "10=73\n11=74\n12=71\n13=72\n");
     }
+}
+
+TEST_F(SettingsTest, SeveralBadLinesGiveOneLineNamingTheFirst) {
+    writeFile("h\nmusic_volume=abc\nresolution=4\nsfx_volume=3\nzzz\n");
+    Settings::tryLoadSettings();
+    const std::string reported = errors.str();
+    EXPECT_EQ(std::count(reported.begin(), reported.end(), '\n'), 1) << reported;
+    EXPECT_NE(reported.find(" line 2 'music_volume=abc': a volume is 0 to 100 in steps of 5 "
+                            "(and 2 more bad lines); kept as "),
+              std::string::npos)
+        << reported;
+    EXPECT_EQ(Settings::instance.resolutionMultiplier, 4);
+}
+
+// The header may say anything, but a file that lost it still holds settings from line 1 on.
+TEST_F(SettingsTest, AFileWithoutItsHeaderReadsItsFirstLineAsASetting) {
+    for (const std::string& first : {std::string("music_volume=35"), std::string("\xEF\xBB\xBFmusic_volume=35")}) {
+        Audio::setVolume(0.5f, 0.5f);
+        writeFile(first + "\r\nresolution=2\r\n");
+        Settings::tryLoadSettings();
+        EXPECT_FLOAT_EQ(Audio::getMusicVolume(), 0.35f);
+        EXPECT_EQ(Settings::instance.resolutionMultiplier, 2);
+        EXPECT_EQ(readFile(), first + "\r\nresolution=2\r\n") << "read, not rewritten";
+    }
+    EXPECT_EQ(errors.str(), "");
 }
 
 TEST_F(SettingsTest, FailedSaveLeavesTheOldFileAndTheValuesAlone) {
@@ -230,6 +275,36 @@ TEST_F(SettingsTest, VolumeHeldJustBelowAStepIsSavedAsThatStep) {
     Audio::setVolume(0.35f, 0.15f);
     Settings::saveSettings();
     EXPECT_NE(readFile().find("\nmusic_volume=35\nsfx_volume=15\n"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SettingsTest, AWindowLargerThanTheScreenTakesTheLargestScaleThatFits) {
+    const sf::Vector2u native(256, 224);
+    const struct {
+        int wantedIndex;
+        sf::Vector2u screen;
+        int multiplier;  // in force afterwards
+        bool said;
+    } cases[] = {
+        {6, {2560, 1600}, 6, true},   // 1792 rows do not fit, 1344 do
+        {6, {2560, 1920}, 8, false},
+        {6, {1280, 800}, 3, true},
+        {6, {1000, 2000}, 3, true},   // the width decides
+        {3, {1280, 1024}, 4, false},
+        {4, {200, 100}, 1, true},     // nothing fits: the smallest
+        {6, {0, 0}, 8, false},        // a screen of unknown size changes nothing
+    };
+    for (const auto& c : cases) {
+        Settings::setResolutionIndex(c.wantedIndex);
+        errors.str("");
+        EXPECT_EQ(Settings::fitToScreen(native, c.screen), c.said);
+        EXPECT_EQ(Settings::instance.resolutionMultiplier, c.multiplier);
+        EXPECT_EQ(Settings::ALLOWED_MULTIPLIERS[Settings::instance.resolutionIndex], c.multiplier);
+        EXPECT_EQ(errors.str().empty(), !c.said) << errors.str();
+    }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "audio/audio.h"
 #include "audiotestsupport.h"
+#include "capture_support.h"
 #include "definitions.h"
 #include "entities/driver.h"
 #include "game.h"
@@ -222,6 +223,51 @@ TEST_F(StartTest, SettingsTakeEffectAtOnceAndTheFileKeepsThemWhenTheGameIsLeft) 
 }
 
 // The title as drawn at scale 1 while the main menu is open.
+TEST_F(StartTest, AnActionThatGaveItsKeyUpInExchangeFlashesItsLineAndTheHintNamesIt) {
+    auto title = pushTitle();
+    play(*title, "wait enter wait down down enter wait enter");  // capture for accelerate
+    title->handleEvent(menuscript::keyPress(sf::Keyboard::Down));  // item back's key
+    title->update(FRAME);
+    ASSERT_EQ(title->getMenu().getExchangedAction(), Key::ITEM_BACK);
+    sf::RenderTexture target;
+    ASSERT_TRUE(target.create(256, 224));
+    sf::Image shot;
+    capture::ShotFolder shots("rallora_controls");
+    int shotNumber = 0;
+    const auto drawn = [&] {
+        title->draw(target);
+        target.display();
+        shot = target.getTexture().copyToImage();
+        shot.saveToFile(shots.file("exchange_" + std::to_string(shotNumber++)));
+    };
+    const auto count = [&](int left, int top, int right, int bottom, const sf::Color& colour) {
+        int n = 0;
+        for (int y = top; y < bottom; y++) {
+            for (int x = left; x < right; x++) n += shot.getPixel(x, y) == colour;
+        }
+        return n;
+    };
+    // Line n of the panel starts 20 + 10 (n + 2) native pixels down (item back is line 6), the
+    // hint at 194; both from x 12. "item back takes x" ends by x 165, the usual hint "enter
+    // rebinds key or pad" reaches 228.
+    constexpr int ITEM_BACK_TOP = 100, HINT_TOP = 194, SHORT_HINT_END = 170, LONG_HINT_END = 228;
+    drawn();
+    EXPECT_GT(count(0, ITEM_BACK_TOP, 256, ITEM_BACK_TOP + 8, Color::MenuActive), 100) << "lit";
+    EXPECT_EQ(count(0, 0, 256, 224, Color::MenuActive),
+              count(0, ITEM_BACK_TOP, 256, ITEM_BACK_TOP + 8, Color::MenuActive))
+        << "only that line";
+    EXPECT_GT(count(12, HINT_TOP, SHORT_HINT_END, HINT_TOP + 8, Color::MenuSecondary), 100);
+    EXPECT_EQ(count(SHORT_HINT_END, HINT_TOP, LONG_HINT_END, HINT_TOP + 8, Color::MenuSecondary), 0)
+        << "the short hint";
+    for (int k = 0; k < 20; k++) title->update(FRAME);  // a third of a second later
+    drawn();
+    EXPECT_EQ(count(0, ITEM_BACK_TOP, 256, ITEM_BACK_TOP + 8, Color::MenuActive), 0) << "unlit";
+    play(*title, "wait wait");  // the exchange has been shown
+    drawn();
+    EXPECT_GT(count(SHORT_HINT_END, HINT_TOP, LONG_HINT_END, HINT_TOP + 8, Color::MenuSecondary), 50)
+        << "the usual hint again";
+}
+
 TEST_F(StartTest, TheOpenMainMenuIsABlackPanelWithItsLinesInTheirColours) {
     auto title = pushTitle();
     play(*title, "wait enter wait down");

@@ -2,11 +2,13 @@
 // the menus ask of the game.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "audio/audio.h"
 #include "input/input.h"
+#include "input/rebinding.h"
 #include "menuscript.h"
 #include "settings.h"
 #include "states/startmenu.h"
@@ -335,6 +337,81 @@ TEST_F(StartMenuTest, AKeyWithoutANameIsNeverBoundAndANamedOneIs) {
     EXPECT_EQ(menu.getCursor(), 2);
 }
 
+// Opens the capture on the controls line of the action (from the title) and presses the key.
+void bindOnTheControlsLine(StartMenu& menu, Key action, sf::Keyboard::Key key) {
+    play(menu, "enter wait down down enter wait");
+    for (int line = 0; line < static_cast<int>(action); line++) play(menu, "down");
+    play(menu, "enter");
+    menu.handleEvent(keyPress(key));
+    menu.update(FRAME);
+}
+
+TEST_F(StartMenuTest, AKeyOfAnotherActionOfTheSameKindIsExchangedForTheOldOne) {
+    const struct {
+        const char* name;
+        Key action;
+        sf::Keyboard::Key key;
+        std::optional<Key> exchangedWith;
+        sf::Keyboard::Key oldKey;  // which that action takes
+    } cases[] = {
+        {"accelerate on item back's key", Key::ACCELERATE, sf::Keyboard::Down, Key::ITEM_BACK,
+         sf::Keyboard::X},
+        {"pause on turn left's key", Key::PAUSE, sf::Keyboard::Left, Key::TURN_LEFT,
+         sf::Keyboard::Escape},
+        {"menu up on accept's key", Key::MENU_UP, sf::Keyboard::Enter, Key::ACCEPT,
+         sf::Keyboard::Up},
+        // A race action and a menu action may share a key, as the defaults do.
+        {"brake on accept's key", Key::BRAKE, sf::Keyboard::Enter, std::nullopt,
+         sf::Keyboard::Unknown},
+        {"accelerate on its own key", Key::ACCELERATE, sf::Keyboard::X, std::nullopt,
+         sf::Keyboard::Unknown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Input::resetDefaults();
+        StartMenu fresh{host};
+        play(fresh, "wait");
+        bindOnTheControlsLine(fresh, c.action, c.key);
+        EXPECT_EQ(Input::get(c.action), c.key);
+        EXPECT_EQ(fresh.getExchangedAction(), c.exchangedWith);
+        if (c.exchangedWith) {
+            EXPECT_EQ(Input::get(*c.exchangedWith), c.oldKey);
+        }
+        // One key for each action of a kind, as before.
+        for (int a = 0; a < Input::NUM_ACTIONS; a++) {
+            for (int b = a + 1; b < Input::NUM_ACTIONS; b++) {
+                const Key first = static_cast<Key>(a), second = static_cast<Key>(b);
+                if (Rebinding::sameKind(first, second)) {
+                    EXPECT_NE(Input::get(first), Input::get(second)) << a << " and " << b;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(StartMenuTest, TheExchangedLineFlashesForTwoSecondsOnlyInTheControlsPanel) {
+    bindOnTheControlsLine(menu, Key::ACCELERATE, sf::Keyboard::Down);
+    ASSERT_EQ(menu.getExchangedAction(), Key::ITEM_BACK);
+    EXPECT_FALSE(menu.isExchangeByPad());
+    std::vector<bool> lit;
+    while (menu.getExchangedAction()) {
+        lit.push_back(menu.isExchangeLit());
+        menu.update(FRAME);
+    }
+    EXPECT_NEAR(static_cast<float>(lit.size()) * FRAME.asSeconds(), StartMenu::TIME_EXCHANGE_SHOWN,
+                2 * FRAME.asSeconds());
+    EXPECT_TRUE(lit.front());
+    EXPECT_FALSE(lit[static_cast<std::size_t>(StartMenu::TIME_EXCHANGE_FLASH / FRAME.asSeconds()) + 1]);
+    // The next exchange shows the new line; leaving the panel ends it.
+    play(menu, "enter");
+    menu.handleEvent(keyPress(sf::Keyboard::Z));  // brake's key, for accelerate again
+    menu.update(FRAME);
+    EXPECT_EQ(menu.getExchangedAction(), Key::BRAKE);
+    EXPECT_EQ(Input::get(Key::BRAKE), sf::Keyboard::Down);
+    play(menu, "esc");
+    EXPECT_FALSE(menu.getExchangedAction());
+}
+
 TEST_F(StartMenuTest, ACaptureLeftOpenIsAbandonedWhenThePanelCloses) {
     Input::set(Key::CANCEL, sf::Keyboard::Comma);  // a key the capture refuses
     play(menu, "enter wait down down enter wait enter");
@@ -413,6 +490,7 @@ class StartMenuPadTest : public StartMenuTest {
 
 constexpr unsigned int SONY_SQUARE = 3;  // the west face button on that pad
 constexpr unsigned int SONY_CIRCLE = 1;  // east, the pads' cancel
+constexpr unsigned int SONY_CROSS = 0;   // south, the pads' accept
 
 TEST_F(StartMenuPadTest, APadButtonPressedDuringACaptureIsBoundByItsPlaceAndTheKeyStays) {
     startCapture(Key::BRAKE);
@@ -431,6 +509,25 @@ TEST_F(StartMenuPadTest, APadButtonPressedDuringACaptureIsBoundByItsPlaceAndTheK
     // Outside a capture the same button is the pad's cancel again.
     pressButton(SONY_CIRCLE);
     EXPECT_EQ(menu.getState(), S::CONTROLS_TO_MENU);
+}
+
+TEST_F(StartMenuPadTest, APadButtonOfAnotherRaceActionIsExchangedUnlessTheOldOneIsTheStick) {
+    startCapture(Key::DRIFT);
+    pressButton(SONY_CIRCLE);  // east: item front's button
+    EXPECT_EQ(Input::getPad(Key::DRIFT), PadButton::EAST);
+    EXPECT_EQ(Input::getPad(Key::ITEM_FRONT), Input::getDefaultPad(Key::DRIFT));
+    EXPECT_EQ(menu.getExchangedAction(), Key::ITEM_FRONT);
+    EXPECT_TRUE(menu.isExchangeByPad());
+    EXPECT_EQ(Input::getPad(Key::CANCEL), PadButton::EAST) << "a menu action keeps it";
+
+    // Turning has no button of its own (the stick turns): accelerate keeps its button too
+    // rather than be left without one.
+    play(menu, "wait esc wait esc wait");  // back on the title
+    startCapture(Key::TURN_LEFT);
+    pressButton(SONY_CROSS);
+    EXPECT_EQ(Input::getPad(Key::TURN_LEFT), PadButton::SOUTH);
+    EXPECT_EQ(Input::getPad(Key::ACCELERATE), PadButton::SOUTH);
+    EXPECT_FALSE(menu.getExchangedAction());
 }
 
 TEST_F(StartMenuPadTest, TheStickGivesACaptureUpWithoutBindingOrMoving) {

@@ -6,12 +6,13 @@
 #include <climits>
 #include <cstdlib>
 #include <cstdint>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <vector>
 
 #include "atomicfile.h"
+#include "playerfolders.h"
+#include "regularfile.h"
 
 AIGradientDescent::Matrix AIGradientDescent::gradientMatrix{};
 AIGradientDescent::Matrix AIGradientDescent::positionMatrix{};
@@ -268,6 +269,9 @@ bool readMatrix(std::istream& in, Matrix& matrix) {
 // waves stop once no cost improves, and a cheapest path never visits a cell twice). A cache
 // holding other numbers was not written by a build: taken, they would overflow the lap counting
 // and the ranking, which subtract and multiply positions.
+// A cache holds two grids of numbers, a few hundred kilobytes at the most.
+constexpr std::size_t LARGEST_CACHE_FILE = 4 * 1024 * 1024;
+
 constexpr int MOST_STEPS = GRID_SIZE * GRID_SIZE;
 
 bool allWithin(const Matrix& matrix, int lowest, int highest) {
@@ -309,7 +313,7 @@ sf::Vector2i cellOf(const sf::Vector2f& position) {
 }  // namespace
 
 void AIGradientDescent::updateGradient(const Map::LandGrid& lands, const sf::FloatRect& goal) {
-    updateGradient(lands, goal, Map::getCourse());
+    updateGradient(lands, goal, PlayerFolders::guidanceCacheFolder(Map::getCourse()));
 }
 
 void AIGradientDescent::updateGradient(const Map::LandGrid& lands, const sf::FloatRect& goal,
@@ -336,9 +340,18 @@ void AIGradientDescent::buildGradient(const Map::LandGrid& lands, const sf::Floa
 }
 
 bool AIGradientDescent::readCache(const std::string& folder) {
-    std::ifstream gradientFile(folder + GRADIENT_FILE);
-    std::ifstream positionFile(folder + POSITION_FILE);
-    if (!gradientFile || !positionFile) return false;
+    // Read whole and only as regular files of a cache's size: a link to an endless device or
+    // a pipe put in their place must not hang the loading thread.
+    const RegularFile::Contents gradientText =
+        RegularFile::read(folder + GRADIENT_FILE, LARGEST_CACHE_FILE);
+    const RegularFile::Contents positionText =
+        RegularFile::read(folder + POSITION_FILE, LARGEST_CACHE_FILE);
+    if (gradientText.outcome == RegularFile::Contents::Outcome::MISSING ||
+        positionText.outcome == RegularFile::Contents::Outcome::MISSING) {
+        return false;
+    }
+    std::istringstream gradientFile(gradientText.bytes);
+    std::istringstream positionFile(positionText.bytes);
     Matrix gradient, position;
     int lapCheck = 0;
     const bool complete = readMatrix(gradientFile, gradient) && onlyWhitespaceLeft(gradientFile) &&

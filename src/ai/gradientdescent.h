@@ -12,8 +12,9 @@
 // line over the land grid: the gradient (cheapest cost of driving to the line, walls and
 // off-road made expensive) and the position (steps of that cheapest path, the distance still
 // to go). Computer drivers step to the cheapest neighbour; lap counting and the ranking read
-// the position. Both fields are cached in "gradient.txt" and "position.txt" in the circuit
-// folder so that later loads skip the build.
+// the position. Both fields are cached in "gradient.txt" and "position.txt" so that later
+// loads skip the build, in the folder PlayerFolders names for the circuit: the circuit folder
+// itself when the game runs from its own folder, the player's cache folder when it is installed.
 class AIGradientDescent {
 public:
     using Matrix = std::array<std::array<int, Map::LAND_GRID_SIZE>, Map::LAND_GRID_SIZE>;
@@ -41,7 +42,8 @@ public:
     static const std::array<float, 3> MIN_PROB_AHEAD;
     static const std::array<float, 3> MIN_PROB_BEHIND;
 
-    // Builds or reads the fields of the loaded circuit (Map::getCourse() names its folder).
+    // Builds or reads the fields of the loaded circuit (Map::getCourse() names its folder),
+    // with its cache where PlayerFolders keeps it.
     static void updateGradient(const Map::LandGrid& lands, const sf::FloatRect& goal);
 
     // Builds the fields of the circuit in folder from its land grid and finish line, or reads

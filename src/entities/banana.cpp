@@ -8,7 +8,7 @@
 LazyTexture Banana::assetBanana;
 
 void Banana::loadAssets(const std::string& file, const sf::IntRect& rect) {
-    loadPicture(assetBanana, file, rect);
+    loadTexture(assetBanana, file, rect);
 }
 
 Banana::Banana(const sf::Vector2f& position, float angle, bool forward, float height)

@@ -1,5 +1,6 @@
 #include "entities/cloudmarshal.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "entities/rescue.h"
@@ -50,9 +51,17 @@ constexpr int CLIMB_AFTER_FRAME = 4;
 constexpr float LIGHTS_NARROWING = 0.95f;
 constexpr float WRONG_DIR_Y = 0.2f;
 constexpr float SWING_PERIOD = 2.0f * Cloudmarshal::WRONG_DIR_SWING_SECONDS;
-// The flight of the lap and finish signs: a rising curve from the left edge at 0.233 H.
+// The flight of the lap sign: a rising curve from the left edge at 0.233 H.
 constexpr float FLIGHT_CURVE = -0.25f;
 constexpr float FLIGHT_OFFSET = -0.1f;
+// The chequered flag is waved in the top-left corner of the race view, clear of the clock and
+// item box at the right and of the finishers' column below: the official comes down there,
+// waves, and climbs away again at the end (shares of the display's time; window fractions).
+constexpr float FLAG_X = 30.0f / 256.0f;
+constexpr float FLAG_Y = 20.0f / 224.0f;
+constexpr float FLAG_ABOVE_Y = -20.0f / 224.0f;
+constexpr float FLAG_ARRIVED = 0.1f;
+constexpr float FLAG_LEAVING = 0.9f;
 // Where the lap sign's centre is held, from the official's hand, in the pixels of his picture.
 const sf::Vector2f LAP_SIGN_OFFSET(5.0f, -17.0f);
 constexpr float SHADOW_Y = 0.45f;
@@ -368,10 +377,19 @@ void Cloudmarshal::updateLap(float seconds) {
     }
 }
 
+void Cloudmarshal::waveFlag(float progress) {
+    float down = 1.0f;
+    if (progress < FLAG_ARRIVED) down = progress / FLAG_ARRIVED;
+    if (progress > FLAG_LEAVING) down = (1.0f - progress) / (1.0f - FLAG_LEAVING);
+    down = std::clamp(down, 0.0f, 1.0f);
+    const float y = FLAG_ABOVE_Y + down * (FLAG_Y - FLAG_ABOVE_Y);
+    sprite.setPosition(FLAG_X * width(), y * height());
+}
+
 void Cloudmarshal::updateFinish(float seconds) {
     show(frameTextures[finishFrameOrder[frameCount % 4]]);
     animationStep(seconds);
-    flyAcross(stateTime / FINISH_SECONDS);
+    waveFlag(stateTime / FINISH_SECONDS);
     stateTime += seconds;
     if (stateTime > FINISH_SECONDS) {
         endOnTime();

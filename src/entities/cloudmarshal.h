@@ -12,7 +12,8 @@ class Rescue;
 enum class CloudmarshalState : int { START = 0, WRONG_DIR = 1, LAP = 2, FINISH = 3, SLEEP = 4, PICKUP = 5 };
 
 // The flying race official over the race view: start lights, lap signs, the wrong-way
-// warning, the chequered flag and the rescue of a fallen kart. A request is taken only when
+// warning, the chequered flag (waved in the top-left corner of the view, clear of the clock
+// and of the results) and the rescue of a fallen kart. A request is taken only when
 // its priority is not below that of the display running.
 //
 // The rescue itself belongs to the race (the kart's Rescue): the official is drawn where it
@@ -87,6 +88,7 @@ class Cloudmarshal {
     void setOriginToPoseCentre();
     void setOriginToSignHolder();
     void flyAcross(float progress);
+    void waveFlag(float progress);
 
     void updateStart(float seconds);
     void updateWrongDir(float seconds);

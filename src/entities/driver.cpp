@@ -34,6 +34,9 @@ constexpr float LAND_PROBE_RADIUS = 1.0f / 448.0f;
 constexpr float CELL = 1.0f / 128.0f;
 constexpr int GRID_CELLS = 128;
 constexpr int WALL_COUNT_REACH = 4;
+// Wall cells this close to the kart's centre count as touched when it bounces: two probe radii,
+// as far as one step of a probe can reach.
+constexpr float WALL_TOUCH_REACH = 2.0f * LAND_PROBE_RADIUS;
 constexpr float STAR_BOUNCE_SPEED_RATIO = 0.97f;
 constexpr float BOUNCE_SPEED_RATIO = 0.5f;
 constexpr float MIN_BOUNCE_SPEED = 0.01f;
@@ -411,6 +414,35 @@ namespace {
 float awayFromWall(float component, float moveComponent) {
     return component * moveComponent > 0.0f ? -component : component;
 }
+
+// The outward normal of the face of the wall cell at (column, row) nearest to the kart, when
+// that face is within reach of the kart's centre; zero otherwise.
+sf::Vector2f touchedWallFace(int column, int row, const sf::Vector2f& kart) {
+    const sf::Vector2f corner(static_cast<float>(column) * CELL, static_cast<float>(row) * CELL);
+    if (landAt(corner + sf::Vector2f(CELL, CELL) / 2.0f) != MapLand::BLOCK) return {};
+    const sf::Vector2f nearest(std::clamp(kart.x, corner.x, corner.x + CELL),
+                               std::clamp(kart.y, corner.y, corner.y + CELL));
+    const sf::Vector2f away = kart - nearest;
+    const float distance2 = length2(away);
+    if (distance2 <= 0.0f || distance2 > WALL_TOUCH_REACH * WALL_TOUCH_REACH) return {};
+    return away / std::sqrt(distance2);
+}
+
+// The bounce is turned away from the face of every wall cell close around the kart. In a notch,
+// where a wall steps by a cell, the kart touches two walls at once: a bounce turned away from
+// one of them alone sends it into the other, and back, every update, for ever.
+sf::Vector2f awayFromNearWalls(sf::Vector2f bounce, const sf::Vector2f& kart) {
+    const int column = static_cast<int>(kart.x * GRID_CELLS);
+    const int row = static_cast<int>(kart.y * GRID_CELLS);
+    for (int dr = -1; dr <= 1; dr++) {
+        for (int dc = -1; dc <= 1; dc++) {
+            const sf::Vector2f normal = touchedWallFace(column + dc, row + dr, kart);
+            const float into = bounce.x * normal.x + bounce.y * normal.y;
+            if (into < 0.0f) bounce -= 2.0f * into * normal;
+        }
+    }
+    return bounce;
+}
 }  // namespace
 
 void Driver::hitBlock(const sf::Vector2f& point, const sf::Vector2f& move) {
@@ -438,6 +470,7 @@ void Driver::hitBlock(const sf::Vector2f& point, const sf::Vector2f& move) {
     } else {
         bounceMomentum = sf::Vector2f(awayFromWall(-b.x, move.x), awayFromWall(-b.y, move.y));
     }
+    bounceMomentum = awayFromNearWalls(bounceMomentum, position);
 }
 
 void Driver::handleFall(sf::Vector2f& move, const sf::Time& now) {

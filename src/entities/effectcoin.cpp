@@ -13,7 +13,8 @@ const sf::Time EffectCoin::TIME_BETWEEN_FRAMES = sf::seconds(0.05f);
 void EffectCoin::loadAssets(const std::string& file, const sf::IntRect& a, const sf::IntRect& b,
                             const sf::IntRect& c) {
     sf::Image image;
-    bool ok = image.loadFromFile(file) && assetTextures[0].make().loadFromImage(image, a) &&
+    if (!loadPicture(image, file)) return;
+    bool ok = assetTextures[0].make().loadFromImage(image, a) &&
               assetTextures[1].make().loadFromImage(image, b) &&
               assetTextures[2].make().loadFromImage(image, c);
     if (ok) {

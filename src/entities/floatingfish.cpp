@@ -15,7 +15,7 @@ const sf::Time FloatingFish::TIME_BETWEEN_FRAMES = sf::seconds(0.4f);
 void FloatingFish::loadAssets(const std::string& file, const sf::IntRect& left1,
                               const sf::IntRect& left2, const sf::IntRect& right1,
                               const sf::IntRect& right2) {
-    if (!assetFishImage.loadFromFile(file)) reportLoadError(file);
+    loadPicture(assetFishImage, file);
     roi1L = left1;
     roi2L = left2;
     roi1R = right1;

@@ -13,7 +13,7 @@ constexpr float CELLS = static_cast<float>(Map::LAND_GRID_SIZE);
 }  // namespace
 
 void GreenShell::loadAssets(const std::string& file, const sf::IntRect& rect) {
-    loadPicture(assetShell, file, rect);
+    loadTexture(assetShell, file, rect);
 }
 
 GreenShell::GreenShell(const sf::Vector2f& position, float angle, bool forward, float height)

@@ -6,6 +6,8 @@
 #include "entities/driver.h"
 #include "entities/greenshell.h"
 #include "entities/redshell.h"
+#include "gui/picturefile.h"
+#include "map/imageutils.h"
 #include "map/map.h"
 
 const sf::Time Item::THUNDER_INITIAL_DURATION = sf::seconds(5.0f);
@@ -83,6 +85,19 @@ bool Item::playFramesOnce(sf::Time& elapsed, const sf::Time& deltaTime,
     return false;
 }
 
+bool Item::loadPicture(sf::Image& image, const std::string& file) {
+    return ImageUtils::loadQuietly(image, file);
+}
+
+void Item::loadTexture(LazyTexture& texture, const std::string& file, const sf::IntRect& area) {
+    sf::Image image;
+    if (!loadPicture(image, file)) {
+        texture.make() = sf::Texture();
+        return;
+    }
+    if (!PictureFile::cutTexture(texture.make(), image, area)) reportLoadError(file);
+}
+
 void Item::reportLoadError(const std::string& file) {
     std::cerr << "ERROR: Can't load image '" << file << "'" << std::endl;
 }
@@ -103,9 +118,6 @@ sf::Sprite Item::frameSprite(const LazyTexture& picture) {
     return texture ? sf::Sprite(*texture) : sf::Sprite();
 }
 
-void Item::loadPicture(LazyTexture& picture, const std::string& file, const sf::IntRect& rect) {
-    if (!picture.make().loadFromFile(file, rect)) reportLoadError(file);
-}
 
 // ---------------------------------------------------------------------------------------------
 // Use

@@ -83,12 +83,17 @@ class Item : public WallObject {
     static void loadFrames(const std::string& file, const std::array<sf::IntRect, N>& rects,
                            std::array<LazyTexture, N>& textures) {
         sf::Image image;
-        bool ok = image.loadFromFile(file);
+        if (!loadPicture(image, file)) return;
+        bool ok = true;
         for (std::size_t k = 0; ok && k < N; k++) ok = textures[k].make().loadFromImage(image, rects[k]);
         if (!ok) reportLoadError(file);
     }
-    // Loads one class picture from a rectangle of a file.
-    static void loadPicture(LazyTexture& picture, const std::string& file, const sf::IntRect& rect);
+    // Reads a picture (see PictureFile for what is refused); false, with one line on the error
+    // stream, when it does not load.
+    static bool loadPicture(sf::Image& image, const std::string& file);
+    // The area of a picture as a class picture; an empty one, with one line, when it cannot be
+    // had.
+    static void loadTexture(LazyTexture& texture, const std::string& file, const sf::IntRect& area);
     static void reportLoadError(const std::string& file);
     // Whether the item has left the course square.
     bool isOffCourse() const;

@@ -5,7 +5,7 @@
 LazyTexture Podium::assetPodium;
 
 void Podium::loadAssets(const std::string& file, const sf::IntRect& rect) {
-    loadPicture(assetPodium, file, rect);
+    loadTexture(assetPodium, file, rect);
 }
 
 Podium::Podium(const sf::Vector2f& pixelPosition)

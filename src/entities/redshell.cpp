@@ -23,7 +23,7 @@ float keepSign(float previous, float magnitude) { return previous < 0.0f ? -magn
 }  // namespace
 
 void RedShell::loadAssets(const std::string& file, const sf::IntRect& rect) {
-    loadPicture(assetShell, file, rect);
+    loadTexture(assetShell, file, rect);
 }
 
 RedShell::RedShell(const sf::Vector2f& position, const Driver* target, float angle, bool forward,

@@ -12,7 +12,8 @@ std::array<sf::Texture, EndRanks::NUM_LINES> EndRanks::numbersRed;
 std::array<sf::Texture, EndRanks::NUM_LINES> EndRanks::numbersYellow;
 std::array<sf::Texture, EndRanks::NUM_LINES> EndRanks::numbersBlack;
 unsigned int EndRanks::framesSinceOrigin = 0;
-const sf::Vector2f EndRanks::ABS_POSITION(16.0f / 256.0f, 44.5f / 224.0f);
+const sf::Vector2f EndRanks::ABS_POSITION(4.0f / 256.0f, 44.5f / 224.0f);
+const float EndRanks::COLUMN_DX = 26.0f / 256.0f;
 float EndRanks::NUMBER_DX = 0.0f;
 float EndRanks::FACE_DY = 0.0f;
 const EndRanks::Ranking* EndRanks::ranks = nullptr;
@@ -86,27 +87,51 @@ const sf::Texture& EndRanks::faceTexture(int line, int character) {
     return happy ? assetsHappy[character] : assetsNormal[character];
 }
 
+sf::Vector2f EndRanks::linePlace(int line, const sf::Vector2f& size) {
+    const auto column = static_cast<float>(line / LINES_PER_COLUMN);
+    const auto row = static_cast<float>(line % LINES_PER_COLUMN);
+    return {(ABS_POSITION.x + column * COLUMN_DX) * size.x,
+            (ABS_POSITION.y + row * FACE_DY) * size.y};
+}
+
+namespace {
+// The number and the face of a line, placed.
+std::array<sf::Sprite, 2> lineSprites(int line, int character, const sf::Vector2f& size) {
+    const float s = size.x / NATIVE_WIDTH;
+    const sf::Vector2f place = EndRanks::linePlace(line, size);
+    std::array<sf::Sprite, 2> sprites = {sf::Sprite(EndRanks::numberTexture(line)),
+                                         sf::Sprite(EndRanks::faceTexture(line, character))};
+    sprites[0].setPosition(place);
+    sprites[1].setPosition(place.x + EndRanks::NUMBER_DX * size.x, place.y);
+    for (sf::Sprite& sprite : sprites) sprite.setScale(s, s);
+    return sprites;
+}
+
+bool isCharacter(int character) { return character >= 0 && character < EndRanks::NUM_LINES; }
+}  // namespace
+
 void EndRanks::draw(sf::RenderTarget& target) {
     if (ranks == nullptr) {
         return;
     }
     const sf::Vector2f size(target.getSize());
-    const float s = size.x / NATIVE_WIDTH;
     const int lines = shownLines(*ranks);
-    float y = ABS_POSITION.y;
     for (int line = 0; line < lines; line++) {
         const int character = (*ranks)[line].character;
-        if (character < 0 || character >= NUM_LINES) {
-            continue;
-        }
-        sf::Sprite number(numberTexture(line));
-        number.setPosition(ABS_POSITION.x * size.x, y * size.y);
-        number.setScale(s, s);
-        target.draw(number);
-        sf::Sprite face(faceTexture(line, character));
-        face.setPosition((ABS_POSITION.x + NUMBER_DX) * size.x, y * size.y);
-        face.setScale(s, s);
-        target.draw(face);
-        y += FACE_DY;
+        if (!isCharacter(character)) continue;
+        for (const sf::Sprite& sprite : lineSprites(line, character, size)) target.draw(sprite);
+    }
+}
+
+void EndRanks::layout(ScreenLayout& shown, const sf::Vector2f& size) {
+    if (ranks == nullptr) return;
+    const int lines = shownLines(*ranks);
+    for (int line = 0; line < lines; line++) {
+        const int character = (*ranks)[line].character;
+        if (!isCharacter(character)) continue;
+        const std::array<sf::Sprite, 2> sprites = lineSprites(line, character, size);
+        const sf::FloatRect area =
+            ScreenLayout::together(sprites[0].getGlobalBounds(), sprites[1].getGlobalBounds());
+        shown.add("finisher " + std::to_string(line + 1), area);
     }
 }

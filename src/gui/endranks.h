@@ -8,21 +8,27 @@
 #include <array>
 #include <string>
 
-// The column of finishers on the left of the race view: a rank number and a face per driver
-// who has crossed the line for the last time. The top four flash their numbers and smile.
+#include "definitions.h"
+#include "gui/screenlayout.h"
+
+// The finishers on the left of the race view: a rank number and a face per driver who has
+// crossed the line for the last time, in two columns of four so that all eight stay above the
+// minimap. The top four flash their numbers and smile.
 class EndRanks {
    public:
     static constexpr int NUM_LINES = 8;
     static constexpr int NUM_FLASHING_LINES = 4;
-    // A driver has finished once its completed-lap count is above this.
-    static constexpr int RACE_LAPS = 5;
     static constexpr unsigned int UPDATES_PER_COLOUR = 4;
     static constexpr unsigned int UPDATES_PER_EXPRESSION = 15;
 
     static std::array<sf::Texture, NUM_LINES> assetsHappy, assetsNormal, assetsSad;
     static std::array<sf::Texture, NUM_LINES> numbersRed, numbersYellow, numbersBlack;
     static unsigned int framesSinceOrigin;
+    // The first line's number; each column holds LINES_PER_COLUMN lines, the next column
+    // COLUMN_DX further right.
     static const sf::Vector2f ABS_POSITION;
+    static constexpr int LINES_PER_COLUMN = 4;
+    static const float COLUMN_DX;
     static float NUMBER_DX;
     static float FACE_DY;
 
@@ -44,12 +50,16 @@ class EndRanks {
     static void reset(const Ranking* ranks);
     static void update(const sf::Time& deltaTime);
     static void draw(sf::RenderTarget& target);
+    // What the column shows in a target of that size: one area per line, number and face.
+    static void layout(ScreenLayout& shown, const sf::Vector2f& size);
 
     // Lines shown for this ranking: the finishers from the top down to the first place whose
     // driver is still racing.
     static int shownLines(const Ranking& ranking);
     static const sf::Texture& numberTexture(int line);
     static const sf::Texture& faceTexture(int line, int character);
+    // The top-left corner of a line's number, in a target of that size.
+    static sf::Vector2f linePlace(int line, const sf::Vector2f& size);
 
    private:
     static const Ranking* ranks;

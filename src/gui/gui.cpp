@@ -45,6 +45,8 @@ void Gui::update(const sf::Time& deltaTime) {
     instance.effects.update(deltaTime);
 }
 
+void Gui::updateAfterFinish(const sf::Time& deltaTime) { instance.others.update(deltaTime); }
+
 void Gui::draw(sf::RenderTarget& target, const sf::Color& timerColor) {
     instance.effects.draw(target);
     instance.timer.draw(target, timerColor);
@@ -60,3 +62,10 @@ void Gui::reset(bool newSeries) {
 }
 
 void Gui::stopEffects() { instance.effects.stop(); }
+
+void Gui::layout(ScreenLayout& shown) {
+    shown.add("clock", instance.timer.getBounds());
+    shown.add("item box", instance.itemIndicator.getSprite().getGlobalBounds());
+    shown.add("place number", instance.others.getRankBounds());
+    shown.add("coins", instance.others.getCoinBounds());
+}

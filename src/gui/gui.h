@@ -8,6 +8,7 @@
 #include "gui/effects.h"
 #include "gui/itemIndicator.h"
 #include "gui/others.h"
+#include "gui/screenlayout.h"
 #include "gui/timer.h"
 
 // The race HUD: clock, item box, coins and rank, and the screen effects. One object for the
@@ -30,9 +31,15 @@ class Gui {
     // The black over the race view while the player's kart falls (the race runs the fade).
     static void showFade(int alpha);
     static void update(const sf::Time& deltaTime);
+    // After the finish, with the clock stopped: the place number settles after its pop and goes
+    // on flashing, the coin count follows the coins.
+    static void updateAfterFinish(const sf::Time& deltaTime);
     static void draw(sf::RenderTarget& target, const sf::Color& timerColor);
     static void reset(bool newSeries);
     static void stopEffects();
+
+    // What the HUD shows: the clock, the item box, the rank number and the coins.
+    static void layout(ScreenLayout& shown);
 
     static const Timer& getTimer() { return instance.timer; }
     static const ItemIndicator& getItemIndicator() { return instance.itemIndicator; }

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "gui/picturefile.h"
+#include "gui/screenlayout.h"
 #include "gui/textutils.h"
 
 namespace {
@@ -112,6 +113,13 @@ void Others::update(const sf::Time& deltaTime) {
         rankSprite.setColor(color);
         flashTimer = FLASH_SECONDS;
     }
+}
+
+sf::FloatRect Others::getCoinBounds() const {
+    const sf::FloatRect text =
+        TextUtils::bounds(coinText.size() + 1, coinTextPosition, textScale,
+                          TextUtils::TextAlign::RIGHT, TextUtils::TextVerticalAlign::BOTTOM);
+    return ScreenLayout::together(coinSprite.getGlobalBounds(), text);
 }
 
 void Others::draw(sf::RenderTarget& target) const {

@@ -14,8 +14,10 @@ class Others {
    public:
     static constexpr int MAX_COINS = 10;
     static constexpr int NUM_RANKS = 8;
-    static constexpr float COIN_SCALE = 1.5f;
-    static constexpr float RANK_SCALE = 3.0f;
+    // In units of the HUD factor (window width / 512): both pictures at the game's own pixel
+    // size, one picture pixel to a canvas pixel, as sharp as everything around them.
+    static constexpr float COIN_SCALE = 2.0f;
+    static constexpr float RANK_SCALE = 2.0f;
     static constexpr float RANK_POP = 2.5f;
     static constexpr float RANK_SHRINK = 0.95f;
     static constexpr float FLASH_SECONDS = 0.1f;
@@ -40,6 +42,9 @@ class Others {
     int getCurrentRank() const { return currentRank; }
     int getShownRank() const { return shownRank; }
     const sf::Sprite& getRankSprite() const { return rankSprite; }
+    // The areas the rank number, and the coin with its count, cover now.
+    sf::FloatRect getRankBounds() const { return rankSprite.getGlobalBounds(); }
+    sf::FloatRect getCoinBounds() const;
     const sf::Sprite& getCoinSprite() const { return coinSprite; }
     sf::Vector2f getRankPosition() const { return rankPosition; }
     sf::Vector2f getCoinTextPosition() const { return coinTextPosition; }

@@ -46,15 +46,30 @@ const sf::Color& RecordPanel::flashColor(const sf::Time& shownFor) {
     return lit ? Color::MenuActive : sf::Color::White;
 }
 
+sf::FloatRect RecordPanel::panelArea(const sf::Vector2f& size) {
+    return {scaled(ABS_PANEL, size), scaled(PANEL_SIZE, size)};
+}
+
+sf::FloatRect RecordPanel::bannerArea(const sf::Vector2f& size) {
+    return TextUtils::bounds(std::string(NEW_RECORD_TEXT).size(), scaled(ABS_BANNER, size),
+                             BANNER_SCALE * size.x / NATIVE_WIDTH, TextUtils::TextAlign::CENTER);
+}
+
+void RecordPanel::layout(ScreenLayout& shown, const sf::Vector2f& size) const {
+    shown.add("records", panelArea(size));
+    if (showsNewRecord()) shown.add("new record!", bannerArea(size));
+}
+
 void RecordPanel::draw(sf::RenderTarget& target, const sf::Time& shownFor) const {
     const sf::Vector2f size(target.getSize());
     const float scale = size.x / NATIVE_WIDTH;
-    MenuPanel::draw(target, {scaled(ABS_PANEL, size), scaled(PANEL_SIZE, size)}, scale);
+    MenuPanel::draw(target, panelArea(size), scale);
 
     const sf::Color& flash = flashColor(shownFor);
     if (showsNewRecord()) {
-        TextUtils::write(target, NEW_RECORD_TEXT, scaled(ABS_BANNER, size), BANNER_SCALE * scale,
-                         flash, true, TextUtils::TextAlign::CENTER);
+        const sf::FloatRect banner = bannerArea(size);
+        TextUtils::write(target, NEW_RECORD_TEXT, {banner.left, banner.top}, BANNER_SCALE * scale,
+                         flash);
     }
     drawLine(target, 0, "race", Color::MenuPrimaryOnFocus, raceTime, outcome.newRace, flash);
     drawLine(target, 1, "best", Color::MenuSecondary, standing.race, outcome.newRace, flash);

@@ -78,6 +78,16 @@ sf::Vector2f TextUtils::alignedStart(std::size_t length, sf::Vector2f position, 
     return position;
 }
 
+sf::FloatRect TextUtils::bounds(std::size_t length, sf::Vector2f position, float scale,
+                               TextAlign align, TextVerticalAlign verticalAlign) {
+    if (length == 0) return {};
+    const sf::Vector2f start = alignedStart(length, position, scale, align, verticalAlign);
+    // The last glyph's gap is not part of what is drawn.
+    const float glyphs = GLYPH_PITCH * static_cast<float>(length) - (GLYPH_PITCH - GLYPH_SIZE);
+    const float width = glyphs * scale;
+    return {start, {width, GLYPH_SIZE * scale}};
+}
+
 void TextUtils::write(sf::RenderTarget& target, const std::string& text, sf::Vector2f position,
                       float scale, const sf::Color& color, bool setA, TextAlign align,
                       TextVerticalAlign verticalAlign) {

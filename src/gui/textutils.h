@@ -42,6 +42,12 @@ class TextUtils {
     static sf::Vector2f alignedStart(std::size_t length, sf::Vector2f position, float scale,
                                      TextAlign align, TextVerticalAlign verticalAlign);
 
+    // The area the glyphs of a text of that length cover when written with these arguments (the
+    // gap after the last glyph left out).
+    static sf::FloatRect bounds(std::size_t length, sf::Vector2f position, float scale,
+                                TextAlign align = TextAlign::LEFT,
+                                TextVerticalAlign verticalAlign = TextVerticalAlign::TOP);
+
     // Place of a glyph cell relative to its set's origin in the pictures.
     static sf::Vector2i cellOffset(int cell);
 

@@ -1,5 +1,7 @@
 #include "gui/timer.h"
 
+#include "gui/screenlayout.h"
+
 #include "gui/picturefile.h"
 
 namespace {
@@ -50,6 +52,14 @@ auto& Timer::glyphOf(Clock& clock, int k) {
 }
 
 const sf::Sprite& Timer::getGlyph(int k) const { return glyphOf(*this, k); }
+
+sf::FloatRect Timer::getBounds() const {
+    sf::FloatRect area;
+    for (int k = 0; k < NUM_GLYPHS; k++) {
+        area = ScreenLayout::together(area, getGlyph(k).getGlobalBounds());
+    }
+    return area;
+}
 
 void Timer::setWindowSize(sf::Vector2u size) {
     windowSize = size;

@@ -34,6 +34,8 @@ class Timer {
     sf::Vector2f getPosition() const { return position; }
     // Glyph k of the clock, from the tens of minutes (0) to the hundredths (7), marks included.
     const sf::Sprite& getGlyph(int k) const;
+    // The area the whole clock covers.
+    sf::FloatRect getBounds() const;
 
     static constexpr float BASE_SCALE = 2.0f;
 

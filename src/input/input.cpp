@@ -1,5 +1,7 @@
 #include "input/input.h"
 
+#include "input/bindingcheck.h"
+
 #include <utility>
 
 Input Input::instance;
@@ -99,11 +101,20 @@ void Input::set(Key action, sf::Keyboard::Key code) {
     }
 }
 
-bool Input::tryRebind(Key action, sf::Keyboard::Key code) {
-    if (getKeyCodeName(code) == UNKNOWN_NAME || code == FULLSCREEN_KEY) {
+sf::Keyboard::Key Input::getDefault(Key action) {
+    return isAction(action) ? DEFAULT_KEYS[static_cast<int>(action)] : sf::Keyboard::Unknown;
+}
+
+bool Input::tryRebind(Key action, sf::Keyboard::Key code, std::optional<Key> giveOldKeyTo) {
+    if (!isAction(action) || getKeyCodeName(code) == UNKNOWN_NAME || code == FULLSCREEN_KEY ||
+        (giveOldKeyTo && !isAction(*giveOldKeyTo))) {
         return false;
     }
-    set(action, code);
+    BindingCheck::Bindings bindings = instance.map;
+    if (giveOldKeyTo) bindings[static_cast<std::size_t>(*giveOldKeyTo)] = get(action);
+    bindings[static_cast<std::size_t>(action)] = code;
+    if (!BindingCheck::clashes(bindings).empty()) return false;
+    instance.map = bindings;
     return true;
 }
 

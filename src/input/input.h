@@ -74,12 +74,17 @@ class Input {
     static sf::Keyboard::Key get(Key action);
     // Binds the action to the key, whatever key it is (the settings file may hold any real key).
     static void set(Key action, sf::Keyboard::Key code);
+    // The key the action has until the player binds another (Unknown for no action).
+    static sf::Keyboard::Key getDefault(Key action);
     // The key that switches full screen on every screen; no action can have it.
     static constexpr sf::Keyboard::Key FULLSCREEN_KEY = sf::Keyboard::F11;
 
-    // The controls menu's rebinding: a key without a name ("?") and the full-screen key are
-    // refused and false returned.
-    static bool tryRebind(Key action, sf::Keyboard::Key code);
+    // The controls menu's rebinding: a key without a name ("?"), the full-screen key and a key
+    // that would lock the game (see BindingCheck) are refused and false returned. With
+    // giveOldKeyTo, that action takes the action's old key in the same move, and the lock is
+    // judged on the bindings after the exchange.
+    static bool tryRebind(Key action, sf::Keyboard::Key code,
+                          std::optional<Key> giveOldKeyTo = std::nullopt);
 
     // The pad button bound to an action (NONE when it has none).
     static PadButton getPad(Key action);

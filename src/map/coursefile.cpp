@@ -54,7 +54,12 @@ void keepOnCourse(sf::FloatRect& rect, const std::string& fileName, const char* 
 }
 }  // namespace
 
-void CourseFile::readLandGrid(std::istream& input, const std::string& fileName,
+namespace {
+// What becomes of a circuit whose file is incomplete.
+const char* const NOT_LOADED = "; the circuit is not loaded";
+}  // namespace
+
+bool CourseFile::readLandGrid(std::istream& input, const std::string& fileName,
                               Map::LandGrid& lands) {
     int cellsRead = 0;
     bool invalidFound = false;
@@ -78,19 +83,20 @@ void CourseFile::readLandGrid(std::istream& input, const std::string& fileName,
     }
     if (cellsRead < LAND_CELLS) {
         std::cerr << "ERROR: '" << fileName << "' holds only " << cellsRead << " of " << LAND_CELLS
-                  << " land cells; the rest is outside the course" << std::endl;
+                  << " land cells" << NOT_LOADED << std::endl;
         for (int cell = cellsRead; cell < LAND_CELLS; cell++) {
             lands[cell / Map::LAND_GRID_SIZE][cell % Map::LAND_GRID_SIZE] = MISSING_LAND;
         }
+        return false;
     }
+    return true;
 }
 
 CourseObjects CourseFile::readObjects(std::istream& input, const std::string& fileName) {
     CourseObjects objects;
-    if (readHeader(input, fileName, objects) &&
-        readList(input, fileName, "floor", objects.floorRecords)) {
-        readList(input, fileName, "wall", objects.wallRecords);
-    }
+    objects.complete = readHeader(input, fileName, objects) &&
+                       readList(input, fileName, "floor", objects.floorRecords) &&
+                       readList(input, fileName, "wall", objects.wallRecords);
     return objects;
 }
 
@@ -101,10 +107,8 @@ bool CourseFile::readHeader(std::istream& input, const std::string& fileName,
         readValue(input, objects.landMaterials[2]) && readPixelRect(input, objects.goal) &&
         readPixelRect(input, objects.startArea) && readValue(input, objects.aiFarVision);
     if (!ok) {
-        std::cerr << "ERROR: '" << fileName
-                  << "' ends or is malformed in its parameters; the rest are zero and no "
-                     "objects are loaded"
-                  << std::endl;
+        std::cerr << "ERROR: '" << fileName << "' ends or is malformed in its parameters"
+                  << NOT_LOADED << std::endl;
     }
     keepOnCourse(objects.goal, fileName, "finish line");
     keepOnCourse(objects.startArea, fileName, "start area");
@@ -117,26 +121,25 @@ bool CourseFile::readList(std::istream& input, const std::string& fileName, cons
     int count;
     if (!readValue(input, count)) {
         std::cerr << "ERROR: '" << fileName << "' ends or is malformed before the number of "
-                  << what << " objects" << std::endl;
+                  << what << " objects" << NOT_LOADED << std::endl;
         return false;
     }
     if (count < 0) {
         std::cerr << "ERROR: '" << fileName << "' gives a negative number of " << what
-                  << " objects (" << count << "); none are loaded" << std::endl;
-        return true;
+                  << " objects (" << count << ")" << NOT_LOADED << std::endl;
+        return false;
     }
     // Never reserve by the count: the file may promise far more than it holds.
     for (int i = 0; i < count; i++) {
         if (i == MAX_OBJECTS_PER_LIST) {
             std::cerr << "ERROR: '" << fileName << "' lists " << count << " " << what
-                      << " objects; only the first " << MAX_OBJECTS_PER_LIST << " are loaded"
-                      << std::endl;
+                      << " objects, more than any course has" << NOT_LOADED << std::endl;
             return false;
         }
         Record record;
         if (!readRecord(input, record)) {
             std::cerr << "ERROR: '" << fileName << "' ends or is malformed after " << i << " of "
-                      << count << " " << what << " objects" << std::endl;
+                      << count << " " << what << " objects" << NOT_LOADED << std::endl;
             return false;
         }
         records.push_back(record);

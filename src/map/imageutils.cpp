@@ -1,41 +1,22 @@
 #include "map/imageutils.h"
 
-#include <SFML/System/Err.hpp>
 #include <algorithm>
 #include <iostream>
 
 namespace ImageUtils {
 
 namespace {
-// Silences the graphics library's error stream for the lifetime of the object.
-class QuietLibraryErrors {
-   public:
-    QuietLibraryErrors() : previous(sf::err().rdbuf(nullptr)) {}
-    ~QuietLibraryErrors() { sf::err().rdbuf(previous); }
-    QuietLibraryErrors(const QuietLibraryErrors&) = delete;
-    QuietLibraryErrors& operator=(const QuietLibraryErrors&) = delete;
-
-   private:
-    std::streambuf* previous;
-};
-
 // Frames cut from a sheet start fully transparent, so parts outside the sheet paint nothing.
 const sf::Color TRANSPARENT_FRAME(0, 0, 0, 0);
 }  // namespace
 
-bool loadQuietly(sf::Image& image, const std::string& file, const std::string& consequence) {
-    sf::Image loaded;
-    bool ok;
-    {
-        QuietLibraryErrors quiet;
-        ok = loaded.loadFromFile(file);
-    }
-    if (!ok || isEmpty(loaded)) {
-        std::cerr << "ERROR: Can't load image '" << file << "'" << consequence << std::endl;
-        return false;
-    }
-    image = std::move(loaded);
-    return true;
+bool loadQuietly(sf::Image& image, const std::string& file, const std::string& consequence,
+                 const sf::Vector2u& largest) {
+    std::string problem;
+    if (PictureFile::readQuietly(image, file, largest, problem) && !isEmpty(image)) return true;
+    std::cerr << "ERROR: Can't load image '" << file << "'"
+              << (problem.empty() ? "" : " (it " + problem + ")") << consequence << std::endl;
+    return false;
 }
 
 void copyClipped(sf::Image& dest, long long destX, long long destY, const sf::Image& source,

@@ -6,15 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "gui/picturefile.h"
+
 // Picture helpers shared by the course loader and the floor objects. Every copy is clipped
 // to both pictures, so callers may pass rectangles and positions that lie partly or wholly
 // outside them.
 namespace ImageUtils {
 
-// Loads a picture without the graphics library's own messages; on failure writes one line
-// "ERROR: Can't load image '<file>'" followed by consequence to the error stream, leaves the
-// image untouched and returns false.
-bool loadQuietly(sf::Image& image, const std::string& file, const std::string& consequence = "");
+// Loads a picture without the graphics library's own messages (see PictureFile, which reads it,
+// for what it refuses); on failure writes one line "ERROR: Can't load image '<file>'", why when
+// there is more to say than that it is missing or broken, and consequence to the error stream,
+// leaves the image untouched and returns false.
+bool loadQuietly(sf::Image& image, const std::string& file, const std::string& consequence = "",
+                 const sf::Vector2u& largest = PictureFile::LARGEST_SIZE);
 
 // Copies sourceRect of source onto dest with its top-left corner at (destX, destY), with or
 // without alpha blending. Parts outside either picture are skipped.

@@ -1,7 +1,6 @@
 #include "map/map.h"
 
 #include <cmath>
-#include <fstream>
 #include <iostream>
 
 #include "entities/collisionhashmap.h"
@@ -12,6 +11,7 @@
 #include "entities/wallobject.h"
 #include "ai/gradientdescent.h"
 #include "game.h"
+#include "map/circuitfolder.h"
 #include "map/coin.h"
 #include "map/coursefile.h"
 #include "map/floorobject.h"
@@ -30,13 +30,6 @@ Map Map::instance;
 const sf::Color Map::NEUTRAL_COLOR(128, 128, 128, 255);
 
 namespace {
-const char* const BASE_FILE = "/base.png";
-const char* const SKY_BACK_FILE = "/sky_back.png";
-const char* const SKY_FRONT_FILE = "/sky_front.png";
-const char* const EDGE_FILE = "/edge.png";
-const char* const OBJECTS_FILE = "/objects.txt";
-const char* const LANDS_FILE = "/base.txt";
-
 // Plain pictures used when no circuit could be loaded yet, so that nothing ever samples an
 // empty picture.
 constexpr unsigned int FALLBACK_SKY_WIDTH = 1024;
@@ -52,28 +45,6 @@ enum FloorObjectType {
     RAMP_VERTICAL
 };
 enum WallObjectType { STOMPBLOCK = 0, SUPER_STOMPBLOCK, GREEN_PIPE, ORANGE_PIPE };
-
-struct CourseImages {
-    sf::Image base, skyBack, skyFront, edges;
-};
-
-bool allCourseFilesExist(const std::string& folder) {
-    for (const char* file :
-         {BASE_FILE, SKY_BACK_FILE, SKY_FRONT_FILE, EDGE_FILE, OBJECTS_FILE, LANDS_FILE}) {
-        if (!std::ifstream(folder + file)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool loadCourseImages(const std::string& folder, CourseImages& images) {
-    const std::string consequence = "; the circuit is not loaded";
-    return ImageUtils::loadQuietly(images.base, folder + BASE_FILE, consequence) &&
-           ImageUtils::loadQuietly(images.skyBack, folder + SKY_BACK_FILE, consequence) &&
-           ImageUtils::loadQuietly(images.skyFront, folder + SKY_FRONT_FILE, consequence) &&
-           ImageUtils::loadQuietly(images.edges, folder + EDGE_FILE, consequence);
-}
 
 std::shared_ptr<FloorObject> createFloorObject(const FloorObjectRecord& record) {
     if (record.orientation < 0 || record.orientation >= FloorObject::NUM_ORIENTATIONS) {
@@ -160,29 +131,25 @@ bool truncateCoordinate(float coordinate, long long& truncated) {
 }
 }  // namespace
 
-void Map::loadCourse(const std::string& folder) {
+bool Map::loadCourse(const std::string& folder) {
+    CircuitData circuit;
+    if (!CircuitFolder::read(folder, circuit, instance.loadProblem)) {
+        instance.ensureDrawable();
+        return false;
+    }
+    instance.loadProblem.clear();
+    // The guidance field keeps its cache under this name: it names the circuit loaded, never
+    // one that failed to load.
     instance.course = folder;
-    if (!allCourseFilesExist(folder)) {
-        std::cerr << "ERROR: Can't find files for '" << folder << "'" << std::endl;
-        instance.ensureDrawable();
-        return;
-    }
-    CourseImages images;
-    if (!loadCourseImages(folder, images)) {
-        instance.ensureDrawable();
-        return;
-    }
-    std::ifstream landsFile(folder + LANDS_FILE);
-    std::ifstream objectsFile(folder + OBJECTS_FILE);
 
-    instance.assetCourseBase = images.base;
-    instance.assetCourse = std::move(images.base);
-    instance.assetSkyBack = std::move(images.skyBack);
-    instance.assetSkyFront = std::move(images.skyFront);
-    instance.assetEdges = std::move(images.edges);
+    instance.assetCourseBase = circuit.base;
+    instance.assetCourse = std::move(circuit.base);
+    instance.assetSkyBack = std::move(circuit.skyBack);
+    instance.assetSkyFront = std::move(circuit.skyFront);
+    instance.assetEdges = std::move(circuit.edges);
+    instance.mapLands = circuit.lands;
 
-    CourseFile::readLandGrid(landsFile, folder + LANDS_FILE, instance.mapLands);
-    const CourseObjects objects = CourseFile::readObjects(objectsFile, folder + OBJECTS_FILE);
+    const CourseObjects& objects = circuit.objects;
     instance.landMaterials = objects.landMaterials;
     instance.goal = objects.goal;
     instance.startArea = objects.startArea;
@@ -215,6 +182,7 @@ void Map::loadCourse(const std::string& folder) {
     }
     CollisionHashMap::reset();
     registerWallObjects();
+    return true;
 }
 
 void Map::ensureDrawable() {

@@ -72,7 +72,12 @@ class Map {
 
     static Map instance;
 
-    static void loadCourse(const std::string& folder);
+    // Loads the circuit of the folder in full, or not at all: when a file is missing or broken
+    // the loaded circuit stays (its folder included) and false is returned, with one line on the
+    // error stream and getLoadProblem() saying what is wrong.
+    static bool loadCourse(const std::string& folder);
+    // Why the last loadCourse failed, for the screen: "base.txt is missing".
+    static const std::string& getLoadProblem() { return instance.loadProblem; }
     static std::string getCourse();
     static void setGameWindow(const Game& game);
     static void loadAI();
@@ -179,4 +184,6 @@ class Map {
     // After a failed load: any picture still empty (nothing was ever loaded) gets a plain
     // neutral stand-in, so the renderer always has something to sample.
     void ensureDrawable();
+
+    std::string loadProblem;
 };

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "definitions.h"
+
 // The flat course seen in perspective ("mode 7"), the sky cut-outs above it and the geometry of
 // the minimap. Everything here works on images, pixel buffers and plain numbers, never on a
 // window or a texture, so it can be checked on images alone.
@@ -56,8 +58,6 @@ class Mode7 {
     static constexpr float SKY_HEIGHT = 0.08928572f;       // of the window height
     static constexpr float MINIMAP_HEIGHT = 0.5f;          // of the window height
     static constexpr float SKY_ROWS_SHOWN = 0.625f;        // of the back sky image height
-    static constexpr float TWO_PI = 6.2831855f;
-    static constexpr float PI = 3.1415927f;
 
     // Minimap: a camera far below the course looking straight up with a narrow angle.
     static constexpr float MINIMAP_CAMERA_X = 0.5f;

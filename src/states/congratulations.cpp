@@ -13,6 +13,7 @@
 #include "entities/vehicleproperties.h"
 #include "game.h"
 #include "gui/picturefile.h"
+#include "gui/screenlayout.h"
 #include "gui/textutils.h"
 #include "map/map.h"
 #include "states/race.h"
@@ -22,8 +23,9 @@ const sf::Vector2f StateCongratulations::ABS_GRATS(22.25f / 256.0f, 25.0f / 224.
 const sf::Vector2f StateCongratulations::ABS_RIBBON(79.25f / 256.0f, 5.0f / 224.0f);
 const sf::Vector2f StateCongratulations::ABS_NUMBER1(118.5f / 256.0f, 4.0f / 224.0f);
 const sf::Vector2f StateCongratulations::ABS_NUMBER23(117.0f / 256.0f, 4.0f / 224.0f);
-const sf::Vector2f StateCongratulations::ABS_TROPHY(104.0f / 256.0f, 167.0f / 224.0f);
+const sf::Vector2f StateCongratulations::ABS_TROPHY(112.0f / 256.0f, 149.0f / 224.0f);
 const sf::Vector2f StateCongratulations::ABS_TEXT0(0.5f, 176.0f / 224.0f);
+const sf::Vector2f StateCongratulations::ABS_TEXT0_UNDER_TROPHY(0.5f, 187.0f / 224.0f);
 const sf::Vector2f StateCongratulations::REL_TEXTDY(0.0f, 12.0f / 224.0f);
 const sf::Vector2f StateCongratulations::CAMERA_DISPLACEMENT(0.0f, 0.35f);
 const std::array<std::array<float, 3>, StateCongratulations::PODIUM_PLACES>
@@ -59,16 +61,20 @@ constexpr float OPAQUE = 255.0f;
 constexpr float HALF = 0.5f;
 
 // The scene shows between the two black bands; its sky starts at the top band's lower edge
-// and the course view 20 canvas pixels below it, as in the race picture.
+// and the course view 20 canvas pixels below it, as in the race picture. Under a trophy the
+// bottom band reaches higher: the trophy stands above the three lines, over the road in front
+// of the podium, and nothing shares its place.
 constexpr float SCENE_TOP = 50.0f / 224.0f;
 constexpr float VIEW_BELOW_SKY = 20.0f / 224.0f;
 constexpr float BOTTOM_BAND_TOP = 162.0f / 224.0f;
+constexpr float TROPHY_BAND_TOP = 146.0f / 224.0f;
 // "better luck next time!" sits this far down, as a share of the width.
 constexpr float COMFORT_TOP = 20.0f / 256.0f;
 
-// Picture scales, in units of the sprite scale (width / 512).
+// Picture scales, in units of the sprite scale (width / 512); the trophy two canvas pixels to
+// each of its own.
 constexpr float PLACE_SCALE = 3.0f;
-constexpr float TROPHY_SCALE = 6.0f;
+constexpr float TROPHY_SCALE = 4.0f;
 constexpr float TEXT_SCALE = 2.0f;
 
 // The camera glides from 1.02 to 0.02 camera displacements away from the podium.
@@ -115,15 +121,6 @@ void cutSeries(std::array<sf::Texture, N>& textures, const sf::Image& sheet,
 
 sf::Vector2f at(const sf::Vector2f& fraction, const sf::Vector2f& size) {
     return sf::Vector2f(fraction.x * size.x, fraction.y * size.y);
-}
-
-void drawPicture(sf::RenderTarget& target, const sf::Texture& texture, const sf::Vector2f& place,
-                 float scale, const sf::Color& colour = sf::Color::White) {
-    sf::Sprite sprite(texture);
-    sprite.setPosition(place);
-    sprite.setScale(scale, scale);
-    sprite.setColor(colour);
-    target.draw(sprite);
 }
 
 void drawBlack(sf::RenderTarget& target, const sf::Vector2f& place, const sf::Vector2f& size,
@@ -325,6 +322,112 @@ Music StateCongratulations::tuneFor(int place) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Where things are
+
+sf::Vector2f StateCongratulations::firstLinePlace() const {
+    return onPodium() ? ABS_TEXT0_UNDER_TROPHY : ABS_TEXT0;
+}
+
+sf::FloatRect StateCongratulations::lineArea(int line, const sf::Vector2f& size) const {
+    const sf::Vector2f place = firstLinePlace() + static_cast<float>(line) * REL_TEXTDY;
+    return TextUtils::bounds(textLines[line].size(), at(place, size),
+                             TEXT_SCALE * size.x / SPRITE_SCALE_WIDTH,
+                             TextUtils::TextAlign::CENTER, TextUtils::TextVerticalAlign::TOP);
+}
+
+sf::FloatRect StateCongratulations::comfortArea(const sf::Vector2f& size) {
+    return TextUtils::bounds(std::string(TEXT_BETTER_LUCK).size(),
+                             sf::Vector2f(size.x * HALF, size.x * COMFORT_TOP),
+                             size.x / NATIVE_WIDTH, TextUtils::TextAlign::CENTER,
+                             TextUtils::TextVerticalAlign::TOP);
+}
+
+std::array<sf::Sprite, 3> StateCongratulations::placeSprites(const sf::Vector2f& size) const {
+    const int frame = animationFrame(frameCounter);
+    const float scale = PLACE_SCALE * size.x / SPRITE_SCALE_WIDTH;
+    const bool first = playerPlace == 1;
+    const auto& digits = first ? assetOne : playerPlace == 2 ? assetTwo : assetThree;
+    std::array<sf::Sprite, 3> sprites = {sf::Sprite(assetRibbon),
+                                         sf::Sprite(assetCongratulations[frame]),
+                                         sf::Sprite(digits[frame])};
+    const std::array<sf::Vector2f, 3> places = {ABS_RIBBON, ABS_GRATS,
+                                                first ? ABS_NUMBER1 : ABS_NUMBER23};
+    for (std::size_t k = 0; k < sprites.size(); k++) {
+        sprites[k].setPosition(at(places[k], size));
+        sprites[k].setScale(scale, scale);
+    }
+    return sprites;
+}
+
+sf::FloatRect StateCongratulations::placeArea(const sf::Vector2f& size) const {
+    if (!onPodium()) return comfortArea(size);
+    // Ribbon, banner and digit are one emblem: the digit is the ribbon's medal, the banner
+    // runs over the ribbon's tails.
+    sf::FloatRect area;
+    for (const sf::Sprite& sprite : placeSprites(size)) {
+        area = ScreenLayout::together(area, sprite.getGlobalBounds());
+    }
+    return area;
+}
+
+std::array<sf::Sprite, 2> StateCongratulations::trophyHalves(const sf::Vector2f& size) const {
+    // Closed, the panels carry the trophy whole; opening, each carries its half off the screen.
+    const sf::Texture& trophy = trophyTexture(raceMode, ccOption, playerPlace);
+    const sf::Vector2i whole(trophy.getSize());
+    const int halfWidth = whole.x / 2;
+    const float scale = TROPHY_SCALE * size.x / SPRITE_SCALE_WIDTH;
+    const float shift = panelShift(time) * size.x;
+    const sf::Vector2f place = at(ABS_TROPHY, size);
+    std::array<sf::Sprite, 2> halves = {
+        sf::Sprite(trophy, sf::IntRect(0, 0, halfWidth, whole.y)),
+        sf::Sprite(trophy, sf::IntRect(halfWidth, 0, whole.x - halfWidth, whole.y))};
+    halves[0].setPosition(place.x - shift, place.y);
+    halves[1].setPosition(place.x + static_cast<float>(halfWidth) * scale + shift, place.y);
+    for (sf::Sprite& half : halves) half.setScale(scale, scale);
+    return halves;
+}
+
+sf::Sprite StateCongratulations::trophySprite(const sf::Vector2f& size) const {
+    sf::Sprite trophy(trophyTexture(raceMode, ccOption, playerPlace));
+    const float scale = TROPHY_SCALE * size.x / SPRITE_SCALE_WIDTH;
+    trophy.setPosition(at(ABS_TROPHY, size));
+    trophy.setScale(scale, scale);
+    trophy.setColor(sf::Color(255, 255, 255, toAlpha(static_cast<float>(trophyAlpha(time)))));
+    return trophy;
+}
+
+bool StateCongratulations::panelsShown() const {
+    return onPodium() && time < TIME_TROPHY_INITIAL + TIME_TROPHY_MOVEMENT;
+}
+
+ScreenLayout StateCongratulations::layout(const sf::Vector2f& size) const {
+    ScreenLayout shown;
+    shown.add("place", placeArea(size));
+    // While the panels are closed or opening, the lines show only in the gap between them.
+    const float gap = panelsShown() ? panelShift(time) * size.x : size.x;
+    const sf::FloatRect uncovered(size.x * HALF - gap, 0.0f, 2.0f * gap, size.y);
+    for (int k = 0; k < NUM_TEXT_LINES; k++) {
+        sf::FloatRect visible;
+        lineArea(k, size).intersects(uncovered, visible);
+        shown.add("line " + std::to_string(k + 1), visible);
+    }
+    if (panelsShown()) {
+        // The halves ride off the screen on the opening panels.
+        const sf::FloatRect window({0.0f, 0.0f}, size);
+        const std::array<sf::Sprite, 2> halves = trophyHalves(size);
+        const std::array<const char*, 2> names = {"trophy, left half", "trophy, right half"};
+        for (std::size_t k = 0; k < halves.size(); k++) {
+            sf::FloatRect onScreen;
+            halves[k].getGlobalBounds().intersects(window, onScreen);
+            shown.add(names[k], onScreen);
+        }
+    } else if (onPodium() && trophyAlpha(time) > 0) {
+        shown.add("trophy", trophySprite(size).getGlobalBounds());
+    }
+    return shown;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Drawing
 
 void StateCongratulations::draw(sf::RenderTarget& target) {
@@ -334,11 +437,10 @@ void StateCongratulations::draw(sf::RenderTarget& target) {
     target.clear(sf::Color::Black);
     drawScene(target, size, scale, sceneTop);
     drawLetterbox(target, size, sceneTop);
-    drawPlace(target, size, scale);
-    const sf::Time panelsGone = TIME_TROPHY_INITIAL + TIME_TROPHY_MOVEMENT;
-    if (onPodium() && time > panelsGone) drawTrophy(target, size, scale);
+    drawPlace(target, size);
+    if (onPodium() && !panelsShown()) target.draw(trophySprite(size));
     drawTexts(target, size, scale);
-    if (onPodium() && time < panelsGone) drawPanels(target, size, scale);
+    if (panelsShown()) drawPanels(target, size);
     if (time < TIME_FADE) drawFade(target, size);
 }
 
@@ -368,72 +470,38 @@ void StateCongratulations::drawScene(sf::RenderTarget& target, const sf::Vector2
 
 void StateCongratulations::drawLetterbox(sf::RenderTarget& target, const sf::Vector2f& size,
                                          float sceneTop) const {
-    const float bottomTop = size.y * BOTTOM_BAND_TOP;
+    const float bottomTop = size.y * (onPodium() ? TROPHY_BAND_TOP : BOTTOM_BAND_TOP);
     drawBlack(target, sf::Vector2f(0.0f, bottomTop), sf::Vector2f(size.x, size.y - bottomTop));
     drawBlack(target, sf::Vector2f(0.0f, 0.0f), sf::Vector2f(size.x, sceneTop));
 }
 
-void StateCongratulations::drawPlace(sf::RenderTarget& target, const sf::Vector2f& size,
-                                     float scale) const {
+void StateCongratulations::drawPlace(sf::RenderTarget& target, const sf::Vector2f& size) const {
     if (!onPodium()) {
-        TextUtils::write(target, TEXT_BETTER_LUCK,
-                         sf::Vector2f(size.x * HALF, size.x * COMFORT_TOP), size.x / NATIVE_WIDTH,
-                         Color::MenuPrimaryOnFocus, true, TextUtils::TextAlign::CENTER,
-                         TextUtils::TextVerticalAlign::TOP);
+        const sf::FloatRect area = comfortArea(size);
+        TextUtils::write(target, TEXT_BETTER_LUCK, sf::Vector2f(area.left, area.top),
+                         size.x / NATIVE_WIDTH, Color::MenuPrimaryOnFocus);
         return;
     }
-    const int frame = animationFrame(frameCounter);
-    const float pictureScale = PLACE_SCALE * scale;
-    drawPicture(target, assetRibbon, at(ABS_RIBBON, size), pictureScale);
-    drawPicture(target, assetCongratulations[frame], at(ABS_GRATS, size), pictureScale);
-    if (playerPlace == 1) {
-        drawPicture(target, assetOne[frame], at(ABS_NUMBER1, size), pictureScale);
-    } else {
-        const auto& digit = playerPlace == 2 ? assetTwo : assetThree;
-        drawPicture(target, digit[frame], at(ABS_NUMBER23, size), pictureScale);
-    }
-}
-
-void StateCongratulations::drawTrophy(sf::RenderTarget& target, const sf::Vector2f& size,
-                                      float scale) const {
-    drawPicture(target, trophyTexture(raceMode, ccOption, playerPlace), at(ABS_TROPHY, size),
-                TROPHY_SCALE * scale, sf::Color(255, 255, 255, toAlpha(trophyAlpha(time))));
+    for (const sf::Sprite& sprite : placeSprites(size)) target.draw(sprite);
 }
 
 void StateCongratulations::drawTexts(sf::RenderTarget& target, const sf::Vector2f& size,
                                      float scale) const {
     for (int k = 0; k < NUM_TEXT_LINES; k++) {
-        const sf::Vector2f line = ABS_TEXT0 + static_cast<float>(k) * REL_TEXTDY;
-        TextUtils::write(target, textLines[k], at(line, size), TEXT_SCALE * scale,
-                         Color::MenuPrimaryOnFocus, true, TextUtils::TextAlign::CENTER,
-                         TextUtils::TextVerticalAlign::TOP);
+        const sf::FloatRect area = lineArea(k, size);
+        TextUtils::write(target, textLines[k], sf::Vector2f(area.left, area.top),
+                         TEXT_SCALE * scale, Color::MenuPrimaryOnFocus);
     }
 }
 
-void StateCongratulations::drawPanels(sf::RenderTarget& target, const sf::Vector2f& size,
-                                      float scale) const {
-    // Closed, the two panels cover the whole bottom band with the trophy standing on them;
-    // opening, each carries its half of the trophy off the screen.
+void StateCongratulations::drawPanels(sf::RenderTarget& target, const sf::Vector2f& size) const {
     const float shift = panelShift(time) * size.x;
-    const float top = size.y * BOTTOM_BAND_TOP;
+    const float top = size.y * TROPHY_BAND_TOP;
     const sf::Vector2f panel(size.x * HALF, size.y - top);
     drawBlack(target, sf::Vector2f(-shift, top), panel);
     drawBlack(target, sf::Vector2f(size.x * HALF + shift, top), panel);
-
-    const sf::Texture& trophy = trophyTexture(raceMode, ccOption, playerPlace);
-    const sf::Vector2i whole(trophy.getSize());
-    if (whole.x == 0 || whole.y == 0) return;  // no picture: nothing to cut in halves
-    const int halfWidth = whole.x / 2;
-    const float pictureScale = TROPHY_SCALE * scale;
-    const sf::Vector2f place = at(ABS_TROPHY, size);
-    sf::Sprite left(trophy, sf::IntRect(0, 0, halfWidth, whole.y));
-    left.setScale(pictureScale, pictureScale);
-    left.setPosition(place.x - shift, place.y);
-    target.draw(left);
-    sf::Sprite right(trophy, sf::IntRect(halfWidth, 0, whole.x - halfWidth, whole.y));
-    right.setScale(pictureScale, pictureScale);
-    right.setPosition(place.x + halfWidth * pictureScale + shift, place.y);
-    target.draw(right);
+    if (trophyTexture(raceMode, ccOption, playerPlace).getSize().x == 0) return;  // no picture
+    for (const sf::Sprite& half : trophyHalves(size)) target.draw(half);
 }
 
 void StateCongratulations::drawFade(sf::RenderTarget& target, const sf::Vector2f& size) const {

@@ -15,6 +15,7 @@
 #include "audio/audio.h"
 #include "definitions.h"
 #include "entities/driver.h"
+#include "gui/screenlayout.h"
 #include "state.h"
 
 // The trophy ceremony, the last screen of a series. The circuit raced last comes back with a
@@ -39,7 +40,9 @@ class StateCongratulations : public State {
     static const sf::Vector2f ABS_NUMBER1;
     static const sf::Vector2f ABS_NUMBER23;
     static const sf::Vector2f ABS_TROPHY;
+    // The first text line, with no trophy and under the trophy.
     static const sf::Vector2f ABS_TEXT0;
+    static const sf::Vector2f ABS_TEXT0_UNDER_TROPHY;
     static const sf::Vector2f REL_TEXTDY;
     // Camera offset from the podium, in normalised course units.
     static const sf::Vector2f CAMERA_DISPLACEMENT;
@@ -105,6 +108,11 @@ class StateCongratulations : public State {
     static constexpr const char* TEXT_THANKS = "thank you for playing!";
     static constexpr int NUM_TEXT_LINES = 3;
 
+    // What the ceremony shows now in a target of that size: the player's place (the emblem, or
+    // the word of comfort), the three lines as far as they are uncovered, and the trophy (whole,
+    // or its halves on the panels).
+    ScreenLayout layout(const sf::Vector2f& size) const;
+
     int getPlayerPlace() const { return playerPlace; }
     const std::array<std::string, NUM_TEXT_LINES>& getTextLines() const { return textLines; }
     sf::Vector2f getPodiumCentre() const { return podiumCentre; }
@@ -121,13 +129,22 @@ class StateCongratulations : public State {
     void standOnPodium(const Standings& standings);
     void playTune() const;
 
+    // Where things are, in a target of that size.
+    sf::Vector2f firstLinePlace() const;
+    sf::FloatRect lineArea(int line, const sf::Vector2f& size) const;
+    static sf::FloatRect comfortArea(const sf::Vector2f& size);
+    std::array<sf::Sprite, 3> placeSprites(const sf::Vector2f& size) const;
+    sf::FloatRect placeArea(const sf::Vector2f& size) const;
+    std::array<sf::Sprite, 2> trophyHalves(const sf::Vector2f& size) const;
+    sf::Sprite trophySprite(const sf::Vector2f& size) const;
+    bool panelsShown() const;
+
     void drawScene(sf::RenderTarget& target, const sf::Vector2f& size, float scale,
                    float sceneTop);
     void drawLetterbox(sf::RenderTarget& target, const sf::Vector2f& size, float sceneTop) const;
-    void drawPlace(sf::RenderTarget& target, const sf::Vector2f& size, float scale) const;
-    void drawTrophy(sf::RenderTarget& target, const sf::Vector2f& size, float scale) const;
+    void drawPlace(sf::RenderTarget& target, const sf::Vector2f& size) const;
     void drawTexts(sf::RenderTarget& target, const sf::Vector2f& size, float scale) const;
-    void drawPanels(sf::RenderTarget& target, const sf::Vector2f& size, float scale) const;
+    void drawPanels(sf::RenderTarget& target, const sf::Vector2f& size) const;
     void drawFade(sf::RenderTarget& target, const sf::Vector2f& size) const;
 
     int circuit;

@@ -40,8 +40,9 @@ void drawPicture(sf::RenderTarget& target, const sf::Texture& texture, const sf:
 
 }  // namespace
 
-StatePlayerSelection::StatePlayerSelection(Game& game, int* selectedPlayer)
-    : State(game), selectedPlayer(selectedPlayer) {}
+StatePlayerSelection::StatePlayerSelection(Game& game, int* selectedPlayer,
+                                           EarlyPress* earlyAccept)
+    : State(game), selectedPlayer(selectedPlayer), earlyAccept(earlyAccept) {}
 
 void StatePlayerSelection::loadAssets(const std::string& file, const sf::IntRect& background,
                                       const sf::IntRect& playerBackground,
@@ -78,6 +79,7 @@ int StatePlayerSelection::moveOnGrid(int cell, int step) {
 }
 
 void StatePlayerSelection::handleEvent(const sf::Event& event) {
+    if (selectionState == CONFIRMED_FADE_OUT && earlyAccept) earlyAccept->see(event);
     if (!Input::anyPressed(event)) return;
     if (selectionState == CHOOSING) {
         choose(event);
@@ -115,6 +117,7 @@ void StatePlayerSelection::confirm(const sf::Event& event) {
         Audio::play(SFX::MENU_SELECTION);
         stateTime = sf::Time::Zero;
         selectionState = CONFIRMED_FADE_OUT;
+        if (earlyAccept) earlyAccept->watch();
     } else if (Input::pressed(event, Key::CANCEL)) {
         Audio::play(SFX::MENU_BACK);
         selectionState = CHOOSING;

@@ -10,6 +10,7 @@
 
 #include "definitions.h"
 #include "entities/driveranimator.h"
+#include "input/earlypress.h"
 #include "state.h"
 
 // The player picks one of the eight drivers before a series: a grid of 4 x 2 framed cells, each
@@ -17,6 +18,8 @@
 // The series manager pushes it with the place to write the chosen index to; the state writes
 // the highlighted cell there after every key and removes itself when the choice is confirmed
 // (or, on cancel, itself, the manager and the title beneath them, so a fresh title appears).
+// An accept pressed while the confirmed choice fades out is handed on, through `earlyAccept`,
+// to the fly-over that follows, which it skips.
 class StatePlayerSelection : public State {
    public:
     enum SelectionState : int {
@@ -59,7 +62,8 @@ class StatePlayerSelection : public State {
     static sf::Texture assetBackground, assetPlayerBackground, assetMarquee, asset1P, asset1POkQ,
         asset1POk;
 
-    StatePlayerSelection(Game& game, int* selectedPlayer);
+    // earlyAccept, when given, watches the keys from the confirmation on (not owned).
+    StatePlayerSelection(Game& game, int* selectedPlayer, EarlyPress* earlyAccept = nullptr);
 
     // The six pictures, in the order above, from six rectangles of one file.
     static void loadAssets(const std::string& file, const sf::IntRect& background,
@@ -100,6 +104,7 @@ class StatePlayerSelection : public State {
     int selectionState = FADE_IN;
     int frameCounter = 0;
     int* selectedPlayer;
+    EarlyPress* earlyAccept;
     std::array<float, NUM_DRIVERS> angles{};
     std::vector<DriverAnimator> karts;
 };

@@ -7,6 +7,7 @@
 #include "entities/cloudmarshal.h"
 #include "game.h"
 #include "gui/endranks.h"
+#include "gui/gui.h"
 #include "input/input.h"
 #include "input/playercontrols.h"
 #include "map/map.h"
@@ -97,6 +98,7 @@ bool StateRaceEnd::fixedUpdate(const sf::Time& deltaTime) {
 
     Cloudmarshal::update(deltaTime);
     EndRanks::update(deltaTime);
+    Gui::updateAfterFinish(deltaTime);
     if (elapsed > ANIMATION_TOTAL_TIME && !done) {
         done = true;
         Cloudmarshal::showUntil(0.0f, deltaTime);
@@ -125,6 +127,22 @@ void StateRaceEnd::openPause() {
     pausePushedThisStep = true;
     StateRacePause::open(game, StateRacePause::takePicture(
                                    game, [this](sf::RenderTarget& target) { draw(target); }));
+}
+
+ScreenLayout StateRaceEnd::layout(const sf::Vector2f& size) const {
+    ScreenLayout shown;
+    Gui::layout(shown);
+    if (!Cloudmarshal::isSleeping()) {
+        shown.add("official", Cloudmarshal::getSprite().getGlobalBounds());
+    }
+    EndRanks::layout(shown, size);
+    if (recordPanel) recordPanel->layout(shown, size);
+    // While the camera swings round and backs away the kart crosses the picture; once it stands
+    // still in front of the kart, the kart keeps its place.
+    if (elapsed >= ANIMATION_ZOOM_OUT_TIME && player->isVisible()) {
+        shown.add("player's kart", player->getSprite().getGlobalBounds());
+    }
+    return shown;
 }
 
 void StateRaceEnd::draw(sf::RenderTarget& target) {

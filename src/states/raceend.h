@@ -11,6 +11,7 @@
 #include "definitions.h"
 #include "entities/driver.h"
 #include "gui/recordpanel.h"
+#include "gui/screenlayout.h"
 #include "laptimes.h"
 #include "racestep.h"
 #include "state.h"
@@ -54,6 +55,11 @@ class StateRaceEnd : public State {
     };
     static CameraPose cameraPose(const sf::Time& elapsed, const sf::Vector2f& kartPosition,
                                  float kartAngle);
+
+    // What the results show in a target of that size: the HUD, the official while he waves the
+    // flag, the finishers, the records and, once the camera stands still, the player's kart
+    // where the last picture drew it.
+    ScreenLayout layout(const sf::Vector2f& size) const;
 
     sf::Time getElapsed() const { return elapsed; }
     bool isDone() const { return done; }

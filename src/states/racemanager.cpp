@@ -8,11 +8,14 @@
 #include "game.h"
 #include "gamerandom.h"
 #include "gui/gui.h"
+#include "map/map.h"
 #include "racegrid.h"
 #include "states/congratulations.h"
 #include "states/gpstandings.h"
 #include "states/playerselection.h"
 #include "states/racesetup.h"
+#include "states/titlenotice.h"
+#include "states/racestart.h"
 
 StateRaceManager::StateRaceManager(Game& game, RaceMode raceMode, CCOption ccOption)
     : State(game), raceMode(raceMode), ccOption(ccOption) {
@@ -69,8 +72,7 @@ bool StateRaceManager::update(const sf::Time&) {
             currentState = SET_UP_RACE;
             break;
         case SET_UP_RACE:
-            setUpRace();
-            currentState = AFTER_RACE;
+            currentState = setUpRace() ? AFTER_RACE : LEAVE;
             break;
         case AFTER_RACE:
             afterRace();
@@ -93,17 +95,25 @@ bool StateRaceManager::update(const sf::Time&) {
 
 void StateRaceManager::choosePlayer() {
     Audio::play(Music::MENU_PLAYER_CIRCUIT, true);
-    auto selection = std::make_shared<StatePlayerSelection>(game, &playerIndex);
+    auto selection = std::make_shared<StatePlayerSelection>(game, &playerIndex, &earlyAccept);
     selection->init();
     game.pushState(selection);
 }
 
-void StateRaceManager::setUpRace() {
+void StateRaceManager::handleEvent(const sf::Event& event) { earlyAccept.see(event); }
+
+bool StateRaceManager::setUpRace() {
     const int circuit = currentCircuit;
     currentCircuit++;
     const std::shared_ptr<Driver>& player = drivers[playerIndex];
-    RaceSetup::pushRace(game, drivers, positions, player, circuit, ccOption);
+    const auto start = RaceSetup::pushRace(game, drivers, positions, player, circuit, ccOption);
+    if (!start) {
+        TitleNotice::post(TitleNotice::circuitRefused(circuit, Map::getLoadProblem()));
+        return false;
+    }
+    if (earlyAccept.take()) start->skipFlyOver();
     if (computerSteersPlayer) player->controlType = DriverControlType::AI_GRADIENT;
+    return true;
 }
 
 void StateRaceManager::afterRace() {

@@ -7,6 +7,7 @@
 
 #include "definitions.h"
 #include "entities/driver.h"
+#include "input/earlypress.h"
 #include "state.h"
 
 // A whole series, grand prix or versus, as an invisible state under the screens it pushes. It
@@ -42,6 +43,9 @@ class StateRaceManager : public State {
     // chosen one for versus). Builds the drivers with freshly shuffled strengths.
     void init(float speedScale, float playerCharacterMultiplier, RaceCircuit circuit);
     bool update(const sf::Time& deltaTime) override;
+    // Between the player selection and the first race: an accept pressed here skips the
+    // fly-over as it would in the fly-over itself.
+    void handleEvent(const sf::Event& event) override;
     std::string string() const override { return "RaceManager"; }
 
     // Once the player has chosen: the player's handling, everyone computer-driven until the race
@@ -65,7 +69,9 @@ class StateRaceManager : public State {
    private:
     void createDrivers();
     void choosePlayer();
-    void setUpRace();
+    // False when the circuit cannot be raced: the series then ends, and the title it goes
+    // back to tells the player why.
+    bool setUpRace();
     void afterRace();
     void showCeremony();
     bool isLastRace() const { return currentCircuit >= NUM_CIRCUITS; }
@@ -80,4 +86,6 @@ class StateRaceManager : public State {
     RaceRankingArray positions{};
     Standings gpPoints{};
     SeriesState currentState = CHOOSE_PLAYER;
+    // An accept pressed while the confirmed choice fades out and the first race is set up.
+    EarlyPress earlyAccept{Key::ACCEPT};
 };

@@ -12,10 +12,12 @@
 #include "states/raceend.h"
 #include "states/racestart.h"
 
-void RaceSetup::pushRace(Game& game, const DriverArray& drivers, RaceRankingArray& positions,
-                         const std::shared_ptr<Driver>& player, int circuit, CCOption ccOption) {
+std::shared_ptr<StateRaceStart> RaceSetup::pushRace(Game& game, const DriverArray& drivers,
+                                                    RaceRankingArray& positions,
+                                                    const std::shared_ptr<Driver>& player,
+                                                    int circuit, CCOption ccOption) {
+    if (!loadCircuit(circuit)) return nullptr;
     player->controlType = DriverControlType::PLAYER;
-    loadCircuit(circuit);
     RaceGrid::placeOnGrid(positions);
     const auto place = std::find(positions.begin(), positions.end(), player.get());
     const int gridPlace = place == positions.end() ? 1 : static_cast<int>(place - positions.begin()) + 1;
@@ -40,17 +42,19 @@ void RaceSetup::pushRace(Game& game, const DriverArray& drivers, RaceRankingArra
     auto start = std::make_shared<StateRaceStart>(game, raceStep, player, circuit);
     start->init(gridPosition);
     game.pushState(start);
+    return start;
 }
 
-void RaceSetup::loadCircuit(int circuit) {
+bool RaceSetup::loadCircuit(int circuit) {
     // The tune before the race stops before anything is read from disk: its streaming thread
     // must not report to the graphics library's error stream while picture loading redirects it.
     Audio::stopMusic();
     const std::string& folder = CIRCUIT_ASSET_NAMES[circuit];
-    Map::loadCourse(folder);
+    if (!Map::loadCourse(folder)) return false;
     Audio::loadCircuit(folder);
     Cloudmarshal::reset();
     Gui::reset(false);
+    return true;
 }
 
 void RaceSetup::placeEngines(const DriverArray& drivers, const sf::Vector2f& listener,

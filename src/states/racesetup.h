@@ -7,6 +7,7 @@
 #include "entities/driver.h"
 
 class Game;
+class StateRaceStart;
 
 // How one race of a series is set up: the circuit and its music are loaded, the karts of the
 // ranking stand on the grid in its order, and the three states of the race are pushed in
@@ -18,11 +19,16 @@ class RaceSetup {
 
     // drivers in character order, positions the ranking (its order is the grid), player one of
     // the drivers. The guidance data of the circuit is loaded by the start sequence's thread.
-    static void pushRace(Game& game, const DriverArray& drivers, RaceRankingArray& positions,
-                         const std::shared_ptr<Driver>& player, int circuit, CCOption ccOption);
+    // Returns the start sequence, on top; null, with nothing pushed, when the circuit cannot be
+    // loaded (Map::getLoadProblem says why): a race never runs on what another circuit left in
+    // the course singleton.
+    static std::shared_ptr<StateRaceStart> pushRace(Game& game, const DriverArray& drivers,
+                                                    RaceRankingArray& positions,
+                                                    const std::shared_ptr<Driver>& player,
+                                                    int circuit, CCOption ccOption);
 
    private:
-    static void loadCircuit(int circuit);
+    static bool loadCircuit(int circuit);
     static void placeEngines(const DriverArray& drivers, const sf::Vector2f& listener,
                              int playerCharacter);
 };

@@ -219,10 +219,12 @@ void StateRaceStart::startComputerDriver(Driver& driver, CCOption ccOption) {
 // ---------------------------------------------------------------------------------------------
 // Keys
 
+void StateRaceStart::skipFlyOver() {
+    if (elapsed < ANIMATION_TURN_TIME) elapsed = ANIMATION_TURN_TIME;
+}
+
 void StateRaceStart::handleEvent(const sf::Event& event) {
-    if (Input::pressed(event, Key::ACCEPT) && elapsed < ANIMATION_TURN_TIME) {
-        elapsed = ANIMATION_TURN_TIME;
-    }
+    if (Input::pressed(event, Key::ACCEPT)) skipFlyOver();
     if (StateRacePause::isPauseRequest(event) && !pausePushedThisUpdate && !raceStarted) {
         openPause();
     }

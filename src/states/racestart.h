@@ -48,6 +48,8 @@ class StateRaceStart : public State {
     void init(const sf::Vector2f& gridPosition);
 
     void handleEvent(const sf::Event& event) override;
+    // Accept's work: the fly-over jumps to its end (the lights still wait for the loading).
+    void skipFlyOver();
     bool update(const sf::Time& deltaTime) override;
     void draw(sf::RenderTarget& target) override;
     std::string string() const override { return "RaceStart"; }

@@ -116,13 +116,18 @@ void StateStart::init() {
         karts.back().loadTextures();
     }
     previewLoaded = false;
+    notice = TitleNotice::take();
     loadRandomMap();
 }
 
 void StateStart::loadRandomMap() {
     waitForBackgroundLoad();
     demoCircuitLoaded = false;
-    Map::loadCourse(CIRCUIT_ASSET_NAMES[rand15() % NUM_CIRCUITS]);
+    demoAvailable = Map::loadCourse(CIRCUIT_ASSET_NAMES[rand15() % NUM_CIRCUITS]);
+    if (!demoAvailable) {
+        demoCircuitLoaded = true;  // nothing to build: the title simply has no demo
+        return;
+    }
     loadingThread = std::thread(&StateStart::asyncLoad, this);
 }
 
@@ -148,12 +153,17 @@ void StateStart::showRequestedPreview() {
     // away under the loading thread: the preview waits for that load to end.
     if (!requestedPreview || !demoCircuitLoaded) return;
     waitForBackgroundLoad();
-    Map::loadCourse(CIRCUIT_ASSET_NAMES[*requestedPreview]);
+    const RaceCircuit circuit = *requestedPreview;
+    requestedPreview.reset();
+    if (!Map::loadCourse(CIRCUIT_ASSET_NAMES[circuit])) {
+        previewCircuit.reset();
+        notice = TitleNotice::circuitRefused(circuit, Map::getLoadProblem());
+        return;
+    }
     unsigned int width = 0, height = 0;
     game.getCurrentResolution(width, height);  // the size the screens draw at
     renderPreview({width, height}, previewTexture);
-    previewCircuit = requestedPreview;
-    requestedPreview.reset();
+    previewCircuit = circuit;
 }
 
 void StateStart::renderPreview(const sf::Vector2u& window, sf::Texture& texture) {
@@ -167,6 +177,7 @@ void StateStart::handleEvent(const sf::Event& event) { menu.handleEvent(event); 
 
 bool StateStart::update(const sf::Time& deltaTime) {
     if (menu.showsParade()) parade.update(deltaTime);
+    notice.update(deltaTime);
     menu.update(deltaTime);
     showRequestedPreview();
     return true;
@@ -174,7 +185,7 @@ bool StateStart::update(const sf::Time& deltaTime) {
 
 void StateStart::playSound(SFX sfx) { Audio::play(sfx, false); }
 
-bool StateStart::isDemoAvailable() const { return true; }
+bool StateStart::isDemoAvailable() const { return demoAvailable; }
 
 void StateStart::startDemo() {
     // The loading thread has set its flag; joined, it no longer touches the guidance field.
@@ -232,6 +243,7 @@ void StateStart::draw(sf::RenderTarget& target) {
     drawCircuitRecords(target, scale);
     drawControlsMenu(target, scale);
     drawSettingsMenu(target, scale);
+    notice.draw(target);
     drawExitQuestion(target, scale);
     drawFade(target);
 }
@@ -354,19 +366,14 @@ void StateStart::drawControlsMenu(sf::RenderTarget& target, float scale) const {
     writeLine(target, "pad", first + Layout::REL_CONTROL_PAD_DX, scale, Color::MenuSecondary);
     for (int line = 0; line < Input::NUM_ACTIONS; line++) {
         const Key action = static_cast<Key>(line);
-        const sf::Color& color = line != menu.getCursor() ? Color::MenuPrimary
-                                 : menu.isWaitingForKey() ? Color::MenuActive
-                                                          : Color::MenuPrimaryOnFocus;
+        const sf::Color& color = controlsLineColor(action);
         const sf::Vector2f row = first + static_cast<float>(line + 2) * Layout::REL_CONTROLDY;
         writeLine(target, Input::getActionName(action), row, scale, color);
         writeLine(target, Input::getKeyCodeName(Input::get(action)), row + Layout::REL_CONTROLDX,
                   scale, color);
         writeLine(target, padText(action), row + Layout::REL_CONTROL_PAD_DX, scale, color);
     }
-    const std::string hint =
-        menu.isWaitingForKey()
-            ? WAITING_HINT
-            : Input::getKeyCodeName(Input::get(Key::ACCEPT)) + " rebinds key or pad";
+    const std::string hint = controlsHint();
     writeLine(target, hint, Layout::ABS_CONTROLS + Layout::REL_CONTROL_HINT, scale,
               Color::MenuSecondary);
 }
@@ -395,6 +402,30 @@ void StateStart::drawSettingsMenu(sf::RenderTarget& target, float scale) const {
             TextUtils::write(target, text, box, scale, color, true, TextUtils::TextAlign::CENTER);
         }
     }
+}
+
+// The line being bound is green while it waits for the key; a line that just gave its key up
+// in exchange flashes green.
+const sf::Color& StateStart::controlsLineColor(Key action) const {
+    const int line = static_cast<int>(action);
+    if (line == menu.getCursor()) {
+        return menu.isWaitingForKey() ? Color::MenuActive : Color::MenuPrimaryOnFocus;
+    }
+    const bool exchanged = menu.getExchangedAction() == action;
+    return exchanged && menu.isExchangeLit() ? Color::MenuActive : Color::MenuPrimary;
+}
+
+// What the bottom line of the controls panel says: how to rebind, what to press, or which
+// action took the old key of the one just bound.
+std::string StateStart::controlsHint() const {
+    if (menu.isWaitingForKey()) return WAITING_HINT;
+    if (const std::optional<Key> other = menu.getExchangedAction()) {
+        const std::string taken = menu.isExchangeByPad()
+                                      ? padText(*other)
+                                      : Input::getKeyCodeName(Input::get(*other));
+        return Input::getActionName(*other) + " takes " + taken;
+    }
+    return Input::getKeyCodeName(Input::get(Key::ACCEPT)) + " rebinds key or pad";
 }
 
 // The pad button bound to the action; the steering and menu directions, with no button of

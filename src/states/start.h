@@ -15,6 +15,7 @@
 #include "state.h"
 #include "states/kartparade.h"
 #include "states/startmenu.h"
+#include "states/titlenotice.h"
 
 // The title screen and every menu reachable from it: main menu, engine class, circuit with a
 // live preview, key rebinding, settings and the exit question, over a scrolling landscape
@@ -44,10 +45,12 @@ class StateStart : public State, private StartMenu::Host {
     void draw(sf::RenderTarget& target) override;
     std::string string() const override { return "Start"; }
 
-    // Loads a random circuit for the demo here and its guidance field on a second thread.
+    // Loads a random circuit for the demo here and its guidance field on a second thread. A
+    // circuit that does not load leaves the title without a demo.
     void loadRandomMap();
     // Loads a circuit and renders its preview. While the background load still runs the
-    // request waits for it, so the course is never replaced under the loading thread.
+    // request waits for it, so the course is never replaced under the loading thread. A circuit
+    // that does not load shows no preview, and a notice says why.
     void loadPreview(RaceCircuit circuit) override;
     // The preview of the circuit loaded in the course singleton, seen from just behind its grid,
     // rendered for a window of the given size.
@@ -60,6 +63,7 @@ class StateStart : public State, private StartMenu::Host {
     // The circuit whose preview is shown (none before the first one is rendered).
     std::optional<RaceCircuit> getPreviewCircuit() const { return previewCircuit; }
     const sf::Texture& getPreviewTexture() const { return previewTexture; }
+    const TitleNotice& getNotice() const { return notice; }
     // Waits for the background load to end (nothing to wait for once it has been joined).
     void waitForBackgroundLoad();
 
@@ -90,6 +94,8 @@ class StateStart : public State, private StartMenu::Host {
     void drawCircuitMenu(sf::RenderTarget& target, float scale) const;
     void drawCircuitRecords(sf::RenderTarget& target, float scale) const;
     void drawControlsMenu(sf::RenderTarget& target, float scale) const;
+    const sf::Color& controlsLineColor(Key action) const;
+    std::string controlsHint() const;
     void drawSettingsMenu(sf::RenderTarget& target, float scale) const;
     void drawExitQuestion(sf::RenderTarget& target, float scale) const;
     static std::string padText(Key action);
@@ -100,8 +106,10 @@ class StateStart : public State, private StartMenu::Host {
     std::vector<DriverAnimator> karts;
     std::thread loadingThread;
     std::atomic<bool> demoCircuitLoaded{false};
+    bool demoAvailable = false;
     bool previewLoaded = false;
     std::optional<RaceCircuit> requestedPreview;
     std::optional<RaceCircuit> previewCircuit;
     sf::Texture previewTexture;
+    TitleNotice notice;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "input/input.h"
+#include "input/rebinding.h"
 #include "settings.h"
 
 namespace {
@@ -39,21 +40,23 @@ bool StartMenu::showsParade() const {
     return menuState == StartMenuState::FADE_IN || menuState == StartMenuState::TITLE;
 }
 
+// The accelerate key accepts too, but only where it is no other menu key: a player who drives
+// with the cancel or an arrow key must still be able to go back or move through the menus.
 StartMenu::MenuKey StartMenu::menuKey(const sf::Event& event) {
-    if (Input::pressed(event, Key::ACCEPT) || Input::pressed(event, Key::ACCELERATE)) {
-        return MenuKey::ACCEPT;
-    }
+    if (Input::pressed(event, Key::ACCEPT)) return MenuKey::ACCEPT;
     if (Input::pressed(event, Key::CANCEL)) return MenuKey::BACK;
     if (Input::pressed(event, Key::MENU_UP)) return MenuKey::UP;
     if (Input::pressed(event, Key::MENU_DOWN)) return MenuKey::DOWN;
     if (Input::pressed(event, Key::MENU_LEFT)) return MenuKey::LEFT;
     if (Input::pressed(event, Key::MENU_RIGHT)) return MenuKey::RIGHT;
+    if (Input::pressed(event, Key::ACCELERATE)) return MenuKey::ACCEPT;
     return MenuKey::NONE;
 }
 
 void StartMenu::changeState(StartMenuState next) {
     menuState = next;
     stateTime = sf::Time::Zero;
+    exchangedAction.reset();
 }
 
 void StartMenu::moveCursor(MenuKey key, int lines) {
@@ -186,11 +189,28 @@ void StartMenu::handleControls(const sf::Event& event, MenuKey key) {
 }
 
 // A key press binds the key, a pad button press the pad button (by its place on the pad). A key
-// without a name and the pads' directions (the stick and d-pad always steer) are refused.
-bool StartMenu::rebind(const sf::Event& event) const {
+// without a name and the pads' directions (the stick and d-pad always steer) are refused. An
+// action of the same kind that had the key takes the old one, and its line shows it.
+bool StartMenu::rebind(const sf::Event& event) {
     const Key action = static_cast<Key>(cursor);
-    if (event.type == sf::Event::KeyPressed) return Input::tryRebind(action, event.key.code);
-    return Input::tryRebindPad(action, event);
+    const bool byPad = event.type != sf::Event::KeyPressed;
+    const Rebinding::Outcome outcome = byPad ? Rebinding::bindPad(action, event)
+                                             : Rebinding::bindKey(action, event.key.code);
+    if (outcome.bound) {
+        exchangedAction = outcome.exchangedWith;
+        exchangeByPad = byPad;
+        exchangeShownFor = sf::Time::Zero;
+    }
+    return outcome.bound;
+}
+
+std::optional<Key> StartMenu::getExchangedAction() const {
+    if (exchangeShownFor.asSeconds() >= TIME_EXCHANGE_SHOWN) return std::nullopt;
+    return exchangedAction;
+}
+
+bool StartMenu::isExchangeLit() const {
+    return static_cast<int>(exchangeShownFor.asSeconds() / TIME_EXCHANGE_FLASH) % 2 == 0;
 }
 
 bool StartMenu::isPadDirection(const sf::Event& event) {
@@ -264,6 +284,7 @@ void StartMenu::handleExitQuestion(MenuKey key) {
 
 void StartMenu::update(const sf::Time& deltaTime) {
     stateTime += deltaTime;
+    exchangeShownFor += deltaTime;
     if (keyRequested) {
         keyRequested = false;
         waitingForKey = true;

@@ -3,8 +3,11 @@
 #include <SFML/System/Time.hpp>
 #include <SFML/Window/Event.hpp>
 
+#include <optional>
+
 #include "audio/audio.h"
 #include "definitions.h"
+#include "input/input.h"
 
 // What the title screen shows: a resting menu, a panel change under way, or a fade.
 enum class StartMenuState : int {
@@ -46,6 +49,10 @@ class StartMenu {
     static constexpr float TIME_CIRCUIT_TWEEN = 0.25f;
     static constexpr float TIME_CONTROLS_TWEEN = 0.5f;
     static constexpr float TIME_SETTINGS_TWEEN = 0.25f;
+    // An action that gave up its key to the one just bound, taking that one's old key, flashes
+    // its line this long, lit and unlit in turns.
+    static constexpr float TIME_EXCHANGE_SHOWN = 2.0f;
+    static constexpr float TIME_EXCHANGE_FLASH = 0.25f;
 
     static constexpr int MENU_LINES = 4;  // grand prix, versus, controls, settings
     static constexpr int MENU_GRAND_PRIX = 0;
@@ -91,6 +98,11 @@ class StartMenu {
     float getStateSeconds() const { return stateTime.asSeconds(); }
     int getCursor() const { return cursor; }
     bool isWaitingForKey() const { return waitingForKey; }
+    // The action that took the old key (or pad button) of the one just bound, while that is
+    // shown; whether it was a pad button; whether its line is lit at this moment.
+    std::optional<Key> getExchangedAction() const;
+    bool isExchangeByPad() const { return exchangeByPad; }
+    bool isExchangeLit() const;
     RaceMode getRaceMode() const { return raceMode; }
     RaceCircuit getCircuit() const { return circuit; }
     CCOption getCCOption() const { return ccOption; }
@@ -108,7 +120,7 @@ class StartMenu {
     void handleEngineClass(MenuKey key);
     void handleCircuit(MenuKey key);
     void handleControls(const sf::Event& event, MenuKey key);
-    bool rebind(const sf::Event& event) const;
+    bool rebind(const sf::Event& event);
     static bool isPadDirection(const sf::Event& event);
     void handleSettings(MenuKey key);
     void changeVolume(int line, MenuKey key);
@@ -131,4 +143,7 @@ class StartMenu {
     RaceCircuit circuit = RaceCircuit::MAPLE_MEADOWS_1;
     CCOption ccOption = CCOption::CC_50;
     bool handedOver = false;  // the demo or the series has been started
+    std::optional<Key> exchangedAction;
+    bool exchangeByPad = false;
+    sf::Time exchangeShownFor;
 };

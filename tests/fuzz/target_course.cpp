@@ -75,9 +75,11 @@ const std::string& circuitFolder() {
         savePicture(path + "/sky_back.png", SKY_WIDTH, SKY_HEIGHT);
         savePicture(path + "/sky_front.png", SKY_WIDTH, SKY_HEIGHT);
         savePicture(path + "/edge.png", EDGE_SIZE, EDGE_SIZE);
-        // One road cell: the rest of the grid reads as outside the course. Reading a whole grid
-        // would cost more than everything the objects do.
-        writeFile(path + "/base.txt", "0");
+        // A whole grid (a circuit whose grid ends early is not loaded at all): road, with
+        // everything else outside the course.
+        std::string lands(Map::LAND_GRID_SIZE * Map::LAND_GRID_SIZE, '3');
+        lands[0] = '0';
+        writeFile(path + "/base.txt", lands);
         const std::string strip = scratchFolder() + "/floor.png";
         savePicture(strip, STRIP_WIDTH, STRIP_HEIGHT);
         Zipper::loadAssets(strip, sf::IntRect(0, 0, 16, 16));
@@ -104,7 +106,15 @@ std::string courseLands(const std::uint8_t* data, std::size_t size) {
 std::string courseObjects(const std::uint8_t* data, std::size_t size) {
     const std::string& folder = circuitFolder();
     writeFile(folder + "/objects.txt", data, size);
-    Map::loadCourse(folder);
+    // Whether or not it loads, the map must be left whole: this circuit or the one before.
+    const std::vector<std::shared_ptr<FloorObject>> floorBefore = Map::instance.floorObjects;
+    const std::string courseBefore = Map::getCourse();
+    if (!Map::loadCourse(folder)) {
+        if (Map::getCourse() != courseBefore || Map::instance.floorObjects != floorBefore) {
+            return "a refused circuit changed the loaded one";
+        }
+        if (Map::getLoadProblem().empty()) return "a refused circuit without a reason";
+    }
 
     const Map& map = Map::instance;
     const std::string lands = checkLands(map.mapLands);

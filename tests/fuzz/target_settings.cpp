@@ -1,11 +1,16 @@
 // The settings file, read through the game's own start-up path: whatever the file holds, the
-// values in force afterwards are valid, and the file left on disk (the old one, or the one
-// rewritten after an error) loads again without a complaint to exactly the same values.
+// values in force afterwards are valid and lock no menu; the player's file is never rewritten
+// at start-up, and a damaged one is also set aside byte for byte; and the file the game writes
+// at exit loads again without a complaint to exactly the same values.
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 
 #include "audio/audio.h"
 #include "fuzztargets.h"
+#include "input/bindingcheck.h"
 #include "input/input.h"
 #include "settings.h"
 
@@ -60,30 +65,63 @@ std::string checkRanges(const SettingsState& state) {
     for (const float volume : {state.music, state.sfx}) {
         if (!(volume >= 0.0f && volume <= 1.0f)) return "volume " + std::to_string(volume);
     }
-    for (const int code : state.bindings) {
+    BindingCheck::Bindings bindings{};
+    for (std::size_t action = 0; action < bindings.size(); action++) {
+        const int code = state.bindings[action];
         if (!Input::isValidKeyCode(code)) return "key code " + std::to_string(code) + " bound";
+        bindings[action] = static_cast<sf::Keyboard::Key>(code);
     }
+    if (!BindingCheck::clashes(bindings).empty()) return "key bindings that lock the game";
+    return "";
+}
+
+std::string contentOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The player's file after the load: untouched, and when damaged set aside whole as well (or,
+// when it could not be read, moved aside).
+std::string checkFileKept(const std::string& path, const std::string& original, bool complained) {
+    namespace fs = std::filesystem;
+    const std::string aside = path + PlayerFile::DAMAGED_SUFFIX;
+    if (fs::exists(aside)) {
+        if (fs::exists(path) && contentOf(path) != original) {
+            return "the damaged file was written over at start-up";
+        }
+        if (contentOf(aside) != original) return "the file set aside is not the player's file";
+        if (!complained) return "the file was set aside without a word";
+        return "";
+    }
+    if (contentOf(path) != original) return "the player's file was rewritten at start-up";
     return "";
 }
 
 }  // namespace
 
 std::string settingsFile(const std::uint8_t* data, std::size_t size) {
-    const std::string path = scratchFolder() + "/rlr_settings.cfg";
-    writeFile(path, data, size);
+    const std::string folder = scratchFolder() + "/settings";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/" + Settings::FILE_NAME;
+    const std::string original(reinterpret_cast<const char*>(data), size);
+    writeFile(path, original);
     Settings::setFilePath(path);
 
     startFresh();
-    loadCapturingErrors();
+    const std::string firstComplaints = loadCapturingErrors();
     const SettingsState loaded = SettingsState::current();
     const std::string outOfRange = checkRanges(loaded);
     if (!outOfRange.empty()) return "after loading: " + outOfRange;
+    const std::string kept = checkFileKept(path, original, !firstComplaints.empty());
+    if (!kept.empty()) return kept;
 
+    Settings::saveSettings();  // as the game does when it ends
     startFresh();
     const std::string complaints = loadCapturingErrors();
-    if (!complaints.empty()) return "the file left on disk does not load cleanly: " + complaints;
+    if (!complaints.empty()) return "the file saved at exit does not load cleanly: " + complaints;
     if (!(SettingsState::current() == loaded)) {
-        return "the file left on disk loads to other values than the first load gave";
+        return "the file saved at exit loads to other values than the first load gave";
     }
     return "";
 }

@@ -15,6 +15,7 @@ bool generatePictures(const std::string& outDir, const std::string&) {
     ok = generateRankingPictures(outDir) && ok;
     ok = generateMenuPictures(outDir) && ok;
     ok = generateCeremonyPictures(outDir) && ok;
+    ok = generateIcons(outDir) && ok;
     return ok;
 }
 

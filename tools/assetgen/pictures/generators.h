@@ -16,5 +16,6 @@ bool generateOfficialPictures(const std::string& outDir);  // the race official
 bool generateRankingPictures(const std::string& outDir);   // end-of-race faces and numbers
 bool generateMenuPictures(const std::string& outDir);      // splash, title, standings, selection
 bool generateCeremonyPictures(const std::string& outDir);  // congratulations sheet
+bool generateIcons(const std::string& outDir);             // the game's icon, 16 to 256 pixels
 
 }  // namespace assetgen

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <SFML/Window/Keyboard.hpp>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "input/input.h"
+
+// Key bindings that would lock the player in. Any real key may be bound to any action, and
+// several actions may share a key (the defaults do: pause and cancel are both Escape), but not
+// in these ways:
+// - No action on the full-screen key: the game takes that key for itself before any screen
+//   sees it, so the action could never be pressed.
+// - Accept, cancel and the four menu directions on six different keys. A menu reads one meaning
+//   of a key press, so two of these on one key leave every menu without one of them: without a
+//   way back, or (the exit question needs left and accept) without a way out of the game.
+// - Pause on none of the keys the kart is driven with (accelerate, brake, drift, left, right):
+//   the race would pause whenever the kart moved, and could never be finished.
+// A set of bindings that breaks a rule is mended by putting every action involved back on its
+// default key (the defaults keep every rule), again until no rule is broken.
+namespace BindingCheck {
+
+using Bindings = std::array<sf::Keyboard::Key, Input::NUM_ACTIONS>;
+
+// One broken rule: two actions on one key (or one action, `first` and `second` alike, on the
+// full-screen key).
+struct Clash {
+    Key first;
+    Key second;
+};
+
+// Every broken rule, in action order; none when the bindings are safe.
+std::vector<Clash> clashes(const Bindings& bindings);
+
+// What repair() did: the rules broken at first and the actions put back on their default keys.
+struct Repair {
+    std::vector<Clash> found;
+    std::vector<Key> reset;
+};
+
+Repair repair(Bindings& bindings, const Bindings& defaults);
+
+// "cancel and accept both on enter", "pause on f11, the full-screen key".
+std::string describe(const Clash& clash, const Bindings& bindings);
+
+}  // namespace BindingCheck

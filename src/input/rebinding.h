@@ -1,0 +1,29 @@
+#pragma once
+
+#include <SFML/Window/Event.hpp>
+#include <SFML/Window/Keyboard.hpp>
+
+#include <optional>
+
+#include "input/input.h"
+
+// How the controls menu binds: the action takes the new key (or pad button) and, when another
+// action of the same kind already had it (two race actions, or two menu actions), that one
+// takes the action's old key in exchange, so that one key never does two things at once in a
+// race or in a menu. A key may stay shared between a race action and a menu action, as the
+// arrows and Escape are by default: a race and a menu never read the same key at once.
+class Rebinding {
+   public:
+    struct Outcome {
+        bool bound = false;               // false: the key or event was refused
+        std::optional<Key> exchangedWith;  // the action that took the old key
+    };
+
+    // The race actions (accelerate to pause) are one kind, the menu actions the other.
+    static bool sameKind(Key a, Key b);
+    // A key press: refused as Input::tryRebind refuses it.
+    static Outcome bindKey(Key action, sf::Keyboard::Key code);
+    // A pad button press: refused as Input::tryRebindPad refuses it. An action that had no
+    // button of its own (one the stick steers) gives none away: the other keeps its button.
+    static Outcome bindPad(Key action, const sf::Event& event);
+};

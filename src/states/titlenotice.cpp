@@ -1,0 +1,62 @@
+#include "states/titlenotice.h"
+
+#include <algorithm>
+
+#include "definitions.h"
+#include "gui/menupanel.h"
+#include "gui/textutils.h"
+
+const sf::Time TitleNotice::SHOW_TIME = sf::seconds(8.0f);
+
+namespace {
+
+// In native pixels: the panel spans the whole width of the canvas, from near its top edge
+// down, clear of the title's logo; its lines are the longest the canvas takes.
+constexpr float CANVAS_WIDTH = static_cast<float>(NATIVE_WIDTH);
+constexpr float SIDE_MARGIN = 0.0f;
+constexpr float TOP_MARGIN = 3.0f;
+constexpr float PADDING = 4.0f;
+constexpr float LINE_PITCH = 11.0f;
+
+TitleNotice pending;
+
+// The font has no underscore: "sky_back.png" reads "sky back.png".
+std::string fitForFont(std::string text) {
+    std::replace(text.begin(), text.end(), '_', ' ');
+    if (text.size() > TitleNotice::LONGEST_LINE) text.resize(TitleNotice::LONGEST_LINE);
+    return text;
+}
+
+}  // namespace
+
+TitleNotice TitleNotice::circuitRefused(int circuit, const std::string& problem) {
+    const std::string name =
+        circuit >= 0 && circuit < NUM_CIRCUITS ? CIRCUIT_DISPLAY_NAMES[circuit] : "the circuit";
+    return TitleNotice({fitForFont("no race on " + name), fitForFont(problem)});
+}
+
+void TitleNotice::post(const TitleNotice& notice) { pending = notice; }
+
+TitleNotice TitleNotice::take() {
+    TitleNotice taken = pending;
+    pending = TitleNotice();
+    return taken;
+}
+
+void TitleNotice::draw(sf::RenderTarget& target) const {
+    if (!isShowing()) return;
+    const float scale = static_cast<float>(target.getSize().x) / CANVAS_WIDTH;
+    const float height = 2.0f * PADDING + LINE_PITCH * static_cast<float>(lines.size());
+    MenuPanel::draw(target,
+                    {SIDE_MARGIN * scale, TOP_MARGIN * scale,
+                     (CANVAS_WIDTH - 2.0f * SIDE_MARGIN) * scale, height * scale},
+                    scale);
+    for (std::size_t line = 0; line < lines.size(); line++) {
+        const sf::Vector2f centre(
+            static_cast<float>(target.getSize().x) / 2.0f,
+            (TOP_MARGIN + PADDING + LINE_PITCH * static_cast<float>(line)) * scale);
+        TextUtils::write(target, lines[line], centre, scale,
+                         line == 0 ? Color::MenuSecondary : sf::Color::White, true,
+                         TextUtils::TextAlign::CENTER);
+    }
+}

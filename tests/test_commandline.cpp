@@ -1,0 +1,160 @@
+// The command line: the scale and full-screen options set what the settings menu and F11 set,
+// help and version end the program at once, and anything else is refused in one line with exit
+// status 2 before the game opens a window or writes a file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commandline.h"
+#include "gamecopy.h"
+#include "installlayout.h"
+#include "preferences.h"
+#include "settings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Action = CommandLine::Action;
+
+TEST(CommandLineTest, OptionsReadAsTheSettingsMenuAndF11WouldSetThem) {
+    const struct {
+        std::vector<std::string> arguments;
+        Action action;
+        std::optional<int> scale;  // the multiplier, not the index
+        std::optional<bool> fullscreen;
+    } table[] = {
+        {{}, Action::RUN, std::nullopt, std::nullopt},
+        {{"--scale", "1"}, Action::RUN, 1, std::nullopt},
+        {{"--scale=8"}, Action::RUN, 8, std::nullopt},
+        {{"--scale", "6", "--fullscreen"}, Action::RUN, 6, true},
+        {{"--windowed"}, Action::RUN, std::nullopt, false},
+        {{"--fullscreen", "--windowed"}, Action::RUN, std::nullopt, false},  // the last counts
+        {{"--windowed", "--fullscreen"}, Action::RUN, std::nullopt, true},
+        {{"--scale", "2", "--scale", "4"}, Action::RUN, 4, std::nullopt},
+        {{"--help"}, Action::HELP, std::nullopt, std::nullopt},
+        {{"--version", "-h"}, Action::HELP, std::nullopt, std::nullopt},
+        {{"--version"}, Action::VERSION, std::nullopt, std::nullopt},
+    };
+    for (const auto& row : table) {
+        const std::string line = ::testing::PrintToString(row.arguments);
+        const CommandLine::Options options = CommandLine::parse(row.arguments);
+        EXPECT_EQ(options.action, row.action) << line;
+        EXPECT_EQ(options.problem, "") << line;
+        ASSERT_EQ(options.resolutionIndex.has_value(), row.scale.has_value()) << line;
+        if (row.scale) {
+            EXPECT_EQ(Settings::ALLOWED_MULTIPLIERS[*options.resolutionIndex], *row.scale) << line;
+        }
+        EXPECT_EQ(options.fullscreen, row.fullscreen) << line;
+    }
+}
+
+TEST(CommandLineTest, EveryMistakeIsRefusedWithOneLineSayingWhat) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string problem;
+    } table[] = {
+        {{"--scale", "7"}, "rallora: --scale takes 1, 2, 3, 4, 5, 6 or 8, not '7'"},
+        {{"--scale=0"}, "rallora: --scale takes 1, 2, 3, 4, 5, 6 or 8, not '0'"},
+        {{"--scale", "03"}, "rallora: --scale takes 1, 2, 3, 4, 5, 6 or 8, not '03'"},
+        {{"--scale", " 3"}, "rallora: --scale takes 1, 2, 3, 4, 5, 6 or 8, not ' 3'"},
+        {{"--scale", "+3"}, "rallora: --scale takes 1, 2, 3, 4, 5, 6 or 8, not '+3'"},
+        {{"--scale", "99999999999999999999"},
+         "rallora: --scale takes 1, 2, 3, 4, 5, 6 or 8, not '99999999999999999999'"},
+        {{"--scale="}, "rallora: --scale takes 1, 2, 3, 4, 5, 6 or 8, not ''"},
+        {{"--scale"}, "rallora: --scale needs a number: 1, 2, 3, 4, 5, 6 or 8"},
+        {{"--fullscreen", "--scale"}, "rallora: --scale needs a number: 1, 2, 3, 4, 5, 6 or 8"},
+        {{"--full"}, "rallora: unknown option '--full' (rallora --help lists the options)"},
+        {{"-x"}, "rallora: unknown option '-x' (rallora --help lists the options)"},
+        {{"--help=me"}, "rallora: --help takes no value"},
+        {{"--windowed=no"}, "rallora: --windowed takes no value"},
+        {{"maple_meadows_1"}, "rallora: unexpected argument 'maple_meadows_1' (rallora --help lists the options)"},
+        // A mistake anywhere wins over help: the player learns what was wrong.
+        {{"--help", "--bogus=1"}, "rallora: unknown option '--bogus=1' (rallora --help lists the options)"},
+    };
+    for (const auto& row : table) {
+        const CommandLine::Options options = CommandLine::parse(row.arguments);
+        EXPECT_EQ(options.action, Action::REFUSE) << row.problem;
+        EXPECT_EQ(options.problem, row.problem);
+        EXPECT_EQ(options.problem.find('\n'), std::string::npos);
+    }
+}
+
+TEST(CommandLineTest, ArgumentsAreShownWithoutTheirControlCharactersAndCutShort) {
+    EXPECT_EQ(CommandLine::printable("--\x1b]0;owned\x07"), "--\\x1b]0;owned\\x07");
+    EXPECT_EQ(CommandLine::printable(std::string("a\nb\rc\x7f", 6)), "a\\x0ab\\x0dc\\x7f");
+    const std::string longArgument(5000, 'x');
+    const std::string shown = CommandLine::printable(longArgument);
+    EXPECT_LT(shown.size(), 50u);
+    EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+    // UTF-8 letters are no control characters.
+    EXPECT_EQ(CommandLine::printable("--vitesse=très"), "--vitesse=très");
+}
+
+TEST(CommandLineTest, ApplyingSetsTheScaleAndFullScreenAndLeavesWhatWasNotAskedFor) {
+    const int index = Settings::instance.resolutionIndex;
+    const bool fullscreen = Preferences::isFullscreen();
+    Settings::setResolutionIndex(Settings::DEFAULT_RESOLUTION_INDEX);
+    Preferences::setFullscreen(false);
+
+    CommandLine::apply(CommandLine::parse({"--scale", "5"}));
+    EXPECT_EQ(Settings::instance.resolutionMultiplier, 5);
+    EXPECT_FALSE(Preferences::isFullscreen());
+    CommandLine::apply(CommandLine::parse({"--fullscreen"}));
+    EXPECT_EQ(Settings::instance.resolutionMultiplier, 5);
+    EXPECT_TRUE(Preferences::isFullscreen());
+    CommandLine::apply(CommandLine::parse({"--windowed", "--scale=8"}));
+    EXPECT_EQ(Settings::instance.resolutionMultiplier, 8);
+    EXPECT_EQ(Settings::instance.resolutionIndex, 6);
+    EXPECT_FALSE(Preferences::isFullscreen());
+
+    Settings::setResolutionIndex(index);
+    Preferences::setFullscreen(fullscreen);
+}
+
+// The real program, with a command line it refuses, started from an empty folder.
+class RealCommandLineTest : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        if (!fs::exists("rallora")) GTEST_SKIP() << "the game binary is not in the working folder";
+    }
+};
+
+TEST_F(RealCommandLineTest, ARefusedCommandLineEndsWithStatus2AndOneLineBeforeAnythingIsWritten) {
+    const gamecopy::GameCopy copy("refused", true);
+    const std::vector<std::string> refused = {"--scale 7", "--scale", "--bogus", "race", "--fullscreen=1"};
+    for (const std::string& arguments : refused) {
+        const int status = copy.run("cd \"$2\"\n\"$1\" " + arguments +
+                                    " > \"$3/out.txt\" 2> \"$3/errors.txt\"\n");
+        EXPECT_EQ(status, CommandLine::EXIT_USAGE) << arguments;
+        const std::string errors = copy.read("errors.txt");
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << arguments << ": " << errors;
+        EXPECT_EQ(errors.rfind("rallora: ", 0), 0u) << errors;
+        EXPECT_EQ(copy.read("out.txt"), "") << arguments;
+    }
+    // Not even the settings file, which a started game writes at once.
+    EXPECT_FALSE(fs::exists(copy.gameFolder / Settings::FILE_NAME));
+    EXPECT_FALSE(fs::exists(copy.gameFolder / Preferences::FILE_NAME));
+    EXPECT_TRUE(fs::is_empty(copy.elsewhere));
+}
+
+TEST_F(RealCommandLineTest, HelpAndVersionEndAtOnceWithStatus0) {
+    const gamecopy::GameCopy copy("helpful", true);
+    ASSERT_EQ(copy.run("cd \"$2\"\n\"$1\" --version > \"$3/version.txt\" 2>&1\n"), 0);
+    EXPECT_EQ(copy.read("version.txt"), std::string("Rallora ") + InstallLayout::VERSION + "\n");
+    ASSERT_EQ(copy.run("cd \"$2\"\n\"$1\" --help > \"$3/help.txt\" 2> \"$3/errors.txt\"\n"), 0);
+    const std::string help = copy.read("help.txt");
+    for (const char* option : {"--scale N", "--fullscreen", "--windowed", "--help", "--version"}) {
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    }
+    // Run from its own folder, the files are beside the program.
+    const std::string gameFolder = fs::canonical(copy.gameFolder).string();
+    EXPECT_NE(help.find(gameFolder + "/" + Settings::FILE_NAME), std::string::npos) << help;
+    EXPECT_EQ(copy.read("errors.txt"), "");
+    EXPECT_FALSE(fs::exists(copy.gameFolder / Settings::FILE_NAME));
+}
+
+}  // namespace

@@ -1,0 +1,272 @@
+// Leaving the road costs time, it never traps: on every circuit a kart that overshoots the road
+// at top speed, or is put down anywhere beside it facing any way, gets back onto the road within
+// a few seconds when it is steered toward the nearest road with accelerate held. Every handling
+// set is tried, as the player drives it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "definitions.h"
+#include "entities/vehicleproperties.h"
+#include "entities/kartcommand.h"
+#include "map/floorobjectpictures.h"
+#include "map/map.h"
+#include "race/racecontext.h"
+#include "racegrid.h"
+#include "racestep.h"
+
+namespace {
+
+constexpr int N = Map::LAND_GRID_SIZE;
+// Every way back took under three seconds; twice that is a kart held by the walls.
+constexpr int MAX_STEPS_BACK = 6 * 60;
+// A kart driven straight on from near the road's edge that is still on the road after this long
+// runs along the road, not off it.
+constexpr int MAX_STEPS_TO_LEAVE = 60 / 2;
+// Samples: cells in a staggered pattern and headings all round. Overshoots meet the walls at
+// every angle, which decides whether a kart slides off a wall or ends in a corner of it; a kart
+// put down anywhere turns round before it meets anything.
+struct Sampling {
+    int stride;  // cells
+    int headings;
+};
+constexpr Sampling OVERSHOOTS = {3, 16};
+constexpr Sampling PUT_DOWN = {3, 8};
+// Road cells this many cells from grass or wall are where a kart can overshoot.
+constexpr int EDGE_REACH = 2;
+// How far around the kart it looks for the road, in cells.
+constexpr int ROAD_SEARCH = 20;
+// The steering turns when the road lies more than this off the kart's heading.
+constexpr float STEER_DEAD_ZONE = 0.15f;
+// Characters with the four handling sets.
+constexpr int HANDLING_SETS = 4;
+constexpr int SHOWN_FAILURES = 5;
+
+bool isRoad(MapLand land) { return land == MapLand::TRACK || land >= MapLand::OIL_SLICK; }
+bool isGround(MapLand land) { return land != MapLand::BLOCK && land != MapLand::OUTER; }
+
+sf::Vector2i cellOf(const sf::Vector2f& p) {
+    return {std::clamp(static_cast<int>(p.x * N), 0, N - 1),
+            std::clamp(static_cast<int>(p.y * N), 0, N - 1)};
+}
+sf::Vector2f centreOf(int row, int column) {
+    return {(static_cast<float>(column) + 0.5f) / N, (static_cast<float>(row) + 0.5f) / N};
+}
+MapLand landAt(const sf::Vector2f& p) {
+    const sf::Vector2i cell = cellOf(p);
+    return Map::instance.mapLands[cell.y][cell.x];
+}
+
+// The centre of the road cell nearest to p, as the crow flies.
+sf::Vector2f nearestRoad(const sf::Vector2f& p) {
+    const sf::Vector2i here = cellOf(p);
+    sf::Vector2f best = p;
+    float bestDistance2 = 1e9f;
+    for (int r = std::max(0, here.y - ROAD_SEARCH); r <= std::min(N - 1, here.y + ROAD_SEARCH); r++) {
+        for (int c = std::max(0, here.x - ROAD_SEARCH); c <= std::min(N - 1, here.x + ROAD_SEARCH);
+             c++) {
+            if (!isRoad(Map::instance.mapLands[r][c])) continue;
+            const sf::Vector2f d = centreOf(r, c) - p;
+            const float distance2 = d.x * d.x + d.y * d.y;
+            if (distance2 < bestDistance2) {
+                bestDistance2 = distance2;
+                best = centreOf(r, c);
+            }
+        }
+    }
+    return best;
+}
+
+// The player's hands: accelerate held, and a turn key toward the road. With the road behind,
+// the kart keeps turning the way it began rather than dither between the two keys.
+class Steering {
+   public:
+    KartCommand toward(const Driver& kart, const sf::Vector2f& target) {
+        const sf::Vector2f aim = target - kart.position;
+        float off = std::remainder(std::atan2(aim.y, aim.x) - kart.posAngle, TWO_PI);
+        if (std::fabs(off) > HALF_PI && turning != 0) off = static_cast<float>(turning);
+        turning = off > STEER_DEAD_ZONE ? 1 : off < -STEER_DEAD_ZONE ? -1 : 0;
+        return press(turning);
+    }
+    static KartCommand straight() { return press(0); }
+
+   private:
+    static KartCommand press(int turn) {
+        KartCommand command;
+        command.hold(KartCommand::ACCELERATE);
+        if (turn > 0) command.hold(KartCommand::TURN_RIGHT);
+        if (turn < 0) command.hold(KartCommand::TURN_LEFT);
+        return command;
+    }
+    int turning = 0;
+};
+
+// The race the kart drives in: the fastest class (the longest overshoots), its own clock.
+RaceContext race;
+
+void step(Driver& kart, const KartCommand& command) {
+    race.now += FIXED_STEP;
+    RaceStep::stepKart(kart, race, command, command, FIXED_STEP);
+    Map::instance.itemObjects.clear();  // the sparkles of every wall hit
+}
+
+enum class Outcome { BACK, HELD, FELL, STAYED_ON_ROAD };
+
+// Steers the kart toward the road until it stands on it again.
+Outcome steerBack(Driver& kart) {
+    Steering steering;
+    for (int steps = 0; steps < MAX_STEPS_BACK; steps++) {
+        if (kart.falling) return Outcome::FELL;
+        if (isRoad(landAt(kart.position))) return Outcome::BACK;
+        step(kart, steering.toward(kart, nearestRoad(kart.position)));
+    }
+    return Outcome::HELD;
+}
+
+// Drives straight on from the road at top speed until the kart is off it, then steers back.
+Outcome overshoot(Driver& kart) {
+    kart.speedForward = kart.vehicle->maxNormalLinearSpeed;
+    for (int steps = 0; isRoad(landAt(kart.position)); steps++) {
+        if (steps >= MAX_STEPS_TO_LEAVE) return Outcome::STAYED_ON_ROAD;
+        step(kart, Steering::straight());
+    }
+    return steerBack(kart);
+}
+
+bool nearTheEdge(int row, int column) {
+    for (int r = std::max(0, row - EDGE_REACH); r <= std::min(N - 1, row + EDGE_REACH); r++) {
+        for (int c = std::max(0, column - EDGE_REACH); c <= std::min(N - 1, column + EDGE_REACH);
+             c++) {
+            if (!isRoad(Map::instance.mapLands[r][c])) return true;
+        }
+    }
+    return false;
+}
+
+// Cells reached from the road without crossing a wall or the void.
+std::vector<std::vector<bool>> reachableFromTheRoad() {
+    const Map::LandGrid& lands = Map::instance.mapLands;
+    std::vector<std::vector<bool>> reached(N, std::vector<bool>(N, false));
+    std::vector<sf::Vector2i> open;
+    for (int r = 0; r < N; r++) {
+        for (int c = 0; c < N; c++) {
+            if (isRoad(lands[r][c])) {
+                reached[r][c] = true;
+                open.push_back({c, r});
+            }
+        }
+    }
+    while (!open.empty()) {
+        const sf::Vector2i cell = open.back();
+        open.pop_back();
+        for (const sf::Vector2i d : {sf::Vector2i(1, 0), sf::Vector2i(-1, 0), sf::Vector2i(0, 1),
+                                     sf::Vector2i(0, -1)}) {
+            const int r = cell.y + d.y, c = cell.x + d.x;
+            if (r < 0 || c < 0 || r >= N || c >= N || reached[r][c] || !isGround(lands[r][c])) {
+                continue;
+            }
+            reached[r][c] = true;
+            open.push_back({c, r});
+        }
+    }
+    return reached;
+}
+
+// What the samples of one circuit came to.
+struct Tally {
+    int samples = 0;
+    std::vector<std::string> held;
+
+    void add(Outcome outcome, int row, int column, float degrees, int character) {
+        if (outcome == Outcome::STAYED_ON_ROAD || outcome == Outcome::FELL) return;
+        samples++;
+        if (outcome != Outcome::HELD) return;
+        std::ostringstream where;
+        where << DRIVER_DISPLAY_NAMES[character] << " from course pixel (" << column * 8 + 4
+              << ", " << row * 8 + 4 << ") heading " << degrees << " degrees";
+        held.push_back(where.str());
+    }
+    std::string firstHeld() const {
+        std::string text;
+        for (std::size_t k = 0; k < held.size() && k < SHOWN_FAILURES; k++) text += "\n  " + held[k];
+        return text;
+    }
+};
+
+class OffRoadRecovery : public ::testing::TestWithParam<int> {
+   protected:
+    void SetUp() override {
+        FloorObjectPictures::load();
+        ASSERT_TRUE(Map::loadCourse(CIRCUIT_ASSET_NAMES[GetParam()]));
+        VehicleProperties::setScaleFactor(CC_SPEED_SCALE_FACTORS[CC_150],
+                                          CC_PLAYER_CHARACTER_MULTIPLIERS[CC_150]);
+        race = RaceContext();
+        race.ccOption = CC_150;
+    }
+    void TearDown() override { Map::instance.itemObjects.clear(); }
+
+    // Runs `trial` for every handling set, sampled cell accepted by `sampled` and heading.
+    template <typename Sampled, typename Trial>
+    Tally tryEverywhere(const Sampling& sampling, Sampled sampled, Trial trial) {
+        Tally tally;
+        for (int character = 0; character < HANDLING_SETS; character++) {
+            auto kart = RaceGrid::makeDriver(character, 0, CC_150, &positions);
+            kart->controlType = DriverControlType::PLAYER;
+            kart->takePlayersHandling();
+            kart->race = &race;
+            const int stride = sampling.stride;
+            for (int r = 0; r < N; r += stride) {
+                for (int c = (r / stride) % stride; c < N; c += stride) {
+                    if (!sampled(r, c)) continue;
+                    for (int h = 0; h < sampling.headings; h++) {
+                        const float share =
+                            static_cast<float>(h) / static_cast<float>(sampling.headings);
+                        kart->setPositionAndReset(centreOf(r, c), TWO_PI * share);
+                        tally.add(trial(*kart), r, c, 360.0f * share, character);
+                    }
+                }
+            }
+        }
+        return tally;
+    }
+
+    RaceRankingArray positions{};
+};
+
+TEST_P(OffRoadRecovery, AKartOvershootingTheRoadAtTopSpeedGetsBack) {
+    const Map::LandGrid& lands = Map::instance.mapLands;
+    const Tally tally = tryEverywhere(
+        OVERSHOOTS, [&](int r, int c) { return isRoad(lands[r][c]) && nearTheEdge(r, c); },
+        overshoot);
+    RecordProperty("overshoots", tally.samples);
+    EXPECT_TRUE(tally.held.empty()) << tally.held.size() << " of " << tally.samples
+                                    << " overshoots held off the road, among them:"
+                                    << tally.firstHeld();
+}
+
+TEST_P(OffRoadRecovery, AKartPutDownBesideTheRoadFacingAnyWayGetsBack) {
+    const Map::LandGrid& lands = Map::instance.mapLands;
+    const std::vector<std::vector<bool>> reached = reachableFromTheRoad();
+    const Tally tally = tryEverywhere(
+        PUT_DOWN, [&](int r, int c) { return reached[r][c] && !isRoad(lands[r][c]); },
+        steerBack);
+    RecordProperty("karts", tally.samples);
+    EXPECT_TRUE(tally.held.empty()) << tally.held.size() << " of " << tally.samples
+                                    << " karts held off the road, among them:"
+                                    << tally.firstHeld();
+}
+
+std::string circuitName(const ::testing::TestParamInfo<int>& info) {
+    const std::string folder = CIRCUIT_ASSET_NAMES[info.param];
+    return folder.substr(folder.rfind('/') + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllCircuits, OffRoadRecovery, ::testing::Range(0, NUM_CIRCUITS),
+                         circuitName);
+
+}  // namespace
