@@ -94,7 +94,7 @@ TEST_F(Congratulations, TextsAndTrophyForTheFirstFourPlacesInEverySeriesKindAndC
         for (CCOption cc : {CC_50, CC_100, CC_150}) {
             // The trophy shelf of the series: small cups in versus, big ones in a grand prix,
             // the hero's cups in a 150cc grand prix.
-            const auto& shelf = mode == VERSUS ? StateCongratulations::assetSmallTrohpies
+            const auto& shelf = mode == VERSUS ? StateCongratulations::assetSmallTrophies
                                 : cc == CC_150 ? StateCongratulations::assetFennickTrophies
                                                : StateCongratulations::assetBigTrophies;
             for (int place = 1; place <= 4; place++) {

@@ -2,7 +2,6 @@
 
 #include <AL/alc.h>
 #include <SFML/Audio/AlResource.hpp>
-#include <SFML/Audio/Listener.hpp>
 #include <SFML/System/Err.hpp>
 
 #include <algorithm>
@@ -11,15 +10,15 @@
 #include <streambuf>
 #include <utility>
 
-Audio Audio::instance;
+#include "audio/audiochannels.h"
 
-struct Audio::Channels {
-    std::array<sf::Music, NUM_MUSICS> musics;
-    std::array<sf::SoundBuffer, NUM_SFX> sfxBuffers;
-    std::array<sf::Music, NUM_ENGINES> engines;
-    // Declared last so that no voice outlives the buffers it plays.
-    std::array<sf::Sound, NUM_VOICES> voices;
-};
+// The audio manager: the one sound device, loading music and effects, and the volumes. Playing
+// music, effects and the karts' engines are in audiomusic.cpp, audioeffects.cpp and
+// audioengines.cpp.
+
+using audiochannels::NO_VOICE;
+
+Audio Audio::instance;
 
 // Every resource of the audio library shares one device, opened when the first resource is
 // made and closed when the last one goes.
@@ -27,7 +26,6 @@ struct Audio::DeviceHold : sf::AlResource {};
 
 namespace {
 
-constexpr int NO_VOICE = -1;
 constexpr float LOUDNESS_SCALE = 80.0f;
 // The loudness before the first setVolume call (the settings' 0.5 on a 0..100 scale).
 constexpr float START_LOUDNESS_SCALE = 100.0f;
@@ -35,53 +33,7 @@ constexpr float START_SETTING = 0.5f;
 constexpr float LOG_CURVE_FACTOR = 0.9f;
 constexpr float MAX_LOG_VALUE = 1.0f;
 
-constexpr float PLAYER_ENGINE_FACTOR = 0.75f;
-constexpr float OTHER_ENGINE_DIVISOR = 1.75f;
-constexpr float PERCENT = 100.0f;
-// Engines of other karts are heard from afar; the player's (or all, when every engine is heard
-// at the listener) fade out quickly. Distances are in normalised course units.
-constexpr float FAR_ENGINE_ATTENUATION = 0.15f;
-constexpr float FAR_ENGINE_MIN_DISTANCE = 0.001171875f;  // 1.2 course pixels
-constexpr float NEAR_ENGINE_ATTENUATION = 0.6f;
-constexpr float NEAR_ENGINE_MIN_DISTANCE = 0.0234375f;  // 24 course pixels
-constexpr float HEIGHT_TO_DISTANCE = 80.0f;
-
-constexpr double PITCH_SPEED_DIVISOR = 0.2496;
-constexpr double PITCH_TURN_DIVISOR = 3.6;
-constexpr double PITCH_TURN_FACTOR = 0.65;
-constexpr float PITCH_AIRBORNE_BONUS = 0.35f;
-constexpr float MAX_ENGINE_PITCH = 2.0f;
-// The audio library refuses a pitch that is not positive.
-constexpr float MIN_ENGINE_PITCH = 0.05f;
-constexpr float NORMAL_PITCH = 1.0f;
-
 const char* const NO_DEVICE_MESSAGE = "Audio: no sound device, the game runs silently";
-
-// Music tracks, effect voices and engines pause, resume and stop alike.
-template <typename Sources>
-void pausePlaying(Sources& sources) {
-    for (auto& source : sources) {
-        if (source.getStatus() == sf::SoundSource::Playing) {
-            source.pause();
-        }
-    }
-}
-
-template <typename Sources>
-void resumePaused(Sources& sources) {
-    for (auto& source : sources) {
-        if (source.getStatus() == sf::SoundSource::Paused) {
-            source.play();
-        }
-    }
-}
-
-template <typename Sources>
-void stopAll(Sources& sources) {
-    for (auto& source : sources) {
-        source.stop();
-    }
-}
 
 const std::pair<Music, const char*> MUSIC_FILES[] = {
     {Music::MENU_TITLE_SCREEN, "assets/music/menu_title_screen.ogg"},
@@ -143,13 +95,6 @@ class LibraryErrorsMuted {
     std::streambuf* previous;
 };
 
-bool isOpen(const sf::Music& track) { return track.getChannelCount() > 0; }
-
-void setSpread(sf::Music& engine, bool near) {
-    engine.setAttenuation(near ? NEAR_ENGINE_ATTENUATION : FAR_ENGINE_ATTENUATION);
-    engine.setMinDistance(near ? NEAR_ENGINE_MIN_DISTANCE : FAR_ENGINE_MIN_DISTANCE);
-}
-
 }  // namespace
 
 Audio::Audio()
@@ -189,16 +134,6 @@ bool Audio::openDevice() {
 }
 
 Audio::Channels* Audio::existingChannels() { return channelsReady.load(); }
-
-template <typename Action>
-void Audio::withExistingChannels(std::mutex& mutex, Action action) {
-    Channels* ch = existingChannels();
-    if (ch == nullptr) {
-        return;
-    }
-    std::lock_guard<std::mutex> lock(mutex);
-    action(*ch);
-}
 
 // ----- Loading -----
 
@@ -250,162 +185,6 @@ bool Audio::load(SFX sfx, const std::string& file) {
     // read must leave the effect silent, whatever was loaded before.
     buffer = sf::SoundBuffer();
     return false;
-}
-
-// ----- Music -----
-
-void Audio::play(Music music, bool loop) {
-    const int index = indexOf(music);
-    if (index < 0) {
-        return;
-    }
-    Channels* ch = instance.channels();
-    if (ch == nullptr) {
-        return;
-    }
-    std::lock_guard<std::mutex> lock(instance.musicMutex);
-    stopAll(ch->musics);
-    sf::Music& track = ch->musics[index];
-    if (!isOpen(track)) {
-        return;  // never loaded: silence
-    }
-    // Loop and loudness are set before the start so that nothing is heard at a stale volume.
-    track.setLoop(loop);
-    track.setVolume(instance.musicVolume);
-    track.play();
-}
-
-void Audio::fadeOut(Music music, const sf::Time& elapsed, const sf::Time& duration) {
-    const int index = indexOf(music);
-    Channels* ch = instance.existingChannels();
-    if (index < 0 || ch == nullptr) {
-        return;
-    }
-    std::lock_guard<std::mutex> lock(instance.musicMutex);
-    sf::Music& track = ch->musics[index];
-    const float seconds = duration.asSeconds();
-    float volume = 0.0f;
-    if (seconds > 0.0f) {
-        volume = track.getVolume() - elapsed.asSeconds() * (instance.musicVolume / seconds);
-    }
-    track.setVolume(std::max(volume, 0.0f));
-}
-
-void Audio::pauseMusic() {
-    instance.withExistingChannels(instance.musicMutex,
-                                  [](Channels& ch) { pausePlaying(ch.musics); });
-}
-
-void Audio::resumeMusic() {
-    instance.withExistingChannels(instance.musicMutex,
-                                  [](Channels& ch) { resumePaused(ch.musics); });
-}
-
-void Audio::stopMusic() {
-    instance.withExistingChannels(instance.musicMutex, [](Channels& ch) { stopAll(ch.musics); });
-}
-
-// ----- Sound effects -----
-
-void Audio::play(SFX sfx, bool loop) {
-    const int index = indexOf(sfx);
-    if (index < 0) {
-        return;
-    }
-    Channels* ch = instance.channels();
-    if (ch == nullptr) {
-        return;
-    }
-    std::lock_guard<std::mutex> lock(instance.sfxMutex);
-    // One looped instance per effect.
-    const int previous = instance.loopVoice[index];
-    if (loop && isVoice(previous)) {
-        ch->voices[previous].stop();
-    }
-    const sf::SoundBuffer& buffer = ch->sfxBuffers[index];
-    if (buffer.getSampleCount() == 0) {
-        return;  // no file behind this effect: silence, and no voice cut for it
-    }
-    const int voiceIndex = instance.takeVoice();
-    instance.forgetLoopsOnVoice(voiceIndex);
-    if (loop) {
-        instance.loopVoice[index] = voiceIndex;
-    }
-    sf::Sound& voice = ch->voices[voiceIndex];
-    voice.stop();
-    voice.setBuffer(buffer);
-    voice.setLoop(loop);
-    voice.setRelativeToListener(true);  // effects are not placed in space
-    voice.setPitch(NORMAL_PITCH);       // a voice may come back from a pitched loop
-    voice.setVolume(instance.sfxVolume);
-    voice.play();
-}
-
-int Audio::takeVoice() {
-    Channels& ch = *existingChannels();
-    const int first = nextVoice;
-    for (int tries = 0; tries < NUM_VOICES; tries++) {
-        const int candidate = nextVoice;
-        nextVoice = (nextVoice + 1) % NUM_VOICES;
-        if (ch.voices[candidate].getStatus() == sf::SoundSource::Stopped) {
-            return candidate;
-        }
-    }
-    // Every voice is busy: the one chosen longest ago is cut.
-    nextVoice = (first + 1) % NUM_VOICES;
-    return first;
-}
-
-void Audio::forgetLoopsOnVoice(int voice) {
-    // A voice that starts a new sound no longer belongs to the looped effect it played, so
-    // that effect can neither be reported as playing nor stop the newcomer.
-    for (int& recorded : loopVoice) {
-        if (recorded == voice) {
-            recorded = NO_VOICE;
-        }
-    }
-}
-
-template <typename Action>
-void Audio::withLoopVoice(SFX sfx, Action action) {
-    const int index = indexOf(sfx);
-    if (index < 0) {
-        return;
-    }
-    withExistingChannels(sfxMutex, [&](Channels& ch) {
-        const int voice = loopVoice[index];
-        if (isVoice(voice)) {
-            action(ch.voices[voice]);
-        }
-    });
-}
-
-bool Audio::isPlaying(SFX sfx) {
-    bool playing = false;
-    instance.withLoopVoice(sfx, [&playing](sf::Sound& voice) {
-        playing = voice.getStatus() == sf::SoundSource::Playing;
-    });
-    return playing;
-}
-
-void Audio::stop(SFX sfx) {
-    instance.withLoopVoice(sfx, [](sf::Sound& voice) { voice.stop(); });
-}
-
-void Audio::setPitch(SFX sfx, float pitch) {
-    instance.withLoopVoice(sfx, [pitch](sf::Sound& voice) { voice.setPitch(pitch); });
-}
-
-void Audio::pauseSFX() {
-    instance.withExistingChannels(instance.sfxMutex, [](Channels& ch) { pausePlaying(ch.voices); });
-}
-
-void Audio::resumeSFX() {
-    instance.withExistingChannels(instance.sfxMutex, [](Channels& ch) { resumePaused(ch.voices); });
-}
-
-void Audio::stopSFX() {
-    instance.withExistingChannels(instance.sfxMutex, [](Channels& ch) { stopAll(ch.voices); });
 }
 
 // ----- Volume -----
@@ -463,191 +242,7 @@ float Audio::getSfxLoudness() {
     return instance.sfxVolume;
 }
 
-// ----- Engines and listener -----
-
-void Audio::playEngines(unsigned int player, bool relative) {
-    if (player >= NUM_ENGINES) {
-        return;
-    }
-    Channels* ch = instance.channels();
-    if (ch == nullptr) {
-        return;
-    }
-    instance.relativeEngine = relative;
-    instance.playerEngine = player;
-    for (unsigned int i = 0; i < NUM_ENGINES; i++) {
-        sf::Music& engine = ch->engines[i];
-        const bool isPlayer = instance.isPlayerEngine(i);
-        if (instance.enginesStarted) {
-            if (isPlayer) {
-                setSpread(engine, true);
-            }
-            continue;
-        }
-        if (!engine.openFromFile(ENGINE_FILE)) {
-            continue;
-        }
-        engine.setLoop(true);
-        engine.setVolume(instance.engineBaseVolume(i));
-        setSpread(engine, isPlayer || relative);
-        // Only the player's engine may follow the listener: the player of an earlier race
-        // may have been another character.
-        engine.setRelativeToListener(false);
-        engine.play();
-    }
-    sf::Music& playerSound = ch->engines[player];
-    playerSound.setRelativeToListener(relative);
-    if (relative) {
-        playerSound.setPosition(0.0f, 0.0f, 0.0f);
-    }
-    instance.enginesStarted = true;
-}
-
-void Audio::playEngines(bool relative) { playEngines(instance.playerEngine, relative); }
-
-void Audio::setEngineVolume(unsigned int i, float percent) {
-    Channels* ch = instance.channels();
-    if (i >= NUM_ENGINES || ch == nullptr) {
-        return;
-    }
-    ch->engines[i].setVolume(percent / PERCENT * instance.engineBaseVolume(i));
-}
-
-void Audio::setEnginesVolume(float percent) {
-    for (unsigned int i = 0; i < NUM_ENGINES; i++) {
-        setEngineVolume(i, percent);
-    }
-}
-
-float Audio::enginePitch(float forwardSpeed, float turningSpeed, float height) {
-    float pitch = static_cast<float>(
-        forwardSpeed / PITCH_SPEED_DIVISOR + 1.0 -
-        (std::fabs(static_cast<double>(turningSpeed)) / PITCH_TURN_DIVISOR) * PITCH_TURN_FACTOR);
-    if (height > 0.0f) {
-        pitch += PITCH_AIRBORNE_BONUS;  // a kart in the air revs up
-    }
-    pitch = std::min(pitch, MAX_ENGINE_PITCH);
-    return std::max(pitch, MIN_ENGINE_PITCH);
-}
-
-void Audio::updateEngine(unsigned int i, sf::Vector2f position, float height,
-                         float forwardSpeed, float turningSpeed) {
-    Channels* ch = instance.channels();
-    if (i >= NUM_ENGINES || ch == nullptr) {
-        return;
-    }
-    sf::Music& engine = ch->engines[i];
-    // The player's engine stays at the listener once it has been pinned there.
-    if (!(instance.isPlayerEngine(i) && instance.relativeEngine)) {
-        engine.setPosition(position.x, position.y, height / HEIGHT_TO_DISTANCE);
-    }
-    engine.setPitch(enginePitch(forwardSpeed, turningSpeed, height));
-}
-
-void Audio::updateEngine(sf::Vector2f position, float height, float forwardSpeed,
-                         float turningSpeed) {
-    updateEngine(instance.playerEngine, position, height, forwardSpeed, turningSpeed);
-}
-
-void Audio::updateListener(sf::Vector2f position, float angle, float height) {
-    // The library keeps the listener without a device too, but a silent game has no use for it.
-    if (isSilent()) {
-        return;
-    }
-    sf::Listener::setPosition(position.x, position.y, height / HEIGHT_TO_DISTANCE);
-    sf::Listener::setDirection(-std::cos(angle), -std::sin(angle), 0.0f);
-    sf::Listener::setUpVector(0.0f, 0.0f, 1.0f);
-}
-
-void Audio::pauseEngines() {
-    Channels* ch = instance.existingChannels();
-    if (ch == nullptr) {
-        return;
-    }
-    pausePlaying(ch->engines);
-}
-
-void Audio::resumeEngines() {
-    Channels* ch = instance.existingChannels();
-    if (ch == nullptr) {
-        return;
-    }
-    resumePaused(ch->engines);
-}
-
-void Audio::stopEngines() {
-    Channels* ch = instance.existingChannels();
-    if (ch != nullptr) {
-        stopAll(ch->engines);
-    }
-    instance.enginesStarted = false;
-}
-
-// ----- Inspection -----
-
-int Audio::countPlayingVoices() {
-    Channels* ch = instance.existingChannels();
-    if (ch == nullptr) {
-        return 0;
-    }
-    std::lock_guard<std::mutex> lock(instance.sfxMutex);
-    return static_cast<int>(std::count_if(ch->voices.begin(), ch->voices.end(), [](const sf::Sound& v) {
-        return v.getStatus() == sf::SoundSource::Playing;
-    }));
-}
-
-const sf::Sound* Audio::getVoice(int voice) {
-    Channels* ch = instance.existingChannels();
-    return ch != nullptr && isVoice(voice) ? &ch->voices[voice] : nullptr;
-}
-
-const sf::SoundBuffer* Audio::getBuffer(SFX sfx) {
-    const int index = indexOf(sfx);
-    Channels* ch = instance.channels();
-    return ch != nullptr ? &ch->sfxBuffers[index < 0 ? 0 : index] : nullptr;
-}
-
-float Audio::getEnginePitch(unsigned int i) {
-    Channels* ch = instance.channels();
-    return i < NUM_ENGINES && ch != nullptr ? ch->engines[i].getPitch() : 0.0f;
-}
-
-float Audio::getEngineVolume(unsigned int i) {
-    Channels* ch = instance.channels();
-    return i < NUM_ENGINES && ch != nullptr ? ch->engines[i].getVolume() : 0.0f;
-}
-
-bool Audio::isEngineRelative(unsigned int i) {
-    Channels* ch = instance.channels();
-    return i < NUM_ENGINES && ch != nullptr && ch->engines[i].isRelativeToListener();
-}
-
 bool Audio::isSilent() { return instance.silent.load(); }
-
-bool Audio::areEnginesStarted() { return instance.enginesStarted; }
-
-bool Audio::isMusicPlaying(Music music) {
-    const int index = indexOf(music);
-    Channels* ch = instance.existingChannels();
-    if (index < 0 || ch == nullptr) {
-        return false;
-    }
-    std::lock_guard<std::mutex> lock(instance.musicMutex);
-    return ch->musics[index].getStatus() == sf::SoundSource::Playing;
-}
-
-float Audio::getTrackVolume(Music music) {
-    const int index = indexOf(music);
-    if (index < 0) {
-        return 0.0f;
-    }
-    Channels* ch = instance.channels();
-    if (ch == nullptr) {
-        return 0.0f;
-    }
-    std::lock_guard<std::mutex> lock(instance.musicMutex);
-    return ch->musics[index].getVolume();
-}
 
 // ----- Helpers -----
 
@@ -662,11 +257,3 @@ int Audio::indexOf(SFX sfx) {
 }
 
 bool Audio::isVoice(int voice) { return voice >= 0 && voice < NUM_VOICES; }
-
-float Audio::engineBaseVolume(unsigned int i) const {
-    // The effects' loudness may change on another thread (setVolume): read under its lock.
-    const float loudness = getSfxLoudness();
-    return isPlayerEngine(i) ? loudness * PLAYER_ENGINE_FACTOR : loudness / OTHER_ENGINE_DIVISOR;
-}
-
-bool Audio::isPlayerEngine(unsigned int i) const { return i == playerEngine; }

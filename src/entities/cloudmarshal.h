@@ -21,6 +21,9 @@ enum class CloudmarshalState : int { START = 0, WRONG_DIR = 1, LAP = 2, FINISH =
 class Cloudmarshal {
    public:
     static constexpr int NUM_FRAMES = 5;
+    // The official's poses are this wide; the wrong-way warning's frames begin at this one.
+    static constexpr int POSE_WIDTH = 40;
+    static constexpr int FIRST_WRONG_WAY_FRAME = 3;
     static constexpr int NUM_LAP_SIGNS = 4;
     static constexpr int NUM_LIGHTS = 4;
     static constexpr int FIRST_SIGNED_LAP = 2;

@@ -59,7 +59,7 @@ class StateCongratulations : public State {
 
     static std::array<sf::Texture, NUM_BANNER_FRAMES> assetCongratulations;
     static std::array<sf::Texture, NUM_BANNER_FRAMES> assetOne, assetTwo, assetThree;
-    static std::array<sf::Texture, NUM_TROPHIES> assetSmallTrohpies;
+    static std::array<sf::Texture, NUM_TROPHIES> assetSmallTrophies;
     static std::array<sf::Texture, NUM_TROPHIES> assetBigTrophies;
     static std::array<sf::Texture, NUM_TROPHIES> assetFennickTrophies;
     static sf::Texture assetRibbon;
