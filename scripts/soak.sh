@@ -6,7 +6,9 @@
 # minutes: mostly the bound keys, now and then others. Every few seconds it checks that the game
 # is still running and that its picture still changes, and notes its resident memory. At the end
 # it asks the window to close, as its close button would, and expects exit status 0 and a
-# settings file that loads without a complaint. Works on a sanitizer build too (make
+# settings file that loads without a complaint. When the keys happen to leave the game through its
+# exit question, that end is checked the same way and the game is started again (the memory is
+# then followed from the new start). Works on a sanitizer build too (make
 # soak-sanitize): any sanitizer report ends the game with a non-zero status.
 #
 # Settings (environment):
@@ -87,18 +89,50 @@ fail() {
     exit 1
 }
 
-(cd "$WORK" && exec ./rallora) > "$WORK/game.log" 2>&1 &
-GAME_PID=$!
+# Starts the game and waits for its window; the game's output goes on at the end of game.log.
+start_game() {
+    (cd "$WORK" && exec ./rallora) >> "$WORK/game.log" 2>&1 &
+    GAME_PID=$!
+    WINDOW=""
+    for _ in $(seq 1 $((START_SECONDS * 10))); do
+        WINDOW=$(xdotool search --name '^Rallora$' 2> /dev/null | head -n 1 || true)
+        [ -n "$WINDOW" ] && break
+        kill -0 "$GAME_PID" 2> /dev/null || fail "the game ended before showing its window"
+        sleep 0.1
+    done
+    [ -n "$WINDOW" ] || fail "no game window after $START_SECONDS s"
+    xdotool windowfocus --sync "$WINDOW" 2> /dev/null || true
+    SESSION_START=$(date +%s)
+    : > "$WORK/memory.log"
+}
 
-WINDOW=""
-for _ in $(seq 1 $((START_SECONDS * 10))); do
-    WINDOW=$(xdotool search --name '^Rallora$' 2> /dev/null | head -n 1 || true)
-    [ -n "$WINDOW" ] && break
-    kill -0 "$GAME_PID" 2> /dev/null || fail "the game ended before showing its window"
-    sleep 0.1
-done
-[ -n "$WINDOW" ] || fail "no game window after $START_SECONDS s"
-xdotool windowfocus --sync "$WINDOW" 2> /dev/null || true
+# Waits for the game to end (it was asked to, or it left by itself) and checks how it left:
+# status 0, no sanitizer report, a settings file that loads cleanly.
+finish_game() {
+    local status=""
+    for _ in $(seq 1 $((EXIT_SECONDS * 10))); do
+        if ! kill -0 "$GAME_PID" 2> /dev/null; then
+            set +e
+            wait "$GAME_PID"
+            status=$?
+            set -e
+            break
+        fi
+        sleep 0.1
+    done
+    [ -n "$status" ] || fail "the game did not end within $EXIT_SECONDS s of the close request"
+    local done_pid=$GAME_PID
+    GAME_PID=""
+    [ "$status" -eq 0 ] || fail "the game $done_pid ended with status $status"
+    if grep -qE "ERROR: (Address|Leak|Thread)Sanitizer|runtime error:" "$WORK/game.log"; then
+        fail "a sanitizer reported a fault (see the game's output)"
+    fi
+    [ -f "$WORK/rlr_settings.cfg" ] || fail "no settings file was written"
+    "$BUILD_DIR/rallora-checksettings" "$WORK/rlr_settings.cfg" || fail "the settings file left behind is broken"
+}
+
+: > "$WORK/game.log"
+start_game
 
 # Keys: the default bindings (accelerate, brake, drift, turns, items, pause, accept) make up most
 # presses; the others are keys the game does not use.
@@ -150,13 +184,16 @@ picture_hash() {
 
 echo "soak: $MINUTES minute(s) on $BUILD_DIR, seed $SEED, game $GAME_PID, window $WINDOW"
 START=$(date +%s)
+# Random keys now and then find the exit question and its "yes" (Escape, Left, Enter): the game
+# then ends by itself, as a player would leave it. That is checked like the end of the run and
+# the game is started again.
+LEFT_BY_KEYS=0
 DEADLINE=$(awk -v s="$START" -v m="$MINUTES" 'BEGIN { printf "%d", s + m * 60 }')
 NEXT_CHECK=$((START + CHECK_SECONDS))
 LAST_HASH=""
 LAST_CHANGE=$START
 CHECKS=0
 PRESSES=0
-: > "$WORK/memory.log"
 
 while [ "$(date +%s)" -lt "$DEADLINE" ]; do
     toggle_key "$(random_key)"
@@ -166,9 +203,19 @@ while [ "$(date +%s)" -lt "$DEADLINE" ]; do
     if [ "$NOW" -ge "$NEXT_CHECK" ]; then
         NEXT_CHECK=$((NOW + CHECK_SECONDS))
         CHECKS=$((CHECKS + 1))
-        kill -0 "$GAME_PID" 2> /dev/null || fail "the game ended after $((NOW - START)) s"
-        xdotool getwindowname "$WINDOW" > /dev/null 2>&1 || fail "the game window is gone"
-        echo "$((NOW - START)) $(resident_kb)" >> "$WORK/memory.log"
+        # The window goes a moment before the process ends: either means the game is leaving.
+        if ! kill -0 "$GAME_PID" 2> /dev/null || ! xdotool getwindowname "$WINDOW" > /dev/null 2>&1; then
+            release_all
+            finish_game
+            LEFT_BY_KEYS=$((LEFT_BY_KEYS + 1))
+            echo "soak: the game was left through its exit question after $((NOW - START)) s; started again"
+            start_game
+            LAST_HASH=""
+            LAST_CHANGE=$(date +%s)
+            NEXT_CHECK=$((LAST_CHANGE + CHECK_SECONDS))
+            continue
+        fi
+        echo "$((NOW - SESSION_START)) $(resident_kb)" >> "$WORK/memory.log"
         HASH=$(picture_hash)
         if [ "$HASH" != "$LAST_HASH" ]; then
             LAST_HASH=$HASH
@@ -182,26 +229,7 @@ done
 release_all
 kill -0 "$GAME_PID" 2> /dev/null || fail "the game ended at the very end of the run"
 "$BUILD_DIR/rallora-closewindow" "$WINDOW" || fail "could not ask the window to close"
-STATUS=""
-for _ in $(seq 1 $((EXIT_SECONDS * 10))); do
-    if ! kill -0 "$GAME_PID" 2> /dev/null; then
-        set +e
-        wait "$GAME_PID"
-        STATUS=$?
-        set -e
-        break
-    fi
-    sleep 0.1
-done
-[ -n "$STATUS" ] || fail "the game did not end within $EXIT_SECONDS s of the close request"
-GAME_PID_DONE=$GAME_PID
-GAME_PID=""
-[ "$STATUS" -eq 0 ] || fail "the game $GAME_PID_DONE ended with status $STATUS"
-if grep -qE "ERROR: (Address|Leak|Thread)Sanitizer|runtime error:" "$WORK/game.log"; then
-    fail "a sanitizer reported a fault (see the game's output)"
-fi
-[ -f "$WORK/rlr_settings.cfg" ] || fail "no settings file was written"
-"$BUILD_DIR/rallora-checksettings" "$WORK/rlr_settings.cfg" || fail "the settings file left behind is broken"
+finish_game
 
 # Resident memory: first the reading at the end of the first minute, then the lowest, highest
 # and last readings after it.
@@ -210,12 +238,14 @@ read -r SETTLED LOWEST HIGHEST LAST SAMPLES < <(awk -v settle="$SETTLE_SECONDS" 
                    if ($2 < lo) lo = $2; if ($2 > hi) hi = $2 }
     END { printf "%d %d %d %d %d\n", first, lo, hi, last, n }' "$WORK/memory.log")
 ELAPSED=$(($(date +%s) - START))
+SESSION_SECONDS=$(($(date +%s) - SESSION_START))
 echo "soak: $PRESSES key presses and releases, $CHECKS checks in $ELAPSED s; exit status 0; settings file valid"
+[ "$LEFT_BY_KEYS" -eq 0 ] || echo "soak: the keys left the game $LEFT_BY_KEYS time(s) through its exit question (each end checked)"
 if [ "$SAMPLES" -gt 0 ]; then
     GROWTH_KB=$((HIGHEST - SETTLED))
     echo "soak: resident memory after the first minute: ${SETTLED} kB; lowest ${LOWEST} kB," \
         "highest ${HIGHEST} kB, last ${LAST} kB (rise $((GROWTH_KB / 1024)) MB over $SAMPLES readings)"
-    if [ "$ELAPSED" -ge "$MIN_SECONDS_FOR_GROWTH_CHECK" ] && [ "$GROWTH_KB" -gt $((MAX_GROWTH_MB * 1024)) ]; then
+    if [ "$SESSION_SECONDS" -ge "$MIN_SECONDS_FOR_GROWTH_CHECK" ] && [ "$GROWTH_KB" -gt $((MAX_GROWTH_MB * 1024)) ]; then
         fail "resident memory rose by $((GROWTH_KB / 1024)) MB after the first minute (limit $MAX_GROWTH_MB MB)"
     fi
 else
