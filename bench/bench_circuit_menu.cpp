@@ -10,10 +10,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "definitions.h"
-#include "game.h"
+#include "app/game.h"
 #include "map/map.h"
-#include "settings.h"
+#include "saved/settings.h"
+#include "shared/definitions.h"
 #include "states/start.h"
 
 namespace {

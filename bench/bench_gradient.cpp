@@ -5,8 +5,8 @@
 #include <string>
 
 #include "ai/gradientdescent.h"
-#include "definitions.h"
 #include "map/map.h"
+#include "shared/definitions.h"
 
 namespace {
 

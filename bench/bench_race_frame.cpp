@@ -15,15 +15,15 @@
 #include <cstdlib>
 #include <memory>
 
-#include "definitions.h"
+#include "app/game.h"
 #include "entities/driver.h"
-#include "game.h"
+#include "firstrace.h"
 #include "map/map.h"
 #include "map/mode7.h"
-#include "settings.h"
-#include "firstrace.h"
-#include "states/racemanager.h"
+#include "saved/settings.h"
+#include "shared/definitions.h"
 #include "states/race.h"
+#include "states/racemanager.h"
 
 namespace {
 

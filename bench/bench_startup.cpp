@@ -17,7 +17,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "game.h"
+#include "app/game.h"
 #include "states/initload.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <string>
 
-#include "headlessrace.h"
+#include "race/headlessrace.h"
 
 namespace {
 

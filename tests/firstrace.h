@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "definitions.h"
-#include "game.h"
+#include "app/game.h"
+#include "shared/definitions.h"
 #include "states/racemanager.h"
 
 namespace series {

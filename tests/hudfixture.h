@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "definitions.h"
 #include "gui/hudsounds.h"
+#include "shared/definitions.h"
 
 // Small HUD pictures made by the tests: every picture cell is a solid block of its own colour,
 // so a rendered pixel tells which cell was drawn. The pictures are written to a fresh temporary

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "audiotestsupport.h"
-#include "preferences.h"
-#include "records.h"
+#include "saved/preferences.h"
+#include "saved/records.h"
 
 namespace {
 

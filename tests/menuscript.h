@@ -14,7 +14,7 @@
 #include <string>
 #include <utility>
 
-#include "definitions.h"
+#include "shared/definitions.h"
 
 namespace menuscript {
 

@@ -11,12 +11,12 @@
 #include "ai/gradientdescent.h"
 #include "entities/collisionhashmap.h"
 #include "entities/driver.h"
-#include "entities/vehicleproperties.h"
 #include "entities/kartcommand.h"
+#include "entities/vehicleproperties.h"
 #include "map/floorobject.h"
 #include "map/map.h"
 #include "race/racecontext.h"
-#include "racestep.h"
+#include "race/racestep.h"
 
 namespace racefixture {
 

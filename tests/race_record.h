@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "entities/driver.h"
-#include "headlessrace.h"
+#include "race/headlessrace.h"
 
 namespace racerecord {
 

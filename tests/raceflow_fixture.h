@@ -10,9 +10,9 @@
 
 #include <memory>
 
+#include "app/game.h"
 #include "audiotestsupport.h"
-#include "entities/cloudmarshal.h"
-#include "game.h"
+#include "gui/cloudmarshal.h"
 #include "gui/gui.h"
 #include "input/input.h"
 #include "race_fixture.h"

@@ -15,11 +15,11 @@
 #include <utility>
 #include <vector>
 
+#include "app/game.h"
 #include "audiotestsupport.h"
-#include "definitions.h"
 #include "firstrace.h"
-#include "game.h"
 #include "input/input.h"
+#include "shared/definitions.h"
 #include "states/gpstandings.h"
 #include "states/playerselection.h"
 #include "states/racemanager.h"

@@ -4,7 +4,7 @@
 
 #include <SFML/System/Time.hpp>
 
-#include "game.h"
+#include "app/game.h"
 #include "states/initload.h"
 
 namespace splash {

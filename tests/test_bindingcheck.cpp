@@ -15,7 +15,7 @@
 #include "input/bindingcheck.h"
 #include "input/input.h"
 #include "menuscript.h"
-#include "settings.h"
+#include "saved/settings.h"
 #include "states/startmenu.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <tuple>
 
 #include "entities/item.h"
-#include "headlessrace.h"
-#include "map/map.h"
 #include "input/input.h"
+#include "map/map.h"
+#include "race/headlessrace.h"
 
 namespace {
 

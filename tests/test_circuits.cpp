@@ -16,8 +16,8 @@
 #include <unistd.h>
 
 #include "ai/gradientdescent.h"
-#include "definitions.h"
 #include "map/map.h"
+#include "shared/definitions.h"
 #include "states/initload.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "audio/audio.h"
 #include "audiotestsupport.h"
-#include "entities/cloudmarshal.h"
 #include "entities/rescue.h"
+#include "gui/cloudmarshal.h"
 #include "hudfixture.h"
 
 using hudfixture::fixedStep;

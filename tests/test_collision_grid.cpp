@@ -7,13 +7,13 @@
 #include <set>
 #include <vector>
 
-#include "definitions.h"
 #include "course_fixture.h"
 #include "entities/collisionhashmap.h"
 #include "entities/item.h"
 #include "entities/pipe.h"
 #include "entities/stompblock.h"
-#include "gamerandom.h"
+#include "shared/definitions.h"
+#include "shared/gamerandom.h"
 
 using namespace fixture;
 
@@ -83,7 +83,8 @@ TEST(CollisionHashMap, CellsKeepTheOrderOfRegistrationAndEachObjectOnce) {
     CollisionHashMap::reset();
     const float r = 1.0f / 1024.0f;
     std::vector<std::unique_ptr<Marker>> markers;
-    for (int k = 0; k < 4; k++) markers.push_back(std::make_unique<Marker>(sf::Vector2f(0.6f, 0.6f), r));
+    for (int k = 0; k < 4; k++)
+        markers.push_back(std::make_unique<Marker>(sf::Vector2f(0.6f, 0.6f), r));
     for (const int k : {2, 0, 3, 1}) CollisionHashMap::registerDynamic(markers[k].get());
     CollisionHashMap::registerKart(markers[2].get());
     const CollisionHashMap::Cell expected = {markers[2].get(), markers[0].get(), markers[3].get(),

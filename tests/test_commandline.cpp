@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "commandline.h"
+#include "app/commandline.h"
 #include "gamecopy.h"
 #include "installlayout.h"
-#include "preferences.h"
-#include "settings.h"
+#include "saved/preferences.h"
+#include "saved/settings.h"
 
 namespace {
 

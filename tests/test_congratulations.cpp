@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "app/game.h"
 #include "audio/audio.h"
 #include "audiotestsupport.h"
 #include "capture_support.h"
-#include "definitions.h"
 #include "entities/driver.h"
 #include "entities/item.h"
 #include "entities/podium.h"
-#include "game.h"
 #include "map/map.h"
-#include "racegrid.h"
+#include "race/racegrid.h"
+#include "shared/definitions.h"
 #include "states/congratulations.h"
 
 namespace {
@@ -226,7 +226,8 @@ TEST_F(Congratulations, CameraGlidesUpToThePodiumAndTheStatePopsItselfOnceAfterF
     EXPECT_FALSE(state->isPopped());
     state->fixedUpdate(FIXED_STEP);
     EXPECT_TRUE(state->isPopped());
-    for (int k = 0; k < 30; k++) state->fixedUpdate(FIXED_STEP);  // steps go on until the pop is done
+    for (int k = 0; k < 30; k++)
+        state->fixedUpdate(FIXED_STEP);  // steps go on until the pop is done
     EXPECT_EQ(camera.position, centre + 0.02f * StateCongratulations::CAMERA_DISPLACEMENT);
 
     game->runFrame(sf::Time::Zero);
@@ -267,7 +268,8 @@ class CeremonyPictures {
 
     // Runs fixed steps up to the moment and takes the picture there.
     const sf::Image& at(float seconds) {
-        while (state->getTime() + FIXED_STEP / 2LL <= sf::seconds(seconds)) state->fixedUpdate(FIXED_STEP);
+        while (state->getTime() + FIXED_STEP / 2LL <= sf::seconds(seconds))
+            state->fixedUpdate(FIXED_STEP);
         target.clear(sf::Color::Magenta);
         state->draw(target);
         target.display();

@@ -7,15 +7,15 @@
 #include <limits>
 #include <memory>
 
-#include "course_fixture.h"
 #include "ai/gradientdescent.h"
+#include "app/game.h"
+#include "course_fixture.h"
 #include "entities/collisionhashmap.h"
 #include "entities/item.h"
 #include "entities/pipe.h"
 #include "entities/stompblock.h"
-#include "game.h"
 #include "map/floorobject.h"
-#include "settings.h"
+#include "saved/settings.h"
 
 using namespace fixture;
 

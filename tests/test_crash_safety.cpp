@@ -19,7 +19,7 @@
 #include "audio/audio.h"
 #include "audiotestsupport.h"
 #include "input/input.h"
-#include "settings.h"
+#include "saved/settings.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "definitions.h"
-#include "gamerandom.h"
+#include "shared/definitions.h"
+#include "shared/gamerandom.h"
 
 namespace {
 

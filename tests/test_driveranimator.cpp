@@ -8,10 +8,10 @@
 
 #include <unistd.h>
 
-#include "definitions.h"
 #include "entities/driver.h"
 #include "entities/driveranimator.h"
 #include "map/map.h"
+#include "shared/definitions.h"
 
 namespace {
 

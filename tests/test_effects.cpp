@@ -210,7 +210,8 @@ TEST_F(EffectTest, SplashShowsFiveFramesInItsTintOverOneSecond) {
         while (!splash.used && t < sf::seconds(3.0f)) {
             if (frames.empty() || frames.back() != splash.frame) {
                 frames.push_back(splash.frame);
-                EXPECT_EQ(splash.sprite.getTexture(), EffectDrown::assetTextures[splash.frame].get());
+                EXPECT_EQ(splash.sprite.getTexture(),
+                          EffectDrown::assetTextures[splash.frame].get());
                 EXPECT_EQ(splash.sprite.getColor(), tint);
                 const sf::Vector2f size(EffectDrown::assetTextures[splash.frame].getSize());
                 const float originY = splash.frame >= 3 ? size.y / 2.0f : size.y;

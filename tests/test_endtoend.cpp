@@ -17,9 +17,9 @@
 
 #include <unistd.h>
 
-#include "definitions.h"
 #include "gamecopy.h"
-#include "records.h"
+#include "saved/records.h"
+#include "shared/definitions.h"
 
 namespace {
 

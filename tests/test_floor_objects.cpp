@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "course_fixture.h"
-#include "gamerandom.h"
 #include "map/floorobject.h"
+#include "shared/gamerandom.h"
 
 using namespace fixture;
 

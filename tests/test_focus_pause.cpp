@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "definitions.h"
-#include "preferences.h"
 #include "raceflow_fixture.h"
+#include "saved/preferences.h"
+#include "shared/definitions.h"
 #include "states/race.h"
 #include "states/raceend.h"
 #include "states/racestart.h"
@@ -52,7 +52,8 @@ class FocusPauseTest : public RaceFlowTest {
     }
     void pushEnd() {
         drivers[0]->controlType = DriverControlType::AI_GRADIENT;
-        auto end = std::make_shared<StateRaceEnd>(*game, makeRace(CC_100, sf::seconds(100.0f)), drivers[0]);
+        auto end = std::make_shared<StateRaceEnd>(*game, makeRace(CC_100, sf::seconds(100.0f)),
+                                                  drivers[0]);
         end->init();
         game->pushState(end);
         frame(FIXED_STEP);

@@ -15,15 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "app/game.h"
+#include "app/letterbox.h"
 #include "audio/audio.h"
 #include "audiotestsupport.h"
-#include "game.h"
 #include "gamecopy.h"
 #include "gui/gui.h"
 #include "input/input.h"
-#include "letterbox.h"
-#include "preferences.h"
-#include "settings.h"
+#include "saved/preferences.h"
+#include "saved/settings.h"
 
 namespace {
 

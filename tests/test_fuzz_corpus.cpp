@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "fuzztargets.h"
-#include "settings.h"
+#include "saved/settings.h"
 
 namespace {
 

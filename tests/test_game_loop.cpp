@@ -3,8 +3,8 @@
 #include <memory>
 #include <sstream>
 
-#include "frametimer.h"
-#include "game.h"
+#include "app/frametimer.h"
+#include "app/game.h"
 
 namespace {
 

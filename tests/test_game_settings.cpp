@@ -8,12 +8,12 @@
 #include <iterator>
 #include <string>
 
+#include "app/game.h"
 #include "audio/audio.h"
 #include "audiotestsupport.h"
-#include "definitions.h"
-#include "game.h"
 #include "input/input.h"
-#include "settings.h"
+#include "saved/settings.h"
+#include "shared/definitions.h"
 #include "windowclose.h"
 
 namespace {

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "app/gamefolder.h"
 #include "audiotestsupport.h"
 #include "gamecopy.h"
-#include "gamefolder.h"
-#include "preferences.h"
-#include "settings.h"
+#include "saved/preferences.h"
+#include "saved/settings.h"
 
 namespace {
 

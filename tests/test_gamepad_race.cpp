@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "game.h"
+#include "app/game.h"
 #include "input/input.h"
 #include "race_fixture.h"
 #include "states/race.h"

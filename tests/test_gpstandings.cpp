@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "app/game.h"
 #include "audiotestsupport.h"
 #include "capture_support.h"
-#include "definitions.h"
-#include "game.h"
 #include "input/input.h"
-#include "racegrid.h"
+#include "race/racegrid.h"
+#include "shared/definitions.h"
 #include "states/gpstandings.h"
 
 namespace {

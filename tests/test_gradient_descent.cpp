@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "ai/gradientdescent.h"
-#include "gamerandom.h"
+#include "shared/gamerandom.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "capture_support.h"
 #include "map/map.h"
-#include "records.h"
+#include "saved/records.h"
 #include "series_support.h"
 #include "states/congratulations.h"
 #include "states/race.h"

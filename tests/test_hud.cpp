@@ -6,13 +6,13 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/game.h"
 #include "audiotestsupport.h"
-#include "entities/cloudmarshal.h"
-#include "game.h"
+#include "gui/cloudmarshal.h"
 #include "gui/gui.h"
 #include "gui/textutils.h"
 #include "hudfixture.h"
-#include "settings.h"
+#include "saved/settings.h"
 
 using hudfixture::cellColor;
 using hudfixture::fixedStep;

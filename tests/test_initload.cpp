@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "assetloadlist.h"
+#include "app/game.h"
 #include "audio/audio.h"
 #include "audiotestsupport.h"
 #include "capture_support.h"
@@ -19,13 +19,13 @@
 #include "entities/pipe.h"
 #include "entities/podium.h"
 #include "entities/redshell.h"
-#include "game.h"
 #include "gui/textutils.h"
-#include "settings.h"
+#include "saved/settings.h"
+#include "series_support.h"
+#include "shared/assetloadlist.h"
 #include "splash_support.h"
 #include "states/congratulations.h"
 #include "states/initload.h"
-#include "series_support.h"
 
 namespace {
 

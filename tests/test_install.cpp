@@ -16,14 +16,14 @@
 #include <string>
 
 #include "ai/gradientdescent.h"
+#include "app/game.h"
+#include "app/windowicon.h"
 #include "audiotestsupport.h"
 #include "course_fixture.h"
-#include "game.h"
 #include "gamecopy.h"
 #include "installlayout.h"
-#include "preferences.h"
-#include "settings.h"
-#include "windowicon.h"
+#include "saved/preferences.h"
+#include "saved/settings.h"
 #include "xwindowproperty.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include "entities/greenshell.h"
 #include "entities/item.h"
 #include "entities/redshell.h"
-#include "gamerandom.h"
 #include "gui/gui.h"
 #include "hudfixture.h"
 #include "race_fixture.h"
+#include "shared/gamerandom.h"
 #include "states/racefeedback.h"
 
 using namespace racefixture;
@@ -418,7 +418,8 @@ TEST_F(ItemTest, ComputerDecisionDividesTheChanceByItsModifier) {
     EXPECT_EQ(used, 0);
     EXPECT_EQ(ItemStrategy::decideAndUse(drivers[3], positions, 1e-6f), PowerUps::COIN);
     EXPECT_EQ(drivers[3]->coins, 2);
-    EXPECT_EQ(ItemStrategy::decideAndUse(drivers[3], positions, 1e-6f), PowerUps::NONE);  // holds none
+    // It holds none now.
+    EXPECT_EQ(ItemStrategy::decideAndUse(drivers[3], positions, 1e-6f), PowerUps::NONE);
 }
 
 }  // namespace

@@ -22,21 +22,21 @@
 
 #include <unistd.h>
 
-#include "definitions.h"
 #include "ai/gradientdescent.h"
+#include "app/game.h"
 #include "entities/banana.h"
 #include "entities/effectdrown.h"
 #include "entities/effectsparkles.h"
 #include "entities/greenshell.h"
 #include "entities/redshell.h"
-#include "game.h"
-#include "gamerandom.h"
 #include "gui/gui.h"
 #include "input/input.h"
 #include "map/floorobject.h"
 #include "map/map.h"
-#include "states/race.h"
 #include "series_support.h"
+#include "shared/definitions.h"
+#include "shared/gamerandom.h"
+#include "states/race.h"
 
 namespace {
 

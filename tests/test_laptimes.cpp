@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "laptimes.h"
+#include "race/laptimes.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "game.h"
+#include "app/game.h"
 #include "map/map.h"
 #include "map/mode7.h"
 #include "race_fixture.h"

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "definitions.h"
-#include "entities/vehicleproperties.h"
 #include "entities/kartcommand.h"
+#include "entities/vehicleproperties.h"
 #include "map/floorobjectpictures.h"
 #include "map/map.h"
 #include "race/racecontext.h"
-#include "racegrid.h"
-#include "racestep.h"
+#include "race/racegrid.h"
+#include "race/racestep.h"
+#include "shared/definitions.h"
 
 namespace {
 

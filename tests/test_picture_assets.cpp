@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "definitions.h"
+#include "shared/definitions.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "headlessrace.h"
+#include "race/headlessrace.h"
 #include "race_record.h"
 
 namespace {

@@ -19,13 +19,13 @@
 #include <string>
 #include <vector>
 
-#include "atomicfile.h"
 #include "audio/audio.h"
 #include "audiotestsupport.h"
 #include "input/input.h"
-#include "preferences.h"
-#include "records.h"
-#include "settings.h"
+#include "saved/preferences.h"
+#include "saved/records.h"
+#include "saved/settings.h"
+#include "shared/atomicfile.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "course_fixture.h"
 #include "installlayout.h"
 #include "map/map.h"
-#include "playerfolders.h"
-#include "preferences.h"
-#include "records.h"
-#include "settings.h"
+#include "saved/playerfolders.h"
+#include "saved/preferences.h"
+#include "saved/records.h"
+#include "saved/settings.h"
 #include "states/initload.h"
 
 namespace {

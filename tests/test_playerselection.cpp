@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/game.h"
 #include "audiotestsupport.h"
-#include "game.h"
 #include "input/input.h"
 #include "menuscript.h"
-#include "settings.h"
+#include "saved/settings.h"
 #include "states/playerselection.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <sstream>
 #include <string>
 
-#include "atomicfile.h"
 #include "audiotestsupport.h"
 #include "input/input.h"
-#include "preferences.h"
+#include "saved/preferences.h"
+#include "shared/atomicfile.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <memory>
 #include <vector>
 
+#include "app/game.h"
 #include "entities/collisionhashmap.h"
-#include "game.h"
+#include "entities/redshell.h"
 #include "gui/gui.h"
 #include "input/input.h"
-#include "entities/redshell.h"
 #include "race_fixture.h"
 #include "states/race.h"
 
@@ -42,8 +42,8 @@ class RaceStateTest : public ::testing::Test {
             positions[i] = drivers[i].get();
         }
         baseStack = game->getStackSize();
-        raceStep = std::make_shared<RaceStep>(drivers, positions,
-                                              std::vector<std::shared_ptr<Driver>>{drivers[0]}, CC_100);
+        raceStep = std::make_shared<RaceStep>(
+            drivers, positions, std::vector<std::shared_ptr<Driver>>{drivers[0]}, CC_100);
         race = std::make_shared<StateRace>(*game, raceStep, drivers[0], drivers);
         race->init();
         game->pushState(race);

@@ -7,10 +7,10 @@
 #include "ai/computersteering.h"
 #include "entities/pipe.h"
 #include "entities/stompblock.h"
-#include "gamerandom.h"
-#include "headlessrace.h"
+#include "race/headlessrace.h"
+#include "race/racestep.h"
 #include "race_fixture.h"
-#include "racestep.h"
+#include "shared/gamerandom.h"
 
 using namespace racefixture;
 

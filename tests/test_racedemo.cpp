@@ -13,17 +13,17 @@
 #include <memory>
 #include <vector>
 
-#include "definitions.h"
 #include "ai/gradientdescent.h"
+#include "app/game.h"
 #include "audiotestsupport.h"
 #include "entities/collisionhashmap.h"
-#include "game.h"
-#include "gamerandom.h"
 #include "input/input.h"
 #include "map/map.h"
 #include "map/questionpanel.h"
-#include "racegrid.h"
-#include "settings.h"
+#include "race/racegrid.h"
+#include "saved/settings.h"
+#include "shared/definitions.h"
+#include "shared/gamerandom.h"
 #include "splash_support.h"
 #include "states/race.h"
 #include "states/racedemo.h"

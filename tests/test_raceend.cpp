@@ -4,10 +4,10 @@
 #include <memory>
 #include <vector>
 
-#include "definitions.h"
-#include "laptimes.h"
+#include "race/laptimes.h"
 #include "raceflow_fixture.h"
-#include "records.h"
+#include "saved/records.h"
+#include "shared/definitions.h"
 #include "states/race.h"
 #include "states/raceend.h"
 #include "states/racepause.h"
@@ -48,7 +48,8 @@ class RaceEndTest : public RaceFlowTest {
         RaceFlowTest::SetUp();
         // The race hands the player's kart to the computer before the results.
         drivers[0]->controlType = DriverControlType::AI_GRADIENT;
-        end = std::make_shared<StateRaceEnd>(*game, makeRace(CC_100, sf::seconds(100.0f)), drivers[0]);
+        end = std::make_shared<StateRaceEnd>(*game, makeRace(CC_100, sf::seconds(100.0f)),
+                                             drivers[0]);
         end->init();
         game->pushState(end);
     }

@@ -10,7 +10,7 @@
 #include <tuple>
 
 #include "map/map.h"
-#include "racegrid.h"
+#include "race/racegrid.h"
 #include "series_support.h"
 #include "states/congratulations.h"
 #include "states/race.h"

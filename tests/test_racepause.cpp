@@ -5,9 +5,9 @@
 
 #include <memory>
 
-#include "definitions.h"
 #include "audio/audio.h"
 #include "raceflow_fixture.h"
+#include "shared/definitions.h"
 #include "states/racepause.h"
 
 using namespace raceflow;

@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "definitions.h"
-#include "gamerandom.h"
 #include "raceflow_fixture.h"
+#include "shared/definitions.h"
+#include "shared/gamerandom.h"
 #include "states/racepause.h"
 #include "states/racestart.h"
 
@@ -177,7 +177,9 @@ TEST_F(RaceStartTest, AcceptSkipsTheFlyOverButTheLightsWaitForTheGuidanceData) {
 TEST_F(RaceStartTest, LightsAppearOnlyAfterTheFlyOverAndTheTurn) {
     pushStart();
     ASSERT_TRUE(waitFor([this] { return start->isLoadingFinished(); }));
-    while (start->getElapsed() + FIXED_STEP < StateRaceStart::ANIMATION_TURN_TIME) start->update(FIXED_STEP);
+    while (start->getElapsed() + FIXED_STEP < StateRaceStart::ANIMATION_TURN_TIME) {
+        start->update(FIXED_STEP);
+    }
     EXPECT_FALSE(start->areStartLightsShown());
     start->update(FIXED_STEP);
     EXPECT_TRUE(start->areStartLightsShown());

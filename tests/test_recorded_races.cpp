@@ -7,9 +7,9 @@
 #include <string>
 #include <tuple>
 
-#include "definitions.h"
-#include "headlessrace.h"
+#include "race/headlessrace.h"
 #include "race_record.h"
+#include "shared/definitions.h"
 
 namespace {
 
@@ -17,7 +17,8 @@ namespace {
 constexpr unsigned int SEED = 1;
 constexpr int LAPS = 5;
 const sf::Time TIME_LIMIT = sf::seconds(600.0f);
-const std::string RECORDING = std::string(RALLORA_SOURCE_DIR) + "/tests/fixtures/headless_races.txt";
+const std::string RECORDING =
+    std::string(RALLORA_SOURCE_DIR) + "/tests/fixtures/headless_races.txt";
 
 std::string circuitName(int circuit) {
     const std::string& folder = CIRCUIT_ASSET_NAMES[circuit];

@@ -5,10 +5,10 @@
 
 #include <functional>
 
-#include "definitions.h"
 #include "gui/recordpanel.h"
 #include "gui/textutils.h"
 #include "hudfixture.h"
+#include "shared/definitions.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "audiotestsupport.h"
-#include "records.h"
+#include "saved/records.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "audio/audio.h"
 #include "input/input.h"
-#include "settings.h"
+#include "saved/settings.h"
 
 namespace {
 

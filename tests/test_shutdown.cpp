@@ -14,14 +14,14 @@
 #include <memory>
 #include <string>
 
+#include "app/game.h"
+#include "app/shutdownsignal.h"
 #include "audio/audio.h"
 #include "audiotestsupport.h"
-#include "definitions.h"
-#include "game.h"
 #include "gamecopy.h"
 #include "input/input.h"
-#include "settings.h"
-#include "shutdownsignal.h"
+#include "saved/settings.h"
+#include "shared/definitions.h"
 
 namespace {
 

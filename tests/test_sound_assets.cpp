@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "audio/audio.h"
-#include "definitions.h"
+#include "shared/definitions.h"
 
 namespace {
 

@@ -14,17 +14,17 @@
 #include <mutex>
 #include <set>
 
+#include "app/game.h"
 #include "audio/audio.h"
 #include "audiotestsupport.h"
 #include "capture_support.h"
-#include "definitions.h"
 #include "entities/driver.h"
-#include "game.h"
 #include "input/input.h"
 #include "map/map.h"
 #include "map/mode7.h"
 #include "menuscript.h"
-#include "settings.h"
+#include "saved/settings.h"
+#include "shared/definitions.h"
 #include "splash_support.h"
 #include "states/racemanager.h"
 #include "states/start.h"

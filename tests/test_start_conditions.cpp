@@ -8,7 +8,7 @@
 #include <string>
 
 #include "gamecopy.h"
-#include "settings.h"
+#include "saved/settings.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "input/input.h"
 #include "input/rebinding.h"
 #include "menuscript.h"
-#include "settings.h"
+#include "saved/settings.h"
 #include "states/startmenu.h"
 
 namespace {

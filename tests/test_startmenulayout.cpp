@@ -2,7 +2,7 @@
 // change, the fades, the settings values as shown, and the kart parade.
 #include <gtest/gtest.h>
 
-#include "gamerandom.h"
+#include "shared/gamerandom.h"
 #include "states/kartparade.h"
 #include "states/startmenulayout.h"
 

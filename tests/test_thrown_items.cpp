@@ -10,8 +10,8 @@
 #include "entities/greenshell.h"
 #include "entities/redshell.h"
 #include "hudfixture.h"
+#include "race/racestep.h"
 #include "race_fixture.h"
-#include "racestep.h"
 #include "states/racefeedback.h"
 
 using namespace racefixture;
@@ -292,8 +292,8 @@ class ItemCollisionTest : public ThrownItemTest {
                                   &positions, 64, k);
             positions[k] = drivers[k].get();
         }
-        step = std::make_unique<RaceStep>(drivers, positions, std::vector<std::shared_ptr<Driver>>{},
-                                          CC_100);
+        step = std::make_unique<RaceStep>(drivers, positions,
+                                          std::vector<std::shared_ptr<Driver>>{}, CC_100);
     }
 
     void collide() {

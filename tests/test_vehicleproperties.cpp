@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "definitions.h"
 #include "entities/vehicleproperties.h"
+#include "shared/definitions.h"
 
 namespace {
 

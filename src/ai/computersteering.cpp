@@ -5,13 +5,13 @@
 #include <cstdlib>
 
 #include "ai/gradientdescent.h"
-#include "definitions.h"
 #include "entities/collisionhashmap.h"
 #include "entities/driver.h"
 #include "entities/item.h"
-#include "gamerandom.h"
 #include "map/map.h"
 #include "race/racecontext.h"
+#include "shared/definitions.h"
+#include "shared/gamerandom.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <sstream>
 #include <vector>
 
-#include "atomicfile.h"
-#include "playerfolders.h"
-#include "regularfile.h"
+#include "saved/playerfolders.h"
+#include "shared/atomicfile.h"
+#include "shared/regularfile.h"
 
 AIGradientDescent::Matrix AIGradientDescent::gradientMatrix{};
 AIGradientDescent::Matrix AIGradientDescent::positionMatrix{};

@@ -5,9 +5,9 @@
 #include <iostream>
 
 #include "ai/gradientdescent.h"
-#include "definitions.h"
 #include "entities/driver.h"
-#include "gamerandom.h"
+#include "shared/definitions.h"
+#include "shared/gamerandom.h"
 
 namespace {
 constexpr double RANDOM_MAX = 32767.0;
@@ -187,7 +187,8 @@ bool dropBehindChance(const Driver& driver, const Item::Ranking& positions, Item
 
 // A nearby driver whose path along the field runs through where a lobbed banana lands.
 bool throwAheadChance(const Driver& driver, const Item::Ranking& positions) {
-    const sf::Vector2f landing = driver.position + BANANA_LANDING_DISTANCE * heading(driver.posAngle);
+    const sf::Vector2f landing =
+        driver.position + BANANA_LANDING_DISTANCE * heading(driver.posAngle);
     const int r = rankOf(driver);
     for (int k = std::max(r - BANANA_RANKS_AROUND, 0);
          k <= std::min(r + BANANA_RANKS_AROUND, LAST_RANK); k++) {
@@ -227,7 +228,9 @@ ItemChance strategyUserInFront(const Driver& driver, const Item::Ranking& positi
             v = q * wrapAngle(angleTo(driver.position, p) + driver.posAngle);
         }
         // A negative product passes too.
-        if (v < AIM_TOLERANCE) return {itemGrade(SHELL_BEHIND_BASE, 1.0f - std::fabs(v) / PI), false};
+        if (v < AIM_TOLERANCE) {
+            return {itemGrade(SHELL_BEHIND_BASE, 1.0f - std::fabs(v) / PI), false};
+        }
     }
     if (r == 0 || !positions[r - 1]) return {strategyLowest(), false};
     const Driver& ahead = *positions[r - 1];

@@ -1,4 +1,4 @@
-#include "commandline.h"
+#include "app/commandline.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "installlayout.h"
-#include "preferences.h"
-#include "settings.h"
+#include "saved/preferences.h"
+#include "saved/settings.h"
 
 namespace fs = std::filesystem;
 

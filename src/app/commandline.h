@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "gamefolder.h"
-#include "playerfolders.h"
+#include "app/gamefolder.h"
+#include "saved/playerfolders.h"
 
 // The game's command line. The options only set what the settings menu and F11 set, so their
 // choices are kept exactly as those are: the scale in the settings file, full screen in the

@@ -1,4 +1,4 @@
-#include "displaycheck.h"
+#include "app/displaycheck.h"
 
 #include <X11/Xlib.h>
 
@@ -6,7 +6,7 @@
 #include <iostream>
 #include <string>
 
-#include "messagetext.h"
+#include "shared/messagetext.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "frametimer.h"
+#include "app/frametimer.h"
 
 const sf::Time FrameTimer::MAX_FRAME_TIME = sf::seconds(1.0f);
 

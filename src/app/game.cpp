@@ -1,4 +1,4 @@
-#include "game.h"
+#include "app/game.h"
 
 #include <SFML/System/Clock.hpp>
 #include <SFML/Window/VideoMode.hpp>
@@ -6,17 +6,17 @@
 #include <algorithm>
 #include <iostream>
 
+#include "app/shutdownsignal.h"
+#include "app/windowicon.h"
 #include "audio/audio.h"
-#include "entities/cloudmarshal.h"
+#include "gui/cloudmarshal.h"
 #include "gui/gui.h"
 #include "input/input.h"
 #include "map/map.h"
-#include "preferences.h"
-#include "records.h"
-#include "settings.h"
-#include "shutdownsignal.h"
+#include "saved/preferences.h"
+#include "saved/records.h"
+#include "saved/settings.h"
 #include "states/initload.h"
-#include "windowicon.h"
 
 namespace {
 constexpr unsigned int BITS_PER_PIXEL = 32;

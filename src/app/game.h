@@ -6,10 +6,10 @@
 #include <deque>
 #include <memory>
 
-#include "commandline.h"
-#include "frametimer.h"
-#include "letterbox.h"
-#include "state.h"
+#include "app/commandline.h"
+#include "app/frametimer.h"
+#include "app/letterbox.h"
+#include "app/state.h"
 
 // Owns the only window, runs the fixed-step loop and keeps the stack of screens.
 // Pushes take effect at once; pops are carried out at the end of the frame.

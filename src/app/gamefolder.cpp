@@ -1,10 +1,10 @@
-#include "gamefolder.h"
+#include "app/gamefolder.h"
 
 #include <iostream>
 #include <system_error>
 
 #include "installlayout.h"
-#include "playerfolders.h"
+#include "saved/playerfolders.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "letterbox.h"
+#include "app/letterbox.h"
 
 #include <SFML/Graphics/Color.hpp>
 

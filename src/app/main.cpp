@@ -1,13 +1,13 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "commandline.h"
-#include "definitions.h"
-#include "displaycheck.h"
-#include "game.h"
-#include "gamefolder.h"
-#include "gamerandom.h"
-#include "shutdownsignal.h"
+#include "app/commandline.h"
+#include "app/displaycheck.h"
+#include "app/game.h"
+#include "app/gamefolder.h"
+#include "app/shutdownsignal.h"
+#include "shared/definitions.h"
+#include "shared/gamerandom.h"
 
 namespace {
 constexpr int EXIT_NO_ASSETS = 1;

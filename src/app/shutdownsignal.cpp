@@ -1,4 +1,4 @@
-#include "shutdownsignal.h"
+#include "app/shutdownsignal.h"
 
 #include <csignal>
 

@@ -122,9 +122,10 @@ int Audio::countPlayingVoices() {
         return 0;
     }
     std::lock_guard<std::mutex> lock(instance.sfxMutex);
-    return static_cast<int>(std::count_if(ch->voices.begin(), ch->voices.end(), [](const sf::Sound& v) {
+    const auto playing = [](const sf::Sound& v) {
         return v.getStatus() == sf::SoundSource::Playing;
-    }));
+    };
+    return static_cast<int>(std::count_if(ch->voices.begin(), ch->voices.end(), playing));
 }
 
 const sf::Sound* Audio::getVoice(int voice) {

@@ -168,7 +168,8 @@ void Driver::drive(const KartCommand& command, const KartCommand& turnKeys,
     if (height == 0.0f) posAngle = std::fmod(posAngle + speedTurn * t, TWO_PI);
 
     updateGradientPosition();
-    const DriverAnimator::LooksEnded ended = animator.update(speedForward, speedTurn, height, deltaTime);
+    const DriverAnimator::LooksEnded ended =
+        animator.update(speedForward, speedTurn, height, deltaTime);
     if (ended.star) raise(KartEvent::Type::STAR_ENDED);
     if (ended.small) raise(KartEvent::Type::GREW);
 

@@ -239,6 +239,7 @@ void simulateSpeedGraph(const Driver& driver, float& accelerationLinear);
 // a turn key held kicks the turn off in the direction of the turn keys of the command.
 bool increasingAngularAcceleration(Driver& driver, const KartCommand& command, float& increment);
 // Braking while turning near top speed.
-void reduceLinearSpeedWhileTurning(const Driver& driver, float& accelerationLinear, float speedTurn);
+void reduceLinearSpeedWhileTurning(const Driver& driver, float& accelerationLinear,
+                                   float speedTurn);
 // The angle brought into [0, 2 pi).
 float normalize(float angle);

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "definitions.h"
 #include "gui/picturefile.h"
 #include "map/map.h"
+#include "shared/definitions.h"
 
 namespace {
 constexpr float FALL_SHRINK_PER_UPDATE = 0.9f;

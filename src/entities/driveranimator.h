@@ -84,7 +84,9 @@ class DriverAnimator {
     int getStarHue() const { return starHue; }
     const sf::Sprite& getSmokeSprite(int k) const { return smokeSprites[k]; }
     // The texture of a frame of the sheet's second row; null until the textures are made.
-    const sf::Texture* getFrameTexture(int k) const { return pictures ? &pictures->frames[k] : nullptr; }
+    const sf::Texture* getFrameTexture(int k) const {
+        return pictures ? &pictures->frames[k] : nullptr;
+    }
     bool hasTextures() const { return pictures != nullptr; }
 
     // The view sector (0..31) whose centre j pi / 16 is nearest to an angle below 2 pi; a

@@ -199,10 +199,10 @@ sf::Vector2f awayFromNearWalls(sf::Vector2f bounce, const sf::Vector2f& kart) {
 }  // namespace
 
 void Driver::hitBlock(const sf::Vector2f& point, const sf::Vector2f& move) {
-    const int alongX =
-        countBlocks(point, sf::Vector2f(-CELL, 0.0f)) + countBlocks(point, sf::Vector2f(CELL, 0.0f));
-    const int alongY =
-        countBlocks(point, sf::Vector2f(0.0f, -CELL)) + countBlocks(point, sf::Vector2f(0.0f, CELL));
+    const int alongX = countBlocks(point, sf::Vector2f(-CELL, 0.0f)) +
+                       countBlocks(point, sf::Vector2f(CELL, 0.0f));
+    const int alongY = countBlocks(point, sf::Vector2f(0.0f, -CELL)) +
+                       countBlocks(point, sf::Vector2f(0.0f, CELL));
     float speed, direction;
     if (collisionMomentum == sf::Vector2f(0.0f, 0.0f)) {
         speed = speedForward;

@@ -4,7 +4,7 @@
 #include "ai/gradientdescent.h"
 #include "entities/driver.h"
 #include "entities/driverphysics.h"
-#include "gamerandom.h"
+#include "shared/gamerandom.h"
 
 // A kart's way round the course: which way it goes along the guidance field, the laps it counts
 // at the line, the path it followed (sampled four times a second), and its relocation back to
@@ -53,8 +53,9 @@ void Driver::updateGradientPosition() {
         position.y < BOOKKEEPING_MIN || position.y > BOOKKEEPING_MAX) {
         return;
     }
-    const int g = AIGradientDescent::getPositionValue(static_cast<unsigned int>(position.x * GRID_CELLS),
-                                                      static_cast<unsigned int>(position.y * GRID_CELLS));
+    const int g =
+        AIGradientDescent::getPositionValue(static_cast<unsigned int>(position.x * GRID_CELLS),
+                                            static_cast<unsigned int>(position.y * GRID_CELLS));
     if (g == -1 || g == lastGradientPosition) return;
     if (lastGradientPosition == -1) {
         lastGradientPosition = g;
@@ -90,8 +91,10 @@ void Driver::countLapLine(int diff) {
 
 bool Driver::isStuck() const {
     if (static_cast<int>(followedPath.size()) < STEPS_STILL_FOR_RELOCATION) return false;
-    for (auto it = followedPath.end() - STEPS_STILL_FOR_RELOCATION; it != followedPath.end(); ++it) {
-        if (std::fabs(it->x - position.x) > STUCK_REACH || std::fabs(it->y - position.y) > STUCK_REACH) {
+    const auto lastSamples = followedPath.end() - STEPS_STILL_FOR_RELOCATION;
+    for (auto it = lastSamples; it != followedPath.end(); ++it) {
+        if (std::fabs(it->x - position.x) > STUCK_REACH ||
+            std::fabs(it->y - position.y) > STUCK_REACH) {
             return false;
         }
     }
@@ -123,7 +126,8 @@ void Driver::relocateToNearestGoodPosition() {
         int c = AIGradientDescent::getPositionValue(candidate) == 0 ? 1 : 0;
         bool reachedRoad = walkOffVoid(candidate, c);
         if (reachedRoad) {
-            const int extraSteps = rand15() % RELOCATION_EXTRA_STEPS_RANGE + RELOCATION_EXTRA_STEPS_MIN;
+            const int extraSteps =
+                rand15() % RELOCATION_EXTRA_STEPS_RANGE + RELOCATION_EXTRA_STEPS_MIN;
             for (int i = 0; i < extraSteps; i++) updatePosition(candidate, c);
             reachedRoad = walkOffVoid(candidate, c);
         }

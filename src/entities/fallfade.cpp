@@ -18,7 +18,8 @@ void FallFade::advance(float seconds) {
     timeLeft = std::max(timeLeft - seconds, 0.0f);
     // A fade from black runs the alpha from 255 down to 0, a fade to black from 0 up to 255.
     const float target = fromBlack ? 0.0f : 1.0f;
-    alpha = static_cast<std::uint8_t>(static_cast<int>(std::fabs(timeLeft / duration - target) * OPAQUE));
+    const float shade = std::fabs(timeLeft / duration - target) * OPAQUE;
+    alpha = static_cast<std::uint8_t>(static_cast<int>(shade));
 }
 
 void FallFade::reset() {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "definitions.h"
 #include "map/map.h"
+#include "shared/definitions.h"
 
 LazyTexture GreenShell::assetShell;
 

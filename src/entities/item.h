@@ -85,7 +85,9 @@ class Item : public WallObject {
         sf::Image image;
         if (!loadPicture(image, file)) return;
         bool ok = true;
-        for (std::size_t k = 0; ok && k < N; k++) ok = textures[k].make().loadFromImage(image, rects[k]);
+        for (std::size_t k = 0; ok && k < N; k++) {
+            ok = textures[k].make().loadFromImage(image, rects[k]);
+        }
         if (!ok) reportLoadError(file);
     }
     // Reads a picture (see PictureFile for what is refused); false, with one line on the error

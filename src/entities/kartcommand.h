@@ -3,9 +3,10 @@
 #include <cstdint>
 
 // What a kart is told to do in one fixed step: the actions held, and the actions pressed and
-// let go since the step before (the one-shot actions, items and hops, go by the presses). A kart acts on its command alone: the player's is read from
-// the keyboard and the pads once per step, a computer driver's comes from its steering. It is
-// a small plain value, so that a race can be recorded and played again step by step.
+// let go since the step before (the one-shot actions, items and hops, go by the presses). A
+// kart acts on its command alone: the player's is read from the keyboard and the pads once per
+// step, a computer driver's comes from its steering. It is a small plain value, so that a race
+// can be recorded and played again step by step.
 struct KartCommand {
     enum Action : std::uint8_t {
         ACCELERATE = 1 << 0,

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "gamerandom.h"
 #include "gui/picturefile.h"
 #include "map/imageutils.h"
 #include "map/map.h"
+#include "shared/gamerandom.h"
 
 LazyTexture Stompblock::assetNormal;
 LazyTexture Stompblock::assetSuper;

@@ -1,4 +1,4 @@
-#include "entities/cloudmarshal.h"
+#include "gui/cloudmarshal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,11 +44,15 @@ constexpr float ENTRY_Y = -20.0f;
 constexpr float PICKUP_ENTRY_Y = -40.0f;
 constexpr float PICKUP_X_DIVISOR = 2.25f;
 
-sf::IntRect frameArea(int k) { return {FRAME_LEFT + FRAME_PITCH * k, 1, Cloudmarshal::POSE_WIDTH, POSE_HEIGHT}; }
+sf::IntRect frameArea(int k) {
+    return {FRAME_LEFT + FRAME_PITCH * k, 1, Cloudmarshal::POSE_WIDTH, POSE_HEIGHT};
+}
 sf::IntRect lapSignArea(int k) {
     return {LAP_SIGN_LEFT + LAP_SIGN_PITCH * k, LAP_SIGN_TOP, LAP_SIGN_WIDTH, LAP_SIGN_HEIGHT};
 }
-sf::IntRect lightArea(int k) { return {LIGHT_LEFT + LIGHT_PITCH * k, LIGHT_TOP, LIGHT_WIDTH, LIGHT_HEIGHT}; }
+sf::IntRect lightArea(int k) {
+    return {LIGHT_LEFT + LIGHT_PITCH * k, LIGHT_TOP, LIGHT_WIDTH, LIGHT_HEIGHT};
+}
 
 }  // namespace
 
@@ -85,7 +89,8 @@ void Cloudmarshal::loadAssets() {
     PictureFile::wholeTexture(c.shadowTexture, shadow);
     c.shadowSprite.setTexture(c.shadowTexture, true);
     const sf::Vector2u shadowSize = c.shadowTexture.getSize();
-    c.shadowSprite.setOrigin(static_cast<float>(shadowSize.x) / 2.0f, static_cast<float>(shadowSize.y));
+    c.shadowSprite.setOrigin(static_cast<float>(shadowSize.x) / 2.0f,
+                             static_cast<float>(shadowSize.y));
     // Sprites keep pointing at the textures; refresh their picture areas now that they are filled.
     if (const sf::Texture* shown = c.sprite.getTexture()) {
         c.sprite.setTexture(*shown, true);

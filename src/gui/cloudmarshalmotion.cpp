@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "entities/cloudmarshal.h"
+#include "gui/cloudmarshal.h"
 #include "gui/hudsounds.h"
 
 // The race official in motion: each display (start lights, lap sign, wrong-way warning, rescue,
@@ -106,12 +106,13 @@ void Cloudmarshal::updateWrongDir(float seconds) {
     stateTime += seconds;
     swingTime += seconds;
     const float v = swing <= 1.0f ? swing : 0.0f;
-    sprite.setPosition(v * width() / 3.0f + static_cast<float>(windowSize.x / 3), WRONG_DIR_Y * height());
+    sprite.setPosition(v * width() / 3.0f + static_cast<float>(windowSize.x / 3),
+                       WRONG_DIR_Y * height());
 }
 
 void Cloudmarshal::flyAcross(float progress) {
-    sprite.setPosition(progress * width(), (FLIGHT_CURVE * progress * progress + FLIGHT_OFFSET) * height() +
-                                               static_cast<float>(windowSize.y / 3));
+    const float rise = (FLIGHT_CURVE * progress * progress + FLIGHT_OFFSET) * height();
+    sprite.setPosition(progress * width(), rise + static_cast<float>(windowSize.y / 3));
 }
 
 void Cloudmarshal::updateLap(float seconds) {

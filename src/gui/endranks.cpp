@@ -2,8 +2,8 @@
 
 #include <SFML/Graphics/Sprite.hpp>
 
-#include "definitions.h"
 #include "gui/picturefile.h"
+#include "shared/definitions.h"
 
 std::array<sf::Texture, EndRanks::NUM_LINES> EndRanks::assetsHappy;
 std::array<sf::Texture, EndRanks::NUM_LINES> EndRanks::assetsNormal;

@@ -8,8 +8,8 @@
 #include <array>
 #include <string>
 
-#include "definitions.h"
 #include "gui/screenlayout.h"
+#include "shared/definitions.h"
 
 // The finishers on the left of the race view: a rank number and a face per driver who has
 // crossed the line for the last time, in two columns of four so that all eight stay above the

@@ -6,7 +6,7 @@
 #include <SFML/System/Vector2.hpp>
 
 #include "gui/effects.h"
-#include "gui/itemIndicator.h"
+#include "gui/itemindicator.h"
 #include "gui/others.h"
 #include "gui/screenlayout.h"
 #include "gui/timer.h"

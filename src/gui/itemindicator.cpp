@@ -1,4 +1,4 @@
-#include "gui/itemIndicator.h"
+#include "gui/itemindicator.h"
 
 #include "gui/hudsounds.h"
 #include "gui/picturefile.h"

@@ -5,4 +5,6 @@ sf::Texture& LazyTexture::make() {
     return *texture;
 }
 
-sf::Vector2u LazyTexture::getSize() const { return texture ? texture->getSize() : sf::Vector2u(0, 0); }
+sf::Vector2u LazyTexture::getSize() const {
+    return texture ? texture->getSize() : sf::Vector2u(0, 0);
+}

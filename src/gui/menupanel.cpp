@@ -2,7 +2,7 @@
 
 #include <SFML/Graphics/RectangleShape.hpp>
 
-#include "definitions.h"
+#include "shared/definitions.h"
 
 void MenuPanel::draw(sf::RenderTarget& target, const sf::FloatRect& area, float scale) {
     sf::RectangleShape rectangle({area.width, area.height});

@@ -5,7 +5,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "regularfile.h"
+#include "shared/regularfile.h"
 
 namespace PictureFile {
 

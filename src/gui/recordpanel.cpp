@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 
-#include "definitions.h"
 #include "gui/menupanel.h"
 #include "gui/textutils.h"
 #include "gui/timer.h"
+#include "shared/definitions.h"
 
 const sf::Time RecordPanel::FLASH_TIME = sf::seconds(0.25f);
 

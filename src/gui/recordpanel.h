@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "gui/screenlayout.h"
-#include "records.h"
+#include "saved/records.h"
 
 // The records part of the results, in the course view under the player's kart, between the
 // finishers' faces and the place and coins: the player's race time with the circuit's best race

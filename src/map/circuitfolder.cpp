@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "gui/picturefile.h"
-#include "regularfile.h"
+#include "shared/regularfile.h"
 
 namespace {
 

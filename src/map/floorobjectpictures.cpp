@@ -17,10 +17,12 @@ namespace FloorObjectPictures {
 
 std::vector<AssetLoadList::Entry> loadEntries() {
     return {
-        {Group::FLOOR_OBJECTS, {FLOOR_MISC}, [] { Zipper::loadAssets(FLOOR_MISC, {0, 0, 16, 16}); }},
+        {Group::FLOOR_OBJECTS, {FLOOR_MISC},
+         [] { Zipper::loadAssets(FLOOR_MISC, {0, 0, 16, 16}); }},
         {Group::FLOOR_OBJECTS, {QUESTION_PANEL},
          [] { QuestionPanel::loadAssets(QUESTION_PANEL, {0, 0, 16, 16}, {0, 16, 16, 16}); }},
-        {Group::FLOOR_OBJECTS, {FLOOR_MISC}, [] { OilSlick::loadAssets(FLOOR_MISC, {0, 16, 16, 16}); }},
+        {Group::FLOOR_OBJECTS, {FLOOR_MISC},
+         [] { OilSlick::loadAssets(FLOOR_MISC, {0, 16, 16, 16}); }},
         {Group::FLOOR_OBJECTS, {FLOOR_MISC}, [] { Coin::loadAssets(FLOOR_MISC, {0, 32, 8, 8}); }},
         {Group::FLOOR_OBJECTS, {FLOOR_MISC},
          [] { RampHorizontal::loadAssets(FLOOR_MISC, {0, 40, 8, 8}); }},

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "assetloadlist.h"
+#include "shared/assetloadlist.h"
 
 // The pictures of the floor objects (zippers, question panels, oil slicks, coins and ramps):
 // plain images, no textures, since the objects paint them into the course picture and take

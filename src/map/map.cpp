@@ -3,14 +3,14 @@
 #include <cmath>
 #include <iostream>
 
+#include "ai/gradientdescent.h"
+#include "app/game.h"
 #include "entities/collisionhashmap.h"
 #include "entities/driver.h"
 #include "entities/item.h"
 #include "entities/pipe.h"
 #include "entities/stompblock.h"
 #include "entities/wallobject.h"
-#include "ai/gradientdescent.h"
-#include "game.h"
 #include "map/circuitfolder.h"
 #include "map/coin.h"
 #include "map/coursefile.h"

@@ -8,11 +8,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "definitions.h"
+#include "shared/definitions.h"
 
 // The flat course seen in perspective ("mode 7"), the sky cut-outs above it and the geometry of
-// the minimap (mode7.cpp draws the pictures, mode7views.cpp places the cameras and the views). Everything here works on images, pixel buffers and plain numbers, never on a
-// window or a texture, so it can be checked on images alone.
+// the minimap (mode7.cpp draws the pictures, mode7views.cpp places the cameras and the views).
+// Everything here works on images, pixel buffers and plain numbers, never on a window or a
+// texture, so it can be checked on images alone.
 //
 // Two renderers produce the same pixels: renderReference() follows the projection one pixel at a
 // time exactly as it is defined (and is kept for checking and comparison), render() is the one the

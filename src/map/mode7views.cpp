@@ -8,7 +8,8 @@
 
 Mode7::Camera Mode7::raceCamera(const sf::Vector2f& position, float heading) {
     Camera camera;
-    camera.position = position - CAMERA_BACK_DISTANCE * sf::Vector2f(std::cos(heading), std::sin(heading));
+    const sf::Vector2f ahead(std::cos(heading), std::sin(heading));
+    camera.position = position - CAMERA_BACK_DISTANCE * ahead;
     camera.angle = heading;
     camera.fovHalf = RACE_FOV_HALF;
     camera.nearDistance = RACE_NEAR_DISTANCE;

@@ -1,7 +1,7 @@
 #include "map/questionpanel.h"
 
-#include "gamerandom.h"
 #include "map/imageutils.h"
+#include "shared/gamerandom.h"
 
 #if __has_include("entities/driver.h")
 #include "entities/driver.h"

@@ -1,14 +1,14 @@
-#include "headlessrace.h"
+#include "race/headlessrace.h"
 
 #include <algorithm>
 #include <iostream>
 
 #include "entities/collisionhashmap.h"
-#include "gamerandom.h"
-#include "laptimes.h"
 #include "map/floorobjectpictures.h"
 #include "map/map.h"
-#include "racegrid.h"
+#include "race/laptimes.h"
+#include "race/racegrid.h"
+#include "shared/gamerandom.h"
 
 const sf::Time HeadlessRace::STEP = FIXED_STEP;
 

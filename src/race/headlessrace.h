@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "definitions.h"
 #include "entities/driver.h"
-#include "racestep.h"
+#include "race/racestep.h"
+#include "shared/definitions.h"
 
 // What one kart did in a headless race.
 struct HeadlessDriverResult {

@@ -1,4 +1,4 @@
-#include "laptimes.h"
+#include "race/laptimes.h"
 
 void LapTimes::update(int lapsCompleted, const sf::Time& now) {
     addCompletedLaps(laps, lapsCompleted, now);

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "definitions.h"
 #include "entities/kartevent.h"
+#include "shared/definitions.h"
 
 class Driver;
 

@@ -1,4 +1,4 @@
-#include "racegrid.h"
+#include "race/racegrid.h"
 
 #include "map/map.h"
 

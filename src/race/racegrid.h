@@ -3,8 +3,8 @@
 #include <array>
 #include <memory>
 
-#include "definitions.h"
 #include "entities/driver.h"
+#include "shared/definitions.h"
 
 // The eight karts of a race: how each character is built for an engine class and a strength
 // slot, and how the ranking stands them on the start grid.

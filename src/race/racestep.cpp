@@ -1,4 +1,4 @@
-#include "racestep.h"
+#include "race/racestep.h"
 
 #include <cmath>
 
@@ -110,9 +110,10 @@ void RaceStep::usePressedActions(const Input& input) {
     for (std::size_t i = 0; i < drivers.size(); i++) {
         const int n = playerNumberOf(i);
         if (n == NOT_A_PLAYER) continue;
-        const KartCommand& command = input.players[static_cast<std::size_t>(n)];
-        if (command.wasPressed(KartCommand::ITEM_FRONT)) usePlayerItem(static_cast<std::size_t>(n), true);
-        if (command.wasPressed(KartCommand::ITEM_BACK)) usePlayerItem(static_cast<std::size_t>(n), false);
+        const auto player = static_cast<std::size_t>(n);
+        const KartCommand& command = input.players[player];
+        if (command.wasPressed(KartCommand::ITEM_FRONT)) usePlayerItem(player, true);
+        if (command.wasPressed(KartCommand::ITEM_BACK)) usePlayerItem(player, false);
         drivers[i]->hopOnPress(command);
     }
 }

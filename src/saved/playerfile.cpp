@@ -1,4 +1,4 @@
-#include "playerfile.h"
+#include "saved/playerfile.h"
 
 #include <sys/stat.h>
 
@@ -8,8 +8,8 @@
 #include <iostream>
 #include <utility>
 
-#include "atomicfile.h"
-#include "regularfile.h"
+#include "shared/atomicfile.h"
+#include "shared/regularfile.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "playerfolders.h"
+#include "saved/playerfolders.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -9,9 +9,9 @@
 #include <iostream>
 
 #include "installlayout.h"
-#include "preferences.h"
-#include "records.h"
-#include "settings.h"
+#include "saved/preferences.h"
+#include "saved/records.h"
+#include "saved/settings.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "preferences.h"
+#include "saved/preferences.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,7 +8,7 @@
 
 #include "input/input.h"
 #include "input/padlayout.h"
-#include "messagetext.h"
+#include "shared/messagetext.h"
 
 Preferences Preferences::instance;
 

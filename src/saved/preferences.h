@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "playerfile.h"
+#include "saved/playerfile.h"
 
 // The player's preferences beyond the settings file: full screen, pausing when the window loses
 // the focus, and the pad bindings (kept in Input, like the keys). The file sits beside the

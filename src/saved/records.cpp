@@ -1,4 +1,4 @@
-#include "records.h"
+#include "saved/records.h"
 
 #include <algorithm>
 #include <cctype>

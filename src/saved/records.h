@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "definitions.h"
-#include "playerfile.h"
+#include "saved/playerfile.h"
+#include "shared/definitions.h"
 
 // The player's personal records: the best race time and the best lap on every circuit at every
 // engine class. Kept in a file beside the settings, read once at start and written (through a

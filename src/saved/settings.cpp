@@ -1,4 +1,4 @@
-#include "settings.h"
+#include "saved/settings.h"
 
 #include <cerrno>
 #include <cctype>
@@ -9,11 +9,11 @@
 #include <sstream>
 #include <vector>
 
-#include "atomicfile.h"
 #include "audio/audio.h"
 #include "input/bindingcheck.h"
 #include "input/input.h"
-#include "messagetext.h"
+#include "shared/atomicfile.h"
+#include "shared/messagetext.h"
 
 Settings Settings::instance;
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "playerfile.h"
+#include "saved/playerfile.h"
 
 // The player's settings file: volumes, window scale and key bindings. Read once before the
 // window is created, written when the game ends. The volumes live in Audio and the bindings in

@@ -1,4 +1,4 @@
-#include "assetloadlist.h"
+#include "shared/assetloadlist.h"
 
 #include <SFML/Graphics/Image.hpp>
 

@@ -1,4 +1,4 @@
-#include "atomicfile.h"
+#include "shared/atomicfile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

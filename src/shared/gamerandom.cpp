@@ -1,4 +1,4 @@
-#include "gamerandom.h"
+#include "shared/gamerandom.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "messagetext.h"
+#include "shared/messagetext.h"
 
 namespace MessageText {
 

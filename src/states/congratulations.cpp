@@ -4,13 +4,13 @@
 
 #include <iostream>
 
-#include "definitions.h"
+#include "app/game.h"
 #include "entities/floatingfish.h"
 #include "entities/podium.h"
 #include "entities/vehicleproperties.h"
-#include "game.h"
 #include "gui/picturefile.h"
 #include "map/map.h"
+#include "shared/definitions.h"
 
 // The ceremony after a series: its pictures, the scene (podium, drivers, fishes, camera), and
 // its fixed step. What the screen shows at each moment and the drawing are in

@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "app/state.h"
 #include "audio/audio.h"
-#include "definitions.h"
 #include "entities/driver.h"
 #include "gui/screenlayout.h"
-#include "state.h"
+#include "shared/definitions.h"
 
 // The trophy ceremony, the last screen of a series. The circuit raced last comes back with a
 // podium at its starting line, the first three drivers standing on it and three fishes drifting

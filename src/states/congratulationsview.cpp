@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <iostream>
 
-#include "definitions.h"
 #include "entities/podium.h"
 #include "gui/screenlayout.h"
 #include "gui/textutils.h"
 #include "map/map.h"
+#include "shared/definitions.h"
 #include "states/congratulations.h"
 #include "states/racepicture.h"
 

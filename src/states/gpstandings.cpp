@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <iostream>
 
+#include "app/game.h"
 #include "audio/audio.h"
-#include "game.h"
 #include "gui/picturefile.h"
 #include "gui/textutils.h"
 #include "input/input.h"

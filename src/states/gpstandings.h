@@ -9,9 +9,9 @@
 #include <string>
 #include <utility>
 
-#include "definitions.h"
+#include "app/state.h"
 #include "entities/driver.h"
-#include "state.h"
+#include "shared/definitions.h"
 
 // The standings after each grand-prix race, over a scrolling band. The table first shows every
 // driver's total so far and, in brackets, the points of this race; a key hides the rows one by

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/game.h"
 #include "entities/banana.h"
 #include "entities/effectcoin.h"
 #include "entities/effectdrown.h"
@@ -18,7 +19,6 @@
 #include "entities/redshell.h"
 #include "entities/stompblock.h"
 #include "entities/wallobject.h"
-#include "game.h"
 #include "gui/endranks.h"
 #include "gui/picturefile.h"
 #include "gui/textutils.h"

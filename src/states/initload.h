@@ -3,9 +3,9 @@
 #include <SFML/Graphics/Texture.hpp>
 #include <SFML/System/Time.hpp>
 
-#include "assetloadlist.h"
+#include "app/state.h"
 #include "audio/audio.h"
-#include "state.h"
+#include "shared/assetloadlist.h"
 
 // The bottom state of the stack for the whole run. It loads every shared picture and sound
 // before the first frame, shows the studio logo with its chime and fades it out, then pushes

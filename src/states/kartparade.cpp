@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "gamerandom.h"
+#include "shared/gamerandom.h"
 
 KartParade::KartParade(int numKarts)
     : kartPositions(numKarts, sf::Vector2f(WAITING, 0.0f)), kartSpeeds(numKarts, 0.0f) {}

@@ -4,14 +4,14 @@
 
 #include <algorithm>
 
+#include "app/game.h"
 #include "audio/audio.h"
-#include "definitions.h"
 #include "entities/driver.h"
-#include "game.h"
 #include "gui/fadelayer.h"
 #include "gui/picturefile.h"
 #include "gui/textutils.h"
 #include "input/input.h"
+#include "shared/definitions.h"
 
 sf::Texture StatePlayerSelection::assetBackground;
 sf::Texture StatePlayerSelection::assetPlayerBackground;

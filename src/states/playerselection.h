@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "definitions.h"
+#include "app/state.h"
 #include "entities/driveranimator.h"
 #include "input/earlypress.h"
-#include "state.h"
+#include "shared/definitions.h"
 
 // The player picks one of the eight drivers before a series: a grid of 4 x 2 framed cells, each
 // with its driver, a blinking 1P marker on the highlighted cell, and a second accept to confirm.

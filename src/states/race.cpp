@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "app/game.h"
 #include "audio/audio.h"
-#include "entities/cloudmarshal.h"
 #include "entities/collisionhashmap.h"
-#include "game.h"
+#include "gui/cloudmarshal.h"
 #include "gui/gui.h"
 #include "map/map.h"
 #include "states/racepause.h"

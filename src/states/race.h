@@ -8,12 +8,12 @@
 #include <memory>
 #include <utility>
 
-#include "definitions.h"
+#include "app/state.h"
 #include "gui/endranks.h"
 #include "input/playercontrols.h"
-#include "laptimes.h"
-#include "racestep.h"
-#include "state.h"
+#include "race/laptimes.h"
+#include "race/racestep.h"
+#include "shared/definitions.h"
 #include "states/racefeedback.h"
 #include "states/racepicture.h"
 

@@ -9,16 +9,16 @@
 
 #include "ai/gradientdescent.h"
 #include "ai/itemstrategy.h"
+#include "app/game.h"
 #include "entities/collisionhashmap.h"
 #include "entities/vehicleproperties.h"
-#include "game.h"
-#include "gamerandom.h"
 #include "gui/fadelayer.h"
 #include "gui/textutils.h"
 #include "input/input.h"
 #include "input/playercontrols.h"
 #include "map/map.h"
-#include "racegrid.h"
+#include "race/racegrid.h"
+#include "shared/gamerandom.h"
 #include "states/racefeedback.h"
 
 const sf::Time StateRaceDemo::FADE_TIME = sf::seconds(0.5f);
@@ -93,8 +93,9 @@ void StateRaceDemo::init() {
     scatterDrivers();
     // Nobody plays: no computer driver regulates its pace against anybody. The demo never
     // finishes: every kart stays in the ranking's sort, however many laps.
-    raceStep = std::make_unique<RaceStep>(drivers, positions, std::vector<std::shared_ptr<Driver>>{},
-                                          CCOption::CC_50, std::numeric_limits<int>::max());
+    raceStep =
+        std::make_unique<RaceStep>(drivers, positions, std::vector<std::shared_ptr<Driver>>{},
+                                   CCOption::CC_50, std::numeric_limits<int>::max());
     picture = std::make_unique<RacePicture>(demoStyle(), nullptr, drivers, drivers);
 }
 

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "app/state.h"
 #include "entities/driver.h"
-#include "racestep.h"
-#include "state.h"
+#include "race/racestep.h"
 #include "states/racepicture.h"
 
 // The attract-mode race the title hands over to when nobody touches a key: eight computer

@@ -4,15 +4,15 @@
 #include <cmath>
 #include <utility>
 
-#include "entities/cloudmarshal.h"
-#include "game.h"
+#include "app/game.h"
+#include "gui/cloudmarshal.h"
 #include "gui/endranks.h"
 #include "gui/gui.h"
 #include "input/input.h"
 #include "input/playercontrols.h"
 #include "map/map.h"
-#include "racegrid.h"
-#include "records.h"
+#include "race/racegrid.h"
+#include "saved/records.h"
 #include "states/race.h"
 #include "states/racefeedback.h"
 #include "states/racepause.h"

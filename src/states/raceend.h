@@ -8,13 +8,13 @@
 #include <optional>
 #include <string>
 
-#include "definitions.h"
+#include "app/state.h"
 #include "entities/driver.h"
 #include "gui/recordpanel.h"
 #include "gui/screenlayout.h"
-#include "laptimes.h"
-#include "racestep.h"
-#include "state.h"
+#include "race/laptimes.h"
+#include "race/racestep.h"
+#include "shared/definitions.h"
 #include "states/racepicture.h"
 
 // The results after the player's finish: for ten seconds every kart drives on under computer
@@ -34,7 +34,8 @@ class StateRaceEnd : public State {
 
     // raceStep: the race, shared with the race screen, which hands over once the player is
     // through; player: the kart the camera turns to.
-    StateRaceEnd(Game& game, std::shared_ptr<RaceStep> raceStep, const std::shared_ptr<Driver>& player);
+    StateRaceEnd(Game& game, std::shared_ptr<RaceStep> raceStep,
+                 const std::shared_ptr<Driver>& player);
 
     void init();
     // The race counts for the personal records of the circuit at the engine class: the

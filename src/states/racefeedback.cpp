@@ -1,8 +1,8 @@
 #include "states/racefeedback.h"
 
 #include "audio/audio.h"
-#include "entities/cloudmarshal.h"
 #include "entities/driver.h"
+#include "gui/cloudmarshal.h"
 #include "gui/gui.h"
 #include "gui/hudsounds.h"
 #include "map/map.h"

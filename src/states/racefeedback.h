@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "entities/kartevent.h"
-#include "racestep.h"
+#include "race/racestep.h"
 
 class Driver;
 

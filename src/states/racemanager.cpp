@@ -2,20 +2,20 @@
 
 #include <algorithm>
 
+#include "app/game.h"
 #include "audio/audio.h"
-#include "entities/cloudmarshal.h"
 #include "entities/vehicleproperties.h"
-#include "game.h"
-#include "gamerandom.h"
+#include "gui/cloudmarshal.h"
 #include "gui/gui.h"
 #include "map/map.h"
-#include "racegrid.h"
+#include "race/racegrid.h"
+#include "shared/gamerandom.h"
 #include "states/congratulations.h"
 #include "states/gpstandings.h"
 #include "states/playerselection.h"
 #include "states/racesetup.h"
-#include "states/titlenotice.h"
 #include "states/racestart.h"
+#include "states/titlenotice.h"
 
 StateRaceManager::StateRaceManager(Game& game, RaceMode raceMode, CCOption ccOption)
     : State(game), raceMode(raceMode), ccOption(ccOption) {

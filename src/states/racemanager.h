@@ -5,10 +5,10 @@
 #include <string>
 #include <utility>
 
-#include "definitions.h"
+#include "app/state.h"
 #include "entities/driver.h"
 #include "input/earlypress.h"
-#include "state.h"
+#include "shared/definitions.h"
 
 // A whole series, grand prix or versus, as an invisible state under the screens it pushes. It
 // owns the eight drivers and the race ranking for the series, has the player choose a

@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/game.h"
 #include "audio/audio.h"
-#include "definitions.h"
-#include "game.h"
 #include "gui/textutils.h"
 #include "input/input.h"
-#include "preferences.h"
+#include "saved/preferences.h"
+#include "shared/definitions.h"
 
 const sf::Time StateRacePause::FADE_TIME = sf::seconds(1.5f);
 

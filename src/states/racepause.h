@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "state.h"
+#include "app/state.h"
 
 // The pause menu over the start sequence, the race and the race end: the frozen picture of the
 // state below, "give up?" with yes and no, and all sound paused meanwhile. No resumes the game

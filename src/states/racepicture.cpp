@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "entities/cloudmarshal.h"
+#include "gui/cloudmarshal.h"
 #include "gui/endranks.h"
 #include "gui/gui.h"
 #include "map/map.h"

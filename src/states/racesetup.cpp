@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "app/game.h"
 #include "audio/audio.h"
-#include "entities/cloudmarshal.h"
-#include "game.h"
+#include "gui/cloudmarshal.h"
 #include "gui/gui.h"
 #include "map/map.h"
-#include "racegrid.h"
+#include "race/racegrid.h"
 #include "states/race.h"
 #include "states/raceend.h"
 #include "states/racestart.h"
@@ -25,8 +25,8 @@ std::shared_ptr<StateRaceStart> RaceSetup::pushRace(Game& game, const DriverArra
 
     // The race the three screens share: its clock runs from the green light to the end of the
     // results, and the computer drivers pace themselves against the player.
-    auto raceStep = std::make_shared<RaceStep>(drivers, positions,
-                                               std::vector<std::shared_ptr<Driver>>{player}, ccOption);
+    auto raceStep = std::make_shared<RaceStep>(
+        drivers, positions, std::vector<std::shared_ptr<Driver>>{player}, ccOption);
     auto end = std::make_shared<StateRaceEnd>(game, raceStep, player);
     end->init();
     game.pushState(end);

@@ -3,8 +3,8 @@
 #include <array>
 #include <memory>
 
-#include "definitions.h"
 #include "entities/driver.h"
+#include "shared/definitions.h"
 
 class Game;
 class StateRaceStart;

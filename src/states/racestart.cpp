@@ -2,15 +2,15 @@
 
 #include <cmath>
 
+#include "app/game.h"
 #include "audio/audio.h"
-#include "entities/cloudmarshal.h"
-#include "game.h"
-#include "gamerandom.h"
+#include "gui/cloudmarshal.h"
 #include "gui/textutils.h"
 #include "input/input.h"
 #include "input/playercontrols.h"
 #include "map/map.h"
-#include "racegrid.h"
+#include "race/racegrid.h"
+#include "shared/gamerandom.h"
 #include "states/racefeedback.h"
 #include "states/racepause.h"
 

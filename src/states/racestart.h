@@ -10,10 +10,10 @@
 #include <string>
 #include <thread>
 
-#include "definitions.h"
+#include "app/state.h"
 #include "entities/driver.h"
-#include "racestep.h"
-#include "state.h"
+#include "race/racestep.h"
+#include "shared/definitions.h"
 #include "states/racepicture.h"
 
 // The start of a race. The camera flies over the course and settles behind the player's kart on

@@ -9,20 +9,20 @@
 #include <memory>
 #include <utility>
 
+#include "app/game.h"
 #include "audio/audio.h"
-#include "game.h"
-#include "gamerandom.h"
 #include "gui/fadelayer.h"
 #include "gui/menupanel.h"
-#include "gui/recordpanel.h"
 #include "gui/picturefile.h"
+#include "gui/recordpanel.h"
 #include "gui/textutils.h"
 #include "input/input.h"
 #include "map/map.h"
-#include "racegrid.h"
-#include "records.h"
-#include "states/racemanager.h"
+#include "race/racegrid.h"
+#include "saved/records.h"
+#include "shared/gamerandom.h"
 #include "states/racedemo.h"
+#include "states/racemanager.h"
 #include "states/startmenulayout.h"
 
 sf::Texture StateStart::assetBackground;

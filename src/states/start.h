@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "entities/driveranimator.h"
+#include "app/state.h"
 #include "entities/driver.h"
+#include "entities/driveranimator.h"
 #include "input/input.h"
-#include "state.h"
 #include "states/kartparade.h"
 #include "states/startmenu.h"
 #include "states/titlenotice.h"

@@ -4,7 +4,7 @@
 
 #include "input/input.h"
 #include "input/rebinding.h"
-#include "settings.h"
+#include "saved/settings.h"
 
 namespace {
 

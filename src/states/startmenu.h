@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "audio/audio.h"
-#include "definitions.h"
 #include "input/input.h"
+#include "shared/definitions.h"
 
 // What the title screen shows: a resting menu, a panel change under way, or a fade.
 enum class StartMenuState : int {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "definitions.h"
 #include "gui/fadelayer.h"
-#include "settings.h"
+#include "saved/settings.h"
+#include "shared/definitions.h"
 
 namespace {
 

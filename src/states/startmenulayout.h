@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "definitions.h"
+#include "shared/definitions.h"
 #include "states/startmenu.h"
 
 // Where the title screen puts things and how far each panel is open at a moment of a panel

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "definitions.h"
 #include "gui/menupanel.h"
 #include "gui/textutils.h"
+#include "shared/definitions.h"
 
 const sf::Time TitleNotice::SHOW_TIME = sf::seconds(8.0f);
 

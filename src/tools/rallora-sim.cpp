@@ -6,7 +6,7 @@
 #include <iostream>
 #include <string>
 
-#include "headlessrace.h"
+#include "race/headlessrace.h"
 
 namespace {
 constexpr unsigned int SEED = 1;

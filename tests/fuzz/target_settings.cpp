@@ -12,7 +12,7 @@
 #include "fuzztargets.h"
 #include "input/bindingcheck.h"
 #include "input/input.h"
-#include "settings.h"
+#include "saved/settings.h"
 
 namespace fuzz {
 

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "settings.h"
+#include "saved/settings.h"
 
 namespace {
 

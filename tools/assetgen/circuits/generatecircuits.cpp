@@ -18,8 +18,8 @@
 #include "circuits/circuitdata.h"
 #include "circuits/circuitpainter.h"
 #include "circuits/trackshape.h"
-#include "definitions.h"
 #include "map/map.h"
+#include "shared/definitions.h"
 
 namespace assetgen {
 

@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "assetgen.h"
-#include "definitions.h"
 #include "effects.h"
+#include "shared/definitions.h"
 #include "soundfile.h"
 #include "tune.h"
 #include "tunerenderer.h"
