@@ -463,10 +463,20 @@ TEST_F(EndToEnd, WholeRaceFromTheFlyOverThroughOnePauseToTheResults) {
     ASSERT_GT(last.share({0, 0, 30, 40}, black), 0.8f) << "the race never ended";
     const Shot results = after(shots - 2);
     ASSERT_TRUE(results.ok());
-    const Box finishers{14, 40, 44, 180};
-    EXPECT_GT(results.count(finishers, palette.rankFaces), 300) << "finishers' faces";
-    EXPECT_LT(racing.count(finishers, palette.rankFaces),
-              results.count(finishers, palette.rankFaces) / 4);
+    // The finishing list: a face on each line of its first column. A kart beside the player
+    // shows the same colours there during the race (the one to the left on the grid often
+    // does), but never on all four lines at once.
+    const auto linesWithFaces = [&palette](const Shot& picture) {
+        int lines = 0;
+        for (unsigned line = 0; line < 4; line++) {
+            const Box face{14, 45 + 17 * line, 28, 57 + 17 * line};
+            lines += picture.share(face, palette.rankFaces) > 0.3f ? 1 : 0;
+        }
+        return lines;
+    };
+    EXPECT_EQ(linesWithFaces(results), 4) << "finishers' faces";
+    EXPECT_LT(linesWithFaces(racing), 4);
+    EXPECT_LT(linesWithFaces(lights), 4);
     EXPECT_GT(results.count(courseView, palette.kart), 40) << "the player's kart in view";
 
     // After the ceremony the title comes back.
