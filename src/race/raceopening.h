@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "shared/definitions.h"
+
+// Everything a race needs to be run again from its first step exactly as it once ran: the
+// circuit, the class, the laps, how every kart was built, where it stood on the grid, how it
+// left the grid, and the game generator's state at the first step. The race step is a function
+// of this, the players' commands and the course, so the opening and the commands are a whole
+// race.
+//
+// The start lights are not run again: their draws for the computer drivers' starts and the
+// revving of the player's engine are kept as what they gave each kart (its speed and turn
+// leaving the grid, or a spin), so the start sequence may change without changing a replay.
+struct RaceOpening {
+    // The kind of series the race was part of (shown with a replay, not used by the step).
+    enum class Series : std::uint8_t { GRAND_PRIX = 0, VERSUS = 1, TIME_TRIAL = 2, HEADLESS = 3 };
+    static constexpr int NUM_SERIES = 4;
+    static constexpr int COMPUTER = -1;
+
+    // One kart, in the order of the race's drivers array.
+    struct Kart {
+        int character = 0;
+        // The computer steering's strength.
+        int farVision = 0;
+        float itemProbModifier = 1.0f;
+        int impediment = 1;
+        // The player's handling set (a player's kart, or one that once was in the series).
+        bool playersHandling = false;
+        // The player number driving it, or COMPUTER.
+        int player = COMPUTER;
+        // How it left the grid at the green light.
+        float startSpeed = 0.0f;
+        float startTurn = 0.0f;
+        bool spunAtStart = false;
+    };
+
+    std::string circuit;  // the circuit's folder name under assets/circuit
+    CCOption ccOption = CCOption::CC_50;
+    Series series = Series::HEADLESS;
+    int laps = RACE_LAPS;
+    std::uint32_t randomState = 1;
+    std::vector<Kart> karts;
+    // Indices into karts, by grid place (place 1 first).
+    std::vector<int> grid;
+
+    // How many karts are driven by players.
+    int playerCount() const;
+    // The kart player 1 drives, or -1.
+    int firstPlayerKart() const;
+};
