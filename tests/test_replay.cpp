@@ -40,7 +40,8 @@ KartCommand command(std::uint8_t held, std::uint8_t pressed = 0, std::uint8_t re
 }
 
 // A replay that uses every part of the format: two players, a kart spun at the start, a kart
-// with the player's handling, zero-time steps, turn keys that are not player 1's command.
+// with the player's handling, a kart sitting the race out, zero-time steps, turn keys that are
+// not player 1's command.
 Replay everyPartReplay() {
     Replay replay;
     replay.gameVersion = "9.8.7";
@@ -65,6 +66,7 @@ Replay everyPartReplay() {
     opening.karts[2].playersHandling = true;
     opening.karts[6].player = 1;
     opening.karts[4].spunAtStart = true;
+    opening.karts[5].takesPart = false;
 
     Replay::Run accelerate{100, false, {}};
     accelerate.input.players[0] = command(KartCommand::ACCELERATE);
@@ -105,6 +107,7 @@ void expectSameReplay(const Replay& a, const Replay& b) {
         EXPECT_EQ(x.startSpeed, y.startSpeed);
         EXPECT_EQ(x.startTurn, y.startTurn);
         EXPECT_EQ(x.spunAtStart, y.spunAtStart);
+        EXPECT_EQ(x.takesPart, y.takesPart);
     }
     EXPECT_EQ(a.opening.grid, b.opening.grid);
     ASSERT_EQ(a.runs.size(), b.runs.size());

@@ -192,6 +192,9 @@ class Driver : public WallObject {
     const VehicleProperties* vehicle;
     RaceRankingArray* positions;
     bool inRace;
+    // False for a kart that sits this race out (a time trial has the player alone): it is not
+    // stepped, drawn, heard or collided with, and ranks behind every kart that takes part.
+    bool takesPart = true;
     int rank = 0;
     int farVision;
     float itemProbModifier;

@@ -76,6 +76,9 @@ void HeadlessRace::start() {
             drivers[i]->speedTurn = kart.startTurn;
             if (kart.spunAtStart) drivers[i]->applyHit();
         }
+        if (opening.series == RaceOpening::Series::TIME_TRIAL) {
+            raceStep->giveTimeTrialItems(RaceStep::TIME_TRIAL_MUSHROOMS);
+        }
         raceStep->dropEvents();
         srand15(opening.randomState);
     } else {
@@ -92,6 +95,7 @@ void HeadlessRace::createDriversOfOpening() {
         drivers[i] = RaceGrid::makeKart(kart.character, kart.farVision, kart.itemProbModifier,
                                         kart.impediment, &positions);
         drivers[i]->controlType = DriverControlType::AI_GRADIENT;
+        drivers[i]->takesPart = kart.takesPart;
         if (kart.playersHandling) drivers[i]->takePlayersHandling();
         if (kart.player != RaceOpening::COMPUTER) {
             drivers[i]->controlType = DriverControlType::PLAYER;
@@ -118,6 +122,7 @@ void HeadlessRace::describeOpening() {
         kart.farVision = driver.farVision;
         kart.itemProbModifier = driver.itemProbModifier;
         kart.impediment = driver.impediment;
+        kart.takesPart = driver.takesPart;
         const auto player =
             std::find(playerCharacters.begin(), playerCharacters.end(), static_cast<int>(i));
         if (player != playerCharacters.end()) {

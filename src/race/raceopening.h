@@ -36,6 +36,8 @@ struct RaceOpening {
         float startSpeed = 0.0f;
         float startTurn = 0.0f;
         bool spunAtStart = false;
+        // False: it sits the race out on its grid place (a time trial's other karts).
+        bool takesPart = true;
     };
 
     std::string circuit;  // the circuit's folder name under assets/circuit

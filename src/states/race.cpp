@@ -59,8 +59,26 @@ void StateRace::step(const sf::Time& deltaTime) {
     RaceFeedback::listenFrom(*player);
     updateRaceOfficials(deltaTime, floorChanged);
     playerTimes->update(std::min(player->maxLapSoFar - 1, raceStep->getContext().laps), now());
+    noteEndedLaps(deltaTime);
     armLastPlaceDeadline();
     if (raceIsOver()) endRace();
+}
+
+void StateRace::showLapTimes(const sf::Time& recordLap) {
+    lapTimesShown = true;
+    bestLap = recordLap;
+    lapsNoted = 0;
+}
+
+void StateRace::noteEndedLaps(const sf::Time& deltaTime) {
+    if (!lapTimesShown) return;
+    lapNotice.update(deltaTime);
+    const std::vector<sf::Time>& laps = playerTimes->getLaps();
+    for (; lapsNoted < laps.size(); lapsNoted++) {
+        const sf::Time lap = laps[lapsNoted];
+        lapNotice.show(static_cast<int>(lapsNoted) + 1, lap, bestLap);
+        if (bestLap == sf::Time::Zero || lap < bestLap) bestLap = lap;
+    }
 }
 
 void StateRace::updateRaceOfficials(const sf::Time& deltaTime, bool floorChanged) {
@@ -150,4 +168,6 @@ sf::Color StateRace::hudTint(const sf::Time& deadline, const sf::Time& now) {
 
 void StateRace::draw(sf::RenderTarget& target) {
     picture.draw(target, player, hudTint(lastPlaceDeadline, now()));
+    lapNotice.draw(target, Gui::getTimer().getBounds(),
+                   static_cast<float>(target.getSize().x) / static_cast<float>(NATIVE_WIDTH));
 }

@@ -10,6 +10,7 @@
 
 #include "app/state.h"
 #include "gui/endranks.h"
+#include "gui/lapnotice.h"
 #include "input/playercontrols.h"
 #include "race/laptimes.h"
 #include "race/racestep.h"
@@ -44,6 +45,10 @@ class StateRace : public State {
     std::string string() const override { return "Race"; }
 
     void setPauseOpener(PauseOpener opener) { pauseOpener = std::move(opener); }
+    // Each lap the player ends shows its time and its gap to the best lap before it, starting
+    // from the record given (zero: none yet), as a time trial does.
+    void showLapTimes(const sf::Time& recordLap);
+    const LapNotice& getLapNotice() const { return lapNotice; }
 
     bool isRaceFinished() const { return raceFinished; }
     // The player's lap times, and the race time once the player has crossed the finish (a
@@ -61,6 +66,7 @@ class StateRace : public State {
 
    private:
     void step(const sf::Time& deltaTime);
+    void noteEndedLaps(const sf::Time& deltaTime);
     void updateRaceOfficials(const sf::Time& deltaTime, bool floorChanged);
     void armLastPlaceDeadline();
     bool playerHasFinished() const;
@@ -82,6 +88,10 @@ class StateRace : public State {
     RaceFeedback feedback;
     PauseOpener pauseOpener;
     std::shared_ptr<LapTimes> playerTimes = std::make_shared<LapTimes>();
+    bool lapTimesShown = false;
+    sf::Time bestLap;  // the best before the lap under way (zero: none)
+    std::size_t lapsNoted = 0;
+    LapNotice lapNotice;
     // The karts' minimap icons come from the picture's own copy of minimapDrivers.
     RacePicture picture;
 };

@@ -183,6 +183,7 @@ void StateRaceStart::startRace() {
     Audio::playEngines(true);
     Audio::play(Music::CIRCUIT_NORMAL, true);
     for (const auto& driver : raceStep->getDrivers()) {
+        if (!driver->takesPart) continue;
         if (driver == player) {
             startPlayer(*driver, cameraDriver->speedForward, acceleratingTime);
         } else {
