@@ -67,6 +67,7 @@ Replay everyPartReplay() {
     opening.karts[6].player = 1;
     opening.karts[4].spunAtStart = true;
     opening.karts[5].takesPart = false;
+    opening.karts[6].computerSteered = true;
 
     Replay::Run accelerate{100, false, {}};
     accelerate.input.players[0] = command(KartCommand::ACCELERATE);
@@ -108,6 +109,7 @@ void expectSameReplay(const Replay& a, const Replay& b) {
         EXPECT_EQ(x.startTurn, y.startTurn);
         EXPECT_EQ(x.spunAtStart, y.spunAtStart);
         EXPECT_EQ(x.takesPart, y.takesPart);
+        EXPECT_EQ(x.computerSteered, y.computerSteered);
     }
     EXPECT_EQ(a.opening.grid, b.opening.grid);
     ASSERT_EQ(a.runs.size(), b.runs.size());

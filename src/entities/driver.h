@@ -136,6 +136,7 @@ class Driver : public WallObject {
     // The player's kart takes its character's handling with the player's factor on top, as a
     // copy of its own (every player keeps theirs).
     void takePlayersHandling();
+    bool hasPlayersHandling() const { return vehicle == &playersVehicle; }
 
     // Engine revving on the start grid, with the player's command.
     void updateSpeed(const sf::Time& deltaTime, const KartCommand& command);

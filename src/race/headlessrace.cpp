@@ -98,7 +98,7 @@ void HeadlessRace::createDriversOfOpening() {
         drivers[i]->takesPart = kart.takesPart;
         if (kart.playersHandling) drivers[i]->takePlayersHandling();
         if (kart.player != RaceOpening::COMPUTER) {
-            drivers[i]->controlType = DriverControlType::PLAYER;
+            if (!kart.computerSteered) drivers[i]->controlType = DriverControlType::PLAYER;
             playerCharacters[static_cast<std::size_t>(kart.player)] = i;
         }
     }
@@ -110,33 +110,7 @@ void HeadlessRace::createDriversOfOpening() {
 }
 
 void HeadlessRace::describeOpening() {
-    opening.ccOption = ccOption;
-    opening.series = RaceOpening::Series::HEADLESS;
-    opening.laps = lapsToRun;
-    opening.randomState = GameRandom::getState();
-    opening.karts.clear();
-    for (std::size_t i = 0; i < drivers.size(); i++) {
-        const Driver& driver = *drivers[i];
-        RaceOpening::Kart kart;
-        kart.character = driver.id;
-        kart.farVision = driver.farVision;
-        kart.itemProbModifier = driver.itemProbModifier;
-        kart.impediment = driver.impediment;
-        kart.takesPart = driver.takesPart;
-        const auto player =
-            std::find(playerCharacters.begin(), playerCharacters.end(), static_cast<int>(i));
-        if (player != playerCharacters.end()) {
-            kart.playersHandling = true;
-            kart.player = static_cast<int>(player - playerCharacters.begin());
-        }
-        opening.karts.push_back(kart);
-    }
-    opening.grid.clear();
-    for (const Driver* driver : positions) {
-        for (std::size_t i = 0; i < drivers.size(); i++) {
-            if (drivers[i].get() == driver) opening.grid.push_back(static_cast<int>(i));
-        }
-    }
+    opening = RaceOpening::describe(drivers, positions, raceStep->getContext());
 }
 
 void HeadlessRace::createDrivers() {

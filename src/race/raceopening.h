@@ -1,10 +1,15 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "shared/definitions.h"
+
+class Driver;
+struct RaceContext;
 
 // Everything a race needs to be run again from its first step exactly as it once ran: the
 // circuit, the class, the laps, how every kart was built, where it stood on the grid, how it
@@ -38,6 +43,8 @@ struct RaceOpening {
         bool spunAtStart = false;
         // False: it sits the race out on its grid place (a time trial's other karts).
         bool takesPart = true;
+        // A player's kart the computer steering drives (a test's, or a ghost's maker).
+        bool computerSteered = false;
     };
 
     std::string circuit;  // the circuit's folder name under assets/circuit
@@ -48,6 +55,13 @@ struct RaceOpening {
     std::vector<Kart> karts;
     // Indices into karts, by grid place (place 1 first).
     std::vector<int> grid;
+
+    // The race as it stands before its first step: each kart as built, whether it takes part,
+    // its speed and turn now (how it left the grid), the ranking as the grid, the players of the
+    // context, and the game generator's state now. The circuit, the series and which karts spun
+    // at the start are the caller's to fill in.
+    static RaceOpening describe(const std::array<std::shared_ptr<Driver>, 8>& drivers,
+                                const std::array<Driver*, 8>& grid, const RaceContext& context);
 
     // How many karts are driven by players.
     int playerCount() const;

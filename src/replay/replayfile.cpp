@@ -24,7 +24,9 @@ constexpr std::uint8_t RUN_FLAGS = RUN_ZERO_TIME | RUN_OWN_TURN_KEYS;
 constexpr std::uint8_t KART_PLAYERS_HANDLING = 1u << 0;
 constexpr std::uint8_t KART_SPUN_AT_START = 1u << 1;
 constexpr std::uint8_t KART_SITS_OUT = 1u << 2;
-constexpr std::uint8_t KART_FLAGS = KART_PLAYERS_HANDLING | KART_SPUN_AT_START | KART_SITS_OUT;
+constexpr std::uint8_t KART_COMPUTER_STEERED = 1u << 3;
+constexpr std::uint8_t KART_FLAGS =
+    KART_PLAYERS_HANDLING | KART_SPUN_AT_START | KART_SITS_OUT | KART_COMPUTER_STEERED;
 constexpr std::uint8_t KART_COMPUTER = 0xFF;
 
 // Every action a command can hold.
@@ -94,7 +96,8 @@ void writeOpening(Writer& out, const RaceOpening& opening) {
         out.u16(static_cast<unsigned int>(kart.impediment));
         out.u8((kart.playersHandling ? KART_PLAYERS_HANDLING : 0u) |
                (kart.spunAtStart ? KART_SPUN_AT_START : 0u) |
-               (kart.takesPart ? 0u : KART_SITS_OUT));
+               (kart.takesPart ? 0u : KART_SITS_OUT) |
+               (kart.computerSteered ? KART_COMPUTER_STEERED : 0u));
         out.u8(kart.player == RaceOpening::COMPUTER ? KART_COMPUTER
                                                     : static_cast<unsigned int>(kart.player));
         out.f32(kart.startSpeed);
@@ -210,6 +213,7 @@ RaceOpening::Kart readKart(Reader& in) {
     kart.playersHandling = (flags & KART_PLAYERS_HANDLING) != 0;
     kart.spunAtStart = (flags & KART_SPUN_AT_START) != 0;
     kart.takesPart = (flags & KART_SITS_OUT) == 0;
+    kart.computerSteered = (flags & KART_COMPUTER_STEERED) != 0;
     const unsigned int player = in.u8();
     if (player != KART_COMPUTER && player >= RaceContext::MAX_PLAYERS) damaged("bad player");
     kart.player = player == KART_COMPUTER ? RaceOpening::COMPUTER : static_cast<int>(player);

@@ -51,8 +51,11 @@ bool StateRace::fixedUpdate(const sf::Time& deltaTime) {
 
 void StateRace::step(const sf::Time& deltaTime) {
     pausePushedThisStep = false;
-    const bool floorChanged =
-        raceStep->run(deltaTime, RaceStep::Input::forPlayer(controls.take()));
+    const RaceStep::Input input = RaceStep::Input::forPlayer(controls.take());
+    const bool floorChanged = raceStep->run(deltaTime, input);
+    if (recording) {
+        recording->recordStep(input, deltaTime == sf::Time::Zero, raceStep->getDrivers());
+    }
     feedback.show(raceStep->takeEvents());
     feedback.followPlayer();
     RaceFeedback::moveEngines(raceStep->getDrivers());
@@ -118,6 +121,7 @@ bool StateRace::raceIsOver() const {
 
 void StateRace::endRace() {
     raceFinished = true;
+    if (recording) recording->keepAsLastRace();
     if (playerHasFinished()) playerTimes->finish(now());
     CollisionHashMap::reset();
     Audio::stopSFX();

@@ -14,6 +14,7 @@
 #include "input/playercontrols.h"
 #include "race/laptimes.h"
 #include "race/racestep.h"
+#include "replay/racerecording.h"
 #include "shared/definitions.h"
 #include "states/racefeedback.h"
 #include "states/racepicture.h"
@@ -45,6 +46,9 @@ class StateRace : public State {
     std::string string() const override { return "Race"; }
 
     void setPauseOpener(PauseOpener opener) { pauseOpener = std::move(opener); }
+    // Every step from now on is recorded into it (once it is open), and the race is kept as
+    // the last race when it ends.
+    void recordInto(std::shared_ptr<RaceRecording> recording) { this->recording = std::move(recording); }
     // Each lap the player ends shows its time and its gap to the best lap before it, starting
     // from the record given (zero: none yet), as a time trial does.
     void showLapTimes(const sf::Time& recordLap);
@@ -92,6 +96,7 @@ class StateRace : public State {
     sf::Time bestLap;  // the best before the lap under way (zero: none)
     std::size_t lapsNoted = 0;
     LapNotice lapNotice;
+    std::shared_ptr<RaceRecording> recording;
     // The karts' minimap icons come from the picture's own copy of minimapDrivers.
     RacePicture picture;
 };

@@ -45,10 +45,22 @@ std::shared_ptr<StateRaceStart> RaceSetup::pushRace(Game& game, const DriverArra
     Audio::play(Music::CIRCUIT_OPENING, false);
     placeEngines(drivers, gridPosition * Map::PIXELS_TO_NORMALISED, player->id);
 
+    // The race is recorded as it runs and kept as the last race when it ends.
+    auto recording = std::make_shared<RaceRecording>();
+    race->recordInto(recording);
     auto start = std::make_shared<StateRaceStart>(game, raceStep, player, circuit);
+    start->recordInto(recording, seriesOf(raceMode));
     start->init(gridPosition);
     game.pushState(start);
     return start;
+}
+
+RaceOpening::Series RaceSetup::seriesOf(RaceMode raceMode) {
+    switch (raceMode) {
+        case RaceMode::GRAND_PRIX: return RaceOpening::Series::GRAND_PRIX;
+        case RaceMode::TIME_TRIAL: return RaceOpening::Series::TIME_TRIAL;
+        default: return RaceOpening::Series::VERSUS;
+    }
 }
 
 bool RaceSetup::loadCircuit(int circuit) {

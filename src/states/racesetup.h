@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "entities/driver.h"
+#include "race/raceopening.h"
 #include "race/racestep.h"
 #include "shared/definitions.h"
 
@@ -30,6 +31,8 @@ class RaceSetup {
                                                     const std::shared_ptr<Driver>& player,
                                                     int circuit, CCOption ccOption,
                                                     RaceMode raceMode = RaceMode::VERSUS);
+
+    static RaceOpening::Series seriesOf(RaceMode raceMode);
 
    private:
     static bool loadCircuit(int circuit);
