@@ -1,5 +1,5 @@
-// Every test process keeps the preferences and records it reads and writes in a folder of its
-// own: a player's files in build/ never change what a test sees (a full-screen preference would
+// Every test process keeps the preferences, records and last race it reads and writes in a
+// folder of its own: a player's files in build/ never change what a test sees (a full-screen preference would
 // turn every test window into a full screen), and tests running side by side never share one.
 // Its sounds go into a recording of its own, chosen before any test can open the audio device.
 // Those files start with the pause on focus loss switched off: the windows of tests running side
@@ -14,6 +14,7 @@
 
 #include "audiotestsupport.h"
 #include "saved/preferences.h"
+#include "replay/racerecording.h"
 #include "saved/records.h"
 
 namespace {
@@ -32,6 +33,7 @@ class IsolatedFiles : public ::testing::Environment {
             << Preferences::PAUSE_ON_FOCUS_LOSS << "=" << Preferences::OFF << "\n";
         Preferences::setPauseOnFocusLoss(false);
         Records::setFilePath((dir / Records::FILE_NAME).string());
+        RaceRecording::setLastRacePath((dir / RaceRecording::LAST_RACE_FILE).string());
         audiotest::recordingPath();
     }
     void TearDown() override {

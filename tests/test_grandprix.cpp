@@ -5,10 +5,14 @@
 // up, ties in their earlier order; the ceremony then ends the series and the title comes back.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "capture_support.h"
 #include "map/map.h"
+#include "replay/racerecording.h"
+#include "replay/replayfile.h"
+#include "replay/replayplayer.h"
 #include "saved/records.h"
 #include "series_support.h"
 #include "states/congratulations.h"
@@ -29,6 +33,7 @@ const sf::Time RACE_LIMIT = sf::seconds(600.0f);
 const sf::Time RESULTS_SHOT = sf::seconds(4.0f);
 
 TEST_F(GrandPrix, AWholeGrandPrixThroughTheRealStatesEndsWithThePointsOfEachFinish) {
+    std::remove(RaceRecording::getLastRacePath().c_str());
     StateRaceManager::setComputerSteersPlayer(true);
     Records::clear();
     auto manager = startSeries(GRAND_PRIX, CC_150, MAPLE_MEADOWS_1);
@@ -79,6 +84,26 @@ TEST_F(GrandPrix, AWholeGrandPrixThroughTheRealStatesEndsWithThePointsOfEachFini
                 recordsSet++;
             } else {
                 EXPECT_EQ(best, Records::Best{}) << "race " << finishes.size() + 1;
+            }
+            // The race was kept as the last race: played headless, it is the same race, to the
+            // player's finish time.
+            {
+                const ReplayFile::Decoded lastRace =
+                    ReplayFile::load(RaceRecording::getLastRacePath());
+                ASSERT_TRUE(lastRace.ok) << lastRace.problem;
+                EXPECT_EQ("assets/circuit/" + lastRace.replay.opening.circuit,
+                          CIRCUIT_ASSET_NAMES[circuit]);
+                EXPECT_EQ(lastRace.replay.opening.series, RaceOpening::Series::GRAND_PRIX);
+                ReplayPlayer replay(lastRace.replay);
+                ASSERT_TRUE(replay.load());
+                EXPECT_EQ(replay.playToEnd(), ReplayPlayer::Status::FINISHED)
+                    << "race " << finishes.size() + 1 << ": "
+                    << ReplayPlayer::describe(replay.getDivergence());
+                const HeadlessDriverResult& played = replay.getRace().getResults()[player];
+                EXPECT_EQ(played.finished, results && results->getRecordPanel());
+                if (played.finished) {
+                    EXPECT_EQ(played.finishTime, best.race) << "race " << finishes.size() + 1;
+                }
             }
             results.reset();
             // The race is over: the ranking holds its finishing order.

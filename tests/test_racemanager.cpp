@@ -115,6 +115,30 @@ TEST_F(RaceManager, EveryCharacterKeepsItsHandlingAndTheStrengthSlotsAreShuffled
     EXPECT_GT(impedimentsSeen.size(), 1u);
 }
 
+TEST_F(RaceManager, ATimeTrialHasThePlayerAloneOnPlaceOneWithAMushroomAndGoesBackToTheTitle) {
+    auto manager = startSeries(TIME_TRIAL, CC_100, PHANTOM_HOLLOW_1);
+    runToFirstRace(*manager, 5);
+    const auto& player = manager->getDrivers()[5];
+    EXPECT_EQ(manager->getPositions()[0], player.get()) << "the player starts first";
+    expectRaceSetUp(*manager, PHANTOM_HOLLOW_1, series::charactersOf(manager->getPositions()));
+    for (const auto& driver : manager->getDrivers()) {
+        EXPECT_EQ(driver->takesPart, driver == player) << driver->id;
+        EXPECT_EQ(driver->isVisible(), driver == player) << driver->id;
+    }
+    EXPECT_EQ(player->powerUp, PowerUps::MUSHROOM);
+    ASSERT_NE(player->race, nullptr);
+    EXPECT_FALSE(player->race->questionPanels);
+
+    // No standings and no ceremony: the manager and the title go.
+    game->popStatesUntil(static_cast<unsigned int>(titleStack + 1));
+    frame(sf::milliseconds(1));
+    frame(sf::milliseconds(20));
+    EXPECT_EQ(manager->getSeriesState(), StateRaceManager::LEAVE);
+    EXPECT_EQ(top(), "RaceManager") << "no standings or ceremony after a time trial";
+    frame(sf::milliseconds(20));
+    EXPECT_EQ(game->getStackSize(), 1u);
+}
+
 TEST_F(RaceManager, AVersusRaceOnCircuit3GoesStraightToTheCeremonyWithTheFinishingOrder) {
     auto manager = startSeries(VERSUS, CC_150, GRUMAK_CASTLE_1);
     runToFirstRace(*manager, 6);

@@ -12,6 +12,7 @@
 #include "menuscript.h"
 #include "saved/settings.h"
 #include "states/startmenu.h"
+#include "states/startmenulayout.h"
 
 namespace {
 
@@ -90,8 +91,8 @@ struct NavigationCase {
 const NavigationCase NAVIGATION_CASES[] = {
     {"any menu key opens the main menu", "right wait", S::MENU, 0},
     {"the accelerate key accepts too", "x wait", S::MENU, 0},
-    {"down from settings wraps to grand prix", "enter wait down down down down", S::MENU, 0},
-    {"up from grand prix goes to settings", "enter wait up", S::MENU, 3},
+    {"down from settings wraps to grand prix", "enter wait down down down down down", S::MENU, 0},
+    {"up from grand prix goes to settings", "enter wait up", S::MENU, 4},
     {"back from the main menu closes it", "enter wait esc wait", S::TITLE, 0},
     {"back on the title asks with no! highlighted", "esc", S::EXIT_QUESTION, 1},
     {"accept on no! returns to the title", "esc enter", S::TITLE, 1},
@@ -107,10 +108,14 @@ const NavigationCase NAVIGATION_CASES[] = {
      "enter wait down enter wait enter wait down down down down down", S::CIRCUIT, 0},
     {"back from the circuits returns to the engine class",
      "enter wait down enter wait enter wait esc wait", S::CC, 0},
-    {"controls lines wrap", "enter wait down down enter wait up", S::CONTROLS, 13},
+    {"controls lines wrap", "enter wait down down down enter wait up", S::CONTROLS, 13},
     {"settings lines wrap", "enter wait up enter wait up", S::SETTINGS, 2},
-    {"back from the controls returns to the main menu", "enter wait down down enter wait esc wait",
-     S::MENU, 0},
+    {"back from the controls returns to the main menu",
+     "enter wait down down down enter wait esc wait", S::MENU, 0},
+    {"time trial goes on to the circuits", "enter wait down down enter wait enter wait",
+     S::CIRCUIT, 0},
+    {"a time trial starts on the chosen circuit",
+     "enter wait down down enter wait enter wait down down enter", S::RACE_FADE_OUT, 2},
     {"a grand prix starts after its class", "enter wait enter wait enter", S::RACE_FADE_OUT, 0},
     {"keys do nothing while a panel opens", "enter down down", S::TITLE_TO_MENU, 0},
     // The exit question opens in this frame; the accept in the same frame is not an answer.
@@ -139,10 +144,10 @@ TEST_F(StartMenuTest, EveryMenuKeySoundsAndTransitionsLastBothPanelsTimes) {
     EXPECT_EQ(menu.getState(), S::MENU);
 
     menu.update(FRAME);  // keys in the frame right after the change would be ignored
-    play(menu, "down down");
+    play(menu, "down down down");
     play(menu, "enter");  // controls
     EXPECT_EQ(host.count(SFX::MENU_SELECTION), 1);
-    EXPECT_EQ(host.count(SFX::MENU_MOVE), 3);
+    EXPECT_EQ(host.count(SFX::MENU_MOVE), 4);
     EXPECT_EQ(menu.getState(), S::MENU_TO_CONTROLS);
     menu.update(sf::seconds(0.73f));
     EXPECT_EQ(menu.getState(), S::MENU_TO_CONTROLS);  // 0.25 s closing plus 0.5 s opening
@@ -200,6 +205,17 @@ TEST_F(StartMenuTest, VersusShowsThePreviewOfEachCircuitMovedToAndLaunchesTheCho
     EXPECT_EQ(host.launches[0].raceMode, RaceMode::VERSUS);
     EXPECT_EQ(host.launches[0].ccOption, CCOption::CC_150);
     EXPECT_EQ(host.launches[0].circuit, RaceCircuit::GRUMAK_CASTLE_1);
+}
+
+TEST_F(StartMenuTest, ATimeTrialLaunchesOnTheChosenCircuitAtTheChosenClass) {
+    // Time trial at 50 cc on the third circuit, its preview shown.
+    play(menu, "enter wait down down enter wait enter wait down down enter wait");
+    EXPECT_EQ(host.previews.back(), RaceCircuit::PHANTOM_HOLLOW_1);
+    EXPECT_TRUE(StartMenuLayout::showsPreview(menu.getState(), menu.getRaceMode()));
+    ASSERT_EQ(host.launches.size(), 1u);
+    EXPECT_EQ(host.launches[0].raceMode, RaceMode::TIME_TRIAL);
+    EXPECT_EQ(host.launches[0].ccOption, CCOption::CC_50);
+    EXPECT_EQ(host.launches[0].circuit, RaceCircuit::PHANTOM_HOLLOW_1);
 }
 
 TEST_F(StartMenuTest, TheDemoStartsAfterTenIdleSecondsAndAFadeButNeverAfterAPreview) {
@@ -313,7 +329,7 @@ TEST_F(StartMenuTest, TheWindowScaleIsRefusedAboveTheDesktopHeight) {
 }
 
 TEST_F(StartMenuTest, AKeyWithoutANameIsNeverBoundAndANamedOneIs) {
-    play(menu, "enter wait down down enter wait down");  // controls, on "brake"
+    play(menu, "enter wait down down down enter wait down");  // controls, on "brake"
     menu.handleEvent(keyPress(sf::Keyboard::Enter));
     EXPECT_FALSE(menu.isWaitingForKey());  // the capture starts with the next update
     menu.update(FRAME);
@@ -339,7 +355,7 @@ TEST_F(StartMenuTest, AKeyWithoutANameIsNeverBoundAndANamedOneIs) {
 
 // Opens the capture on the controls line of the action (from the title) and presses the key.
 void bindOnTheControlsLine(StartMenu& menu, Key action, sf::Keyboard::Key key) {
-    play(menu, "enter wait down down enter wait");
+    play(menu, "enter wait down down down enter wait");
     for (int line = 0; line < static_cast<int>(action); line++) play(menu, "down");
     play(menu, "enter");
     menu.handleEvent(keyPress(key));
@@ -414,12 +430,12 @@ TEST_F(StartMenuTest, TheExchangedLineFlashesForTwoSecondsOnlyInTheControlsPanel
 
 TEST_F(StartMenuTest, ACaptureLeftOpenIsAbandonedWhenThePanelCloses) {
     Input::set(Key::CANCEL, sf::Keyboard::Comma);  // a key the capture refuses
-    play(menu, "enter wait down down enter wait enter");
+    play(menu, "enter wait down down down enter wait enter");
     ASSERT_TRUE(menu.isWaitingForKey());
     play(menu, "comma wait");
     EXPECT_EQ(menu.getState(), S::MENU);
     EXPECT_FALSE(menu.isWaitingForKey());
-    play(menu, "down down enter wait");
+    play(menu, "down down down enter wait");
     EXPECT_EQ(menu.getState(), S::CONTROLS);
     EXPECT_FALSE(menu.isWaitingForKey());
 }
@@ -478,7 +494,7 @@ class StartMenuPadTest : public StartMenuTest {
     }
     // Opens the capture on the controls line of `action`.
     void startCapture(Key action) {
-        play(menu, "enter wait down down enter wait");
+        play(menu, "enter wait down down down enter wait");
         ASSERT_EQ(menu.getState(), S::CONTROLS);
         for (int line = 0; line < static_cast<int>(action); line++) play(menu, "down");
         play(menu, "enter");

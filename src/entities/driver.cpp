@@ -119,7 +119,7 @@ bool Driver::canDrive() const {
 
 bool Driver::isImmune() const { return hasState(DriverState::STAR); }
 
-bool Driver::isVisible() const { return !hasState(DriverState::INVISIBLE); }
+bool Driver::isVisible() const { return takesPart && !hasState(DriverState::INVISIBLE); }
 
 // ---------------------------------------------------------------------------------------------
 // The fixed step

@@ -136,6 +136,7 @@ class Driver : public WallObject {
     // The player's kart takes its character's handling with the player's factor on top, as a
     // copy of its own (every player keeps theirs).
     void takePlayersHandling();
+    bool hasPlayersHandling() const { return vehicle == &playersVehicle; }
 
     // Engine revving on the start grid, with the player's command.
     void updateSpeed(const sf::Time& deltaTime, const KartCommand& command);
@@ -192,6 +193,9 @@ class Driver : public WallObject {
     const VehicleProperties* vehicle;
     RaceRankingArray* positions;
     bool inRace;
+    // False for a kart that sits this race out (a time trial has the player alone): it is not
+    // stepped, drawn, heard or collided with, and ranks behind every kart that takes part.
+    bool takesPart = true;
     int rank = 0;
     int farVision;
     float itemProbModifier;

@@ -84,7 +84,10 @@ void Driver::countLapLine(int diff) {
     if (laps <= maxLapSoFar) return;
     raise(KartEvent::Type::NEW_LAP, laps);
     // The item panels come back on each of the player's laps.
-    if (isPlayer() && laps <= (race ? race->laps : RACE_LAPS)) Map::reactivateQuestionPanels();
+    if (isPlayer() && laps <= (race ? race->laps : RACE_LAPS) &&
+        (!race || race->questionPanels)) {
+        Map::reactivateQuestionPanels();
+    }
     if (laps > 1) lapStarts.push_back(static_cast<int>(followedPath.size()) - 1);
     maxLapSoFar = laps;
 }

@@ -8,7 +8,7 @@ TextUtils TextUtils::instance;
 
 namespace {
 constexpr int FIRST_DIGIT_CELL = 26;
-const std::string PUNCTUATION = ".()?!'\"-><";
+const std::string PUNCTUATION = ".()?!'\"-><+";
 constexpr int FIRST_PUNCTUATION_CELL = 36;
 }  // namespace
 

@@ -18,7 +18,7 @@ class TextUtils {
     enum class TextAlign { CENTER = 0, LEFT = 1, RIGHT = 2 };
     enum class TextVerticalAlign { TOP = 0, CENTER = 1, BOTTOM = 2 };
 
-    static constexpr int NUM_GLYPHS = 46;
+    static constexpr int NUM_GLYPHS = 47;
     static constexpr int GLYPH_SIZE = 8;
     // Glyphs sit one pixel apart in the pictures, and the pen leaves the same gap.
     static constexpr int GLYPH_PITCH = GLYPH_SIZE + 1;

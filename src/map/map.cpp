@@ -271,6 +271,14 @@ void Map::reactivateQuestionPanels() {
     }
 }
 
+void Map::deactivateQuestionPanels() {
+    for (const auto& object : instance.specialFloorObjects) {
+        if (dynamic_cast<QuestionPanel*>(object.get())) {
+            object->setState(FloorObjectState::INACTIVE);
+        }
+    }
+}
+
 namespace {
 // The size the game draws at, or nothing while the map has no game (the pictures are then empty).
 sf::Vector2u windowSize() {

@@ -92,6 +92,8 @@ class Map {
     static sf::Color sampleMapColor(const sf::Vector2f& position);
 
     static void reactivateQuestionPanels();
+    // Every question panel used up, as in a race without items from the panels.
+    static void deactivateQuestionPanels();
 
     // Moving objects: wall objects and items advance; finished items leave the course.
     static void updateObjects(const sf::Time& deltaTime);

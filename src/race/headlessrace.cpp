@@ -1,6 +1,7 @@
 #include "race/headlessrace.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 
 #include "entities/collisionhashmap.h"
@@ -29,6 +30,13 @@ HeadlessRace::HeadlessRace(CCOption ccOption, int lapsToRun, unsigned int seed,
       seed(seed),
       playerCharacters(std::move(playerCharacters)) {}
 
+HeadlessRace::HeadlessRace(RaceOpening opening)
+    : ccOption(opening.ccOption),
+      lapsToRun(opening.laps),
+      seed(opening.randomState),
+      fromOpening(true),
+      opening(std::move(opening)) {}
+
 HeadlessRace::~HeadlessRace() {
     // Items may point at this race's karts: none outlives the race.
     Map::instance.itemObjects.clear();
@@ -39,22 +47,70 @@ bool HeadlessRace::load(const std::string& circuitFolder) {
     if (!Map::loadCourse(circuitFolder)) return false;  // it has said why
     Map::loadAI();
     start();
+    opening.circuit = std::filesystem::path(circuitFolder).filename().string();
     return true;
 }
 
 void HeadlessRace::start() {
-    srand15(seed);
+    if (!fromOpening) srand15(seed);
     VehicleProperties::setScaleFactor(CC_SPEED_SCALE_FACTORS[ccOption],
                                       CC_PLAYER_CHARACTER_MULTIPLIERS[ccOption]);
     CollisionHashMap::resetDynamic();
     Map::instance.itemObjects.clear();
     peakItemCount = 0;
     raceStep.reset();
-    createDrivers();
+    if (fromOpening) {
+        createDriversOfOpening();
+    } else {
+        createDrivers();
+    }
     std::vector<std::shared_ptr<Driver>> players;
     for (const int character : playerCharacters) players.push_back(drivers[character]);
     raceStep = std::make_unique<RaceStep>(drivers, positions, players, ccOption, lapsToRun);
     placeOnGrid();
+    if (fromOpening) {
+        // How each kart left the grid, as the start lights once gave it.
+        for (std::size_t i = 0; i < drivers.size(); i++) {
+            const RaceOpening::Kart& kart = opening.karts[i];
+            drivers[i]->speedForward = kart.startSpeed;
+            drivers[i]->speedTurn = kart.startTurn;
+            if (kart.spunAtStart) drivers[i]->applyHit();
+        }
+        if (opening.series == RaceOpening::Series::TIME_TRIAL) {
+            raceStep->giveTimeTrialItems(RaceStep::TIME_TRIAL_MUSHROOMS);
+        }
+        raceStep->dropEvents();
+        srand15(opening.randomState);
+    } else {
+        describeOpening();
+    }
+}
+
+// The opening must hold one kart per place of the drivers array and a grid of them all; the
+// replay reader checks both before a race is built from it.
+void HeadlessRace::createDriversOfOpening() {
+    playerCharacters.assign(RaceContext::MAX_PLAYERS, -1);
+    for (int i = 0; i < RaceGrid::NUM_KARTS; i++) {
+        const RaceOpening::Kart& kart = opening.karts[static_cast<std::size_t>(i)];
+        drivers[i] = RaceGrid::makeKart(kart.character, kart.farVision, kart.itemProbModifier,
+                                        kart.impediment, &positions);
+        drivers[i]->controlType = DriverControlType::AI_GRADIENT;
+        drivers[i]->takesPart = kart.takesPart;
+        if (kart.playersHandling) drivers[i]->takePlayersHandling();
+        if (kart.player != RaceOpening::COMPUTER) {
+            if (!kart.computerSteered) drivers[i]->controlType = DriverControlType::PLAYER;
+            playerCharacters[static_cast<std::size_t>(kart.player)] = i;
+        }
+    }
+    playerCharacters.erase(std::remove(playerCharacters.begin(), playerCharacters.end(), -1),
+                           playerCharacters.end());
+    for (int place = 0; place < RaceGrid::NUM_KARTS; place++) {
+        positions[place] = drivers[opening.grid[static_cast<std::size_t>(place)]].get();
+    }
+}
+
+void HeadlessRace::describeOpening() {
+    opening = RaceOpening::describe(drivers, positions, raceStep->getContext());
 }
 
 void HeadlessRace::createDrivers() {
@@ -96,6 +152,12 @@ void HeadlessRace::refillPanelsOnNewLap() {
 void HeadlessRace::step(const RaceStep::Input& input) {
     raceStep->run(STEP, input);
     // Nobody listens or watches.
+    raceStep->dropEvents();
+    recordProgress();
+}
+
+void HeadlessRace::stepZeroTime(const RaceStep::Input& input) {
+    raceStep->run(sf::Time::Zero, input);
     raceStep->dropEvents();
     recordProgress();
 }

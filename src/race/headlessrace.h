@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "entities/driver.h"
+#include "race/raceopening.h"
 #include "race/racestep.h"
 #include "shared/definitions.h"
 
@@ -36,6 +37,8 @@ class HeadlessRace {
     // playerCharacters: the characters the players drive (none: eight computer drivers).
     HeadlessRace(CCOption ccOption, int lapsToRun, unsigned int seed,
                  std::vector<int> playerCharacters = {});
+    // The race a replay opens with: its karts, grid, starts and generator state as given.
+    explicit HeadlessRace(RaceOpening opening);
     ~HeadlessRace();
     HeadlessRace(const HeadlessRace&) = delete;
     HeadlessRace& operator=(const HeadlessRace&) = delete;
@@ -48,9 +51,14 @@ class HeadlessRace {
 
     // One fixed step, with the players' commands.
     void step(const RaceStep::Input& input = RaceStep::Input());
+    // A step that moves no time forward, as the race screen runs one when the pause opens.
+    void stepZeroTime(const RaceStep::Input& input);
     // Steps until every kart has finished or the race clock reaches the limit, with no
     // commands for players. Returns whether every kart finished.
     bool runUntilFinished(const sf::Time& limit);
+    // The race as it stood before its first step, ready to be run again (its circuit is the
+    // folder's name given to load(); empty after start() alone).
+    const RaceOpening& getOpening() const { return opening; }
     // The race clock.
     sf::Time now() const { return raceStep->getContext().now; }
 
@@ -70,6 +78,8 @@ class HeadlessRace {
 
    private:
     void createDrivers();
+    void createDriversOfOpening();
+    void describeOpening();
     void placeOnGrid();
     void recordProgress();
     void refillPanelsOnNewLap();
@@ -78,6 +88,9 @@ class HeadlessRace {
     int lapsToRun;
     unsigned int seed;
     std::vector<int> playerCharacters;
+    // Given: the race is built from it; else drawn from the seed and described in it.
+    bool fromOpening = false;
+    RaceOpening opening;
     RaceStep::DriverArray drivers;
     RaceRankingArray positions{};
     std::unique_ptr<RaceStep> raceStep;

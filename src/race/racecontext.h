@@ -21,6 +21,8 @@ struct RaceContext {
     sf::Time now;
     CCOption ccOption = CCOption::CC_50;
     int laps = RACE_LAPS;
+    // Whether the question panels give items (a time trial has them empty all race).
+    bool questionPanels = true;
     // The karts the players drive, player 1 first; empty when nobody plays.
     std::vector<const Driver*> players;
     // Raised since the step began, in the order they happened.

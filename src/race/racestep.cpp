@@ -18,8 +18,10 @@ float distance2(const sf::Vector2f& a, const sf::Vector2f& b) {
     return d.x * d.x + d.y * d.y;
 }
 
-// Ranking order: more laps first, then fewer steps still to go to the line.
+// Ranking order: karts that take part first, then more laps, then fewer steps still to go to
+// the line.
 bool isAhead(const Driver* a, const Driver* b) {
+    if (a->takesPart != b->takesPart) return a->takesPart;
     if (a->laps != b->laps) return a->laps > b->laps;
     return a->lastGradientPosition < b->lastGradientPosition;
 }
@@ -73,6 +75,7 @@ RaceStep::~RaceStep() {
 
 bool RaceStep::run(const sf::Time& deltaTime, const Input& input) {
     usePressedActions(input);
+    refillMushrooms();
     advanceClock(deltaTime);
     updateDrivers(deltaTime, input);
     decideItems();
@@ -125,7 +128,9 @@ void RaceStep::updateDrivers(const sf::Time& deltaTime, const Input& input) {
         const int n = playerNumberOf(i);
         const KartCommand playerCommand =
             n == NOT_A_PLAYER ? KartCommand() : input.players[static_cast<std::size_t>(n)];
-        stepKart(*drivers[i], context, playerCommand, input.turnKeys, deltaTime);
+        if (drivers[i]->takesPart) {
+            stepKart(*drivers[i], context, playerCommand, input.turnKeys, deltaTime);
+        }
     }
 }
 
@@ -151,6 +156,29 @@ void RaceStep::restartItems() {
     tallies.fill(KartTally());
 }
 
+void RaceStep::giveTimeTrialItems(int mushrooms) {
+    context.questionPanels = false;
+    Map::deactivateQuestionPanels();
+    for (std::size_t i = 0; i < drivers.size(); i++) {
+        const int n = playerNumberOf(i);
+        if (n == NOT_A_PLAYER || mushrooms <= 0) continue;
+        drivers[i]->pickUpPowerUp(PowerUps::MUSHROOM);
+        spareMushrooms[static_cast<std::size_t>(n)] = mushrooms - 1;
+    }
+}
+
+void RaceStep::refillMushrooms() {
+    for (std::size_t i = 0; i < drivers.size(); i++) {
+        const int n = playerNumberOf(i);
+        if (n == NOT_A_PLAYER) continue;
+        int& spare = spareMushrooms[static_cast<std::size_t>(n)];
+        if (spare > 0 && drivers[i]->powerUp == PowerUps::NONE) {
+            drivers[i]->pickUpPowerUp(PowerUps::MUSHROOM);
+            spare--;
+        }
+    }
+}
+
 void RaceStep::usePlayerItem(std::size_t player, bool front) {
     for (std::size_t i = 0; i < drivers.size(); i++) {
         if (playerNumberOf(i) != static_cast<int>(player)) continue;
@@ -173,11 +201,15 @@ void RaceStep::updateObjects(const sf::Time& deltaTime) { Map::updateObjects(del
 void RaceStep::rebuildDynamicCells() {
     CollisionHashMap::resetDynamic();
     Map::registerItemObjects();
-    for (const auto& driver : drivers) CollisionHashMap::registerKart(driver.get());
+    for (const auto& driver : drivers) {
+        if (driver->takesPart) CollisionHashMap::registerKart(driver.get());
+    }
 }
 
 void RaceStep::resolveCollisions() {
-    for (std::size_t i = 0; i < drivers.size(); i++) resolveCollisionsOf(*drivers[i], tallies[i]);
+    for (std::size_t i = 0; i < drivers.size(); i++) {
+        if (drivers[i]->takesPart) resolveCollisionsOf(*drivers[i], tallies[i]);
+    }
 }
 
 void RaceStep::resolveCollisionsOf(Driver& driver, KartTally& tally) {

@@ -82,8 +82,14 @@ class RaceStep {
 
     // A player's item key: the held item is used forwards or backwards, if the kart can drive.
     void usePlayerItem(std::size_t player, bool front);
+    // A player who used a mushroom gets the next one of the time trial.
+    void refillMushrooms();
     // A new race: the next step asks the computer drivers at once, and the tallies restart.
     void restartItems();
+    // Time trial's items: the question panels stay empty all race, and every player holds a
+    // mushroom from now on, getting the next as soon as one is used, `mushrooms` in all.
+    void giveTimeTrialItems(int mushrooms);
+    static constexpr int TIME_TRIAL_MUSHROOMS = 3;
     const KartTally& getTally(std::size_t index) const { return tallies[index]; }
 
     RaceContext& getContext() { return context; }
@@ -114,6 +120,8 @@ class RaceStep {
     std::array<int, 8> playerNumbers{};
     sf::Time nextItemCheck;
     std::array<KartTally, 8> tallies{};
+    // By player number: the mushrooms still to come once the one held is used.
+    std::array<int, RaceContext::MAX_PLAYERS> spareMushrooms{};
     // One record reused for every kart of a step.
     CollisionData collision;
 };

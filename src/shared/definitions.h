@@ -62,9 +62,10 @@ inline const std::array<float, 3> CC_SPEED_SCALE_FACTORS = {1.75f, 2.1f, 2.7f};
 inline const std::array<float, 3> CC_PLAYER_CHARACTER_MULTIPLIERS = {1.15f, 1.09f, 1.055f};
 inline const std::array<std::string, 3> CC_OPTION_TEXTS = {"50cc", "100cc", "150cc"};
 
-enum RaceMode : int { GRAND_PRIX = 0, VERSUS = 1, __NUM_RACE_MODES = 2 };
+enum RaceMode : int { GRAND_PRIX = 0, VERSUS = 1, TIME_TRIAL = 2, __NUM_RACE_MODES = 3 };
 
-inline const std::array<std::string, 2> RACE_MODE_TEXTS = {"grand prix", "versus"};
+inline const std::array<std::string, __NUM_RACE_MODES> RACE_MODE_TEXTS = {"grand prix", "versus",
+                                                                          "time trial"};
 
 namespace Color {
 inline const sf::Color Default(81, 142, 225, 255);

@@ -51,16 +51,37 @@ bool StateRace::fixedUpdate(const sf::Time& deltaTime) {
 
 void StateRace::step(const sf::Time& deltaTime) {
     pausePushedThisStep = false;
-    const bool floorChanged =
-        raceStep->run(deltaTime, RaceStep::Input::forPlayer(controls.take()));
+    const RaceStep::Input input = RaceStep::Input::forPlayer(controls.take());
+    const bool floorChanged = raceStep->run(deltaTime, input);
+    if (recording) {
+        recording->recordStep(input, deltaTime == sf::Time::Zero, raceStep->getDrivers());
+    }
     feedback.show(raceStep->takeEvents());
     feedback.followPlayer();
     RaceFeedback::moveEngines(raceStep->getDrivers());
     RaceFeedback::listenFrom(*player);
     updateRaceOfficials(deltaTime, floorChanged);
     playerTimes->update(std::min(player->maxLapSoFar - 1, raceStep->getContext().laps), now());
+    noteEndedLaps(deltaTime);
     armLastPlaceDeadline();
     if (raceIsOver()) endRace();
+}
+
+void StateRace::showLapTimes(const sf::Time& recordLap) {
+    lapTimesShown = true;
+    bestLap = recordLap;
+    lapsNoted = 0;
+}
+
+void StateRace::noteEndedLaps(const sf::Time& deltaTime) {
+    if (!lapTimesShown) return;
+    lapNotice.update(deltaTime);
+    const std::vector<sf::Time>& laps = playerTimes->getLaps();
+    for (; lapsNoted < laps.size(); lapsNoted++) {
+        const sf::Time lap = laps[lapsNoted];
+        lapNotice.show(static_cast<int>(lapsNoted) + 1, lap, bestLap);
+        if (bestLap == sf::Time::Zero || lap < bestLap) bestLap = lap;
+    }
 }
 
 void StateRace::updateRaceOfficials(const sf::Time& deltaTime, bool floorChanged) {
@@ -100,6 +121,7 @@ bool StateRace::raceIsOver() const {
 
 void StateRace::endRace() {
     raceFinished = true;
+    if (recording) recording->keepAsLastRace();
     if (playerHasFinished()) playerTimes->finish(now());
     CollisionHashMap::reset();
     Audio::stopSFX();
@@ -150,4 +172,6 @@ sf::Color StateRace::hudTint(const sf::Time& deadline, const sf::Time& now) {
 
 void StateRace::draw(sf::RenderTarget& target) {
     picture.draw(target, player, hudTint(lastPlaceDeadline, now()));
+    lapNotice.draw(target, Gui::getTimer().getBounds(),
+                   static_cast<float>(target.getSize().x) / static_cast<float>(NATIVE_WIDTH));
 }

@@ -10,9 +10,11 @@
 
 #include "app/state.h"
 #include "gui/endranks.h"
+#include "gui/lapnotice.h"
 #include "input/playercontrols.h"
 #include "race/laptimes.h"
 #include "race/racestep.h"
+#include "replay/racerecording.h"
 #include "shared/definitions.h"
 #include "states/racefeedback.h"
 #include "states/racepicture.h"
@@ -44,6 +46,13 @@ class StateRace : public State {
     std::string string() const override { return "Race"; }
 
     void setPauseOpener(PauseOpener opener) { pauseOpener = std::move(opener); }
+    // Every step from now on is recorded into it (once it is open), and the race is kept as
+    // the last race when it ends.
+    void recordInto(std::shared_ptr<RaceRecording> recording) { this->recording = std::move(recording); }
+    // Each lap the player ends shows its time and its gap to the best lap before it, starting
+    // from the record given (zero: none yet), as a time trial does.
+    void showLapTimes(const sf::Time& recordLap);
+    const LapNotice& getLapNotice() const { return lapNotice; }
 
     bool isRaceFinished() const { return raceFinished; }
     // The player's lap times, and the race time once the player has crossed the finish (a
@@ -61,6 +70,7 @@ class StateRace : public State {
 
    private:
     void step(const sf::Time& deltaTime);
+    void noteEndedLaps(const sf::Time& deltaTime);
     void updateRaceOfficials(const sf::Time& deltaTime, bool floorChanged);
     void armLastPlaceDeadline();
     bool playerHasFinished() const;
@@ -82,6 +92,11 @@ class StateRace : public State {
     RaceFeedback feedback;
     PauseOpener pauseOpener;
     std::shared_ptr<LapTimes> playerTimes = std::make_shared<LapTimes>();
+    bool lapTimesShown = false;
+    sf::Time bestLap;  // the best before the lap under way (zero: none)
+    std::size_t lapsNoted = 0;
+    LapNotice lapNotice;
+    std::shared_ptr<RaceRecording> recording;
     // The karts' minimap icons come from the picture's own copy of minimapDrivers.
     RacePicture picture;
 };

@@ -129,6 +129,8 @@ void RaceFeedback::moveEngines(const RaceStep::DriverArray& drivers) {
         const Driver& driver = *drivers[i];
         Audio::updateEngine(i, driver.position, driver.height, driver.speedForward,
                             driver.speedTurn);
+        // A kart sitting the race out stands silent on the grid.
+        if (!driver.takesPart) Audio::setEngineVolume(i, 0.0f);
     }
 }
 

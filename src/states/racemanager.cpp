@@ -52,6 +52,11 @@ void StateRaceManager::setPlayer() {
     player.takePlayersHandling();
     for (const auto& driver : drivers) driver->controlType = DriverControlType::AI_GRADIENT;
 
+    // Alone in a time trial, the player starts from the first place.
+    if (raceMode == RaceMode::TIME_TRIAL) {
+        std::swap(*std::find(positions.begin(), positions.end(), &player), positions[0]);
+        return;
+    }
     // The player starts last; the computer drivers before it in random order.
     constexpr int last = PLAYER_FIRST_GRID_PLACE - 1;
     std::swap(*std::find(positions.begin(), positions.end(), &player), positions[last]);
@@ -106,7 +111,8 @@ bool StateRaceManager::setUpRace() {
     const int circuit = currentCircuit;
     currentCircuit++;
     const std::shared_ptr<Driver>& player = drivers[playerIndex];
-    const auto start = RaceSetup::pushRace(game, drivers, positions, player, circuit, ccOption);
+    const auto start =
+        RaceSetup::pushRace(game, drivers, positions, player, circuit, ccOption, raceMode);
     if (!start) {
         TitleNotice::post(TitleNotice::circuitRefused(circuit, Map::getLoadProblem()));
         return false;
@@ -129,6 +135,9 @@ void StateRaceManager::afterRace() {
         // The ceremony shows the race's finishing order.
         for (int k = 0; k < NUM_DRIVERS; k++) gpPoints[k] = {positions[k], 0};
         currentState = CEREMONY;
+    } else {
+        // A time trial has no ceremony: its results and records were the end.
+        currentState = LEAVE;
     }
 }
 

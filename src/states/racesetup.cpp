@@ -8,6 +8,7 @@
 #include "gui/gui.h"
 #include "map/map.h"
 #include "race/racegrid.h"
+#include "saved/records.h"
 #include "states/race.h"
 #include "states/raceend.h"
 #include "states/racestart.h"
@@ -15,7 +16,8 @@
 std::shared_ptr<StateRaceStart> RaceSetup::pushRace(Game& game, const DriverArray& drivers,
                                                     RaceRankingArray& positions,
                                                     const std::shared_ptr<Driver>& player,
-                                                    int circuit, CCOption ccOption) {
+                                                    int circuit, CCOption ccOption,
+                                                    RaceMode raceMode) {
     if (!loadCircuit(circuit)) return nullptr;
     player->controlType = DriverControlType::PLAYER;
     RaceGrid::placeOnGrid(positions);
@@ -27,22 +29,38 @@ std::shared_ptr<StateRaceStart> RaceSetup::pushRace(Game& game, const DriverArra
     // results, and the computer drivers pace themselves against the player.
     auto raceStep = std::make_shared<RaceStep>(
         drivers, positions, std::vector<std::shared_ptr<Driver>>{player}, ccOption);
+    if (raceMode == RaceMode::TIME_TRIAL) leavePlayerAlone(drivers, player, *raceStep);
     auto end = std::make_shared<StateRaceEnd>(game, raceStep, player);
     end->init();
     game.pushState(end);
 
     auto race = std::make_shared<StateRace>(game, raceStep, player, drivers);
     race->init();
+    if (raceMode == RaceMode::TIME_TRIAL) {
+        race->showLapTimes(Records::best(static_cast<RaceCircuit>(circuit), ccOption).lap);
+    }
     game.pushState(race);
     end->keepRecords(static_cast<RaceCircuit>(circuit), ccOption, race->getPlayerTimes());
 
     Audio::play(Music::CIRCUIT_OPENING, false);
     placeEngines(drivers, gridPosition * Map::PIXELS_TO_NORMALISED, player->id);
 
+    // The race is recorded as it runs and kept as the last race when it ends.
+    auto recording = std::make_shared<RaceRecording>();
+    race->recordInto(recording);
     auto start = std::make_shared<StateRaceStart>(game, raceStep, player, circuit);
+    start->recordInto(recording, seriesOf(raceMode));
     start->init(gridPosition);
     game.pushState(start);
     return start;
+}
+
+RaceOpening::Series RaceSetup::seriesOf(RaceMode raceMode) {
+    switch (raceMode) {
+        case RaceMode::GRAND_PRIX: return RaceOpening::Series::GRAND_PRIX;
+        case RaceMode::TIME_TRIAL: return RaceOpening::Series::TIME_TRIAL;
+        default: return RaceOpening::Series::VERSUS;
+    }
 }
 
 bool RaceSetup::loadCircuit(int circuit) {
@@ -64,4 +82,13 @@ void RaceSetup::placeEngines(const DriverArray& drivers, const sf::Vector2f& lis
         Audio::updateEngine(i, drivers[i]->position, drivers[i]->height, 0.0f, 0.0f);
     }
     Audio::playEngines(static_cast<unsigned int>(playerCharacter), false);
+    for (unsigned int i = 0; i < drivers.size(); i++) {
+        if (!drivers[i]->takesPart) Audio::setEngineVolume(i, 0.0f);
+    }
+}
+
+void RaceSetup::leavePlayerAlone(const DriverArray& drivers, const std::shared_ptr<Driver>& player,
+                                 RaceStep& raceStep) {
+    for (const auto& driver : drivers) driver->takesPart = driver == player;
+    raceStep.giveTimeTrialItems(RaceStep::TIME_TRIAL_MUSHROOMS);
 }

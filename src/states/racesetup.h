@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "entities/driver.h"
+#include "race/raceopening.h"
+#include "race/racestep.h"
 #include "shared/definitions.h"
 
 class Game;
@@ -12,7 +14,9 @@ class StateRaceStart;
 // How one race of a series is set up: the circuit and its music are loaded, the karts of the
 // ranking stand on the grid in its order, and the three states of the race are pushed in
 // reverse: the race end, the race, then the start sequence on top. Each pops itself when done,
-// so the start runs first and the results come last.
+// so the start runs first and the results come last. A time trial's race has the player alone:
+// the other karts sit it out on the grid, the panels give nothing and the player holds
+// mushrooms instead.
 class RaceSetup {
    public:
     using DriverArray = std::array<std::shared_ptr<Driver>, 8>;
@@ -25,10 +29,15 @@ class RaceSetup {
     static std::shared_ptr<StateRaceStart> pushRace(Game& game, const DriverArray& drivers,
                                                     RaceRankingArray& positions,
                                                     const std::shared_ptr<Driver>& player,
-                                                    int circuit, CCOption ccOption);
+                                                    int circuit, CCOption ccOption,
+                                                    RaceMode raceMode = RaceMode::VERSUS);
+
+    static RaceOpening::Series seriesOf(RaceMode raceMode);
 
    private:
     static bool loadCircuit(int circuit);
     static void placeEngines(const DriverArray& drivers, const sf::Vector2f& listener,
                              int playerCharacter);
+    static void leavePlayerAlone(const DriverArray& drivers, const std::shared_ptr<Driver>& player,
+                                 RaceStep& raceStep);
 };

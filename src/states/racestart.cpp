@@ -1,6 +1,7 @@
 #include "states/racestart.h"
 
 #include <cmath>
+#include <filesystem>
 
 #include "app/game.h"
 #include "audio/audio.h"
@@ -182,28 +183,56 @@ void StateRaceStart::startRace() {
     joinLoadingThread();
     Audio::playEngines(true);
     Audio::play(Music::CIRCUIT_NORMAL, true);
-    for (const auto& driver : raceStep->getDrivers()) {
-        if (driver == player) {
-            startPlayer(*driver, cameraDriver->speedForward, acceleratingTime);
-        } else {
-            startComputerDriver(*driver, raceStep->getContext().ccOption);
-        }
+    std::array<bool, 8> spun{};
+    const RaceStep::DriverArray& drivers = raceStep->getDrivers();
+    for (std::size_t i = 0; i < drivers.size(); i++) {
+        Driver& driver = *drivers[i];
+        if (!driver.takesPart) continue;
+        spun[i] = drivers[i] == player
+                      ? startPlayer(driver, cameraDriver->speedForward, acceleratingTime)
+                      : startComputerDriver(driver, raceStep->getContext().ccOption);
     }
+    openRecording(spun);
     // A player who held the throttle too long hears the spin.
     RaceFeedback(player.get(), raceStep->getContext().laps).show(raceStep->takeEvents());
     game.popState();
 }
 
-void StateRaceStart::startPlayer(Driver& player, float revvedSpeed,
+void StateRaceStart::recordInto(std::shared_ptr<RaceRecording> recording,
+                                RaceOpening::Series series) {
+    this->recording = std::move(recording);
+    this->series = series;
+}
+
+// A spun kart left the grid standing: the replay spins it again from there.
+void StateRaceStart::openRecording(const std::array<bool, 8>& spun) {
+    if (!recording) return;
+    RaceOpening opening = RaceOpening::describe(raceStep->getDrivers(), raceStep->getPositions(),
+                                                raceStep->getContext());
+    // The circuit by its folder's name, as the headless race finds it under assets/circuit.
+    opening.circuit =
+        std::filesystem::path(CIRCUIT_ASSET_NAMES[static_cast<std::size_t>(circuit)]).filename();
+    opening.series = series;
+    for (std::size_t i = 0; i < opening.karts.size(); i++) {
+        if (!spun[i]) continue;
+        opening.karts[i].spunAtStart = true;
+        opening.karts[i].startSpeed = 0.0f;
+        opening.karts[i].startTurn = 0.0f;
+    }
+    recording->open(std::move(opening));
+}
+
+bool StateRaceStart::startPlayer(Driver& player, float revvedSpeed,
                                  const sf::Time& acceleratingTime) {
     if (acceleratingTime < MAX_ACCELERATING_TIME) {
         player.speedForward = revvedSpeed;
-    } else {
-        player.applyHit();
+        return false;
     }
+    player.applyHit();
+    return true;
 }
 
-void StateRaceStart::startComputerDriver(Driver& driver, CCOption ccOption) {
+bool StateRaceStart::startComputerDriver(Driver& driver, CCOption ccOption) {
     const float p =
         static_cast<float>(rand15() % START_SPEED_STEPS + START_SPEED_MIN_PERCENT) / PERCENT;
     const int r = rand15();
@@ -211,9 +240,10 @@ void StateRaceStart::startComputerDriver(Driver& driver, CCOption ccOption) {
         driver.speedForward = p * driver.vehicle->maxNormalLinearSpeed;
         driver.speedTurn = (static_cast<float>(r % START_TURN_STEPS) / PERCENT) *
                            driver.vehicle->maxTurningAngularSpeed;
-    } else {
-        driver.applyHit();
+        return false;
     }
+    driver.applyHit();
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

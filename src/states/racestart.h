@@ -12,7 +12,9 @@
 
 #include "app/state.h"
 #include "entities/driver.h"
+#include "race/raceopening.h"
 #include "race/racestep.h"
+#include "replay/racerecording.h"
 #include "shared/definitions.h"
 #include "states/racepicture.h"
 
@@ -63,10 +65,14 @@ class StateRaceStart : public State {
     static CameraPose cameraPose(const sf::Time& elapsed, const sf::Vector2f& playerPosition);
 
     // The start of the player's kart: the camera kart's revving speed, or a spin when the
-    // throttle was held too long.
-    static void startPlayer(Driver& player, float revvedSpeed, const sf::Time& acceleratingTime);
-    // The start of a computer driver at the engine class: two draws of the C generator.
-    static void startComputerDriver(Driver& driver, CCOption ccOption);
+    // throttle was held too long. True when it spun.
+    static bool startPlayer(Driver& player, float revvedSpeed, const sf::Time& acceleratingTime);
+    // The start of a computer driver at the engine class: two draws of the C generator. True
+    // when it spun.
+    static bool startComputerDriver(Driver& driver, CCOption ccOption);
+
+    // The race is recorded from the green light on, as a race of the series given.
+    void recordInto(std::shared_ptr<RaceRecording> recording, RaceOpening::Series series);
 
     sf::Time getElapsed() const { return elapsed; }
     sf::Time getAcceleratingTime() const { return acceleratingTime; }
@@ -81,6 +87,7 @@ class StateRaceStart : public State {
     void moveCamera();
     void waitForTheLights(const sf::Time& deltaTime);
     void startRace();
+    void openRecording(const std::array<bool, 8>& spun);
     void openPause();
     void drawTitles(sf::RenderTarget& target) const;
 
@@ -97,5 +104,7 @@ class StateRaceStart : public State {
     bool pausePushedThisUpdate = false;
     bool raceStarted = false;
     RaceRankingArray cameraRanking{};
+    std::shared_ptr<RaceRecording> recording;
+    RaceOpening::Series series = RaceOpening::Series::VERSUS;
     RacePicture picture;
 };

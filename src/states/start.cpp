@@ -33,10 +33,10 @@ namespace {
 using Layout = StartMenuLayout;
 using Panel = StartMenuLayout::Panel;
 
-const std::array<const char*, StartMenu::MENU_LINES> MENU_TEXTS = {"grand prix", "versus",
-                                                                    "controls", "settings"};
-const std::array<sf::Vector2f, StartMenu::MENU_LINES> MENU_TEXT_OFFSETS = {
-    Layout::REL_TEXT1, Layout::REL_TEXT2, Layout::REL_TEXT3, Layout::REL_TEXT4};
+const std::array<const char*, StartMenu::MENU_LINES> MENU_TEXTS = {
+    "grand prix", "versus", "time trial", "controls", "settings"};
+static_assert(StartMenu::MENU_LINES <= StartMenuLayout::MOST_MENU_LINES,
+              "the main menu's lines must fit under the logo");
 const std::array<const char*, StartMenu::CC_LINES> CC_TEXTS = {
     "easy......50 cc", "normal...100 cc", "hard.....150 cc"};
 const std::array<const char*, StartMenu::SETTINGS_LINES> SETTING_TEXTS = {
@@ -197,7 +197,8 @@ void StateStart::startDemo() {
 
 void StateStart::launchSeries(RaceMode raceMode, CCOption ccOption, RaceCircuit circuit) {
     waitForBackgroundLoad();
-    if (raceMode != RaceMode::GRAND_PRIX && raceMode != RaceMode::VERSUS) {
+    if (raceMode != RaceMode::GRAND_PRIX && raceMode != RaceMode::VERSUS &&
+        raceMode != RaceMode::TIME_TRIAL) {
         std::cerr << "Error: wrong gamemode selected" << std::endl;
         return;
     }
@@ -308,7 +309,7 @@ void StateStart::drawTitlePrompt(sf::RenderTarget& target, float scale) const {
 void StateStart::drawMainMenu(sf::RenderTarget& target, float scale) const {
     if (!drawPanel(target, Panel::MENU, menu, scale) || menu.getState() != StartMenuState::MENU) return;
     for (int line = 0; line < StartMenu::MENU_LINES; line++) {
-        writeLine(target, MENU_TEXTS[line], Layout::ABS_MENU + MENU_TEXT_OFFSETS[line], scale,
+        writeLine(target, MENU_TEXTS[line], Layout::ABS_MENU + Layout::menuLine(line), scale,
                   lineColor(line == menu.getCursor()));
     }
 }

@@ -117,7 +117,10 @@ void StartMenu::handleMainMenu(MenuKey key) {
         switch (cursor) {
             case MENU_GRAND_PRIX:
             case MENU_VERSUS:
-                raceMode = cursor == MENU_GRAND_PRIX ? RaceMode::GRAND_PRIX : RaceMode::VERSUS;
+            case MENU_TIME_TRIAL:
+                raceMode = cursor == MENU_GRAND_PRIX ? RaceMode::GRAND_PRIX
+                           : cursor == MENU_VERSUS   ? RaceMode::VERSUS
+                                                     : RaceMode::TIME_TRIAL;
                 changeState(StartMenuState::MENU_TO_CC);
                 break;
             case MENU_CONTROLS:
@@ -139,7 +142,7 @@ void StartMenu::handleEngineClass(MenuKey key) {
     } else if (key == MenuKey::ACCEPT) {
         host.playSound(SFX::MENU_SELECTION);
         ccOption = static_cast<CCOption>(cursor);
-        if (raceMode == RaceMode::VERSUS) {
+        if (raceMode != RaceMode::GRAND_PRIX) {
             host.loadPreview(RaceCircuit::MAPLE_MEADOWS_1);
             changeState(StartMenuState::CC_TO_CIRCUIT);
         } else {
@@ -346,5 +349,5 @@ void StartMenu::launchWhenReady() {
     handedOver = true;
     // A grand prix always opens on the first circuit.
     host.launchSeries(raceMode, ccOption,
-                      raceMode == RaceMode::VERSUS ? circuit : RaceCircuit::MAPLE_MEADOWS_1);
+                      raceMode != RaceMode::GRAND_PRIX ? circuit : RaceCircuit::MAPLE_MEADOWS_1);
 }

@@ -54,11 +54,12 @@ class StartMenu {
     static constexpr float TIME_EXCHANGE_SHOWN = 2.0f;
     static constexpr float TIME_EXCHANGE_FLASH = 0.25f;
 
-    static constexpr int MENU_LINES = 4;  // grand prix, versus, controls, settings
+    static constexpr int MENU_LINES = 5;  // grand prix, versus, time trial, controls, settings
     static constexpr int MENU_GRAND_PRIX = 0;
     static constexpr int MENU_VERSUS = 1;
-    static constexpr int MENU_CONTROLS = 2;
-    static constexpr int MENU_SETTINGS = 3;
+    static constexpr int MENU_TIME_TRIAL = 2;
+    static constexpr int MENU_CONTROLS = 3;
+    static constexpr int MENU_SETTINGS = 4;
     static constexpr int CC_LINES = 3;
     static constexpr int CIRCUIT_LINES = NUM_CIRCUITS;
     static constexpr int SETTINGS_LINES = 3;

@@ -137,7 +137,7 @@ int StartMenuLayout::fadeAlpha(StartMenuState state, float t) {
 
 bool StartMenuLayout::showsPreview(StartMenuState state, RaceMode raceMode) {
     return state == S::CC_TO_CIRCUIT || state == S::CIRCUIT || state == S::CIRCUIT_TO_CC ||
-           (state == S::RACE_FADE_OUT && raceMode == RaceMode::VERSUS);
+           (state == S::RACE_FADE_OUT && raceMode != RaceMode::GRAND_PRIX);
 }
 
 int StartMenuLayout::previewAlpha(StartMenuState state, float t) {

@@ -15,13 +15,23 @@ class StartMenuLayout {
    public:
     static inline const sf::Vector2f ABS_LOGO{0.5f, 26.0f / 224.0f};
 
-    static inline const sf::Vector2f ABS_MENU{50.0f / 256.0f, 120.0f / 224.0f};
-    static inline const sf::Vector2f MENU_SIZE{156.0f / 256.0f, 80.0f / 224.0f};
-    static inline const sf::Vector2f ABS_MENU_CENTER{0.5f, 160.0f / 224.0f};
-    static inline const sf::Vector2f REL_TEXT1{20.0f / 256.0f, 12.0f / 224.0f};
-    static inline const sf::Vector2f REL_TEXT2{20.0f / 256.0f, 28.0f / 224.0f};
-    static inline const sf::Vector2f REL_TEXT3{20.0f / 256.0f, 44.0f / 224.0f};
-    static inline const sf::Vector2f REL_TEXT4{20.0f / 256.0f, 60.0f / 224.0f};
+    // The main menu grows downwards with its lines, 12 native pixels apart; up to seven fit
+    // between the logo and the foot of the screen.
+    static constexpr int MOST_MENU_LINES = 7;
+    static constexpr float MENU_TOP = 112.0f;
+    static constexpr float MENU_LINE_GAP = 12.0f;
+    static constexpr float MENU_FIRST_LINE = 10.0f;
+    static constexpr float MENU_BELOW_LINES = 16.0f;
+    static inline const sf::Vector2f ABS_MENU{50.0f / 256.0f, MENU_TOP / 224.0f};
+    static inline const sf::Vector2f MENU_SIZE{
+        156.0f / 256.0f,
+        (MENU_LINE_GAP * StartMenu::MENU_LINES + MENU_BELOW_LINES) / 224.0f};
+    static inline const sf::Vector2f ABS_MENU_CENTER{0.5f, MENU_TOP / 224.0f + MENU_SIZE.y / 2.0f};
+    // The place of a main menu line, from the panel's corner.
+    static sf::Vector2f menuLine(int line) {
+        return {20.0f / 256.0f,
+                (MENU_FIRST_LINE + MENU_LINE_GAP * static_cast<float>(line)) / 224.0f};
+    }
 
     static inline const sf::Vector2f ABS_CC{50.0f / 256.0f, 128.0f / 224.0f};
     static inline const sf::Vector2f CC_SIZE{156.0f / 256.0f, 48.0f / 224.0f};

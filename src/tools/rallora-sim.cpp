@@ -1,12 +1,22 @@
 // rallora-sim CIRCUIT CC LAPS: races eight computer drivers on one circuit without a window and
 // prints what each did, items included. Run it from the folder that holds assets/. Exits non-zero when a kart
 // does not finish.
+//
+// rallora-sim --record FILE CIRCUIT CC LAPS: the same race, also written to FILE as a replay.
+// rallora-sim --check FILE: plays a replay headless and prints the finish times; exits 0 when
+// every checkpoint matches, 1 with one line naming the first that differs, 2 with one line when
+// the file cannot be read as a replay (or its circuit cannot be raced).
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
 #include "race/headlessrace.h"
+#include "replay/replayfile.h"
+#include "replay/replayplayer.h"
+#include "replay/replayrecorder.h"
 
 namespace {
 constexpr unsigned int SEED = 1;
@@ -23,9 +33,14 @@ int itemsUsed(const HeadlessDriverResult& result) {
 // No race of a few laps lasts anywhere near this long unless something is broken.
 const sf::Time SECONDS_PER_LAP_LIMIT = sf::seconds(120.0f);
 
+constexpr int EXIT_DIFFERS = 1;
+constexpr int EXIT_UNREADABLE = 2;
+constexpr long long MICROSECONDS_PER_SECOND = 1000000;
+const std::string CIRCUITS_FOLDER = "assets/circuit/";
+
 int usage() {
-    std::cerr << "usage: rallora-sim CIRCUIT CC LAPS   (CIRCUIT e.g. maple_meadows_1, CC 0, 1 or 2, "
-                 "LAPS at least 1)"
+    std::cerr << "usage: rallora-sim [--record FILE] CIRCUIT CC LAPS | --check FILE   (CIRCUIT e.g. "
+                 "maple_meadows_1, CC 0, 1 or 2, LAPS 1 to 100)"
               << std::endl;
     return 2;
 }
@@ -36,6 +51,15 @@ bool parseInt(const char* text, int& value) {
     if (end == text || *end != '\0' || parsed < -1000000 || parsed > 1000000) return false;
     value = static_cast<int>(parsed);
     return true;
+}
+
+// "83.466640 s": the race clock to the microsecond, so that two runs can be compared exactly.
+std::string exactTime(const sf::Time& time) {
+    const long long us = time.asMicroseconds();
+    char text[48];
+    std::snprintf(text, sizeof text, "%lld.%06lld s", us / MICROSECONDS_PER_SECOND,
+                  us % MICROSECONDS_PER_SECOND);
+    return text;
 }
 
 void printResult(const HeadlessDriverResult& result) {
@@ -58,19 +82,9 @@ void printResult(const HeadlessDriverResult& result) {
     std::printf("%s  hits taken %d%s\n", itemsUsed(result) > 0 ? ")" : "", result.hitsTaken,
                 result.leftCourse ? "  LEFT THE COURSE" : "");
 }
-}  // namespace
 
-int main(int argc, char** argv) {
-    int cc = 0, laps = 0;
-    if (argc != 4 || !parseInt(argv[2], cc) || !parseInt(argv[3], laps) || cc < 0 || cc > 2 ||
-        laps < 1 || laps > 100) {
-        return usage();
-    }
-    const std::string circuit = argv[1];
-    HeadlessRace race(static_cast<CCOption>(cc), laps, SEED);
-    if (!race.load("assets/circuit/" + circuit)) return 1;
-    const bool allFinished = race.runUntilFinished(SECONDS_PER_LAP_LIMIT * static_cast<float>(laps));
-
+int printRace(const HeadlessRace& race, const std::string& circuit, int cc, int laps,
+              bool allFinished) {
     std::printf("%s, %s, %d laps\n", circuit.c_str(), CC_OPTION_TEXTS[cc].c_str(), laps);
     int place = 1;
     for (const int id : race.getFinishingOrder()) {
@@ -98,4 +112,72 @@ int main(int argc, char** argv) {
         circuit.c_str(), CC_OPTION_TEXTS[cc].c_str(), laps, finished, slowest, relocations, falls,
         used, hits);
     return allFinished ? 0 : 1;
+}
+
+// The race of the eight computer drivers; with a file, also recorded into it.
+int race(const std::string& circuit, int cc, int laps, const char* replayPath) {
+    HeadlessRace race(static_cast<CCOption>(cc), laps, SEED);
+    if (!race.load(CIRCUITS_FOLDER + circuit)) return 1;
+    const sf::Time limit = SECONDS_PER_LAP_LIMIT * static_cast<float>(laps);
+    if (!replayPath) return printRace(race, circuit, cc, laps, race.runUntilFinished(limit));
+
+    ReplayRecorder recorder(race.getOpening());
+    const RaceStep::Input noPlayers;
+    while (!race.allFinished() && race.now() < limit) {
+        race.step(noPlayers);
+        recorder.recordStep(noPlayers, false, race.getDrivers());
+    }
+    const int status = printRace(race, circuit, cc, laps, race.allFinished());
+    if (!ReplayFile::save(replayPath, recorder.getReplay())) {
+        std::cerr << "rallora-sim: the replay cannot be written to " << replayPath << std::endl;
+        return 1;
+    }
+    return status;
+}
+
+int check(const char* path) {
+    ReplayFile::Decoded decoded = ReplayFile::load(path);
+    if (!decoded.ok) {
+        std::cerr << "rallora-sim: " << path << " " << decoded.problem << std::endl;
+        return EXIT_UNREADABLE;
+    }
+    const RaceOpening opening = decoded.replay.opening;
+    const std::string recordedBy = decoded.replay.gameVersion;
+    if (!std::filesystem::is_directory(CIRCUITS_FOLDER + opening.circuit)) {
+        std::cerr << "rallora-sim: " << path << " is a race on " << opening.circuit
+                  << ", which is not in " << CIRCUITS_FOLDER << std::endl;
+        return EXIT_UNREADABLE;
+    }
+    ReplayPlayer player(std::move(decoded.replay));
+    if (!player.load()) return EXIT_UNREADABLE;  // the course loader has said why
+    if (player.playToEnd() == ReplayPlayer::Status::DIVERGED) {
+        std::cerr << "rallora-sim: " << path << " differs from its recording at "
+                  << ReplayPlayer::describe(player.getDivergence()) << std::endl;
+        return EXIT_DIFFERS;
+    }
+    const HeadlessRace& race = player.getRace();
+    std::printf("%s, %s, %d laps, recorded by version %s\n", opening.circuit.c_str(),
+                CC_OPTION_TEXTS[opening.ccOption].c_str(), opening.laps, recordedBy.c_str());
+    int place = 1;
+    for (const int id : race.getFinishingOrder()) {
+        std::printf("%d. %-13s finished %s\n", place++, DRIVER_DISPLAY_NAMES[id].c_str(),
+                    exactTime(race.getResults()[id].finishTime).c_str());
+    }
+    std::printf("every checkpoint matches (%llu steps, %zu checkpoints)\n",
+                static_cast<unsigned long long>(player.getStepsRun()),
+                player.getReplay().checkpoints.size() + 1);
+    return 0;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--check") == 0) return check(argv[2]);
+    const bool record = argc == 6 && std::strcmp(argv[1], "--record") == 0;
+    const int first = record ? 3 : 1;
+    int cc = 0, laps = 0;
+    if ((argc != 4 && !record) || !parseInt(argv[first + 1], cc) ||
+        !parseInt(argv[first + 2], laps) || cc < 0 || cc > 2 || laps < 1 || laps > 100) {
+        return usage();
+    }
+    return race(argv[first], cc, laps, record ? argv[2] : nullptr);
 }

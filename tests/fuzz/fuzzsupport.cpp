@@ -62,6 +62,7 @@ const std::vector<NamedTarget>& allTargets() {
         {"guidance_cache", guidanceCache},
         {"tune", tune},
         {"circuit", circuitDescription},
+        {"replay", replayFile},
     };
     return targets;
 }

@@ -34,6 +34,9 @@ std::string tune(const std::uint8_t* data, std::size_t size);
 // A circuit description of the asset generator (tools/assetgen/data/circuits).
 std::string circuitDescription(const std::uint8_t* data, std::size_t size);
 
+// A replay file (a race's opening, its commands and checkpoints).
+std::string replayFile(const std::uint8_t* data, std::size_t size);
+
 const std::vector<NamedTarget>& allTargets();
 
 // A folder of this process's own for the files the targets write, made on first use and

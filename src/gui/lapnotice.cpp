@@ -1,0 +1,57 @@
+#include "gui/lapnotice.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "gui/recordpanel.h"
+#include "gui/textutils.h"
+
+const sf::Time LapNotice::SHOWN_FOR = sf::seconds(4.0f);
+
+namespace {
+constexpr long long MICROSECONDS_PER_HUNDREDTH = 10000;
+constexpr long long HUNDREDTHS_PER_SECOND = 100;
+constexpr long long SECONDS_PER_MINUTE = 60;
+// Lines under the clock, in native pixels at scale 1.
+constexpr float FIRST_LINE_BELOW = 4.0f;
+constexpr float LINE_GAP = 10.0f;
+}  // namespace
+
+std::string LapNotice::gap(const sf::Time& lapTime, const sf::Time& best) {
+    const long long difference = (lapTime - best).asMicroseconds();
+    const long long hundredths = std::llabs(difference) / MICROSECONDS_PER_HUNDREDTH;
+    const long long seconds = hundredths / HUNDREDTHS_PER_SECOND;
+    char text[40];
+    const char sign = difference > 0 ? '+' : '-';
+    if (seconds >= SECONDS_PER_MINUTE) {
+        std::snprintf(text, sizeof text, "%c%lld'%02lld\"%02lld", sign, seconds / SECONDS_PER_MINUTE,
+                      seconds % SECONDS_PER_MINUTE, hundredths % HUNDREDTHS_PER_SECOND);
+    } else {
+        std::snprintf(text, sizeof text, "%c%lld\"%02lld", sign, seconds,
+                      hundredths % HUNDREDTHS_PER_SECOND);
+    }
+    return text;
+}
+
+void LapNotice::show(int lap, const sf::Time& lapTime, const sf::Time& bestBefore) {
+    lapText = "lap " + std::to_string(lap) + " " + RecordPanel::timeText(lapTime);
+    gapText = bestBefore > sf::Time::Zero ? gap(lapTime, bestBefore) : "";
+    faster = lapTime <= bestBefore;
+    shownFor = SHOWN_FOR;
+}
+
+void LapNotice::update(const sf::Time& deltaTime) {
+    shownFor = shownFor > deltaTime ? shownFor - deltaTime : sf::Time::Zero;
+}
+
+void LapNotice::draw(sf::RenderTarget& target, const sf::FloatRect& clock, float scale) const {
+    if (!isShown()) return;
+    const float right = clock.left + clock.width;
+    const float top = clock.top + clock.height + FIRST_LINE_BELOW * scale;
+    TextUtils::write(target, lapText, {right, top}, scale, sf::Color::White, true,
+                     TextUtils::TextAlign::RIGHT, TextUtils::TextVerticalAlign::TOP);
+    if (gapText.empty()) return;
+    TextUtils::write(target, gapText, {right, top + LINE_GAP * scale}, scale,
+                     faster ? FASTER : SLOWER, true, TextUtils::TextAlign::RIGHT,
+                     TextUtils::TextVerticalAlign::TOP);
+}

@@ -1,0 +1,36 @@
+#include "replay/racerecording.h"
+
+#include <iostream>
+
+#include "replay/replayfile.h"
+#include "saved/playerfolders.h"
+
+namespace {
+// Set by a test; empty: the player's data folder.
+std::string& chosenPath() {
+    static std::string path;
+    return path;
+}
+}  // namespace
+
+void RaceRecording::setLastRacePath(const std::string& path) { chosenPath() = path; }
+
+std::string RaceRecording::getLastRacePath() {
+    if (!chosenPath().empty()) return chosenPath();
+    return PlayerFolders::dataFile(LAST_RACE_FILE).string();
+}
+
+void RaceRecording::open(RaceOpening opening) { recorder.emplace(std::move(opening)); }
+
+void RaceRecording::recordStep(const RaceStep::Input& input, bool zeroTime,
+                               const RaceStep::DriverArray& drivers) {
+    if (recorder) recorder->recordStep(input, zeroTime, drivers);
+}
+
+bool RaceRecording::keepAsLastRace() const {
+    if (!recorder || recorder->getSteps() == 0) return false;
+    const std::string path = getLastRacePath();
+    if (ReplayFile::save(path, recorder->getReplay())) return true;
+    std::cerr << "The last race cannot be kept in " << path << std::endl;
+    return false;
+}

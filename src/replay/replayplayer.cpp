@@ -1,0 +1,75 @@
+#include "replay/replayplayer.h"
+
+#include <cstdio>
+
+#include "replay/checkpointhash.h"
+
+namespace {
+constexpr long long MICROSECONDS_PER_HUNDREDTH = 10000;
+constexpr long long HUNDREDTHS_PER_SECOND = 100;
+constexpr long long SECONDS_PER_MINUTE = 60;
+}  // namespace
+
+ReplayPlayer::ReplayPlayer(Replay replay)
+    : replay(std::move(replay)), race(std::make_unique<HeadlessRace>(this->replay.opening)) {}
+
+bool ReplayPlayer::load(const std::string& circuitsFolder) {
+    return race->load(circuitsFolder + "/" + replay.opening.circuit);
+}
+
+ReplayPlayer::Status ReplayPlayer::step() {
+    if (status != Status::PLAYING) return status;
+    if (runIndex >= replay.runs.size()) {
+        status = Status::FINISHED;
+        check();
+        return status;
+    }
+    const Replay::Run& run = replay.runs[runIndex];
+    if (run.zeroTime) {
+        race->stepZeroTime(run.input);
+    } else {
+        race->step(run.input);
+    }
+    stepsRun++;
+    if (++stepsIntoRun >= run.steps) {
+        runIndex++;
+        stepsIntoRun = 0;
+    }
+    if (stepsRun % Replay::STEPS_PER_CHECKPOINT == 0) check();
+    if (status == Status::PLAYING && runIndex >= replay.runs.size()) {
+        status = Status::FINISHED;
+        check();
+    }
+    return status;
+}
+
+ReplayPlayer::Status ReplayPlayer::playToEnd() {
+    while (step() == Status::PLAYING) {
+    }
+    return status;
+}
+
+void ReplayPlayer::check() {
+    const bool final = status == Status::FINISHED;
+    const std::size_t index = final ? replay.checkpoints.size()
+                                    : static_cast<std::size_t>(
+                                          stepsRun / Replay::STEPS_PER_CHECKPOINT - 1);
+    const std::uint64_t expected = final ? replay.finalHash : replay.checkpoints[index];
+    if (CheckpointHash::of(race->getDrivers()) == expected) return;
+    status = Status::DIVERGED;
+    divergence.step = stepsRun;
+    divergence.raceTime = race->now();
+    divergence.checkpoint = index + 1;
+    divergence.final = final;
+}
+
+std::string ReplayPlayer::describe(const Divergence& divergence) {
+    const long long hundredths = divergence.raceTime.asMicroseconds() / MICROSECONDS_PER_HUNDREDTH;
+    const long long seconds = hundredths / HUNDREDTHS_PER_SECOND;
+    char time[48];
+    std::snprintf(time, sizeof time, "%lld'%02lld\"%02lld", seconds / SECONDS_PER_MINUTE,
+                  seconds % SECONDS_PER_MINUTE, hundredths % HUNDREDTHS_PER_SECOND);
+    return std::string(divergence.final ? "the final checkpoint" : "checkpoint " +
+                                                                      std::to_string(divergence.checkpoint)) +
+           " (step " + std::to_string(divergence.step) + ", race time " + time + ")";
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <SFML/System/Time.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "race/headlessrace.h"
+#include "replay/replay.h"
+
+// Runs a replay again on a headless race built from its opening, one recorded step at a time,
+// and compares every checkpoint. The first one that differs stops it: it never plays on
+// wrongly. Nothing is drawn or heard; what the race shows is read from getRace().
+class ReplayPlayer {
+   public:
+    enum class Status { PLAYING, FINISHED, DIVERGED };
+
+    // Where the race first differed from the recording.
+    struct Divergence {
+        std::uint64_t step = 0;     // steps run when the checkpoint was taken
+        sf::Time raceTime;          // the race clock then
+        std::size_t checkpoint = 0; // its number, from 1 (the final one: one past the last)
+        bool final = false;         // the checkpoint after the last step
+    };
+
+    explicit ReplayPlayer(Replay replay);
+
+    // Loads the replay's circuit from the assets folder given and puts the karts on the grid.
+    // False (with one line on the error stream) when the circuit cannot be raced.
+    bool load(const std::string& circuitsFolder = "assets/circuit");
+
+    // One recorded step; nothing once the replay has finished or diverged.
+    Status step();
+    // Every step left, or up to the first checkpoint that differs.
+    Status playToEnd();
+
+    Status getStatus() const { return status; }
+    const Divergence& getDivergence() const { return divergence; }
+    std::uint64_t getStepsRun() const { return stepsRun; }
+    const Replay& getReplay() const { return replay; }
+    HeadlessRace& getRace() { return *race; }
+    const HeadlessRace& getRace() const { return *race; }
+
+    // "checkpoint 12 (step 720, race time 0'12"00)".
+    static std::string describe(const Divergence& divergence);
+
+   private:
+    void check();
+
+    Replay replay;
+    std::unique_ptr<HeadlessRace> race;
+    Status status = Status::PLAYING;
+    Divergence divergence;
+    std::uint64_t stepsRun = 0;
+    std::size_t runIndex = 0;
+    std::uint32_t stepsIntoRun = 0;
+};
