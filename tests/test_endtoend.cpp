@@ -6,6 +6,7 @@
 
 #include <SFML/Graphics/Image.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -622,7 +623,7 @@ TEST_F(SettingsEndToEnd, TheCircuitMenuShowsTheRecordsOfTheCircuitAtTheChosenCla
 // viewer key keeps it going and shows its message; any other key fades back to the title.
 TEST_F(SettingsEndToEnd, TheIdleTitleShowsTheDemoRaceUntilAKeyBringsTheTitleBack) {
     drive({"title", "demo", "shot:demo1", "sleep:1", "shot:demo2", "key:Tab", "sleep:0.5",
-           "shot:switched", "key:Control_L", "sleep:0.3", "shot:message", "key:x", "sleep:0.25",
+           "shot:switched", "key:Control_L", "sleep:0.3", "shot:message", "key:x", "sleep:0.1",
            "shot:fading", "title", "shot:back"});
     const Shot demo1 = shot("demo1"), demo2 = shot("demo2"), switched = shot("switched"),
                message = shot("message"), fading = shot("fading"), back = shot("back");
@@ -651,7 +652,14 @@ TEST_F(SettingsEndToEnd, TheIdleTitleShowsTheDemoRaceUntilAKeyBringsTheTitleBack
     EXPECT_EQ(demo2.differs(demo1, creditLines), 0.0f) << "the credits stay";
     EXPECT_GT(message.count({30, 50, 226, 62}, {key(Color::MenuPrimary)}), 50)
         << "fix camera > on";
-    EXPECT_LT(fading.brightness(race), 0.8f * demo2.brightness(race)) << "fading out";
+    // Against the demo in full light: on a slow machine the first pictures may still catch the
+    // demo's own fade-in. The fade-out lasts half a second, and the picture of it is taken soon
+    // after the key, for taking a screenshot is slow on a loaded machine.
+    float fullLight = 0.0f;
+    for (const Shot* demo : {&demo1, &demo2, &switched, &message}) {
+        fullLight = std::max(fullLight, demo->brightness(race));
+    }
+    EXPECT_LT(fading.brightness(race), 0.8f * fullLight) << "fading out";
 
     ColourSet landscape;
     addColours(landscape, "assets/menu/start/background.png", {246, 16, 512, 224});
