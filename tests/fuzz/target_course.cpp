@@ -109,7 +109,8 @@ std::string courseObjects(const std::uint8_t* data, std::size_t size) {
     // Whether or not it loads, the map must be left whole: this circuit or the one before.
     const std::vector<std::shared_ptr<FloorObject>> floorBefore = Map::instance.floorObjects;
     const std::string courseBefore = Map::getCourse();
-    if (!Map::loadCourse(folder)) {
+    const bool loaded = Map::loadCourse(folder);
+    if (!loaded) {
         if (Map::getCourse() != courseBefore || Map::instance.floorObjects != floorBefore) {
             return "a refused circuit changed the loaded one";
         }
@@ -128,7 +129,9 @@ std::string courseObjects(const std::uint8_t* data, std::size_t size) {
             return "a coin or panel that is not among the floor objects";
         }
     }
-    if (!map.itemObjects.empty()) return "items survived the load";
+    // A circuit that loads starts without the items of the race before it (a refused one leaves
+    // everything as it was, items included).
+    if (loaded && !map.itemObjects.empty()) return "items survived the load";
     return "";
 }
 
