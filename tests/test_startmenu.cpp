@@ -389,6 +389,29 @@ TEST_F(StartMenuTest, AKeyOfAnotherActionOfTheSameKindIsExchangedForTheOldOne) {
     }
 }
 
+TEST_F(StartMenuTest, LeftAndRightTurnTheControlsPanelToTheOtherPlayersKeys) {
+    play(menu, "wait enter wait down down enter wait");
+    ASSERT_EQ(menu.getState(), S::CONTROLS);
+    EXPECT_EQ(menu.getControlsPlayer(), Input::PLAYER_1);
+    play(menu, "right down");
+    EXPECT_EQ(menu.getControlsPlayer(), Input::PLAYER_2);
+    EXPECT_EQ(menu.getCursor(), 1);  // the line stays where it was
+    // Player 2's brake takes player 1's brake key, which takes player 2's old one.
+    play(menu, "enter");
+    menu.handleEvent(keyPress(sf::Keyboard::Z));
+    menu.update(FRAME);
+    EXPECT_EQ(Input::get(Key::BRAKE, Input::PLAYER_2), sf::Keyboard::Z);
+    EXPECT_EQ(Input::get(Key::BRAKE, Input::PLAYER_1), sf::Keyboard::J);
+    EXPECT_EQ(menu.getExchangedAction(), Key::BRAKE);
+    EXPECT_EQ(menu.getExchangedPlayer(), Input::PLAYER_1);
+    play(menu, "left");
+    EXPECT_EQ(menu.getControlsPlayer(), Input::PLAYER_1);
+    // The panel opens on player 1's keys again.
+    play(menu, "right esc wait down down enter wait");
+    ASSERT_EQ(menu.getState(), S::CONTROLS);
+    EXPECT_EQ(menu.getControlsPlayer(), Input::PLAYER_1);
+}
+
 TEST_F(StartMenuTest, TheExchangedLineFlashesForTwoSecondsOnlyInTheControlsPanel) {
     bindOnTheControlsLine(menu, Key::ACCELERATE, sf::Keyboard::Down);
     ASSERT_EQ(menu.getExchangedAction(), Key::ITEM_BACK);

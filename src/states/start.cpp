@@ -361,7 +361,8 @@ void StateStart::drawControlsMenu(sf::RenderTarget& target, float scale) const {
         return;
     }
     const sf::Vector2f first = Layout::ABS_CONTROLS + Layout::REL_CONTROL0;
-    writeLine(target, "action", first, scale, Color::MenuSecondary);
+    const std::size_t player = menu.getControlsPlayer();
+    writeLine(target, playerTag(player) + " action", first, scale, Color::MenuSecondary);
     writeLine(target, "key", first + Layout::REL_CONTROLDX, scale, Color::MenuSecondary);
     writeLine(target, "pad", first + Layout::REL_CONTROL_PAD_DX, scale, Color::MenuSecondary);
     for (int line = 0; line < Input::NUM_ACTIONS; line++) {
@@ -369,9 +370,10 @@ void StateStart::drawControlsMenu(sf::RenderTarget& target, float scale) const {
         const sf::Color& color = controlsLineColor(action);
         const sf::Vector2f row = first + static_cast<float>(line + 2) * Layout::REL_CONTROLDY;
         writeLine(target, Input::getActionName(action), row, scale, color);
-        writeLine(target, Input::getKeyCodeName(Input::get(action)), row + Layout::REL_CONTROLDX,
-                  scale, color);
-        writeLine(target, padText(action), row + Layout::REL_CONTROL_PAD_DX, scale, color);
+        writeLine(target, Input::getKeyCodeName(Input::get(action, player)),
+                  row + Layout::REL_CONTROLDX, scale, color);
+        writeLine(target, padText(action, player), row + Layout::REL_CONTROL_PAD_DX, scale,
+                  color);
     }
     const std::string hint = controlsHint();
     writeLine(target, hint, Layout::ABS_CONTROLS + Layout::REL_CONTROL_HINT, scale,
@@ -411,7 +413,8 @@ const sf::Color& StateStart::controlsLineColor(Key action) const {
     if (line == menu.getCursor()) {
         return menu.isWaitingForKey() ? Color::MenuActive : Color::MenuPrimaryOnFocus;
     }
-    const bool exchanged = menu.getExchangedAction() == action;
+    const bool exchanged = menu.getExchangedAction() == action &&
+                           menu.getExchangedPlayer() == menu.getControlsPlayer();
     return exchanged && menu.isExchangeLit() ? Color::MenuActive : Color::MenuPrimary;
 }
 
@@ -420,18 +423,27 @@ const sf::Color& StateStart::controlsLineColor(Key action) const {
 std::string StateStart::controlsHint() const {
     if (menu.isWaitingForKey()) return WAITING_HINT;
     if (const std::optional<Key> other = menu.getExchangedAction()) {
+        const std::size_t owner = menu.getExchangedPlayer();
         const std::string taken = menu.isExchangeByPad()
-                                      ? padText(*other)
-                                      : Input::getKeyCodeName(Input::get(*other));
-        return Input::getActionName(*other) + " takes " + taken;
+                                      ? padText(*other, owner)
+                                      : Input::getKeyCodeName(Input::get(*other, owner));
+        // The other player's action is named with its player.
+        const std::string whose =
+            owner == menu.getControlsPlayer() ? std::string() : playerTag(owner) + " ";
+        return whose + Input::getActionName(*other) + " takes " + taken;
     }
-    return Input::getKeyCodeName(Input::get(Key::ACCEPT)) + " rebinds key or pad";
+    // Left and Right show the other player's keys.
+    return Input::getKeyCodeName(Input::get(Key::ACCEPT)) + " rebinds  < > " +
+           playerTag(1 - menu.getControlsPlayer()) + " keys";
 }
+
+// "1p", "2p".
+std::string StateStart::playerTag(std::size_t player) { return std::to_string(player + 1) + "p"; }
 
 // The pad button bound to the action; the steering and menu directions, with no button of
 // their own, answer to the stick (and d-pad).
-std::string StateStart::padText(Key action) {
-    const PadButton button = Input::getPad(action);
+std::string StateStart::padText(Key action, std::size_t player) {
+    const PadButton button = Input::getPad(action, player);
     if (button == PadButton::NONE && Input::getPadDirection(action)) return "stick";
     return PadLayout::shortName(button);
 }

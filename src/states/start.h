@@ -98,7 +98,8 @@ class StateStart : public State, private StartMenu::Host {
     std::string controlsHint() const;
     void drawSettingsMenu(sf::RenderTarget& target, float scale) const;
     void drawExitQuestion(sf::RenderTarget& target, float scale) const;
-    static std::string padText(Key action);
+    static std::string padText(Key action, std::size_t player = Input::PLAYER_1);
+    static std::string playerTag(std::size_t player);
     void drawFade(sf::RenderTarget& target) const;
 
     StartMenu menu;

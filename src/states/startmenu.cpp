@@ -182,6 +182,11 @@ void StartMenu::handleControls(const sf::Event& event, MenuKey key) {
         keyRequested = true;
     } else if (key == MenuKey::UP || key == MenuKey::DOWN) {
         moveCursor(key, Input::NUM_ACTIONS);
+    } else if (key == MenuKey::LEFT || key == MenuKey::RIGHT) {
+        // The other player's keys, on the same line.
+        controlsPlayer = (controlsPlayer + 1) % Input::NUM_PLAYERS;
+        exchangedAction.reset();
+        host.playSound(SFX::MENU_MOVE);
     } else if (key == MenuKey::BACK) {
         host.playSound(SFX::MENU_BACK);
         changeState(StartMenuState::CONTROLS_TO_MENU);
@@ -194,10 +199,12 @@ void StartMenu::handleControls(const sf::Event& event, MenuKey key) {
 bool StartMenu::rebind(const sf::Event& event) {
     const Key action = static_cast<Key>(cursor);
     const bool byPad = event.type != sf::Event::KeyPressed;
-    const Rebinding::Outcome outcome = byPad ? Rebinding::bindPad(action, event)
-                                             : Rebinding::bindKey(action, event.key.code);
+    const Rebinding::Outcome outcome =
+        byPad ? Rebinding::bindPad(action, event, controlsPlayer)
+              : Rebinding::bindKey(action, event.key.code, controlsPlayer);
     if (outcome.bound) {
         exchangedAction = outcome.exchangedWith;
+        exchangedPlayer = outcome.exchangedPlayer;
         exchangeByPad = byPad;
         exchangeShownFor = sf::Time::Zero;
     }
@@ -316,6 +323,7 @@ void StartMenu::update(const sf::Time& deltaTime) {
         // A capture still waiting when the panel closed is abandoned.
         keyRequested = false;
         waitingForKey = false;
+        controlsPlayer = Input::PLAYER_1;
     }
     changeState(next);
     cursor = 0;

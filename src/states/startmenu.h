@@ -3,6 +3,7 @@
 #include <SFML/System/Time.hpp>
 #include <SFML/Window/Event.hpp>
 
+#include <cstddef>
 #include <optional>
 
 #include "audio/audio.h"
@@ -101,6 +102,10 @@ class StartMenu {
     // The action that took the old key (or pad button) of the one just bound, while that is
     // shown; whether it was a pad button; whether its line is lit at this moment.
     std::optional<Key> getExchangedAction() const;
+    // Whose action that is (player 1 or 2, as Input numbers them).
+    std::size_t getExchangedPlayer() const { return exchangedPlayer; }
+    // Whose keys the controls panel shows and binds: Left and Right turn between the players.
+    std::size_t getControlsPlayer() const { return controlsPlayer; }
     bool isExchangeByPad() const { return exchangeByPad; }
     bool isExchangeLit() const;
     RaceMode getRaceMode() const { return raceMode; }
@@ -144,6 +149,8 @@ class StartMenu {
     CCOption ccOption = CCOption::CC_50;
     bool handedOver = false;  // the demo or the series has been started
     std::optional<Key> exchangedAction;
+    std::size_t exchangedPlayer = Input::PLAYER_1;
+    std::size_t controlsPlayer = Input::PLAYER_1;
     bool exchangeByPad = false;
     sf::Time exchangeShownFor;
 };
