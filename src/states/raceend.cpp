@@ -52,10 +52,21 @@ void StateRaceEnd::keepRecords(RaceCircuit circuit, CCOption ccOption,
     this->playerTimes = std::move(playerTimes);
 }
 
+void StateRaceEnd::addSecondPlayer(const std::shared_ptr<Driver>& second,
+                                   std::shared_ptr<const LapTimes> times) {
+    secondPlayer = second;
+    secondTimes = std::move(times);
+}
+
 // Once: only a finished race is a result (a player stopped in last place has no race time).
+// Player 2's finish is entered first, so that the panel shows player 1's against the records
+// as they stand after both.
 void StateRaceEnd::enterRecords() {
     if (recordsEntered || !playerTimes) return;
     recordsEntered = true;
+    if (secondTimes && secondTimes->isFinished()) {
+        Records::recordRace(circuit, ccOption, secondTimes->getTotal(), secondTimes->getLaps());
+    }
     if (!playerTimes->isFinished()) return;
     const sf::Time total = playerTimes->getTotal();
     const std::vector<sf::Time>& laps = playerTimes->getLaps();
@@ -83,8 +94,7 @@ bool StateRaceEnd::fixedUpdate(const sf::Time& deltaTime) {
 
     // The karts drive on and their timers keep running; every kart's turn damping still
     // follows the player's turn keys. Nobody hears them now but their engines.
-    const bool floorChanged =
-        raceStep->runAfterFinish(deltaTime, RaceStep::Input::forPlayer(PlayerControls::held()));
+    const bool floorChanged = raceStep->runAfterFinish(deltaTime, heldCommands());
     raceStep->dropEvents();
     RaceFeedback::moveEngines(raceStep->getDrivers());
     RaceFeedback::listenFrom(*player);
@@ -108,6 +118,13 @@ bool StateRaceEnd::fixedUpdate(const sf::Time& deltaTime) {
     return true;
 }
 
+RaceStep::Input StateRaceEnd::heldCommands() const {
+    if (!secondPlayer) return RaceStep::Input::forPlayer(PlayerControls::held());
+    return RaceStep::Input::forPlayers(
+        PlayerControls(Input::PLAYER_1, Input::Pads::OWN).heldNow(),
+        PlayerControls(Input::PLAYER_2, Input::Pads::OWN).heldNow());
+}
+
 void StateRaceEnd::followPlayer() {
     const CameraPose pose = cameraPose(elapsed, player->position, player->posAngle);
     cameraDriver->position = pose.position;
@@ -118,7 +135,10 @@ void StateRaceEnd::handleEvent(const sf::Event& event) {
     if (Input::pressed(event, Key::ACCEPT) && elapsed < ANIMATION_TOTAL_TIME) {
         elapsed = ANIMATION_TOTAL_TIME;
     }
-    if (StateRacePause::isPauseRequest(event) && !pausePushedThisStep && !done) openPause();
+    const std::size_t players = secondPlayer ? 2 : 1;
+    if (StateRacePause::isPauseRequest(event, players) && !pausePushedThisStep && !done) {
+        openPause();
+    }
 }
 
 void StateRaceEnd::openPause() {

@@ -42,6 +42,10 @@ class StateRaceEnd : public State {
     // player's times as the race takes them. Without this (the demo) nothing is recorded.
     void keepRecords(RaceCircuit circuit, CCOption ccOption,
                      std::shared_ptr<const LapTimes> playerTimes);
+    // A second player drove `second`: their finish counts for the records too (their times as
+    // the race takes them), and either player's pause key pauses.
+    void addSecondPlayer(const std::shared_ptr<Driver>& second,
+                         std::shared_ptr<const LapTimes> secondTimes);
 
     void handleEvent(const sf::Event& event) override;
     bool fixedUpdate(const sf::Time& deltaTime) override;
@@ -71,6 +75,8 @@ class StateRaceEnd : public State {
 
    private:
     void enterRecords();
+    // The keys the players hold, every kart's turn damping following them as in the race.
+    RaceStep::Input heldCommands() const;
     void followPlayer();
     void openPause();
 
@@ -85,6 +91,8 @@ class StateRaceEnd : public State {
     RaceCircuit circuit = RaceCircuit::MAPLE_MEADOWS_1;
     CCOption ccOption = CCOption::CC_50;
     std::shared_ptr<const LapTimes> playerTimes;
+    std::shared_ptr<Driver> secondPlayer;
+    std::shared_ptr<const LapTimes> secondTimes;
     bool recordsEntered = false;
     std::optional<RecordPanel> recordPanel;
 };

@@ -1,5 +1,6 @@
 #include "states/racestart.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/game.h"
@@ -93,10 +94,24 @@ void StateRaceStart::init(const sf::Vector2f& gridPosition) {
         VehicleProperties::ACCELERATION, &cameraRanking);
     cameraDriver->setPositionAndReset(playerPosition, FACING_UP);
 
+    revs.clear();
+    revs.push_back(Rev{player, cameraDriver, PlayerControls(), sf::Time::Zero});
+
     asyncLoadFinished = false;
     startLightsShown = false;
     joinLoadingThread();
     loadingThread = std::thread(&StateRaceStart::asyncLoad, this, loadGuidance);
+}
+
+void StateRaceStart::addSecondPlayer(const std::shared_ptr<Driver>& second,
+                                     const sf::Vector2f& gridPosition) {
+    if (revs.size() != 1 || !second) return;
+    revs[0].controls = PlayerControls(Input::PLAYER_1, Input::Pads::OWN);
+    auto kart = RaceGrid::makeCamera(gridPosition * Map::PIXELS_TO_NORMALISED,
+                                     VehicleProperties::ACCELERATION, &secondRevRanking);
+    kart->setPositionAndReset(gridPosition * Map::PIXELS_TO_NORMALISED, FACING_UP);
+    revs.push_back(
+        Rev{second, kart, PlayerControls(Input::PLAYER_2, Input::Pads::OWN), sf::Time::Zero});
 }
 
 void StateRaceStart::asyncLoad(const std::function<void()>& load) {
@@ -152,14 +167,22 @@ bool StateRaceStart::update(const sf::Time& deltaTime) {
     // The karts are off: the race below takes the engines and the listener over.
     if (raceStarted) return true;
 
-    // The invisible kart revs like a kart on the grid; the player hears it as its own engine.
-    const KartCommand command = PlayerControls::held();
-    cameraDriver->updateSpeed(deltaTime, command);
+    revEngines(deltaTime);
+    return true;
+}
+
+// Each invisible kart revs like a kart on the grid; the player hears it as its own engine.
+void StateRaceStart::revEngines(const sf::Time& deltaTime) {
+    for (Rev& rev : revs) {
+        const KartCommand command = rev.controls.heldNow();
+        rev.kart->updateSpeed(deltaTime, command);
+        rev.acceleratingTime = command.isHeld(KartCommand::ACCELERATE)
+                                   ? rev.acceleratingTime + deltaTime
+                                   : sf::Time::Zero;
+    }
+    acceleratingTime = revs.front().acceleratingTime;
     RaceFeedback::listenFrom(*cameraDriver);
     Audio::updateEngine(player->position, player->height, cameraDriver->speedForward, 0.0f);
-    acceleratingTime = command.isHeld(KartCommand::ACCELERATE) ? acceleratingTime + deltaTime
-                                                               : sf::Time::Zero;
-    return true;
 }
 
 void StateRaceStart::moveCamera() {
@@ -183,8 +206,10 @@ void StateRaceStart::startRace() {
     Audio::playEngines(true);
     Audio::play(Music::CIRCUIT_NORMAL, true);
     for (const auto& driver : raceStep->getDrivers()) {
-        if (driver == player) {
-            startPlayer(*driver, cameraDriver->speedForward, acceleratingTime);
+        const auto rev = std::find_if(revs.begin(), revs.end(),
+                                      [&driver](const Rev& r) { return r.player == driver; });
+        if (rev != revs.end()) {
+            startPlayer(*driver, rev->kart->speedForward, rev->acceleratingTime);
         } else {
             startComputerDriver(*driver, raceStep->getContext().ccOption);
         }
@@ -225,7 +250,8 @@ void StateRaceStart::skipFlyOver() {
 
 void StateRaceStart::handleEvent(const sf::Event& event) {
     if (Input::pressed(event, Key::ACCEPT)) skipFlyOver();
-    if (StateRacePause::isPauseRequest(event) && !pausePushedThisUpdate && !raceStarted) {
+    if (StateRacePause::isPauseRequest(event, revs.size()) && !pausePushedThisUpdate &&
+        !raceStarted) {
         openPause();
     }
 }
