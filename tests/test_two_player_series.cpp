@@ -8,11 +8,14 @@
 #include <algorithm>
 #include <vector>
 
+#include "capture_support.h"
 #include "map/map.h"
 #include "saved/records.h"
 #include "series_support.h"
 #include "states/congratulations.h"
 #include "states/race.h"
+#include "states/raceend.h"
+#include "states/racestart.h"
 
 namespace {
 
@@ -84,6 +87,9 @@ TEST_F(TwoPlayerSeries, EachCursorAnswersToItsOwnPlayerAndAChosenDriverCannotBeT
     press(Key::ACCEPT, P1);
     EXPECT_EQ(selection->getSelectionState(), StatePlayerSelection::CONFIRMED_FADE_OUT);
     EXPECT_EQ(chosen, (std::array<int, 2>{3, 2}));
+    capture::ShotFolder shots("two_player_selection");
+    frame(sf::milliseconds(20));
+    game->getCanvas().getTexture().copyToImage().saveToFile(shots.file("both_confirmed"));
 }
 
 // Long frames: many fixed steps and one drawn picture each.
@@ -99,11 +105,18 @@ TEST_F(TwoPlayerSeries, AWholeTwoPlayerGrandPrixReachesTheCeremonyWithStandingsT
     game->pushState(manager);
     frame(FRAME);
     ASSERT_TRUE(waitForSelection());
+    capture::ShotFolder shots("two_player_series");
+    const auto shoot = [&](const std::string& name) {
+        game->getCanvas().getTexture().copyToImage().saveToFile(shots.file(name));
+    };
     // Player 1 takes the fifth driver, player 2 the eighth, each with their own keys.
     press(Key::MENU_DOWN, P1);
     press(Key::MENU_LEFT, P2, 2);
     press(Key::ACCEPT, P1, 2);
-    press(Key::ACCEPT, P2, 2);
+    press(Key::ACCEPT, P2);
+    frame(sf::milliseconds(20));
+    shoot("selection_one_confirmed_one_asked");
+    press(Key::ACCEPT, P2);
     ASSERT_TRUE(framesUntil(sf::milliseconds(100), [&] { return top() != "PlayerSelection"; }));
     ASSERT_EQ(manager->getPlayerIndices(), (std::vector<int>{4, 7}));
     const int one = 4, two = 7;
@@ -116,6 +129,22 @@ TEST_F(TwoPlayerSeries, AWholeTwoPlayerGrandPrixReachesTheCeremonyWithStandingsT
     const sf::Time seriesLimit = clock + static_cast<float>(NUM_CIRCUITS) * RACE_LIMIT;
     while (game->getStackSize() > titleStack && clock < seriesLimit) {
         const std::string screen = top();
+        if (screen == "RaceStart" && finishes.empty()) {
+            auto start = std::dynamic_pointer_cast<StateRaceStart>(game->getTopState());
+            if (start->getElapsed() > sf::seconds(3.0f) && start->getElapsed() < sf::seconds(4.0f)) {
+                shoot("race1_flyover");
+            }
+        }
+        if (screen == "Race" && finishes.empty() && race) {
+            const sf::Time now = race->getRaceStep().getContext().now;
+            if (now > sf::seconds(20.0f) && now < sf::seconds(21.0f)) shoot("race1_racing");
+        }
+        if (screen == "RaceEnd" && finishes.empty()) {
+            auto results = std::dynamic_pointer_cast<StateRaceEnd>(game->getTopState());
+            if (results->getElapsed() > sf::seconds(6.5f) && results->getElapsed() < sf::seconds(7.0f)) {
+                shoot("race1_results");
+            }
+        }
         if (screen == "RaceStart" && !gridChecked) {
             const Order grid = series::charactersOf(manager->getPositions());
             if (finishes.empty()) {
@@ -151,7 +180,11 @@ TEST_F(TwoPlayerSeries, AWholeTwoPlayerGrandPrixReachesTheCeremonyWithStandingsT
             for (int character = 0; character < NUM_DRIVERS; character++) {
                 EXPECT_EQ(standings->isPlayerRow(character), character == one || character == two);
             }
-            acknowledgeStandings();
+            acknowledgeStandings([&](StateGPStandings::Phase phase) {
+                if (finishes.size() == 1 && phase == StateGPStandings::OLD_TOTALS) {
+                    shoot("standings_race1");
+                }
+            });
             if (HasFatalFailure()) return;
             continue;
         } else if (screen == "Congratulations") {
@@ -182,6 +215,8 @@ TEST_F(TwoPlayerSeries, AWholeTwoPlayerGrandPrixReachesTheCeremonyWithStandingsT
     EXPECT_EQ(ceremony->getTextLines()[2],
               StateCongratulations::resultLine(other, static_cast<int>(placeOf(other))));
 
+    for (int k = 0; k < 20; k++) frame(FRAME);
+    shoot("ceremony");
     const sf::Time ceremonyLimit = clock + StateCongratulations::TIME_WAIT + sf::seconds(5.0f);
     while (game->getStackSize() >= titleStack && clock < ceremonyLimit) frame(FRAME);
     EXPECT_EQ(game->getStackSize(), titleStack - 1) << "the ceremony did not end the series";

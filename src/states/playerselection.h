@@ -73,9 +73,9 @@ class StatePlayerSelection : public State {
     static inline const std::array<sf::Vector2f, 2> ABS_TWO_NAMES = {
         sf::Vector2f(12.0f / 256.0f, 191.0f / 224.0f), sf::Vector2f(12.0f / 256.0f, 202.0f / 224.0f)};
     static inline const std::array<sf::Vector2f, 2> ABS_TWO_CONFIRMS = {
-        sf::Vector2f(155.0f / 256.0f, 191.0f / 224.0f), sf::Vector2f(191.0f / 256.0f, 191.0f / 224.0f)};
+        sf::Vector2f(137.0f / 256.0f, 191.0f / 224.0f), sf::Vector2f(191.0f / 256.0f, 191.0f / 224.0f)};
     static inline const std::array<sf::Vector2f, 2> ABS_TWO_CONFIRM_MARKERS = {
-        sf::Vector2f(137.0f / 256.0f, 192.0f / 224.0f), sf::Vector2f(173.0f / 256.0f, 192.0f / 224.0f)};
+        sf::Vector2f(119.0f / 256.0f, 192.0f / 224.0f), sf::Vector2f(173.0f / 256.0f, 192.0f / 224.0f)};
 
     // earlyAccept, when given, watches the keys from the confirmation on (not owned).
     StatePlayerSelection(Game& game, int* selectedPlayer, EarlyPress* earlyAccept = nullptr);

@@ -7,6 +7,7 @@
 #include "entities/collisionhashmap.h"
 #include "gui/cloudmarshal.h"
 #include "gui/gui.h"
+#include "input/input.h"
 #include "map/map.h"
 #include "states/racepause.h"
 
@@ -29,6 +30,7 @@ StateRace::StateRace(Game& game, std::shared_ptr<RaceStep> raceStep,
       positions(this->raceStep->getPositions()),
       feedback(player.get(), this->raceStep->getContext().laps),
       pauseOpener([&game](const sf::Image& racePicture) { StateRacePause::open(game, racePicture); }),
+      minimapDrivers(minimapDrivers),
       picture(RacePicture::Style(), player, this->raceStep->getDrivers(), minimapDrivers) {
     players.push_back(player);
     controls.emplace_back(Input::PLAYER_1, Input::Pads::ALL);
@@ -42,6 +44,11 @@ void StateRace::addSecondPlayer(const std::shared_ptr<Driver>& second) {
     controls = {PlayerControls(Input::PLAYER_1, Input::Pads::OWN),
                 PlayerControls(Input::PLAYER_2, Input::Pads::OWN)};
     times.push_back(std::make_shared<LapTimes>());
+    secondFeedback = std::make_unique<RaceFeedback>(second.get(), raceStep->getContext().laps,
+                                                    RaceFeedback::Shared::LEFT_TO_OTHER);
+    feedback.startLastLapMusicFor(second.get());
+    secondPicture = std::make_unique<RacePicture>(RacePicture::Style(), second,
+                                                  raceStep->getDrivers(), minimapDrivers);
 }
 
 void StateRace::init() {
@@ -66,8 +73,7 @@ bool StateRace::fixedUpdate(const sf::Time& deltaTime) {
 void StateRace::step(const sf::Time& deltaTime) {
     pausePushedThisStep = false;
     const bool floorChanged = raceStep->run(deltaTime, readCommands());
-    feedback.show(raceStep->takeEvents());
-    feedback.followPlayer();
+    showEvents(raceStep->takeEvents());
     RaceFeedback::moveEngines(raceStep->getDrivers());
     RaceFeedback::listenFrom(*player);
     updateRaceOfficials(deltaTime, floorChanged);
@@ -78,6 +84,17 @@ void StateRace::step(const sf::Time& deltaTime) {
     letFinishedPlayersDriveOn();
     armLastPlaceDeadline();
     if (raceIsOver()) endRace();
+}
+
+// Each player's events go to their own HUD and official.
+void StateRace::showEvents(const std::vector<KartEvent>& events) {
+    feedback.show(events);
+    feedback.followPlayer();
+    if (!secondFeedback) return;
+    const Gui::Scope hud(Input::PLAYER_2);
+    const Cloudmarshal::Scope official(Input::PLAYER_2);
+    secondFeedback->show(events);
+    secondFeedback->followPlayer();
 }
 
 RaceStep::Input StateRace::readCommands() {
@@ -98,18 +115,45 @@ void StateRace::letFinishedPlayersDriveOn() {
         finishSeen[n] = true;
         times[n]->finish(now());
         players[n]->controlType = DriverControlType::AI_GRADIENT;
+        {
+            const Gui::Scope hud(n);
+            Gui::stopEffects();
+        }
+        showFinishOf(n);
     }
+}
+
+void StateRace::showFinishOf(std::size_t n) const {
+    const Gui::Scope hud(n);
+    const Cloudmarshal::Scope official(n);
+    Cloudmarshal::showFinish();
+    Gui::endRace();
 }
 
 void StateRace::updateRaceOfficials(const sf::Time& deltaTime, bool floorChanged) {
     Cloudmarshal::update(deltaTime);
+    if (secondFeedback) {
+        const Gui::Scope hud(Input::PLAYER_2);
+        const Cloudmarshal::Scope official(Input::PLAYER_2);
+        Cloudmarshal::update(deltaTime);
+        updateHud(Input::PLAYER_2, deltaTime);
+    }
     if (floorChanged) {
         Map::updateMinimap();
         picture.minimapChanged();
     }
     refreshEndRanking(positions);
     EndRanks::update(deltaTime);
-    Gui::update(deltaTime);
+    updateHud(Input::PLAYER_1, deltaTime);
+}
+
+// A player through before the other keeps their time on the clock, as after the race.
+void StateRace::updateHud(std::size_t n, const sf::Time& deltaTime) const {
+    if (n < finishSeen.size() && finishSeen[n]) {
+        Gui::updateAfterFinish(deltaTime);
+    } else {
+        Gui::update(deltaTime);
+    }
 }
 
 void StateRace::refreshEndRanking(const RaceRankingArray& positions) {
@@ -158,6 +202,10 @@ void StateRace::endRace() {
     Audio::play(SFX::GOAL, false);
     Audio::setEnginesVolume(END_ENGINE_VOLUME);
     Gui::stopEffects();
+    if (secondFeedback) {
+        const Gui::Scope hud(Input::PLAYER_2);
+        Gui::stopEffects();
+    }
     // With two players, the better placed one's result sets the tune.
     int bestRank = player->rank;
     for (const auto& kart : players) bestRank = std::min(bestRank, kart->rank);
@@ -165,8 +213,10 @@ void StateRace::endRace() {
     Audio::play(won ? SFX::WIN : SFX::LOSE, false);
     Audio::play(won ? Music::TOURNAMENT_WIN : Music::TOURNAMENT_LOSE, true);
     for (const auto& driver : raceStep->getDrivers()) driver->endRaceAndReset();
-    Cloudmarshal::showFinish();
-    Gui::endRace();
+    for (std::size_t n = 0; n < players.size(); n++) {
+        // A player through before the other has had the flag already.
+        if (players.size() < 2 || !finishSeen[n]) showFinishOf(n);
+    }
     // The players' karts drive on by themselves behind the results.
     for (const auto& kart : players) kart->controlType = DriverControlType::AI_GRADIENT;
     game.popState();
@@ -206,5 +256,11 @@ sf::Color StateRace::hudTint(const sf::Time& deadline, const sf::Time& now) {
 }
 
 void StateRace::draw(sf::RenderTarget& target) {
-    picture.draw(target, player, hudTint(lastPlaceDeadline, now()));
+    const sf::Color tint = hudTint(lastPlaceDeadline, now());
+    if (!secondPicture) {
+        picture.draw(target, player, tint);
+        return;
+    }
+    picture.drawHalf(target, player, tint, Input::PLAYER_1);
+    secondPicture->drawHalf(target, players[1], tint, Input::PLAYER_2);
 }

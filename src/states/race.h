@@ -73,6 +73,11 @@ class StateRace : public State {
    private:
     void step(const sf::Time& deltaTime);
     void updateRaceOfficials(const sf::Time& deltaTime, bool floorChanged);
+    void showEvents(const std::vector<KartEvent>& events);
+    // Player n's HUD (picked already) for one step.
+    void updateHud(std::size_t n, const sf::Time& deltaTime) const;
+    // Shows the finish of player n: the official's flag and the HUD's place.
+    void showFinishOf(std::size_t n) const;
     RaceStep::Input readCommands();
     void armLastPlaceDeadline();
     bool hasFinished(const Driver& kart) const;
@@ -99,7 +104,11 @@ class StateRace : public State {
     std::vector<PlayerControls> controls;
     std::vector<std::shared_ptr<LapTimes>> times;
     RaceFeedback feedback;
+    // Player 2's sounds, HUD and official, and their half of the screen.
+    std::unique_ptr<RaceFeedback> secondFeedback;
+    std::unique_ptr<RacePicture> secondPicture;
     PauseOpener pauseOpener;
+    DriverArray minimapDrivers;
     std::shared_ptr<LapTimes> playerTimes = std::make_shared<LapTimes>();
     std::vector<bool> finishSeen;
     // The karts' minimap icons come from the picture's own copy of minimapDrivers.

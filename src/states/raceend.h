@@ -72,12 +72,15 @@ class StateRaceEnd : public State {
     // What the results show of the records: nothing before the first step, nor for a race
     // that does not count or that the player did not finish.
     const std::optional<RecordPanel>& getRecordPanel() const { return recordPanel; }
+    // Player 2's, with two players.
+    const std::optional<RecordPanel>& getSecondRecordPanel() const { return secondRecordPanel; }
 
    private:
     void enterRecords();
     // The keys the players hold, every kart's turn damping following them as in the race.
     RaceStep::Input heldCommands() const;
     void followPlayer();
+    static void turnCamera(Driver& camera, const Driver& kart, const sf::Time& elapsed);
     void openPause();
 
     sf::Time elapsed;
@@ -91,8 +94,14 @@ class StateRaceEnd : public State {
     RaceCircuit circuit = RaceCircuit::MAPLE_MEADOWS_1;
     CCOption ccOption = CCOption::CC_50;
     std::shared_ptr<const LapTimes> playerTimes;
+    // With two players: player 2's kart, times, camera (turning round player 2's kart in the
+    // lower half), records and picture.
     std::shared_ptr<Driver> secondPlayer;
     std::shared_ptr<const LapTimes> secondTimes;
+    std::shared_ptr<Driver> secondCamera;
+    RaceRankingArray secondCameraRanking{};
+    std::optional<RecordPanel> secondRecordPanel;
+    std::unique_ptr<RacePicture> secondPicture;
     bool recordsEntered = false;
     std::optional<RecordPanel> recordPanel;
 };

@@ -27,7 +27,8 @@ SFX fallSound() {
 PowerUps usedItem(int value) { return static_cast<PowerUps>(value & ~KartEvent::FRONT); }
 }  // namespace
 
-RaceFeedback::RaceFeedback(const Driver* player, int laps) : player(player), laps(laps) {}
+RaceFeedback::RaceFeedback(const Driver* player, int laps, Shared shared)
+    : player(player), laps(laps), shared(shared) {}
 
 void RaceFeedback::show(const std::vector<KartEvent>& events) {
     for (const KartEvent& event : events) show(event);
@@ -36,10 +37,15 @@ void RaceFeedback::show(const std::vector<KartEvent>& events) {
 void RaceFeedback::show(const KartEvent& event) {
     // Everybody sees and hears a thunder, whoever used it.
     if (event.type == Type::ITEM_USED && usedItem(event.value) == PowerUps::THUNDER) {
-        play(SFX::LIGHTNING);
+        if (shared == Shared::PLAYED) play(SFX::LIGHTNING);
         Gui::thunder();
     }
     if (player && event.kart == player) showPlayers(event);
+    // The other player's final lap starts the music, if theirs comes first.
+    if (otherPlayer && event.kart == otherPlayer && event.type == Type::NEW_LAP &&
+        event.value == laps) {
+        startLastLapMusic();
+    }
 }
 
 void RaceFeedback::showPlayers(const KartEvent& event) {
@@ -100,13 +106,27 @@ void RaceFeedback::showItemUse(int value) const {
     }
 }
 
-void RaceFeedback::showNewLap(int lap) const {
+void RaceFeedback::showNewLap(int lap) {
     if (lap == laps) {
-        Audio::stopMusic();
-        play(SFX::FINAL_LAP);
-        Audio::play(Music::CIRCUIT_LAST_LAP, true);
+        if (otherPlayer) {
+            play(SFX::FINAL_LAP);
+            startLastLapMusic();
+        } else if (shared == Shared::PLAYED) {
+            Audio::stopMusic();
+            play(SFX::FINAL_LAP);
+            Audio::play(Music::CIRCUIT_LAST_LAP, true);
+        } else {
+            play(SFX::FINAL_LAP);  // the music is player 1's to start
+        }
     }
     if (lap <= laps) Cloudmarshal::showLap(lap);
+}
+
+void RaceFeedback::startLastLapMusic() {
+    if (lastLapMusicStarted) return;
+    lastLapMusicStarted = true;
+    Audio::stopMusic();
+    Audio::play(Music::CIRCUIT_LAST_LAP, true);
 }
 
 void RaceFeedback::countChase(bool started) {

@@ -6,6 +6,7 @@
 #include "app/game.h"
 #include "audio/audio.h"
 #include "gui/cloudmarshal.h"
+#include "gui/hudsounds.h"
 #include "gui/textutils.h"
 #include "input/input.h"
 #include "input/playercontrols.h"
@@ -95,7 +96,7 @@ void StateRaceStart::init(const sf::Vector2f& gridPosition) {
     cameraDriver->setPositionAndReset(playerPosition, FACING_UP);
 
     revs.clear();
-    revs.push_back(Rev{player, cameraDriver, PlayerControls(), sf::Time::Zero});
+    revs.push_back(Rev{player, cameraDriver, PlayerControls(), sf::Time::Zero, playerPosition});
 
     asyncLoadFinished = false;
     startLightsShown = false;
@@ -107,11 +108,13 @@ void StateRaceStart::addSecondPlayer(const std::shared_ptr<Driver>& second,
                                      const sf::Vector2f& gridPosition) {
     if (revs.size() != 1 || !second) return;
     revs[0].controls = PlayerControls(Input::PLAYER_1, Input::Pads::OWN);
-    auto kart = RaceGrid::makeCamera(gridPosition * Map::PIXELS_TO_NORMALISED,
-                                     VehicleProperties::ACCELERATION, &secondRevRanking);
-    kart->setPositionAndReset(gridPosition * Map::PIXELS_TO_NORMALISED, FACING_UP);
-    revs.push_back(
-        Rev{second, kart, PlayerControls(Input::PLAYER_2, Input::Pads::OWN), sf::Time::Zero});
+    const sf::Vector2f position = gridPosition * Map::PIXELS_TO_NORMALISED;
+    auto kart = RaceGrid::makeCamera(position, VehicleProperties::ACCELERATION, &secondRevRanking);
+    kart->setPositionAndReset(position, FACING_UP);
+    revs.push_back(Rev{second, kart, PlayerControls(Input::PLAYER_2, Input::Pads::OWN),
+                       sf::Time::Zero, position});
+    secondPicture = std::make_unique<RacePicture>(startStyle(), second, raceStep->getDrivers(),
+                                                  raceStep->getDrivers());
 }
 
 void StateRaceStart::asyncLoad(const std::function<void()>& load) {
@@ -162,6 +165,12 @@ bool StateRaceStart::update(const sf::Time& deltaTime) {
     elapsed += deltaTime;
     pausePushedThisUpdate = false;
     Cloudmarshal::update(deltaTime);
+    if (secondPicture) {
+        // Player 2's official shows the same lights; player 1's alone is heard.
+        const Cloudmarshal::Scope official(Input::PLAYER_2);
+        const HudSounds::Muted muted;
+        Cloudmarshal::update(deltaTime);
+    }
     moveCamera();
     if (elapsed >= ANIMATION_TURN_TIME) waitForTheLights(deltaTime);
     // The karts are off: the race below takes the engines and the listener over.
@@ -186,14 +195,20 @@ void StateRaceStart::revEngines(const sf::Time& deltaTime) {
 }
 
 void StateRaceStart::moveCamera() {
-    const CameraPose pose = cameraPose(elapsed, playerPosition);
-    cameraDriver->position = pose.position;
-    cameraDriver->posAngle = pose.angle;
+    for (const Rev& rev : revs) {
+        const CameraPose pose = cameraPose(elapsed, rev.gridPosition);
+        rev.kart->position = pose.position;
+        rev.kart->posAngle = pose.angle;
+    }
 }
 
 void StateRaceStart::waitForTheLights(const sf::Time& deltaTime) {
     if (!startLightsShown && Cloudmarshal::isSleeping() && asyncLoadFinished) {
         Cloudmarshal::showStart();
+        if (secondPicture) {
+            const Cloudmarshal::Scope official(Input::PLAYER_2);
+            Cloudmarshal::showStart();
+        }
         startLightsShown = true;
     }
     if (startLightsShown) Audio::fadeOut(Music::CIRCUIT_OPENING, deltaTime, MUSIC_FADE_TIME);
@@ -266,8 +281,21 @@ void StateRaceStart::openPause() {
 // Drawing
 
 void StateRaceStart::draw(sf::RenderTarget& target) {
-    picture.draw(target, cameraDriver, sf::Color::White);
-    if (elapsed < ANIMATION_TURN_TIME) drawTitles(target);
+    if (!secondPicture) {
+        picture.draw(target, cameraDriver, sf::Color::White);
+        if (elapsed < ANIMATION_TURN_TIME) drawTitles(target);
+        return;
+    }
+    picture.drawHalf(target, cameraDriver, sf::Color::White, Input::PLAYER_1);
+    secondPicture->drawHalf(target, revs[1].kart, sf::Color::White, Input::PLAYER_2);
+    if (elapsed >= ANIMATION_TURN_TIME) return;
+    // The titles stand in each half where they stand in the one picture.
+    const sf::View whole = target.getView();
+    for (const std::size_t half : {Input::PLAYER_1, Input::PLAYER_2}) {
+        target.setView(RacePicture::halfView(target, half));
+        drawTitles(target);
+    }
+    target.setView(whole);
 }
 
 void StateRaceStart::drawTitles(sf::RenderTarget& target) const {

@@ -87,11 +87,14 @@ class StateRaceStart : public State {
    private:
     // A player's kart revving on the grid: an invisible kart of its own takes the player's
     // accelerate key, and how long it has been held counts for the start.
+    // With two players, player 2's rev kart is also the camera of the lower half, which flies
+    // over the course as player 1's does and settles behind player 2's kart.
     struct Rev {
         std::shared_ptr<Driver> player;
         std::shared_ptr<Driver> kart;
         PlayerControls controls;
         sf::Time acceleratingTime;
+        sf::Vector2f gridPosition;  // course units
     };
     void revEngines(const sf::Time& deltaTime);
 
@@ -120,4 +123,5 @@ class StateRaceStart : public State {
     std::vector<Rev> revs;
     RaceRankingArray secondRevRanking{};
     RacePicture picture;
+    std::unique_ptr<RacePicture> secondPicture;
 };
