@@ -74,7 +74,11 @@ void StateRace::step(const sf::Time& deltaTime) {
     pausePushedThisStep = false;
     const bool floorChanged = raceStep->run(deltaTime, readCommands());
     showEvents(raceStep->takeEvents());
-    RaceFeedback::moveEngines(raceStep->getDrivers());
+    if (players.size() > 1) {
+        RaceFeedback::moveEngines(raceStep->getDrivers(), *player, *players[1]);
+    } else {
+        RaceFeedback::moveEngines(raceStep->getDrivers());
+    }
     RaceFeedback::listenFrom(*player);
     updateRaceOfficials(deltaTime, floorChanged);
     for (std::size_t n = 0; n < players.size(); n++) {

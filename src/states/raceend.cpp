@@ -104,7 +104,11 @@ bool StateRaceEnd::fixedUpdate(const sf::Time& deltaTime) {
     // follows the player's turn keys. Nobody hears them now but their engines.
     const bool floorChanged = raceStep->runAfterFinish(deltaTime, heldCommands());
     raceStep->dropEvents();
-    RaceFeedback::moveEngines(raceStep->getDrivers());
+    if (secondPlayer) {
+        RaceFeedback::moveEngines(raceStep->getDrivers(), *player, *secondPlayer);
+    } else {
+        RaceFeedback::moveEngines(raceStep->getDrivers());
+    }
     RaceFeedback::listenFrom(*player);
     followPlayer();
     StateRace::refreshEndRanking(raceStep->getPositions());

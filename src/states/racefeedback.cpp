@@ -1,5 +1,7 @@
 #include "states/racefeedback.h"
 
+#include <cmath>
+
 #include "audio/audio.h"
 #include "entities/driver.h"
 #include "gui/cloudmarshal.h"
@@ -150,6 +152,28 @@ void RaceFeedback::moveEngines(const RaceStep::DriverArray& drivers) {
         Audio::updateEngine(i, driver.position, driver.height, driver.speedForward,
                             driver.speedTurn);
     }
+}
+
+void RaceFeedback::moveEngines(const RaceStep::DriverArray& drivers, const Driver& listener,
+                               const Driver& otherPlayer) {
+    for (unsigned int i = 0; i < drivers.size(); i++) {
+        const Driver& driver = *drivers[i];
+        const auto distance2 = [&driver](const Driver& player) {
+            const sf::Vector2f d = driver.position - player.position;
+            return d.x * d.x + d.y * d.y;
+        };
+        const Driver& nearer = distance2(otherPlayer) < distance2(listener) ? otherPlayer : listener;
+        Audio::updateEngine(i, heardAt(driver.position, listener, nearer), driver.height,
+                            driver.speedForward, driver.speedTurn);
+    }
+}
+
+sf::Vector2f RaceFeedback::heardAt(const sf::Vector2f& kart, const Driver& listener,
+                                   const Driver& nearer) {
+    const sf::Vector2f offset = kart - nearer.position;
+    const float turn = listener.posAngle - nearer.posAngle;
+    const float c = std::cos(turn), s = std::sin(turn);
+    return listener.position + sf::Vector2f(c * offset.x - s * offset.y, s * offset.x + c * offset.y);
 }
 
 void RaceFeedback::listenFrom(const Driver& kart) {

@@ -35,6 +35,15 @@ class RaceFeedback {
     void followPlayer() const;
     // Every kart's engine sound where the kart is.
     static void moveEngines(const RaceStep::DriverArray& drivers);
+    // With two players, the listener in player 1's kart: every engine is heard from the nearer
+    // of the two players' karts, placed around the listener as it stands around that kart (so
+    // the karts around player 2 sound around player 1's ears as they would around player 2's).
+    static void moveEngines(const RaceStep::DriverArray& drivers, const Driver& listener,
+                            const Driver& otherPlayer);
+    // Where a kart at `kart` is heard: its place relative to `nearer`, turned and carried over
+    // to the listener's kart.
+    static sf::Vector2f heardAt(const sf::Vector2f& kart, const Driver& listener,
+                                const Driver& nearer);
     // The listener in the kart.
     static void listenFrom(const Driver& kart);
 
