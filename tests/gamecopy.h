@@ -109,7 +109,7 @@ class GameCopy {
         const std::string display =
             screen.empty() ? ""
                            : "xvfb-run -a -n " + std::to_string(firstDisplay()) +
-                                 " -s '-screen 0 " + screen + "x24' ";
+                                 " -s '-screen 0 " + screen + "x24 -noreset' ";
         const int status = std::system(
             ("timeout 90 " + display + "bash '" + (root / "run.sh").string() + "' " + arguments)
                 .c_str());

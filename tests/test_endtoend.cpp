@@ -283,7 +283,7 @@ class EndToEnd : public ::testing::Test {
             const std::string command = "timeout " + std::to_string(timeoutSeconds) +
                                         " xvfb-run -a -n " +
                                         std::to_string(gamecopy::GameCopy::firstDisplay()) +
-                                        " -s '-screen 0 1280x1024x24' bash '" +
+                                        " -s '-screen 0 1280x1024x24 -noreset' bash '" +
                                         (out / "run.sh").string() + "' '" +
                                         fs::current_path().string() + "' '" + out.string() + "'";
             return std::system(command.c_str());

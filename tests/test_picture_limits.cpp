@@ -80,13 +80,20 @@ TEST_F(PictureLimits, EveryLoaderRefusesAPictureLargerThanTheGameCanUse) {
          }},
         {"the coin", "ERROR: Can't load image '",
          [](const std::string& file) {
+             // As a program that never drew: a coin loaded by an earlier test is no answer.
+             for (LazyTexture& frame : EffectCoin::assetTextures) frame.reset();
              EffectCoin::loadAssets(file, {0, 0, 16, 16}, {16, 0, 16, 16}, {32, 0, 16, 16});
-             return EffectCoin::assetTextures[0].getSize() == sf::Vector2u(0, 0);
+             const bool nothingTaken = EffectCoin::assetTextures[0].getSize() == sf::Vector2u(0, 0);
+             for (LazyTexture& frame : EffectCoin::assetTextures) frame.reset();
+             return nothingTaken;
          }},
         {"the shadow", "ERROR: Can't load image '",
          [](const std::string& file) {
+             WallObject::assetShadow.reset();
              WallObject::loadAssets(file);
-             return WallObject::assetShadow.getSize() == sf::Vector2u(0, 0);
+             const bool nothingTaken = WallObject::assetShadow.getSize() == sf::Vector2u(0, 0);
+             WallObject::assetShadow.reset();
+             return nothingTaken;
          }},
     };
     for (const auto& loader : loaders) {

@@ -11,6 +11,8 @@
 namespace {
 
 const char* const DISPLAY_VARIABLE = "DISPLAY";
+// The connection the last successful check opened.
+Display* keptOpen = nullptr;
 
 }  // namespace
 
@@ -30,6 +32,12 @@ bool DisplayCheck::available() {
                   << " for the game's window" << std::endl;
         return false;
     }
-    XCloseDisplay(display);
+    // Kept open for the whole run. An X server resets whenever its last client leaves, and the
+    // window library connects a moment after this check: were this the only client (a server
+    // started for the game alone), closing here would let the server reset just then and the
+    // library's connection fail, which ends the program with an abort. The system closes it
+    // when the game ends.
+    if (keptOpen != nullptr) XCloseDisplay(keptOpen);
+    keptOpen = display;
     return true;
 }
