@@ -4,6 +4,7 @@
 
 #include "shared/gamerandom.h"
 #include "states/kartparade.h"
+#include "states/startmenu.h"
 #include "states/startmenulayout.h"
 
 namespace {
@@ -31,10 +32,13 @@ void expectRect(const sf::FloatRect& actual, float left, float top, float width,
 }
 
 TEST(StartMenuLayout, TextsAndPanelsFallOnTheirNativePixelsAtScaleOne) {
-    expectPoint(native(L::ABS_MENU + L::REL_TEXT1), 70, 132);
-    expectPoint(native(L::ABS_MENU + L::REL_TEXT2), 70, 148);
-    expectPoint(native(L::ABS_MENU + L::REL_TEXT3), 70, 164);
-    expectPoint(native(L::ABS_MENU + L::REL_TEXT4), 70, 180);
+    // The main menu's lines, 12 pixels apart; the panel has room for all it may hold.
+    for (int line = 0; line < StartMenu::MENU_ROOM; line++) {
+        expectPoint(native(L::ABS_MENU + L::REL_TEXT1 + static_cast<float>(line) * L::REL_TEXTDY),
+                    70, 124.0f + 12.0f * static_cast<float>(line));
+    }
+    EXPECT_LE(124 + 12 * (StartMenu::MENU_ROOM - 1) + 8, 114 + 104) << "the last line's foot";
+    EXPECT_LE(114 + 104, 224);
     expectPoint(native(L::ABS_LOGO), 128, 26);
     expectPoint(native(L::ABS_CC + L::REL_CC0 + 2.0f * L::REL_CCDY), 58, 160);
     expectPoint(native(L::ABS_CIRCUIT + L::REL_CIRCUIT0 + 4.0f * L::REL_CIRCUITDY), 50, 172);
@@ -57,7 +61,7 @@ TEST(StartMenuLayout, TextsAndPanelsFallOnTheirNativePixelsAtScaleOne) {
     const struct {
         P panel;
         float left, top, width, height;
-    } panels[] = {{P::MENU, 50, 120, 156, 80},    {P::CC, 50, 128, 156, 48},
+    } panels[] = {{P::MENU, 50, 114, 156, 104},    {P::CC, 50, 128, 156, 48},
                   {P::CIRCUIT, 42, 116, 172, 72}, {P::CIRCUIT_RECORDS, 42, 192, 172, 28},
                   {P::CONTROLS, 4, 12, 248, 200}, {P::SETTINGS, 18, 112, 220, 64}};
     for (const auto& p : panels) {
@@ -70,10 +74,10 @@ TEST(StartMenuLayout, TextsAndPanelsFallOnTheirNativePixelsAtScaleOne) {
 TEST(StartMenuLayout, HalfwayThroughTheMenuOpeningThePanelIsHalfItsSizeAroundItsCentre) {
     const float opening = L::panelOpening(P::MENU, S::TITLE_TO_MENU, 0.125f);
     EXPECT_FLOAT_EQ(opening, 0.5f);
-    expectRect(L::panelArea(L::ABS_MENU_CENTER, L::MENU_SIZE, opening, NATIVE), 89, 140, 78, 40);
+    expectRect(L::panelArea(L::ABS_MENU_CENTER, L::MENU_SIZE, opening, NATIVE), 89, 140, 78, 52);
     // At scale 3 the same panel in window pixels.
     expectRect(L::panelArea(L::ABS_MENU_CENTER, L::MENU_SIZE, opening, 3.0f * NATIVE), 267, 420,
-               234, 120);
+               234, 156);
 }
 
 TEST(StartMenuLayout, EachPanelChangeClosesOnePanelThenOpensTheNext) {

@@ -67,14 +67,12 @@ Cloudmarshal::Scope::Scope(std::size_t player) : previous(current) {
 }
 
 Cloudmarshal& Cloudmarshal::second() {
-    if (!playerTwo.inUse) {
-        playerTwo.inUse = true;
-        if (playerOne.assetsLoaded) {
-            Cloudmarshal* const before = current;
-            current = &playerTwo;
-            setOwnWindowSize(playerOne.windowSize);
-            current = before;
-        }
+    playerTwo.inUse = true;
+    if (!playerTwo.assetsLoaded && playerOne.assetsLoaded) {
+        Cloudmarshal* const before = current;
+        current = &playerTwo;
+        setOwnWindowSize(playerOne.windowSize);
+        current = before;
     }
     return playerTwo;
 }
@@ -89,7 +87,13 @@ Cloudmarshal::Cloudmarshal() {
     lightsSprite.setPosition(PARKED);
 }
 
-void Cloudmarshal::loadAssets() { forEach(loadOwnAssets); }
+void Cloudmarshal::loadAssets() {
+    Cloudmarshal* const before = current;
+    current = &playerOne;
+    loadOwnAssets();
+    current = before;
+    playerTwo.assetsLoaded = false;
+}
 
 void Cloudmarshal::loadOwnAssets() {
     Cloudmarshal& c = self();

@@ -102,7 +102,7 @@ class Cloudmarshal {
     static void forEach(F f) {
         Cloudmarshal* const before = current;
         for (Cloudmarshal* official : {&playerOne, &playerTwo}) {
-            if (official == &playerTwo && !playerTwo.inUse) continue;
+            if (official == &playerTwo && !(playerTwo.inUse && playerTwo.assetsLoaded)) continue;
             current = official;
             f();
         }
@@ -112,8 +112,9 @@ class Cloudmarshal {
     static void setOwnWindowSize(sf::Vector2u size);
     static void resetOwn();
 
-    // Player 2's is made ready the first time a Scope picks it (so that a game with one player
-    // reads its pictures once, and says once what is missing).
+    // Player 2's is made ready when a Scope picks it (so that a game with one player reads its
+    // pictures once, and says once what is missing): loading reaches only player 1's, and
+    // player 2's reads them again the next time it is picked.
     static Cloudmarshal& second();
     bool inUse = false;
 

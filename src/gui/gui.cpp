@@ -12,21 +12,25 @@ Gui::Scope::Scope(std::size_t player) : previous(current) {
 }
 
 Gui& Gui::second() {
-    if (!playerTwo.inUse) {
-        playerTwo.inUse = true;
-        if (playerOne.assetsLoaded) {
-            Gui* const before = current;
-            current = &playerTwo;
-            setOwnWindowSize(playerOne.windowSize);
-            current = before;
-        }
+    playerTwo.inUse = true;
+    if (!playerTwo.assetsLoaded && playerOne.assetsLoaded) {
+        Gui* const before = current;
+        current = &playerTwo;
+        setOwnWindowSize(playerOne.windowSize);
+        current = before;
     }
     return playerTwo;
 }
 
 Gui::Scope::~Scope() { current = previous; }
 
-void Gui::loadAssets() { forEach(loadOwnAssets); }
+void Gui::loadAssets() {
+    Gui* const before = current;
+    current = &playerOne;
+    loadOwnAssets();
+    current = before;
+    playerTwo.assetsLoaded = false;
+}
 
 void Gui::loadOwnAssets() {
     self().timer.loadAssets();

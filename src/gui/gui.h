@@ -70,7 +70,7 @@ class Gui {
     static void forEach(F f) {
         Gui* const before = current;
         for (Gui* hud : {&playerOne, &playerTwo}) {
-            if (hud == &playerTwo && !playerTwo.inUse) continue;
+            if (hud == &playerTwo && !(playerTwo.inUse && playerTwo.assetsLoaded)) continue;
             current = hud;
             f();
         }
@@ -80,8 +80,9 @@ class Gui {
     static void setOwnWindowSize(sf::Vector2u size);
     static void resetOwn(bool newSeries);
 
-    // Player 2's is made ready the first time a Scope picks it (so that a game with one player
-    // reads its pictures once, and says once what is missing).
+    // Player 2's is made ready when a Scope picks it (so that a game with one player reads its
+    // pictures once, and says once what is missing): loading reaches only player 1's, and
+    // player 2's reads them again the next time it is picked.
     static Gui& second();
     bool inUse = false;
 

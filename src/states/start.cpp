@@ -33,10 +33,10 @@ namespace {
 using Layout = StartMenuLayout;
 using Panel = StartMenuLayout::Panel;
 
-const std::array<const char*, StartMenu::MENU_LINES> MENU_TEXTS = {"grand prix", "versus",
-                                                                    "controls", "settings"};
-const std::array<sf::Vector2f, StartMenu::MENU_LINES> MENU_TEXT_OFFSETS = {
-    Layout::REL_TEXT1, Layout::REL_TEXT2, Layout::REL_TEXT3, Layout::REL_TEXT4};
+const std::array<const char*, StartMenu::MENU_LINES> MENU_TEXTS = {
+    "grand prix", "versus", "2 players", "controls", "settings"};
+const std::array<const char*, StartMenu::TWO_PLAYER_LINES> TWO_PLAYER_TEXTS = {
+    "2p grand prix", "2p versus"};
 const std::array<const char*, StartMenu::CC_LINES> CC_TEXTS = {
     "easy......50 cc", "normal...100 cc", "hard.....150 cc"};
 const std::array<const char*, StartMenu::SETTINGS_LINES> SETTING_TEXTS = {
@@ -196,6 +196,16 @@ void StateStart::startDemo() {
 }
 
 void StateStart::launchSeries(RaceMode raceMode, CCOption ccOption, RaceCircuit circuit) {
+    launch(raceMode, ccOption, circuit, 1);
+}
+
+void StateStart::launchTwoPlayerSeries(RaceMode raceMode, CCOption ccOption,
+                                       RaceCircuit circuit) {
+    launch(raceMode, ccOption, circuit, 2);
+}
+
+void StateStart::launch(RaceMode raceMode, CCOption ccOption, RaceCircuit circuit,
+                        std::size_t players) {
     waitForBackgroundLoad();
     if (raceMode != RaceMode::GRAND_PRIX && raceMode != RaceMode::VERSUS) {
         std::cerr << "Error: wrong gamemode selected" << std::endl;
@@ -211,7 +221,7 @@ void StateStart::launchSeries(RaceMode raceMode, CCOption ccOption, RaceCircuit 
         // The series still needs a class for its computer drivers' tables.
         ccOption = CCOption::CC_100;
     }
-    auto manager = std::make_shared<StateRaceManager>(game, raceMode, ccOption);
+    auto manager = std::make_shared<StateRaceManager>(game, raceMode, ccOption, players);
     manager->init(speedScale, playerCharacterMultiplier, circuit);
     game.pushState(manager);
 }
@@ -307,9 +317,12 @@ void StateStart::drawTitlePrompt(sf::RenderTarget& target, float scale) const {
 
 void StateStart::drawMainMenu(sf::RenderTarget& target, float scale) const {
     if (!drawPanel(target, Panel::MENU, menu, scale) || menu.getState() != StartMenuState::MENU) return;
-    for (int line = 0; line < StartMenu::MENU_LINES; line++) {
-        writeLine(target, MENU_TEXTS[line], Layout::ABS_MENU + MENU_TEXT_OFFSETS[line], scale,
-                  lineColor(line == menu.getCursor()));
+    const bool two = menu.isTwoPlayers();
+    const int lines = two ? StartMenu::TWO_PLAYER_LINES : StartMenu::MENU_LINES;
+    for (int line = 0; line < lines; line++) {
+        writeLine(target, two ? TWO_PLAYER_TEXTS[line] : MENU_TEXTS[line],
+                  Layout::ABS_MENU + Layout::REL_TEXT1 + static_cast<float>(line) * Layout::REL_TEXTDY,
+                  scale, lineColor(line == menu.getCursor()));
     }
 }
 

@@ -77,6 +77,9 @@ class StateStart : public State, private StartMenu::Host {
     bool isDemoAvailable() const override;
     void startDemo() override;
     void launchSeries(RaceMode raceMode, CCOption ccOption, RaceCircuit circuit) override;
+    void launchTwoPlayerSeries(RaceMode raceMode, CCOption ccOption,
+                               RaceCircuit circuit) override;
+    void launch(RaceMode raceMode, CCOption ccOption, RaceCircuit circuit, std::size_t players);
     void exitGame() override;
     void applyResolution() override;
     unsigned int getDesktopHeight() const override;

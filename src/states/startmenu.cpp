@@ -107,7 +107,9 @@ void StartMenu::handleTitle(MenuKey key) {
 }
 
 void StartMenu::handleMainMenu(MenuKey key) {
-    if (key == MenuKey::UP || key == MenuKey::DOWN) {
+    if (twoPlayers) {
+        handleTwoPlayerLines(key);
+    } else if (key == MenuKey::UP || key == MenuKey::DOWN) {
         moveCursor(key, MENU_LINES);
     } else if (key == MenuKey::BACK) {
         host.playSound(SFX::MENU_BACK);
@@ -115,6 +117,10 @@ void StartMenu::handleMainMenu(MenuKey key) {
     } else if (key == MenuKey::ACCEPT) {
         host.playSound(SFX::MENU_SELECTION);
         switch (cursor) {
+            case MENU_TWO_PLAYERS:
+                twoPlayers = true;
+                cursor = 0;
+                break;
             case MENU_GRAND_PRIX:
             case MENU_VERSUS:
                 raceMode = cursor == MENU_GRAND_PRIX ? RaceMode::GRAND_PRIX : RaceMode::VERSUS;
@@ -127,6 +133,22 @@ void StartMenu::handleMainMenu(MenuKey key) {
                 changeState(StartMenuState::MENU_TO_SETTINGS);
                 break;
         }
+    }
+}
+
+// The two-player lines: grand prix and versus, as in the main menu; back returns to its
+// "2 players" line.
+void StartMenu::handleTwoPlayerLines(MenuKey key) {
+    if (key == MenuKey::UP || key == MenuKey::DOWN) {
+        moveCursor(key, TWO_PLAYER_LINES);
+    } else if (key == MenuKey::BACK) {
+        host.playSound(SFX::MENU_BACK);
+        twoPlayers = false;
+        cursor = MENU_TWO_PLAYERS;
+    } else if (key == MenuKey::ACCEPT) {
+        host.playSound(SFX::MENU_SELECTION);
+        raceMode = cursor == MENU_GRAND_PRIX ? RaceMode::GRAND_PRIX : RaceMode::VERSUS;
+        changeState(StartMenuState::MENU_TO_CC);
     }
 }
 
@@ -325,6 +347,8 @@ void StartMenu::update(const sf::Time& deltaTime) {
         waitingForKey = false;
         controlsPlayer = Input::PLAYER_1;
     }
+    // Back on the title, the main menu opens on its own lines again.
+    if (next == StartMenuState::TITLE) twoPlayers = false;
     changeState(next);
     cursor = 0;
 }
@@ -353,6 +377,11 @@ void StartMenu::launchWhenReady() {
     }
     handedOver = true;
     // A grand prix always opens on the first circuit.
-    host.launchSeries(raceMode, ccOption,
-                      raceMode == RaceMode::VERSUS ? circuit : RaceCircuit::MAPLE_MEADOWS_1);
+    const RaceCircuit first =
+        raceMode == RaceMode::VERSUS ? circuit : RaceCircuit::MAPLE_MEADOWS_1;
+    if (twoPlayers) {
+        host.launchTwoPlayerSeries(raceMode, ccOption, first);
+    } else {
+        host.launchSeries(raceMode, ccOption, first);
+    }
 }

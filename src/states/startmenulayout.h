@@ -15,13 +15,12 @@ class StartMenuLayout {
    public:
     static inline const sf::Vector2f ABS_LOGO{0.5f, 26.0f / 224.0f};
 
-    static inline const sf::Vector2f ABS_MENU{50.0f / 256.0f, 120.0f / 224.0f};
-    static inline const sf::Vector2f MENU_SIZE{156.0f / 256.0f, 80.0f / 224.0f};
-    static inline const sf::Vector2f ABS_MENU_CENTER{0.5f, 160.0f / 224.0f};
-    static inline const sf::Vector2f REL_TEXT1{20.0f / 256.0f, 12.0f / 224.0f};
-    static inline const sf::Vector2f REL_TEXT2{20.0f / 256.0f, 28.0f / 224.0f};
-    static inline const sf::Vector2f REL_TEXT3{20.0f / 256.0f, 44.0f / 224.0f};
-    static inline const sf::Vector2f REL_TEXT4{20.0f / 256.0f, 60.0f / 224.0f};
+    // The main menu's panel holds StartMenu::MENU_ROOM lines, 12 pixels apart.
+    static inline const sf::Vector2f ABS_MENU{50.0f / 256.0f, 114.0f / 224.0f};
+    static inline const sf::Vector2f MENU_SIZE{156.0f / 256.0f, 104.0f / 224.0f};
+    static inline const sf::Vector2f ABS_MENU_CENTER{0.5f, 166.0f / 224.0f};
+    static inline const sf::Vector2f REL_TEXT1{20.0f / 256.0f, 10.0f / 224.0f};
+    static inline const sf::Vector2f REL_TEXTDY{0.0f, 12.0f / 224.0f};
 
     static inline const sf::Vector2f ABS_CC{50.0f / 256.0f, 128.0f / 224.0f};
     static inline const sf::Vector2f CC_SIZE{156.0f / 256.0f, 48.0f / 224.0f};
