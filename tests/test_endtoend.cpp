@@ -347,7 +347,7 @@ TEST_F(EndToEnd, FromTheTitleThroughTheMenusIntoARaceThatShowsEverythingAndDrive
     const ColourSet black = {key(sf::Color::Black)};
     const ColourSet focused = {key(Color::MenuPrimaryOnFocus)};
     EXPECT_GT(menu.share({52, 122, 204, 198}, black), 0.6f) << "main menu panel";
-    EXPECT_GT(menu.count({70, 132, 160, 140}, focused), 100) << "grand prix highlighted";
+    EXPECT_GT(menu.count({70, 124, 160, 132}, focused), 100) << "grand prix highlighted";
     EXPECT_GT(menu.share({0, 104, 48, 224}, landscape), 0.7f) << "landscape beside the panel";
     EXPECT_GT(engineClass.share({52, 130, 204, 174}, black), 0.6f) << "engine class panel";
     EXPECT_GT(engineClass.count({58, 148, 200, 156}, focused), 100) << "100 cc highlighted";
