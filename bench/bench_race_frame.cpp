@@ -3,6 +3,9 @@
 // - BM_RaceFrameOwnWork: the game's own processor work for a frame, without the graphics
 //   driver: the course view and sky cut-outs computed into their pixel buffers, every sprite
 //   placed and depth-sorted, every minimap icon turned (goal: under 4 ms at scale 8);
+// - BM_TwoPlayerRaceFrameOwnWork: the same for a two-player race, whose split screen computes
+//   two course views, two skies and two sets of sprites and no minimap (goal: within 1.5 times
+//   the one-player frame at the same scale);
 // - BM_RaceFrameDrawn: the whole frame drawn by the race screen into a render texture of the
 //   window's size, texture uploads and draw calls included (wall-clock time; it depends on the
 //   graphics driver).
@@ -14,6 +17,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "app/game.h"
 #include "entities/driver.h"
@@ -32,16 +36,19 @@ constexpr int WARM_UP_STEPS = 240;  // four seconds: the karts spread out along 
 // The first race of a versus series at 100 cc on the first circuit, on a game whose window has the given scale.
 class RaceAtScale {
    public:
-    explicit RaceAtScale(int scale) {
+    explicit RaceAtScale(int scale, std::size_t players = 1) {
         game = std::make_unique<Game>(NATIVE_WIDTH, NATIVE_HEIGHT, 60);
         Settings::instance.resolutionMultiplier = scale;
         game->updateResolution();
         sf::Time clock;
-        manager = series::pushFirstRace(*game, clock, VERSUS, CC_100, MAPLE_MEADOWS_1);
+        manager = series::pushFirstRace(*game, clock, VERSUS, CC_100, MAPLE_MEADOWS_1, players);
         race = game->getTopState();
         for (int k = 0; k < WARM_UP_STEPS; k++) race->fixedUpdate(FIXED_STEP);
         target.create(game->getWindow().getSize().x, game->getWindow().getSize().y);
         player = manager->getDrivers()[manager->getPlayerIndex()];
+        for (const int index : manager->getPlayerIndices()) {
+            cameras.push_back(manager->getDrivers()[index]);
+        }
         drivers = manager->getDrivers();
     }
 
@@ -49,6 +56,8 @@ class RaceAtScale {
     std::shared_ptr<StateRaceManager> manager;
     std::shared_ptr<State> race;
     std::shared_ptr<Driver> player;
+    // The karts the views follow: the players'.
+    std::vector<std::shared_ptr<Driver>> cameras;
     std::array<std::shared_ptr<Driver>, 8> drivers;
     sf::RenderTexture target;
 };
@@ -59,51 +68,77 @@ bool hasDisplay(benchmark::State& state) {
     return false;
 }
 
-void BM_RaceFrameOwnWork(benchmark::State& state) {
-    if (!hasDisplay(state)) return;
-    RaceAtScale setup(static_cast<int>(state.range(0)));
-    const sf::Vector2u window = setup.game->getWindow().getSize();
-    const Map& map = Map::instance;
+// The work behind one view: the course and the sky seen from the camera kart, and every sprite
+// standing on the course placed and sorted.
+struct ViewWork {
     Mode7::Pixels view, skyBack, skyFront;
     Map::Drawables drawables;
-    const float scale = static_cast<float>(window.x) / 512.0f;
-    for (auto _ : state) {
-        const Driver& player = *setup.player;
+
+    void run(RaceAtScale& setup, const std::shared_ptr<Driver>& camera, float scale) {
+        const sf::Vector2u window = setup.game->getWindow().getSize();
+        const Map& map = Map::instance;
         Mode7::render(map.assetCourse, map.assetEdges,
-                      Mode7::raceCamera(player.position, player.posAngle),
+                      Mode7::raceCamera(camera->position, camera->posAngle),
                       Mode7::raceViewSize(window), view);
         const Mode7::SkyCut cut = Mode7::skyCut(window, map.assetSkyBack.getSize(),
-                                                map.assetSkyFront.getSize(), player.posAngle);
+                                                map.assetSkyFront.getSize(), camera->posAngle);
         Mode7::copyArea(map.assetSkyBack, cut.back, skyBack);
         Mode7::copyArea(map.assetSkyFront, cut.front, skyFront);
         drawables.clear();
-        Map::getWallDrawables(setup.target, setup.player, scale, drawables);
-        Map::getItemDrawables(setup.target, setup.player, scale, drawables);
-        Map::getDriverDrawables(setup.target, setup.player, setup.drivers, scale, drawables);
-        setup.player->getDrawables(setup.target, scale, drawables, true);
+        Map::getWallDrawables(setup.target, camera, scale, drawables);
+        Map::getItemDrawables(setup.target, camera, scale, drawables);
+        Map::getDriverDrawables(setup.target, camera, setup.drivers, scale, drawables);
+        camera->getDrawables(setup.target, scale, drawables, true);
         std::sort(drawables.begin(), drawables.end(),
                   [](const auto& a, const auto& b) { return a.first > b.first; });
-        for (const auto& driver : setup.drivers) {
-            benchmark::DoNotOptimize(driver->animator.getMinimapSprite(driver->posAngle, scale));
-            sf::Vector2f position = driver->position;
-            benchmark::DoNotOptimize(Map::mapCoordinates(position));
-        }
         benchmark::DoNotOptimize(view.data());
+    }
+};
+
+// One frame's own work with the players of the race: a view for each, and with one player the
+// minimap's icons below it.
+void raceFrameOwnWork(benchmark::State& state, std::size_t players) {
+    if (!hasDisplay(state)) return;
+    RaceAtScale setup(static_cast<int>(state.range(0)), players);
+    const float scale = static_cast<float>(setup.game->getWindow().getSize().x) / 512.0f;
+    std::vector<ViewWork> views(setup.cameras.size());
+    for (auto _ : state) {
+        for (std::size_t n = 0; n < views.size(); n++) views[n].run(setup, setup.cameras[n], scale);
+        if (players == 1) {
+            for (const auto& driver : setup.drivers) {
+                benchmark::DoNotOptimize(driver->animator.getMinimapSprite(driver->posAngle, scale));
+                sf::Vector2f position = driver->position;
+                benchmark::DoNotOptimize(Map::mapCoordinates(position));
+            }
+        }
         benchmark::ClobberMemory();
     }
-    state.counters["sprites"] = static_cast<double>(drawables.size());
-    state.counters["view_pixels"] = static_cast<double>(view.size());
+    state.counters["sprites"] = static_cast<double>(views.front().drawables.size());
+    state.counters["view_pixels"] = static_cast<double>(views.front().view.size());
 }
+
+void BM_RaceFrameOwnWork(benchmark::State& state) { raceFrameOwnWork(state, 1); }
 BENCHMARK(BM_RaceFrameOwnWork)->Arg(3)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_RaceFrameDrawn(benchmark::State& state) {
+void BM_TwoPlayerRaceFrameOwnWork(benchmark::State& state) { raceFrameOwnWork(state, 2); }
+BENCHMARK(BM_TwoPlayerRaceFrameOwnWork)
+    ->Arg(3)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void raceFrameDrawn(benchmark::State& state, std::size_t players) {
     if (!hasDisplay(state)) return;
-    RaceAtScale setup(static_cast<int>(state.range(0)));
+    RaceAtScale setup(static_cast<int>(state.range(0)), players);
     for (auto _ : state) {
         setup.race->draw(setup.target);
         setup.target.display();
     }
 }
+void BM_RaceFrameDrawn(benchmark::State& state) { raceFrameDrawn(state, 1); }
 BENCHMARK(BM_RaceFrameDrawn)->Arg(3)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TwoPlayerRaceFrameDrawn(benchmark::State& state) { raceFrameDrawn(state, 2); }
+BENCHMARK(BM_TwoPlayerRaceFrameDrawn)->Arg(3)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

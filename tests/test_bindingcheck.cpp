@@ -32,6 +32,7 @@ class ExitCountingHost : public StartMenu::Host {
     bool isDemoAvailable() const override { return false; }
     void startDemo() override {}
     void launchSeries(RaceMode, CCOption, RaceCircuit) override { launches++; }
+    void launchTwoPlayerSeries(RaceMode, CCOption, RaceCircuit) override { launches++; }
     void exitGame() override { exits++; }
     void applyResolution() override {}
     unsigned int getDesktopHeight() const override { return 1080; }

@@ -77,7 +77,37 @@ TEST_F(PreferencesTest, MissingFileGivesTheDefaultsAndIsWrittenAtOnce) {
               "pad_menu_up=none\n"
               "pad_menu_down=none\n"
               "pad_menu_left=none\n"
-              "pad_menu_right=none\n");
+              "pad_menu_right=none\n"
+              // Player 2's keys by number (k, j, l, a, d, w, s, p, k, p, w, s, a, d)...
+              "p2_accelerate=10\n"
+              "p2_brake=9\n"
+              "p2_drift=11\n"
+              "p2_turn_left=0\n"
+              "p2_turn_right=3\n"
+              "p2_item_front=22\n"
+              "p2_item_back=18\n"
+              "p2_pause=15\n"
+              "p2_accept=10\n"
+              "p2_cancel=15\n"
+              "p2_menu_up=22\n"
+              "p2_menu_down=18\n"
+              "p2_menu_left=0\n"
+              "p2_menu_right=3\n"
+              // ...and pad buttons, on their own pad, as player 1's.
+              "p2_pad_accelerate=south\n"
+              "p2_pad_brake=west\n"
+              "p2_pad_drift=r shoulder\n"
+              "p2_pad_turn_left=none\n"
+              "p2_pad_turn_right=none\n"
+              "p2_pad_item_front=east\n"
+              "p2_pad_item_back=l shoulder\n"
+              "p2_pad_pause=start\n"
+              "p2_pad_accept=south\n"
+              "p2_pad_cancel=east\n"
+              "p2_pad_menu_up=none\n"
+              "p2_pad_menu_down=none\n"
+              "p2_pad_menu_left=none\n"
+              "p2_pad_menu_right=none\n");
 }
 
 TEST_F(PreferencesTest, EverythingSavedIsReadBack) {
@@ -86,6 +116,9 @@ TEST_F(PreferencesTest, EverythingSavedIsReadBack) {
     Input::setPad(Key::ACCELERATE, PadButton::R_TRIGGER);
     Input::setPad(Key::MENU_UP, static_cast<PadButton>(static_cast<int>(PadButton::RAW_BUTTON) + 17));
     Input::setPad(Key::CANCEL, PadButton::NONE);
+    Input::set(Key::ACCELERATE, sf::Keyboard::Numpad0, Input::PLAYER_2);
+    Input::set(Key::MENU_LEFT, sf::Keyboard::Backspace, Input::PLAYER_2);
+    Input::setPad(Key::DRIFT, PadButton::NORTH, Input::PLAYER_2);
     ASSERT_TRUE(Preferences::save());
     const std::string saved = readFile();
 
@@ -97,8 +130,12 @@ TEST_F(PreferencesTest, EverythingSavedIsReadBack) {
     EXPECT_EQ(Input::getPad(Key::ACCELERATE), PadButton::R_TRIGGER);
     EXPECT_EQ(PadLayout::name(Input::getPad(Key::MENU_UP)), "button 17");
     EXPECT_EQ(Input::getPad(Key::CANCEL), PadButton::NONE);
+    EXPECT_EQ(Input::get(Key::ACCELERATE, Input::PLAYER_2), sf::Keyboard::Numpad0);
+    EXPECT_EQ(Input::get(Key::MENU_LEFT, Input::PLAYER_2), sf::Keyboard::Backspace);
+    EXPECT_EQ(Input::getPad(Key::DRIFT, Input::PLAYER_2), PadButton::NORTH);
+    EXPECT_EQ(Input::getPad(Key::DRIFT), PadButton::R_SHOULDER);
     EXPECT_EQ(Preferences::serialise(), saved);
-    // The keys are the settings file's business, not this one's.
+    // Player 1's keys are the settings file's business, not this one's.
     EXPECT_EQ(saved.find("=23"), std::string::npos);
 }
 
@@ -170,6 +207,28 @@ TEST_F(PreferencesTest, AFailedSaveReportsAndLeavesTheOldFile) {
     const std::string reported = testing::internal::GetCapturedStderr();
     EXPECT_EQ(reported, "Error: cannot create " + path.string() + " preferences file\n");
     EXPECT_EQ(readFile(), "RALLORA PREFERENCES\nfullscreen=on\n");
+}
+
+TEST_F(PreferencesTest, PlayerTwosBadOrLockingKeysAreRefusedWithOneLineAndTheRestCount) {
+    writeFile(
+        "RALLORA PREFERENCES\n"
+        "p2_accelerate=76\n"    // 2: numpad 1: kept
+        "p2_brake=95\n"         // 3: f11, the full-screen key: skipped
+        "p2_drift=49\n"         // 4: a key without a name (comma): skipped
+        "p2_item_front=-3\n"    // 5: no key: skipped
+        "p2_pause=23\n");       // 6: player 1's accelerate key: back to its default
+    const std::string errors = loadReporting();
+    EXPECT_EQ(Input::get(Key::ACCELERATE, Input::PLAYER_2), sf::Keyboard::Numpad1);
+    EXPECT_EQ(Input::get(Key::BRAKE, Input::PLAYER_2), sf::Keyboard::J);
+    EXPECT_EQ(Input::get(Key::DRIFT, Input::PLAYER_2), sf::Keyboard::L);
+    EXPECT_EQ(Input::get(Key::ITEM_FRONT, Input::PLAYER_2), sf::Keyboard::W);
+    EXPECT_EQ(Input::get(Key::PAUSE, Input::PLAYER_2), sf::Keyboard::P);
+    for (const char* line : {"line 3", "line 4", "line 5"}) {
+        EXPECT_NE(errors.find(line), std::string::npos) << line << " in " << errors;
+    }
+    EXPECT_NE(errors.find("player 2's key bindings refused"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("default keys for pause"), std::string::npos) << errors;
+    EXPECT_EQ(lineCount(errors), 4 + 1);  // the three lines, the setting aside, the refusal
 }
 
 }  // namespace

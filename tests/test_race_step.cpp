@@ -184,6 +184,33 @@ TEST_F(RaceStepTest, EveryKartsTurnSlowsDownUnlessThePlayersTurnKeysHoldIt) {
     }
 }
 
+// With two players, player 2's turn keys hold player 2's kart's turn alone: the computer
+// drivers and player 1's kart follow player 1's.
+TEST_F(RaceStepTest, WithTwoPlayersEachPlayersKartFollowsItsOwnTurnKeys) {
+    RaceStep race(drivers, positions, {drivers[0], drivers[1]}, CC_100);
+    const KartCommand right = holding({KartCommand::TURN_RIGHT});
+    const struct {
+        const char* keys;
+        KartCommand first, second;
+        float keptByFirst, keptBySecond, keptByComputers;
+    } cases[] = {
+        {"player 1 turns", right, KartCommand(), 1.0f, 1.0f / 1.2f, 1.0f},
+        {"player 2 turns", KartCommand(), right, 1.0f / 1.2f, 1.0f, 1.0f / 1.2f},
+        {"both turn", right, right, 1.0f, 1.0f, 1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        for (const auto& kart : drivers) kart->speedTurn = 1.0f;
+        race.run(STEP, RaceStep::Input::forPlayers(c.first, c.second));
+        // The players' karts are parked (they take no command), so only the damping acts.
+        EXPECT_FLOAT_EQ(drivers[0]->speedTurn, c.keptByFirst);
+        EXPECT_FLOAT_EQ(drivers[1]->speedTurn, c.keptBySecond);
+        for (int k = 2; k < 8; k++) {
+            EXPECT_FLOAT_EQ(drivers[k]->speedTurn, c.keptByComputers) << "kart " << k;
+        }
+    }
+}
+
 // What the karts did comes out of the step in order, each naming its kart; taken, it is gone.
 TEST_F(RaceStepTest, TheStepsEventsNameTheirKartsInTheOrderTheyHappened) {
     RaceStep race(drivers, positions, {drivers[0]}, CC_100);

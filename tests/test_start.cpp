@@ -225,7 +225,7 @@ TEST_F(StartTest, SettingsTakeEffectAtOnceAndTheFileKeepsThemWhenTheGameIsLeft) 
 // The title as drawn at scale 1 while the main menu is open.
 TEST_F(StartTest, AnActionThatGaveItsKeyUpInExchangeFlashesItsLineAndTheHintNamesIt) {
     auto title = pushTitle();
-    play(*title, "wait enter wait down down down enter wait enter");  // capture for accelerate
+    play(*title, "wait enter wait down down down down enter wait enter");  // capture for accelerate
     title->handleEvent(menuscript::keyPress(sf::Keyboard::Down));  // item back's key
     title->update(FRAME);
     ASSERT_EQ(title->getMenu().getExchangedAction(), Key::ITEM_BACK);
@@ -289,15 +289,15 @@ TEST_F(StartTest, TheOpenMainMenuIsABlackPanelWithItsLinesInTheirColours) {
                                  const sf::Color& colour) {
         return countIn(shot, left, top, right, bottom, colour);
     };
-    // The panel covers (50, 112) to (206, 188); the landscape shows around it.
+    // The panel covers (50, 112) to (206, 200); the landscape shows around it.
     EXPECT_EQ(shot.getPixel(51, 113), sf::Color::Black);
-    EXPECT_EQ(shot.getPixel(204, 186), sf::Color::Black);
+    EXPECT_EQ(shot.getPixel(204, 198), sf::Color::Black);
     EXPECT_NE(shot.getPixel(48, 113), sf::Color::Black);
-    EXPECT_NE(shot.getPixel(208, 186), sf::Color::Black);
+    EXPECT_NE(shot.getPixel(208, 198), sf::Color::Black);
     // "versus" (line 1) is highlighted; the other lines are in the normal colour.
     EXPECT_EQ(countColour(70, 134, 130, 142, Color::MenuPrimary), 0);
     EXPECT_GT(countColour(70, 134, 130, 142, Color::MenuPrimaryOnFocus), 20);
-    for (const int top : {122, 146, 158, 170}) {
+    for (const int top : {122, 146, 158, 170, 182}) {
         SCOPED_TRACE(top);
         EXPECT_GT(countColour(70, top, 150, top + 8, Color::MenuPrimary), 20);
         EXPECT_EQ(countColour(70, top, 150, top + 8, Color::MenuPrimaryOnFocus), 0);

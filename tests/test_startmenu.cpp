@@ -38,6 +38,9 @@ class RecordingHost : public StartMenu::Host {
     void launchSeries(RaceMode raceMode, CCOption ccOption, RaceCircuit circuit) override {
         launches.push_back({raceMode, ccOption, circuit});
     }
+    void launchTwoPlayerSeries(RaceMode raceMode, CCOption ccOption, RaceCircuit circuit) override {
+        twoPlayerLaunches.push_back({raceMode, ccOption, circuit});
+    }
     void exitGame() override { exits++; }
     void applyResolution() override { resolutionChanges++; }
     unsigned int getDesktopHeight() const override { return desktopHeight; }
@@ -51,6 +54,7 @@ class RecordingHost : public StartMenu::Host {
     std::vector<SFX> sounds;
     std::vector<RaceCircuit> previews;
     std::vector<Launch> launches;
+    std::vector<Launch> twoPlayerLaunches;
     bool previewLoaded = false;
     bool demoCircuitLoaded = true;
     int demosStarted = 0;
@@ -91,8 +95,8 @@ struct NavigationCase {
 const NavigationCase NAVIGATION_CASES[] = {
     {"any menu key opens the main menu", "right wait", S::MENU, 0},
     {"the accelerate key accepts too", "x wait", S::MENU, 0},
-    {"down from settings wraps to grand prix", "enter wait down down down down down", S::MENU, 0},
-    {"up from grand prix goes to settings", "enter wait up", S::MENU, 4},
+    {"down from settings wraps to grand prix", "enter wait down down down down down down", S::MENU, 0},
+    {"up from grand prix goes to settings", "enter wait up", S::MENU, 5},
     {"back from the main menu closes it", "enter wait esc wait", S::TITLE, 0},
     {"back on the title asks with no! highlighted", "esc", S::EXIT_QUESTION, 1},
     {"accept on no! returns to the title", "esc enter", S::TITLE, 1},
@@ -108,10 +112,10 @@ const NavigationCase NAVIGATION_CASES[] = {
      "enter wait down enter wait enter wait down down down down down", S::CIRCUIT, 0},
     {"back from the circuits returns to the engine class",
      "enter wait down enter wait enter wait esc wait", S::CC, 0},
-    {"controls lines wrap", "enter wait down down down enter wait up", S::CONTROLS, 13},
+    {"controls lines wrap", "enter wait down down down down enter wait up", S::CONTROLS, 13},
     {"settings lines wrap", "enter wait up enter wait up", S::SETTINGS, 2},
     {"back from the controls returns to the main menu",
-     "enter wait down down down enter wait esc wait", S::MENU, 0},
+     "enter wait down down down down enter wait esc wait", S::MENU, 0},
     {"time trial goes on to the circuits", "enter wait down down enter wait enter wait",
      S::CIRCUIT, 0},
     {"a time trial starts on the chosen circuit",
@@ -329,7 +333,7 @@ TEST_F(StartMenuTest, TheWindowScaleIsRefusedAboveTheDesktopHeight) {
 }
 
 TEST_F(StartMenuTest, AKeyWithoutANameIsNeverBoundAndANamedOneIs) {
-    play(menu, "enter wait down down down enter wait down");  // controls, on "brake"
+    play(menu, "enter wait down down down down enter wait down");  // controls, on "brake"
     menu.handleEvent(keyPress(sf::Keyboard::Enter));
     EXPECT_FALSE(menu.isWaitingForKey());  // the capture starts with the next update
     menu.update(FRAME);
@@ -355,7 +359,7 @@ TEST_F(StartMenuTest, AKeyWithoutANameIsNeverBoundAndANamedOneIs) {
 
 // Opens the capture on the controls line of the action (from the title) and presses the key.
 void bindOnTheControlsLine(StartMenu& menu, Key action, sf::Keyboard::Key key) {
-    play(menu, "enter wait down down down enter wait");
+    play(menu, "enter wait down down down down enter wait");
     for (int line = 0; line < static_cast<int>(action); line++) play(menu, "down");
     play(menu, "enter");
     menu.handleEvent(keyPress(key));
@@ -405,6 +409,56 @@ TEST_F(StartMenuTest, AKeyOfAnotherActionOfTheSameKindIsExchangedForTheOldOne) {
     }
 }
 
+TEST_F(StartMenuTest, TwoPlayersOpensGrandPrixAndVersusForTwoAndBackReturnsToIt) {
+    play(menu, "enter wait down down down enter");
+    ASSERT_EQ(menu.getState(), S::MENU);
+    EXPECT_TRUE(menu.isTwoPlayers());
+    EXPECT_EQ(menu.getCursor(), 0);
+    play(menu, "down down");  // two lines: wraps
+    EXPECT_EQ(menu.getCursor(), 0);
+    play(menu, "esc");
+    EXPECT_FALSE(menu.isTwoPlayers());
+    EXPECT_EQ(menu.getState(), S::MENU);
+    EXPECT_EQ(menu.getCursor(), StartMenu::MENU_TWO_PLAYERS);
+    // Versus for two, at 100 cc on the second circuit.
+    play(menu, "enter down enter wait down enter wait down enter wait wait wait");
+    EXPECT_TRUE(host.launches.empty());
+    ASSERT_EQ(host.twoPlayerLaunches.size(), 1u);
+    EXPECT_EQ(host.twoPlayerLaunches[0].raceMode, RaceMode::VERSUS);
+    EXPECT_EQ(host.twoPlayerLaunches[0].ccOption, CCOption::CC_100);
+    EXPECT_EQ(host.twoPlayerLaunches[0].circuit, RaceCircuit::FENNICK_CIRCUIT_2);
+}
+
+TEST_F(StartMenuTest, AOnePlayerSeriesIsLaunchedForOneAfterTheTwoPlayerLinesWereLeft) {
+    play(menu, "enter wait down down down enter esc up up up enter wait enter wait wait wait");
+    EXPECT_TRUE(host.twoPlayerLaunches.empty());
+    ASSERT_EQ(host.launches.size(), 1u);
+    EXPECT_EQ(host.launches[0].raceMode, RaceMode::GRAND_PRIX);
+}
+
+TEST_F(StartMenuTest, LeftAndRightTurnTheControlsPanelToTheOtherPlayersKeys) {
+    play(menu, "wait enter wait down down down down enter wait");
+    ASSERT_EQ(menu.getState(), S::CONTROLS);
+    EXPECT_EQ(menu.getControlsPlayer(), Input::PLAYER_1);
+    play(menu, "right down");
+    EXPECT_EQ(menu.getControlsPlayer(), Input::PLAYER_2);
+    EXPECT_EQ(menu.getCursor(), 1);  // the line stays where it was
+    // Player 2's brake takes player 1's brake key, which takes player 2's old one.
+    play(menu, "enter");
+    menu.handleEvent(keyPress(sf::Keyboard::Z));
+    menu.update(FRAME);
+    EXPECT_EQ(Input::get(Key::BRAKE, Input::PLAYER_2), sf::Keyboard::Z);
+    EXPECT_EQ(Input::get(Key::BRAKE, Input::PLAYER_1), sf::Keyboard::J);
+    EXPECT_EQ(menu.getExchangedAction(), Key::BRAKE);
+    EXPECT_EQ(menu.getExchangedPlayer(), Input::PLAYER_1);
+    play(menu, "left");
+    EXPECT_EQ(menu.getControlsPlayer(), Input::PLAYER_1);
+    // The panel opens on player 1's keys again.
+    play(menu, "right esc wait down down down down enter wait");
+    ASSERT_EQ(menu.getState(), S::CONTROLS);
+    EXPECT_EQ(menu.getControlsPlayer(), Input::PLAYER_1);
+}
+
 TEST_F(StartMenuTest, TheExchangedLineFlashesForTwoSecondsOnlyInTheControlsPanel) {
     bindOnTheControlsLine(menu, Key::ACCELERATE, sf::Keyboard::Down);
     ASSERT_EQ(menu.getExchangedAction(), Key::ITEM_BACK);
@@ -430,12 +484,12 @@ TEST_F(StartMenuTest, TheExchangedLineFlashesForTwoSecondsOnlyInTheControlsPanel
 
 TEST_F(StartMenuTest, ACaptureLeftOpenIsAbandonedWhenThePanelCloses) {
     Input::set(Key::CANCEL, sf::Keyboard::Comma);  // a key the capture refuses
-    play(menu, "enter wait down down down enter wait enter");
+    play(menu, "enter wait down down down down enter wait enter");
     ASSERT_TRUE(menu.isWaitingForKey());
     play(menu, "comma wait");
     EXPECT_EQ(menu.getState(), S::MENU);
     EXPECT_FALSE(menu.isWaitingForKey());
-    play(menu, "down down down enter wait");
+    play(menu, "down down down down enter wait");
     EXPECT_EQ(menu.getState(), S::CONTROLS);
     EXPECT_FALSE(menu.isWaitingForKey());
 }
@@ -494,7 +548,7 @@ class StartMenuPadTest : public StartMenuTest {
     }
     // Opens the capture on the controls line of `action`.
     void startCapture(Key action) {
-        play(menu, "enter wait down down down enter wait");
+        play(menu, "enter wait down down down down enter wait");
         ASSERT_EQ(menu.getState(), S::CONTROLS);
         for (int line = 0; line < static_cast<int>(action); line++) play(menu, "down");
         play(menu, "enter");

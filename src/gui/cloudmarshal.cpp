@@ -58,7 +58,26 @@ sf::IntRect lightArea(int k) {
 
 // Built without pictures: they are read once the window exists (loadAssets or the first
 // setWindowSize), not during static initialisation.
-Cloudmarshal Cloudmarshal::instance;
+Cloudmarshal Cloudmarshal::playerOne;
+Cloudmarshal Cloudmarshal::playerTwo;
+Cloudmarshal* Cloudmarshal::current = &Cloudmarshal::playerOne;
+
+Cloudmarshal::Scope::Scope(std::size_t player) : previous(current) {
+    current = player == 0 ? &playerOne : &second();
+}
+
+Cloudmarshal& Cloudmarshal::second() {
+    playerTwo.inUse = true;
+    if (!playerTwo.assetsLoaded && playerOne.assetsLoaded) {
+        Cloudmarshal* const before = current;
+        current = &playerTwo;
+        setOwnWindowSize(playerOne.windowSize);
+        current = before;
+    }
+    return playerTwo;
+}
+
+Cloudmarshal::Scope::~Scope() { current = previous; }
 
 Cloudmarshal::Cloudmarshal() {
     sprite.setTexture(startTexture, true);
@@ -69,7 +88,15 @@ Cloudmarshal::Cloudmarshal() {
 }
 
 void Cloudmarshal::loadAssets() {
-    Cloudmarshal& c = instance;
+    Cloudmarshal* const before = current;
+    current = &playerOne;
+    loadOwnAssets();
+    current = before;
+    playerTwo.assetsLoaded = false;
+}
+
+void Cloudmarshal::loadOwnAssets() {
+    Cloudmarshal& c = self();
     sf::Image official, shadow;
     PictureFile::loadImage(official, OFFICIAL_FILE);
     PictureFile::loadImage(shadow, SHADOW_FILE);
@@ -99,15 +126,17 @@ void Cloudmarshal::loadAssets() {
 }
 
 void Cloudmarshal::setWindowSize(sf::Vector2u size) {
-    if (!instance.assetsLoaded) {
-        loadAssets();
-    }
-    instance.windowSize = size;
-    instance.sprite.setPosition(static_cast<float>(size.x / 4), ENTRY_Y);
-    instance.scale = static_cast<float>(size.x) / HUD_REFERENCE_WIDTH * BASE_SCALE;
+    forEach([size] { setOwnWindowSize(size); });
+}
+
+void Cloudmarshal::setOwnWindowSize(sf::Vector2u size) {
+    if (!self().assetsLoaded) loadOwnAssets();
+    self().windowSize = size;
+    self().sprite.setPosition(static_cast<float>(size.x / 4), ENTRY_Y);
+    self().scale = static_cast<float>(size.x) / HUD_REFERENCE_WIDTH * BASE_SCALE;
     // Keep the official the size of the window it is drawn in (and its mirroring).
-    const float mirror = instance.sprite.getScale().x < 0.0f ? -1.0f : 1.0f;
-    instance.sprite.setScale(mirror * instance.scale, instance.scale);
+    const float mirror = self().sprite.getScale().x < 0.0f ? -1.0f : 1.0f;
+    self().sprite.setScale(mirror * self().scale, self().scale);
 }
 
 void Cloudmarshal::show(const sf::Texture& texture) { sprite.setTexture(texture, true); }
@@ -161,7 +190,7 @@ void Cloudmarshal::endOnTime() {
 }
 
 void Cloudmarshal::showStart() {
-    Cloudmarshal& c = instance;
+    Cloudmarshal& c = self();
     c.beginDisplay(CloudmarshalState::START, c.startTexture);
     c.setOriginToPoseCentre();
     // Mirrored, and it stays mirrored for the later displays until the next start.
@@ -174,12 +203,12 @@ void Cloudmarshal::showStart() {
     c.currentPriority = c.priorities[static_cast<int>(CloudmarshalState::START)];
 }
 
-bool Cloudmarshal::hasStarted() { return instance.started; }
+bool Cloudmarshal::hasStarted() { return self().started; }
 
-bool Cloudmarshal::isSleeping() { return instance.state == CloudmarshalState::SLEEP; }
+bool Cloudmarshal::isSleeping() { return self().state == CloudmarshalState::SLEEP; }
 
 void Cloudmarshal::showLap(int lap) {
-    Cloudmarshal& c = instance;
+    Cloudmarshal& c = self();
     const int lapPriority = c.priorities[static_cast<int>(CloudmarshalState::LAP)];
     // A lap sign yields to the start, the finish and a rescue in progress.
     if (lap < FIRST_SIGNED_LAP || lap > LAST_SIGNED_LAP || c.currentPriority > lapPriority) {
@@ -199,7 +228,7 @@ void Cloudmarshal::showLap(int lap) {
 }
 
 void Cloudmarshal::setWrongDir(bool wrong) {
-    Cloudmarshal& c = instance;
+    Cloudmarshal& c = self();
     if (wrong && c.currentPriority <= 0) {
         if (c.state == CloudmarshalState::WRONG_DIR) {
             return;
@@ -217,7 +246,7 @@ void Cloudmarshal::setWrongDir(bool wrong) {
 }
 
 void Cloudmarshal::showRescue() {
-    Cloudmarshal& c = instance;
+    Cloudmarshal& c = self();
     const int pickUpPriority = c.priorities[static_cast<int>(CloudmarshalState::PICKUP)];
     if (c.currentPriority > pickUpPriority) {
         return;
@@ -233,7 +262,7 @@ void Cloudmarshal::showRescue() {
 }
 
 void Cloudmarshal::followRescue(const Rescue& rescue) {
-    Cloudmarshal& c = instance;
+    Cloudmarshal& c = self();
     if (c.state != CloudmarshalState::PICKUP || !c.holdingLine) return;
     // The rescue is timed in a view of its own size: the official keeps his place in ours.
     const float y = rescue.getOfficialY() * c.height() / static_cast<float>(Rescue::VIEW_HEIGHT);
@@ -242,7 +271,7 @@ void Cloudmarshal::followRescue(const Rescue& rescue) {
 }
 
 void Cloudmarshal::showFinish() {
-    Cloudmarshal& c = instance;
+    Cloudmarshal& c = self();
     c.beginDisplay(CloudmarshalState::FINISH, c.frameTextures[c.finishFrameOrder[0]]);
     c.setOriginToSignHolder();
     c.sprite.setPosition(0.0f, 0.0f);
@@ -251,15 +280,17 @@ void Cloudmarshal::showFinish() {
 }
 
 void Cloudmarshal::showUntil(float seconds, const sf::Time&) {
-    if (instance.stateTime > seconds) {
-        instance.endOnTime();
+    if (self().stateTime > seconds) {
+        self().endOnTime();
     }
 }
 
-void Cloudmarshal::sleep() { instance.hide(); }
+void Cloudmarshal::sleep() { self().hide(); }
 
-void Cloudmarshal::reset() {
-    Cloudmarshal& c = instance;
+void Cloudmarshal::reset() { forEach(resetOwn); }
+
+void Cloudmarshal::resetOwn() {
+    Cloudmarshal& c = self();
     c.hide();
     c.frameCount = 0;
     c.stateTime = 0.0f;

@@ -6,6 +6,7 @@
 #include <SFML/System/Time.hpp>
 
 #include <array>
+#include <cstddef>
 
 class Rescue;
 
@@ -18,8 +19,25 @@ enum class CloudmarshalState : int { START = 0, WRONG_DIR = 1, LAP = 2, FINISH =
 //
 // The rescue itself belongs to the race (the kart's Rescue): the official is drawn where it
 // says he is while he holds the kart, then climbs away on his own.
+//
+// With two players each has an official of their own over their half of the screen: the calls
+// go to player 1's unless a Scope picks player 2's for a while. Loading, the window size and the
+// reset reach both.
 class Cloudmarshal {
    public:
+    // Picks player n's official for the calls made while it lives, and puts back the one
+    // picked before.
+    class Scope {
+       public:
+        explicit Scope(std::size_t player);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+       private:
+        Cloudmarshal* previous;
+    };
+
     static constexpr int NUM_FRAMES = 5;
     // The official's poses are this wide; the wrong-way warning's frames begin at this one.
     static constexpr int POSE_WIDTH = 40;
@@ -59,26 +77,49 @@ class Cloudmarshal {
     static void draw(sf::RenderTarget& target);
     static void reset();
 
-    static CloudmarshalState getState() { return instance.state; }
-    static int getCurrentPriority() { return instance.currentPriority; }
-    static const sf::Sprite& getSprite() { return instance.sprite; }
-    static const sf::Sprite& getLightsSprite() { return instance.lightsSprite; }
-    static const sf::Sprite& getLapSignSprite() { return instance.lapSignSprite; }
-    static const sf::Sprite& getShadowSprite() { return instance.shadowSprite; }
-    static const sf::Texture* getShownTexture() { return instance.sprite.getTexture(); }
-    static const sf::Texture& getFrameTexture(int k) { return instance.frameTextures[k]; }
-    static const sf::Texture& getLightTexture(int k) { return instance.lightTextures[k]; }
-    static const sf::Texture& getLapSignTexture(int k) { return instance.lapSignTextures[k]; }
-    static const sf::Texture& getStartTexture() { return instance.startTexture; }
-    static const sf::Texture& getGoTexture() { return instance.goTexture; }
-    static const sf::Texture& getLapTexture() { return instance.lapTexture; }
-    static const sf::Texture& getPickUpTexture() { return instance.pickUpTexture; }
-    static float getScale() { return instance.scale; }
-
-    static Cloudmarshal instance;
+    static CloudmarshalState getState() { return self().state; }
+    static int getCurrentPriority() { return self().currentPriority; }
+    static const sf::Sprite& getSprite() { return self().sprite; }
+    static const sf::Sprite& getLightsSprite() { return self().lightsSprite; }
+    static const sf::Sprite& getLapSignSprite() { return self().lapSignSprite; }
+    static const sf::Sprite& getShadowSprite() { return self().shadowSprite; }
+    static const sf::Texture* getShownTexture() { return self().sprite.getTexture(); }
+    static const sf::Texture& getFrameTexture(int k) { return self().frameTextures[k]; }
+    static const sf::Texture& getLightTexture(int k) { return self().lightTextures[k]; }
+    static const sf::Texture& getLapSignTexture(int k) { return self().lapSignTextures[k]; }
+    static const sf::Texture& getStartTexture() { return self().startTexture; }
+    static const sf::Texture& getGoTexture() { return self().goTexture; }
+    static const sf::Texture& getLapTexture() { return self().lapTexture; }
+    static const sf::Texture& getPickUpTexture() { return self().pickUpTexture; }
+    static float getScale() { return self().scale; }
 
    private:
     Cloudmarshal();
+
+    static Cloudmarshal& self() { return *current; }
+    // Runs f for each player's official in turn, picked.
+    template <typename F>
+    static void forEach(F f) {
+        Cloudmarshal* const before = current;
+        for (Cloudmarshal* official : {&playerOne, &playerTwo}) {
+            if (official == &playerTwo && !(playerTwo.inUse && playerTwo.assetsLoaded)) continue;
+            current = official;
+            f();
+        }
+        current = before;
+    }
+    static void loadOwnAssets();
+    static void setOwnWindowSize(sf::Vector2u size);
+    static void resetOwn();
+
+    // Player 2's is made ready when a Scope picks it (so that a game with one player reads its
+    // pictures once, and says once what is missing): loading reaches only player 1's, and
+    // player 2's reads them again the next time it is picked.
+    static Cloudmarshal& second();
+    bool inUse = false;
+
+    static Cloudmarshal playerOne, playerTwo;
+    static Cloudmarshal* current;
 
     void hide();
     void endOnTime();

@@ -47,7 +47,7 @@ void Cloudmarshal::animationStep(float seconds) {
 }
 
 void Cloudmarshal::update(const sf::Time& deltaTime) {
-    Cloudmarshal& c = instance;
+    Cloudmarshal& c = self();
     const float seconds = deltaTime.asSeconds();
     switch (c.state) {
         case CloudmarshalState::START: c.updateStart(seconds); break;
@@ -158,7 +158,7 @@ void Cloudmarshal::updatePickUp(float seconds) {
 }
 
 void Cloudmarshal::draw(sf::RenderTarget& target) {
-    const Cloudmarshal& c = instance;
+    const Cloudmarshal& c = self();
     if (c.state == CloudmarshalState::SLEEP) {
         return;
     }
@@ -171,7 +171,7 @@ void Cloudmarshal::draw(sf::RenderTarget& target) {
 }
 
 void Cloudmarshal::drawShadow(sf::RenderTarget& target) {
-    Cloudmarshal& c = instance;
+    Cloudmarshal& c = self();
     const float y = c.sprite.getPosition().y;
     if (y <= 0.0f) {
         return;

@@ -3,69 +3,102 @@
 // Built empty: pictures are read when the window exists (loadAssets or the first
 // setWindowSize), not during static initialisation, when the graphics library may not be
 // ready to make textures.
-Gui Gui::instance;
+Gui Gui::playerOne;
+Gui Gui::playerTwo;
+Gui* Gui::current = &Gui::playerOne;
+
+Gui::Scope::Scope(std::size_t player) : previous(current) {
+    current = player == 0 ? &playerOne : &second();
+}
+
+Gui& Gui::second() {
+    playerTwo.inUse = true;
+    if (!playerTwo.assetsLoaded && playerOne.assetsLoaded) {
+        Gui* const before = current;
+        current = &playerTwo;
+        setOwnWindowSize(playerOne.windowSize);
+        current = before;
+    }
+    return playerTwo;
+}
+
+Gui::Scope::~Scope() { current = previous; }
 
 void Gui::loadAssets() {
-    instance.timer.loadAssets();
-    instance.itemIndicator.loadAssets();
-    instance.others.loadAssets();
-    instance.effects.loadAssets();
-    instance.assetsLoaded = true;
+    Gui* const before = current;
+    current = &playerOne;
+    loadOwnAssets();
+    current = before;
+    playerTwo.assetsLoaded = false;
+}
+
+void Gui::loadOwnAssets() {
+    self().timer.loadAssets();
+    self().itemIndicator.loadAssets();
+    self().others.loadAssets();
+    self().effects.loadAssets();
+    self().assetsLoaded = true;
 }
 
 void Gui::setWindowSize(sf::Vector2u size) {
-    if (!instance.assetsLoaded) {
-        loadAssets();
-    }
-    instance.windowSize = size;
-    instance.timer.setWindowSize(size);
-    instance.itemIndicator.setPosition(size, instance.timer.getItemPos());
-    instance.others.setWindowSize(size);
-    instance.effects.setWindowSize(size);
+    forEach([size] { setOwnWindowSize(size); });
 }
 
-void Gui::setPowerUp(int item) { instance.itemIndicator.setItem(item); }
+void Gui::setOwnWindowSize(sf::Vector2u size) {
+    if (!self().assetsLoaded) loadOwnAssets();
+    self().windowSize = size;
+    self().timer.setWindowSize(size);
+    self().itemIndicator.setPosition(size, self().timer.getItemPos());
+    self().others.setWindowSize(size);
+    self().effects.setWindowSize(size);
+}
 
-void Gui::addCoin(int amount) { instance.others.addCoin(amount); }
+void Gui::setPowerUp(int item) { self().itemIndicator.setItem(item); }
 
-void Gui::setRanking(int rank) { instance.others.setRanking(rank, false); }
+void Gui::addCoin(int amount) { self().others.addCoin(amount); }
 
-void Gui::endRace() { instance.others.setRanking(instance.others.getCurrentRank(), true); }
+void Gui::setRanking(int rank) { self().others.setRanking(rank, false); }
 
-void Gui::thunder() { instance.effects.thunder(THUNDER_SECONDS); }
+void Gui::endRace() { self().others.setRanking(self().others.getCurrentRank(), true); }
 
-void Gui::speed(float seconds) { instance.effects.speed(seconds); }
+void Gui::thunder() { self().effects.thunder(THUNDER_SECONDS); }
 
-void Gui::showFade(int alpha) { instance.effects.setFadeAlpha(alpha); }
+void Gui::speed(float seconds) { self().effects.speed(seconds); }
+
+void Gui::showFade(int alpha) { self().effects.setFadeAlpha(alpha); }
 
 void Gui::update(const sf::Time& deltaTime) {
-    instance.timer.update(deltaTime);
-    instance.itemIndicator.update(deltaTime);
-    instance.others.update(deltaTime);
-    instance.effects.update(deltaTime);
+    self().timer.update(deltaTime);
+    self().itemIndicator.update(deltaTime);
+    self().others.update(deltaTime);
+    self().effects.update(deltaTime);
 }
 
-void Gui::updateAfterFinish(const sf::Time& deltaTime) { instance.others.update(deltaTime); }
+void Gui::updateAfterFinish(const sf::Time& deltaTime) { self().others.update(deltaTime); }
 
 void Gui::draw(sf::RenderTarget& target, const sf::Color& timerColor) {
-    instance.effects.draw(target);
-    instance.timer.draw(target, timerColor);
-    instance.itemIndicator.draw(target);
-    instance.others.draw(target);
+    self().effects.draw(target);
+    self().timer.draw(target, timerColor);
+    self().itemIndicator.draw(target);
+    self().others.draw(target);
 }
 
 void Gui::reset(bool newSeries) {
-    instance.timer.reset();
-    instance.others.reset(newSeries);
-    instance.itemIndicator.reset();
-    instance.effects.reset();
+    forEach([newSeries] { resetOwn(newSeries); });
 }
 
-void Gui::stopEffects() { instance.effects.stop(); }
+void Gui::resetOwn(bool newSeries) {
+    self().timer.reset();
+    self().others.reset(newSeries);
+    self().itemIndicator.reset();
+    self().effects.reset();
+}
+
+void Gui::stopEffects() { self().effects.stop(); }
 
 void Gui::layout(ScreenLayout& shown) {
-    shown.add("clock", instance.timer.getBounds());
-    shown.add("item box", instance.itemIndicator.getSprite().getGlobalBounds());
-    shown.add("place number", instance.others.getRankBounds());
-    shown.add("coins", instance.others.getCoinBounds());
+    shown.add("clock", self().timer.getBounds());
+    shown.add("item box", self().itemIndicator.getSprite().getGlobalBounds());
+    shown.add("place number", self().others.getRankBounds());
+    shown.add("coins", self().others.getCoinBounds());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include <SFML/Graphics/Color.hpp>
 #include <SFML/Graphics/RenderTarget.hpp>
 #include <SFML/System/Time.hpp>
@@ -11,10 +13,25 @@
 #include "gui/screenlayout.h"
 #include "gui/timer.h"
 
-// The race HUD: clock, item box, coins and rank, and the screen effects. One object for the
-// whole program, reached through static functions; it lays its parts out for the window size.
+// The race HUD: clock, item box, coins and rank, and the screen effects, reached through
+// static functions; it lays its parts out for the window size. With two players each has a HUD
+// of their own over their half of the screen: the calls go to player 1's unless a Scope picks
+// player 2's for a while. Loading, the window size and the reset reach both.
 class Gui {
    public:
+    // Picks player n's HUD for the calls made while it lives, and puts back the one picked
+    // before.
+    class Scope {
+       public:
+        explicit Scope(std::size_t player);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+       private:
+        Gui* previous;
+    };
+
     static constexpr float THUNDER_SECONDS = 0.2f;
 
     // Reads the HUD's pictures. The first setWindowSize does it too, so the game need not call it.
@@ -41,15 +58,37 @@ class Gui {
     // What the HUD shows: the clock, the item box, the rank number and the coins.
     static void layout(ScreenLayout& shown);
 
-    static const Timer& getTimer() { return instance.timer; }
-    static const ItemIndicator& getItemIndicator() { return instance.itemIndicator; }
-    static const Others& getOthers() { return instance.others; }
-    static const Effects& getEffects() { return instance.effects; }
-    static sf::Vector2u getWindowSize() { return instance.windowSize; }
-
-    static Gui instance;
+    static const Timer& getTimer() { return self().timer; }
+    static const ItemIndicator& getItemIndicator() { return self().itemIndicator; }
+    static const Others& getOthers() { return self().others; }
+    static const Effects& getEffects() { return self().effects; }
+    static sf::Vector2u getWindowSize() { return self().windowSize; }
 
    private:
+    static Gui& self() { return *current; }
+    template <typename F>
+    static void forEach(F f) {
+        Gui* const before = current;
+        for (Gui* hud : {&playerOne, &playerTwo}) {
+            if (hud == &playerTwo && !(playerTwo.inUse && playerTwo.assetsLoaded)) continue;
+            current = hud;
+            f();
+        }
+        current = before;
+    }
+    static void loadOwnAssets();
+    static void setOwnWindowSize(sf::Vector2u size);
+    static void resetOwn(bool newSeries);
+
+    // Player 2's is made ready when a Scope picks it (so that a game with one player reads its
+    // pictures once, and says once what is missing): loading reaches only player 1's, and
+    // player 2's reads them again the next time it is picked.
+    static Gui& second();
+    bool inUse = false;
+
+    static Gui playerOne, playerTwo;
+    static Gui* current;
+
     Timer timer;
     ItemIndicator itemIndicator;
     Others others;

@@ -16,3 +16,7 @@ HudSounds* installed = nullptr;
 HudSounds& HudSounds::current() { return installed ? *installed : gameAudio; }
 
 void HudSounds::use(HudSounds* player) { installed = player; }
+
+HudSounds::Muted::Muted() : previous(installed) { installed = this; }
+
+HudSounds::Muted::~Muted() { installed = previous; }

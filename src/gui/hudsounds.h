@@ -14,4 +14,21 @@ class HudSounds {
     static HudSounds& current();
     // Installs a player (not owned); nullptr returns to the audio manager.
     static void use(HudSounds* player);
+
+    // While it lives nothing is heard: what a second player's official does that the first
+    // one's does at the same moment (the start lights' beeps) must not sound twice.
+    class Muted;
+};
+
+class HudSounds::Muted : private HudSounds {
+   public:
+    Muted();
+    ~Muted() override;
+    Muted(const Muted&) = delete;
+    Muted& operator=(const Muted&) = delete;
+
+   private:
+    void play(SFX, bool) override {}
+    void stop(SFX) override {}
+    HudSounds* previous;
 };

@@ -60,6 +60,39 @@ std::vector<Clash> clashes(const Bindings& bindings) {
     return found;
 }
 
+std::vector<PlayersClash> clashesBetween(const Bindings& player1, const Bindings& player2) {
+    std::vector<PlayersClash> found;
+    const std::array<const Bindings*, 2> players = {&player1, &player2};
+    for (std::size_t pausing = 0; pausing < players.size(); pausing++) {
+        const Bindings& own = *players[pausing];
+        const Bindings& other = *players[1 - pausing];
+        for (const Key driving : DRIVING_ACTIONS) {
+            if (keyOf(other, driving) == keyOf(own, Key::PAUSE)) {
+                found.push_back({pausing, {Key::PAUSE, driving}});
+            }
+        }
+    }
+    return found;
+}
+
+Repair repairSecond(const Bindings& player1, Bindings& player2, const Bindings& defaults2) {
+    Repair result = repair(player2, defaults2);
+    for (std::vector<PlayersClash> left = clashesBetween(player1, player2); !left.empty();
+         left = clashesBetween(player1, player2)) {
+        const std::size_t resetBefore = result.reset.size();
+        for (const PlayersClash& between : left) {
+            result.found.push_back(between.clash);
+            // Player 2's action in the clash: their pause, or the key they drive with.
+            const Key own = between.pausingPlayer == 1 ? Key::PAUSE : between.clash.second;
+            resetAction(player2, defaults2, own, result.reset);
+        }
+        if (result.reset.size() == resetBefore) break;
+    }
+    std::sort(result.reset.begin(), result.reset.end());
+    result.reset.erase(std::unique(result.reset.begin(), result.reset.end()), result.reset.end());
+    return result;
+}
+
 Repair repair(Bindings& bindings, const Bindings& defaults) {
     Repair result;
     result.found = clashes(bindings);

@@ -18,6 +18,8 @@
 //   way back, or (the exit question needs left and accept) without a way out of the game.
 // - Pause on none of the keys the kart is driven with (accelerate, brake, drift, left, right):
 //   the race would pause whenever the kart moved, and could never be finished.
+// With two players, each player's keys keep these rules, and neither player's pause is on a key
+// the other drives with (the race would pause whenever that player drove).
 // A set of bindings that breaks a rule is mended by putting every action involved back on its
 // default key (the defaults keep every rule), again until no rule is broken.
 namespace BindingCheck {
@@ -33,6 +35,14 @@ struct Clash {
 
 // Every broken rule, in action order; none when the bindings are safe.
 std::vector<Clash> clashes(const Bindings& bindings);
+// The rules broken between two players' keys: each clash is the pause of the player in
+// `first` on a key the other drives with (`second`, the other's driving action). The clashes
+// of player 1's pause come first.
+struct PlayersClash {
+    std::size_t pausingPlayer;
+    Clash clash;
+};
+std::vector<PlayersClash> clashesBetween(const Bindings& player1, const Bindings& player2);
 
 // What repair() did: the rules broken at first and the actions put back on their default keys.
 struct Repair {
@@ -41,6 +51,10 @@ struct Repair {
 };
 
 Repair repair(Bindings& bindings, const Bindings& defaults);
+// Player 2's keys mended, once each player's own are: first by the rules of one player's keys,
+// then the actions of player 2 in a clash between the players go back to their defaults
+// (player 2's defaults share no key with player 1's), again until none is left.
+Repair repairSecond(const Bindings& player1, Bindings& player2, const Bindings& defaults2);
 
 // "cancel and accept both on enter", "pause on f11, the full-screen key".
 std::string describe(const Clash& clash, const Bindings& bindings);

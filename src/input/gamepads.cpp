@@ -79,21 +79,38 @@ PadLayout::Family Gamepads::familyOf(unsigned int id) const {
 
 bool Gamepads::anyHolds(PadButton button) const {
     for (unsigned int id = 0; id < MAX_PADS; id++) {
-        const PadState pad = state(id);
-        if (!pad.connected) continue;
-        const std::optional<unsigned int> number =
-            PadLayout::toNumber(PadLayout::familyOf(pad.vendorId), button);
-        if (number && *number < pad.buttons.size() && pad.buttons[*number]) return true;
+        if (padHolds(id, button)) return true;
     }
     return false;
 }
 
 bool Gamepads::anyHolds(PadDirection direction) const {
     for (unsigned int id = 0; id < MAX_PADS; id++) {
-        const PadState pad = state(id);
-        if (pad.connected && holds(pad, direction)) return true;
+        if (padHolds(id, direction)) return true;
     }
     return false;
+}
+
+bool Gamepads::padHolds(unsigned int id, PadButton button) const {
+    const PadState pad = state(id);
+    if (!pad.connected) return false;
+    const std::optional<unsigned int> number =
+        PadLayout::toNumber(PadLayout::familyOf(pad.vendorId), button);
+    return number && *number < pad.buttons.size() && pad.buttons[*number];
+}
+
+bool Gamepads::padHolds(unsigned int id, PadDirection direction) const {
+    const PadState pad = state(id);
+    return pad.connected && holds(pad, direction);
+}
+
+std::optional<unsigned int> Gamepads::placeOf(unsigned int id) const {
+    if (id >= MAX_PADS || !state(id).connected) return std::nullopt;
+    unsigned int place = 0;
+    for (unsigned int other = 0; other < id; other++) {
+        if (state(other).connected) place++;
+    }
+    return place;
 }
 
 bool Gamepads::holds(const PadState& pad, PadDirection direction) {

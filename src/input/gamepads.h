@@ -50,6 +50,12 @@ class Gamepads {
     // the direction.
     bool anyHolds(PadButton button) const;
     bool anyHolds(PadDirection direction) const;
+    // The same for pad `id` alone.
+    bool padHolds(unsigned int id, PadButton button) const;
+    bool padHolds(unsigned int id, PadDirection direction) const;
+    // Pad `id`'s place among the pads plugged in now, counted from 0 in the pads' numbering;
+    // nothing for a pad that is not plugged in.
+    std::optional<unsigned int> placeOf(unsigned int id) const;
     // True while the pad's left stick is past the dead zone, or its d-pad pressed, that way.
     static bool holds(const PadState& pad, PadDirection direction);
 

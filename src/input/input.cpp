@@ -14,11 +14,24 @@ const std::array<const char*, Input::NUM_ACTIONS> ACTION_NAMES = {
     "accelerate", "brake",  "drift",   "turn left", "turn right", "item front", "item back",
     "pause",      "accept", "cancel",  "menu up",   "menu down",  "menu left",  "menu right"};
 
-const std::array<sf::Keyboard::Key, Input::NUM_ACTIONS> DEFAULT_KEYS = {
+const Input::KeySet DEFAULT_KEYS = {
     sf::Keyboard::X,      sf::Keyboard::Z,     sf::Keyboard::C,    sf::Keyboard::Left,
     sf::Keyboard::Right,  sf::Keyboard::Up,    sf::Keyboard::Down, sf::Keyboard::Escape,
     sf::Keyboard::Enter,  sf::Keyboard::Escape, sf::Keyboard::Up,  sf::Keyboard::Down,
     sf::Keyboard::Left,   sf::Keyboard::Right};
+
+// Player 2 shares the keyboard with player 1 and none of their keys: the left hand steers and
+// throws on W, A, S and D, the right hand drives on J, K and L (brake, accelerate, drift, in
+// the order of player 1's Z, X and C) and pauses on P. As player 1's accelerate accepts in the
+// menus, player 2's K accepts; P goes back, as Escape both pauses and goes back.
+const Input::KeySet PLAYER_2_DEFAULT_KEYS = {
+    sf::Keyboard::K,      sf::Keyboard::J,     sf::Keyboard::L,    sf::Keyboard::A,
+    sf::Keyboard::D,      sf::Keyboard::W,     sf::Keyboard::S,    sf::Keyboard::P,
+    sf::Keyboard::K,      sf::Keyboard::P,     sf::Keyboard::W,    sf::Keyboard::S,
+    sf::Keyboard::A,      sf::Keyboard::D};
+
+const std::array<Input::KeySet, Input::NUM_PLAYERS> DEFAULT_KEY_SETS = {DEFAULT_KEYS,
+                                                                        PLAYER_2_DEFAULT_KEYS};
 
 // Where a pad's buttons sit for each action: the right thumb accelerates on the lowest face
 // button, brakes on the left one and throws items forward on the right one; the right shoulder
@@ -58,28 +71,42 @@ int offset(sf::Keyboard::Key code, sf::Keyboard::Key first) {
 
 }  // namespace
 
-Input::Input() : map(DEFAULT_KEYS), padMap(DEFAULT_PAD_BUTTONS) {}
+Input::Input()
+    : maps(DEFAULT_KEY_SETS), padMaps{DEFAULT_PAD_BUTTONS, DEFAULT_PAD_BUTTONS} {}
 
 void Input::setWindow(const sf::Window* window) { instance.window = window; }
 
-bool Input::held(Key action) {
-    // The key is asked first; without the focus nothing is ever held.
-    return (isKeyDown(get(action)) || padHeld(action)) && hasFocus();
-}
+bool Input::held(Key action) { return held(action, PLAYER_1, Pads::ALL); }
 
 bool Input::pressed(const sf::Event& event, Key action) {
-    if (event.type == sf::Event::KeyPressed) return event.key.code == get(action);
-    if (event.type == sf::Event::JoystickButtonPressed) {
-        return padButtonMatches(event.joystickButton, action);
-    }
-    return false;
+    return pressed(event, action, PLAYER_1, Pads::ALL);
 }
 
 bool Input::released(const sf::Event& event, Key action) {
-    if (event.type == sf::Event::KeyReleased) return event.key.code == get(action);
-    if (event.type == sf::Event::JoystickButtonReleased) {
-        return padButtonMatches(event.joystickButton, action);
-    }
+    return released(event, action, PLAYER_1, Pads::ALL);
+}
+
+bool Input::held(Key action, std::size_t player, Pads pads) {
+    if (!isBinding(action, player)) return false;
+    // The key is asked first; without the focus nothing is ever held.
+    return (isKeyDown(get(action, player)) || padHeld(action, player, pads)) && hasFocus();
+}
+
+bool Input::pressed(const sf::Event& event, Key action, std::size_t player, Pads pads) {
+    return keyOrPadEvent(event, action, player, pads, sf::Event::KeyPressed,
+                         sf::Event::JoystickButtonPressed);
+}
+
+bool Input::released(const sf::Event& event, Key action, std::size_t player, Pads pads) {
+    return keyOrPadEvent(event, action, player, pads, sf::Event::KeyReleased,
+                         sf::Event::JoystickButtonReleased);
+}
+
+bool Input::keyOrPadEvent(const sf::Event& event, Key action, std::size_t player, Pads pads,
+                          sf::Event::EventType keyType, sf::Event::EventType padType) {
+    if (!isBinding(action, player)) return false;
+    if (event.type == keyType) return event.key.code == get(action, player);
+    if (event.type == padType) return padButtonMatches(event.joystickButton, action, player, pads);
     return false;
 }
 
@@ -91,41 +118,73 @@ std::vector<sf::Event> Input::translate(const sf::Event& event) {
     return instance.pads.translate(event, hasFocus());
 }
 
-sf::Keyboard::Key Input::get(Key action) {
-    return isAction(action) ? instance.map[static_cast<int>(action)] : sf::Keyboard::Unknown;
+sf::Keyboard::Key Input::get(Key action) { return get(action, PLAYER_1); }
+
+void Input::set(Key action, sf::Keyboard::Key code) { set(action, code, PLAYER_1); }
+
+sf::Keyboard::Key Input::getDefault(Key action) { return getDefault(action, PLAYER_1); }
+
+sf::Keyboard::Key Input::get(Key action, std::size_t player) {
+    return isBinding(action, player) ? instance.maps[player][static_cast<int>(action)]
+                                     : sf::Keyboard::Unknown;
 }
 
-void Input::set(Key action, sf::Keyboard::Key code) {
-    if (isAction(action)) {
-        instance.map[static_cast<int>(action)] = code;
-    }
+void Input::set(Key action, sf::Keyboard::Key code, std::size_t player) {
+    if (isBinding(action, player)) instance.maps[player][static_cast<int>(action)] = code;
 }
 
-sf::Keyboard::Key Input::getDefault(Key action) {
-    return isAction(action) ? DEFAULT_KEYS[static_cast<int>(action)] : sf::Keyboard::Unknown;
+sf::Keyboard::Key Input::getDefault(Key action, std::size_t player) {
+    return isBinding(action, player) ? DEFAULT_KEY_SETS[player][static_cast<int>(action)]
+                                     : sf::Keyboard::Unknown;
+}
+
+Input::KeySet Input::keySet(std::size_t player) {
+    return player < NUM_PLAYERS ? instance.maps[player] : KeySet{};
+}
+
+Input::KeySet Input::defaultKeySet(std::size_t player) {
+    return player < NUM_PLAYERS ? DEFAULT_KEY_SETS[player] : KeySet{};
 }
 
 bool Input::tryRebind(Key action, sf::Keyboard::Key code, std::optional<Key> giveOldKeyTo) {
-    if (!isAction(action) || getKeyCodeName(code) == UNKNOWN_NAME || code == FULLSCREEN_KEY ||
-        (giveOldKeyTo && !isAction(*giveOldKeyTo))) {
+    std::optional<PlayerAction> taker;
+    if (giveOldKeyTo) taker = PlayerAction{PLAYER_1, *giveOldKeyTo};
+    return tryRebind(PlayerAction{PLAYER_1, action}, code, taker);
+}
+
+bool Input::tryRebind(PlayerAction action, sf::Keyboard::Key code,
+                      std::optional<PlayerAction> giveOldKeyTo) {
+    if (!isBinding(action.action, action.player) || getKeyCodeName(code) == UNKNOWN_NAME ||
+        code == FULLSCREEN_KEY ||
+        (giveOldKeyTo && !isBinding(giveOldKeyTo->action, giveOldKeyTo->player))) {
         return false;
     }
-    BindingCheck::Bindings bindings = instance.map;
-    if (giveOldKeyTo) bindings[static_cast<std::size_t>(*giveOldKeyTo)] = get(action);
-    bindings[static_cast<std::size_t>(action)] = code;
-    if (!BindingCheck::clashes(bindings).empty()) return false;
-    instance.map = bindings;
+    std::array<KeySet, NUM_PLAYERS> bindings = instance.maps;
+    if (giveOldKeyTo) {
+        bindings[giveOldKeyTo->player][static_cast<std::size_t>(giveOldKeyTo->action)] =
+            get(action.action, action.player);
+    }
+    bindings[action.player][static_cast<std::size_t>(action.action)] = code;
+    if (!BindingCheck::clashes(bindings[PLAYER_1]).empty() ||
+        !BindingCheck::clashes(bindings[PLAYER_2]).empty() ||
+        !BindingCheck::clashesBetween(bindings[PLAYER_1], bindings[PLAYER_2]).empty()) {
+        return false;
+    }
+    instance.maps = bindings;
     return true;
 }
 
-PadButton Input::getPad(Key action) {
-    return isAction(action) ? instance.padMap[static_cast<int>(action)] : PadButton::NONE;
+PadButton Input::getPad(Key action) { return getPad(action, PLAYER_1); }
+
+void Input::setPad(Key action, PadButton button) { setPad(action, button, PLAYER_1); }
+
+PadButton Input::getPad(Key action, std::size_t player) {
+    return isBinding(action, player) ? instance.padMaps[player][static_cast<int>(action)]
+                                     : PadButton::NONE;
 }
 
-void Input::setPad(Key action, PadButton button) {
-    if (isAction(action)) {
-        instance.padMap[static_cast<int>(action)] = button;
-    }
+void Input::setPad(Key action, PadButton button, std::size_t player) {
+    if (isBinding(action, player)) instance.padMaps[player][static_cast<int>(action)] = button;
 }
 
 PadButton Input::getDefaultPad(Key action) {
@@ -133,12 +192,17 @@ PadButton Input::getDefaultPad(Key action) {
 }
 
 bool Input::tryRebindPad(Key action, const sf::Event& event) {
-    if (!isAction(action) || event.type != sf::Event::JoystickButtonPressed ||
+    return tryRebindPad(action, event, PLAYER_1);
+}
+
+bool Input::tryRebindPad(Key action, const sf::Event& event, std::size_t player) {
+    if (!isBinding(action, player) || event.type != sf::Event::JoystickButtonPressed ||
         event.joystickButton.button >= sf::Joystick::ButtonCount) {
         return false;
     }
     const unsigned int id = event.joystickButton.joystickId;
-    setPad(action, PadLayout::toButton(instance.pads.familyOf(id), event.joystickButton.button));
+    setPad(action, PadLayout::toButton(instance.pads.familyOf(id), event.joystickButton.button),
+           player);
     return true;
 }
 
@@ -155,8 +219,8 @@ std::optional<PadDirection> Input::getPadDirection(Key action) {
 }
 
 void Input::resetDefaults() {
-    instance.map = DEFAULT_KEYS;
-    instance.padMap = DEFAULT_PAD_BUTTONS;
+    instance.maps = DEFAULT_KEY_SETS;
+    instance.padMaps = {DEFAULT_PAD_BUTTONS, DEFAULT_PAD_BUTTONS};
 }
 
 std::string Input::getActionName(Key action) {
@@ -214,18 +278,33 @@ bool Input::hasFocus() {
     return instance.window != nullptr && instance.window->hasFocus();
 }
 
-bool Input::padHeld(Key action) {
+bool Input::padHeld(Key action, std::size_t player, Pads pads) {
     const std::optional<PadDirection> direction = getPadDirection(action);
-    if (direction && instance.pads.anyHolds(*direction)) return true;
-    const PadButton button = getPad(action);
-    return button != PadButton::NONE && instance.pads.anyHolds(button);
+    const PadButton button = getPad(action, player);
+    for (unsigned int id = 0; id < Gamepads::MAX_PADS; id++) {
+        if (!padServes(id, player, pads)) continue;
+        if (direction && instance.pads.padHolds(id, *direction)) return true;
+        if (button != PadButton::NONE && instance.pads.padHolds(id, button)) return true;
+    }
+    return false;
 }
 
-bool Input::padButtonMatches(const sf::Event::JoystickButtonEvent& event, Key action) {
+// With one pad (or one player) every pad drives player 1. A pad that is no longer plugged in
+// has only releases left to send, and they reach every player.
+bool Input::padServes(unsigned int id, std::size_t player, Pads pads) {
+    if (pads == Pads::ALL) return player == PLAYER_1;
+    const std::optional<unsigned int> place = instance.pads.placeOf(id);
+    if (!place) return true;
+    return *place == player;
+}
+
+bool Input::padButtonMatches(const sf::Event::JoystickButtonEvent& event, Key action,
+                             std::size_t player, Pads pads) {
+    if (!padServes(event.joystickId, player, pads)) return false;
     if (const std::optional<PadDirection> direction = Gamepads::directionOfButton(event.button)) {
         return getPadDirection(action) == direction;
     }
-    const PadButton bound = getPad(action);
+    const PadButton bound = getPad(action, player);
     return bound != PadButton::NONE &&
            PadLayout::toButton(instance.pads.familyOf(event.joystickId), event.button) == bound;
 }
@@ -233,4 +312,8 @@ bool Input::padButtonMatches(const sf::Event::JoystickButtonEvent& event, Key ac
 bool Input::isAction(Key action) {
     const int index = static_cast<int>(action);
     return index >= 0 && index < NUM_ACTIONS;
+}
+
+bool Input::isBinding(Key action, std::size_t player) {
+    return isAction(action) && player < NUM_PLAYERS;
 }

@@ -40,9 +40,32 @@ enum class Key : int {
 // On a pad, the left stick and the d-pad always steer and move through menus; the other
 // actions are bound to pad buttons by their place on the pad (PadButton), so one binding serves
 // pads that number their buttons differently.
+//
+// Two players share the keyboard, each with a key set of their own (player 2's defaults share no
+// key with player 1's), and the pads: with one player every pad drives player 1, as it drives
+// the menus; with two, the pads are dealt out in the order they are numbered, the first to
+// player 1 and the second to player 2 (a single pad stays with player 1). The calls without a
+// player are player 1's with every pad, as the menus read them.
 class Input {
    public:
     static constexpr int NUM_ACTIONS = 14;
+    static constexpr std::size_t NUM_PLAYERS = 2;
+    static constexpr std::size_t PLAYER_1 = 0;
+    static constexpr std::size_t PLAYER_2 = 1;
+
+    // Which pads a player's reading takes: every pad (one player), or the player's own (two
+    // players, see above).
+    enum class Pads { ALL, OWN };
+
+    // One player's action, where both players' bindings are concerned.
+    struct PlayerAction {
+        std::size_t player = PLAYER_1;
+        Key action = Key::ACCELERATE;
+        bool operator==(const PlayerAction& other) const {
+            return player == other.player && action == other.action;
+        }
+        bool operator!=(const PlayerAction& other) const { return !(*this == other); }
+    };
 
     // A keyboard the tests hold keys on, in place of the real keyboard and window focus.
     struct TestKeyboard {
@@ -67,6 +90,10 @@ class Input {
     static bool released(const sf::Event& event, Key action);
     // True for any key press or pad press (a button or a direction).
     static bool anyPressed(const sf::Event& event);
+    // The same for one player: their own keys, and the pads `pads` gives them.
+    static bool held(Key action, std::size_t player, Pads pads);
+    static bool pressed(const sf::Event& event, Key action, std::size_t player, Pads pads);
+    static bool released(const sf::Event& event, Key action, std::size_t player, Pads pads);
     // The events the screens see for one window event (see Gamepads::translate).
     static std::vector<sf::Event> translate(const sf::Event& event);
 
@@ -76,6 +103,14 @@ class Input {
     static void set(Key action, sf::Keyboard::Key code);
     // The key the action has until the player binds another (Unknown for no action).
     static sf::Keyboard::Key getDefault(Key action);
+    // The same for either player (Unknown for a player past the second).
+    static sf::Keyboard::Key get(Key action, std::size_t player);
+    static void set(Key action, sf::Keyboard::Key code, std::size_t player);
+    static sf::Keyboard::Key getDefault(Key action, std::size_t player);
+    // One player's fourteen keys, in action order.
+    using KeySet = std::array<sf::Keyboard::Key, NUM_ACTIONS>;
+    static KeySet keySet(std::size_t player);
+    static KeySet defaultKeySet(std::size_t player);
     // The key that switches full screen on every screen; no action can have it.
     static constexpr sf::Keyboard::Key FULLSCREEN_KEY = sf::Keyboard::F11;
 
@@ -85,18 +120,25 @@ class Input {
     // judged on the bindings after the exchange.
     static bool tryRebind(Key action, sf::Keyboard::Key code,
                           std::optional<Key> giveOldKeyTo = std::nullopt);
+    // The same for either player's action; the action taking the old key may be the other
+    // player's. The lock is judged on both players' keys (see BindingCheck).
+    static bool tryRebind(PlayerAction action, sf::Keyboard::Key code,
+                          std::optional<PlayerAction> giveOldKeyTo);
 
     // The pad button bound to an action (NONE when it has none).
     static PadButton getPad(Key action);
     static void setPad(Key action, PadButton button);
     static PadButton getDefaultPad(Key action);
+    static PadButton getPad(Key action, std::size_t player);
+    static void setPad(Key action, PadButton button, std::size_t player);
     // The controls menu's pad rebinding: the action takes the button of a pad button press (by
     // its place on that pad). Any other event, a direction included, is refused: false.
     static bool tryRebindPad(Key action, const sf::Event& event);
+    static bool tryRebindPad(Key action, const sf::Event& event, std::size_t player);
     // The stick and d-pad direction an action always answers to, if any.
     static std::optional<PadDirection> getPadDirection(Key action);
 
-    // Restores the default key and pad bindings.
+    // Restores both players' default key and pad bindings.
     static void resetDefaults();
 
     static std::string getActionName(Key action);
@@ -122,12 +164,18 @@ class Input {
    private:
     static bool isKeyDown(sf::Keyboard::Key code);
     static bool isAction(Key action);
-    static bool padHeld(Key action);
+    static bool isBinding(Key action, std::size_t player);
+    static bool padHeld(Key action, std::size_t player, Pads pads);
+    // Whether pad `id` drives the player under `pads`.
+    static bool padServes(unsigned int id, std::size_t player, Pads pads);
     // The action a pad button event is for: its button (by place) or its direction matches.
-    static bool padButtonMatches(const sf::Event::JoystickButtonEvent& event, Key action);
+    static bool padButtonMatches(const sf::Event::JoystickButtonEvent& event, Key action,
+                                 std::size_t player, Pads pads);
+    static bool keyOrPadEvent(const sf::Event& event, Key action, std::size_t player, Pads pads,
+                              sf::Event::EventType keyType, sf::Event::EventType padType);
 
-    std::array<sf::Keyboard::Key, NUM_ACTIONS> map;
-    std::array<PadButton, NUM_ACTIONS> padMap;
+    std::array<KeySet, NUM_PLAYERS> maps;
+    std::array<std::array<PadButton, NUM_ACTIONS>, NUM_PLAYERS> padMaps;
     Gamepads pads;
     const sf::Window* window = nullptr;
     std::optional<TestKeyboard> testKeyboard;

@@ -28,23 +28,25 @@ const std::array<std::pair<Key, KartCommand::Action>, 3> ONE_SHOT_ACTIONS = {{
 
 void PlayerControls::note(const sf::Event& event) {
     for (const auto& [key, action] : ONE_SHOT_ACTIONS) {
-        if (Input::pressed(event, key)) pending.press(action);
-        if (Input::released(event, key)) pending.release(action);
+        if (Input::pressed(event, key, player, pads)) pending.press(action);
+        if (Input::released(event, key, player, pads)) pending.release(action);
     }
 }
 
 KartCommand PlayerControls::take() {
-    KartCommand command = held();
+    KartCommand command = heldNow();
     command.pressed = pending.pressed;
     command.released = pending.released;
     clear();
     return command;
 }
 
-KartCommand PlayerControls::held() {
+KartCommand PlayerControls::held() { return PlayerControls().heldNow(); }
+
+KartCommand PlayerControls::heldNow() const {
     KartCommand command;
     for (const auto& [key, action] : KART_ACTIONS) {
-        if (Input::held(key)) command.hold(action);
+        if (Input::held(key, player, pads)) command.hold(action);
     }
     return command;
 }

@@ -49,6 +49,14 @@ RaceStep::Input RaceStep::Input::forPlayer(const KartCommand& command) {
     return input;
 }
 
+RaceStep::Input RaceStep::Input::forPlayers(const KartCommand& player1,
+                                            const KartCommand& player2) {
+    Input input = forPlayer(player1);
+    input.players[1] = player2;
+    input.playersFollowOwnTurnKeys = true;
+    return input;
+}
+
 RaceStep::RaceStep(const DriverArray& drivers, RaceRankingArray& positions,
                    const std::vector<std::shared_ptr<Driver>>& players, CCOption ccOption,
                    int laps)
@@ -129,7 +137,9 @@ void RaceStep::updateDrivers(const sf::Time& deltaTime, const Input& input) {
         const KartCommand playerCommand =
             n == NOT_A_PLAYER ? KartCommand() : input.players[static_cast<std::size_t>(n)];
         if (drivers[i]->takesPart) {
-            stepKart(*drivers[i], context, playerCommand, input.turnKeys, deltaTime);
+            const bool ownKeys = input.playersFollowOwnTurnKeys && n != NOT_A_PLAYER;
+            stepKart(*drivers[i], context, playerCommand, ownKeys ? playerCommand : input.turnKeys,
+                     deltaTime);
         }
     }
 }

@@ -31,9 +31,15 @@ class RaceStep {
         // Every kart's turn slows down unless these turn keys hold it: the player's own keys,
         // for every kart, computer drivers included.
         KartCommand turnKeys;
+        // With two players each player's kart follows its own player's turn keys (one player
+        // must not hold the other's turn up), and only the computer drivers follow turnKeys
+        // (player 1's). Off, every kart follows turnKeys, as with one player always.
+        bool playersFollowOwnTurnKeys = false;
 
         // One player, whose keys are also the turn keys every kart follows.
         static Input forPlayer(const KartCommand& command);
+        // Two players, each kart of theirs following its own keys, the others player 1's.
+        static Input forPlayers(const KartCommand& player1, const KartCommand& player2);
     };
 
     // What each kart did with items, by its index in the drivers array.

@@ -5,7 +5,9 @@
 #include <iostream>
 #include <optional>
 #include <sstream>
+#include <vector>
 
+#include "input/bindingcheck.h"
 #include "input/input.h"
 #include "input/padlayout.h"
 #include "shared/messagetext.h"
@@ -60,6 +62,32 @@ std::optional<Key> padAction(const std::string& name) {
     return std::nullopt;
 }
 
+// "p2_" and the action's name with underscores: "p2_item_front".
+std::string player2KeyName(Key action) {
+    std::string name = Input::getActionName(action);
+    std::replace(name.begin(), name.end(), ' ', '_');
+    return Preferences::PLAYER_2_PREFIX + name;
+}
+
+std::optional<Key> player2KeyAction(const std::string& name) {
+    for (int action = 0; action < Input::NUM_ACTIONS; action++) {
+        if (player2KeyName(static_cast<Key>(action)) == name) return static_cast<Key>(action);
+    }
+    return std::nullopt;
+}
+
+std::optional<Key> player2PadAction(const std::string& name) {
+    const std::string prefix = Preferences::PLAYER_2_PREFIX;
+    if (name.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
+    return padAction(name.substr(prefix.size()));
+}
+
+std::string joined(const std::vector<std::string>& parts) {
+    std::string text;
+    for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
+    return text;
+}
+
 }  // namespace
 
 void Preferences::load() {
@@ -87,6 +115,22 @@ void Preferences::load() {
         instance.file.setAside("holds " + std::to_string(skipped) +
                                (skipped == 1 ? " line" : " lines") + " that did not read");
     }
+    refuseLockingBindings();
+}
+
+void Preferences::refuseLockingBindings() {
+    Input::KeySet mended = Input::keySet(Input::PLAYER_2);
+    const BindingCheck::Repair repair = BindingCheck::repairSecond(
+        Input::keySet(Input::PLAYER_1), mended, Input::defaultKeySet(Input::PLAYER_2));
+    if (repair.reset.empty()) return;
+    std::vector<std::string> reset;
+    for (const Key action : repair.reset) {
+        Input::set(action, mended[static_cast<std::size_t>(action)], Input::PLAYER_2);
+        reset.push_back(Input::getActionName(action));
+    }
+    std::cerr << "Error in " << instance.file.getPath()
+              << ": player 2's key bindings refused, they would lock the game; default keys for "
+              << joined(reset) << std::endl;
 }
 
 bool Preferences::save() { return instance.file.save(serialise()); }
@@ -97,6 +141,8 @@ void Preferences::resetDefaults() {
     for (int action = 0; action < Input::NUM_ACTIONS; action++) {
         const Key key = static_cast<Key>(action);
         Input::setPad(key, Input::getDefaultPad(key));
+        Input::setPad(key, Input::getDefaultPad(key), Input::PLAYER_2);
+        Input::set(key, Input::getDefault(key, Input::PLAYER_2), Input::PLAYER_2);
     }
 }
 
@@ -117,6 +163,16 @@ std::string Preferences::serialise() {
     for (int action = 0; action < Input::NUM_ACTIONS; action++) {
         const Key key = static_cast<Key>(action);
         out << padName(key) << "=" << PadLayout::name(Input::getPad(key)) << "\n";
+    }
+    for (int action = 0; action < Input::NUM_ACTIONS; action++) {
+        const Key key = static_cast<Key>(action);
+        out << player2KeyName(key) << "=" << static_cast<int>(Input::get(key, Input::PLAYER_2))
+            << "\n";
+    }
+    for (int action = 0; action < Input::NUM_ACTIONS; action++) {
+        const Key key = static_cast<Key>(action);
+        out << PLAYER_2_PREFIX << padName(key) << "="
+            << PadLayout::name(Input::getPad(key, Input::PLAYER_2)) << "\n";
     }
     return out.str();
 }
@@ -141,8 +197,37 @@ bool Preferences::applyValue(const std::string& name, const std::string& value,
         Input::setPad(*action, *button);
         return true;
     }
+    if (const std::optional<Key> action = player2KeyAction(name)) {
+        return applyPlayer2Key(*action, value, problem);
+    }
+    if (const std::optional<Key> action = player2PadAction(name)) {
+        const std::optional<PadButton> button = PadLayout::parse(lowerCase(value));
+        if (!button) {
+            problem = quoted(value) + " is not a pad button";
+            return false;
+        }
+        Input::setPad(*action, *button, Input::PLAYER_2);
+        return true;
+    }
     problem = "unknown name " + quoted(name);
     return false;
+}
+
+// A key's number, as the settings file keeps player 1's; the full-screen key and keys without a
+// name (which the controls menu never binds) are refused.
+bool Preferences::applyPlayer2Key(Key action, const std::string& value, std::string& problem) {
+    const bool digits = !value.empty() && value.size() <= 3 &&
+                        std::all_of(value.begin(), value.end(),
+                                    [](unsigned char c) { return std::isdigit(c) != 0; });
+    const int code = digits ? std::stoi(value) : -1;
+    const auto key = static_cast<sf::Keyboard::Key>(code);
+    if (!Input::isValidKeyCode(code) || Input::getKeyCodeName(key) == "?" ||
+        key == Input::FULLSCREEN_KEY) {
+        problem = quoted(value) + " is not a key that can be bound";
+        return false;
+    }
+    Input::set(action, key, Input::PLAYER_2);
+    return true;
 }
 
 void Preferences::reportSkipped(int lineNumber, const std::string& problem) {

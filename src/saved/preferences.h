@@ -2,10 +2,13 @@
 
 #include <string>
 
+#include "input/input.h"
 #include "saved/playerfile.h"
 
 // The player's preferences beyond the settings file: full screen, pausing when the window loses
-// the focus, and the pad bindings (kept in Input, like the keys). The file sits beside the
+// the focus, the pad bindings and player 2's keys and pad buttons (all kept in Input, like
+// player 1's keys). Player 2's keys are kept as key numbers, as the settings file keeps player
+// 1's; player 2's keys that would lock the game are put back on their defaults with one line. The file sits beside the
 // settings, in the same plain "name=value" style, read once at start and written at exit.
 //
 // Reading is lenient: a line that is not "name=value", names nothing known or holds a value that
@@ -21,6 +24,9 @@ class Preferences {
     // Pad bindings are "pad_" and the action's name with underscores for spaces
     // ("pad_item_front=east").
     static constexpr const char* PAD_PREFIX = "pad_";
+    // Player 2's are the same with "p2_" before them: "p2_accelerate=10" (the key's number),
+    // "p2_pad_accelerate=south".
+    static constexpr const char* PLAYER_2_PREFIX = "p2_";
     static constexpr const char* ON = "on";
     static constexpr const char* OFF = "off";
     // Past this many skipped lines the rest are counted, not listed (a file that is not a
@@ -45,7 +51,7 @@ class Preferences {
     // one. False (with a message on the error stream) when it cannot be written, and at once
     // while a damaged file could not be set aside.
     static bool save();
-    // The defaults: windowed, pause on focus loss, default pad buttons.
+    // The defaults: windowed, pause on focus loss, default pad buttons, player 2's default keys.
     static void resetDefaults();
 
     // Applies one line; false (with `problem` saying why) when the line is skipped.
@@ -58,7 +64,10 @@ class Preferences {
 
    private:
     static bool applyValue(const std::string& name, const std::string& value, std::string& problem);
+    static bool applyPlayer2Key(Key action, const std::string& value, std::string& problem);
     static void reportSkipped(int lineNumber, const std::string& problem);
+    // Player 2's keys that lock the game go back to their defaults, with one line saying so.
+    static void refuseLockingBindings();
 
     PlayerFile file{
         FILE_NAME, {"preferences", "preferences file", "Error: ", "the lines that read are in force"}};

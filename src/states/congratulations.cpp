@@ -127,10 +127,20 @@ void StateCongratulations::init(const Standings& standings) {
     frameCounter = 0;
     buildScene();
     createCamera();
+    // With two players the better placed is celebrated; the other is named on the last line.
+    int otherPlayer = -1;
+    if (secondPlayerIndex >= 0 &&
+        placeOf(standings, secondPlayerIndex) < placeOf(standings, playerIndex)) {
+        otherPlayer = playerIndex;
+        playerIndex = secondPlayerIndex;
+    } else if (secondPlayerIndex >= 0) {
+        otherPlayer = secondPlayerIndex;
+    }
     standOnPodium(standings);
     placeCamera();
-    textLines = {seriesLine(ccOption, raceMode), resultLine(playerIndex, playerPlace),
-                 TEXT_THANKS};
+    const std::string lastLine =
+        otherPlayer >= 0 ? resultLine(otherPlayer, placeOf(standings, otherPlayer)) : TEXT_THANKS;
+    textLines = {seriesLine(ccOption, raceMode), resultLine(playerIndex, playerPlace), lastLine};
     playTune();
 }
 
@@ -159,12 +169,17 @@ void StateCongratulations::createCamera() {
         0);
 }
 
-void StateCongratulations::standOnPodium(const Standings& standings) {
-    playerPlace = NUM_DRIVERS;  // a player missing from the standings is shown last
+// A player missing from the standings is shown last.
+int StateCongratulations::placeOf(const Standings& standings, int character) {
     for (int i = 0; i < NUM_DRIVERS; i++) {
         const Driver* driver = standings[i].first;
-        if (driver && driver->id == playerIndex) playerPlace = i + 1;
+        if (driver && driver->id == character) return i + 1;
     }
+    return NUM_DRIVERS;
+}
+
+void StateCongratulations::standOnPodium(const Standings& standings) {
+    playerPlace = placeOf(standings, playerIndex);
     drivers.fill(cameraDriver);  // the camera is never drawn: spare entries hold it
     for (int i = 0; i < PODIUM_PLACES; i++) {
         Driver* driver = standings[i].first;

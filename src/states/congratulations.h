@@ -78,6 +78,10 @@ class StateCongratulations : public State {
     StateCongratulations(const StateCongratulations&) = delete;
     StateCongratulations& operator=(const StateCongratulations&) = delete;
 
+    // A second player drove `character`: the ceremony celebrates the better placed of the two
+    // (their place, trophy and tune) and names both, the other on the last line. Called before
+    // init.
+    void setSecondPlayer(int character) { secondPlayerIndex = character; }
     // Builds the scene from the final standings; the drivers stay owned by the caller.
     void init(const Standings& standings);
     bool fixedUpdate(const sf::Time& deltaTime) override;
@@ -114,6 +118,8 @@ class StateCongratulations : public State {
     ScreenLayout layout(const sf::Vector2f& size) const;
 
     int getPlayerPlace() const { return playerPlace; }
+    // The character celebrated: the player, or the better placed of two.
+    int getCelebratedPlayer() const { return playerIndex; }
     const std::array<std::string, NUM_TEXT_LINES>& getTextLines() const { return textLines; }
     sf::Vector2f getPodiumCentre() const { return podiumCentre; }
     const std::shared_ptr<Driver>& getCamera() const { return cameraDriver; }
@@ -127,6 +133,7 @@ class StateCongratulations : public State {
     void createCamera();
     void placeCamera();
     void standOnPodium(const Standings& standings);
+    static int placeOf(const Standings& standings, int character);
     void playTune() const;
 
     // Where things are, in a target of that size.
@@ -151,6 +158,7 @@ class StateCongratulations : public State {
     RaceMode raceMode;
     CCOption ccOption;
     int playerIndex;
+    int secondPlayerIndex = -1;  // none
     DriverArray drivers;
     bool popped = false;
     std::shared_ptr<Driver> cameraDriver;

@@ -236,7 +236,7 @@ void StateGPStandings::drawRow(sf::RenderTarget& target, const sf::Vector2f& siz
                                int row) const {
     const auto& entry = (*gpPoints)[static_cast<std::size_t>(row)];
     const int character = entry.first ? entry.first->id : -1;
-    const sf::Color colour = character == playerIndex && isPlayerHighlighted()
+    const sf::Color colour = isPlayerRow(character) && isPlayerHighlighted()
                                  ? sf::Color::Yellow
                                  : Color::Default;
     const sf::Vector2f base =

@@ -16,7 +16,8 @@
 // The standings after each grand-prix race, over a scrolling band. The table first shows every
 // driver's total so far and, in brackets, the points of this race; a key hides the rows one by
 // one, adds the points, re-sorts the table and brings the rows back one by one in the new
-// order; a second key fades out and the series goes on. The player's row blinks. The standings
+// order; a second key fades out and the series goes on. The player's row blinks (both players'
+// rows, with two). The standings
 // belong to the series manager and are sorted here in place.
 class StateGPStandings : public State {
    public:
@@ -62,6 +63,13 @@ class StateGPStandings : public State {
     // circuitIndex: the circuit just raced; playerIndex: the player's character.
     StateGPStandings(Game& game, const RaceRankingArray& positions, Standings& gpPoints,
                      int circuitIndex, int playerIndex);
+
+    // A second player drives `character`: their row blinks with the first player's.
+    void setSecondPlayer(int character) { secondPlayerIndex = character; }
+    // Whether the row of the character blinks (it is a player's).
+    bool isPlayerRow(int character) const {
+        return character == playerIndex || (secondPlayerIndex >= 0 && character == secondPlayerIndex);
+    }
 
     void init();
     void handleEvent(const sf::Event& event) override;
@@ -110,6 +118,7 @@ class StateGPStandings : public State {
     Standings* gpPoints;
     int circuitIndex;
     int playerIndex;
+    int secondPlayerIndex = -1;  // none
     // This race's points for each entry, in the standings' order before they are added.
     RacePoints racePoints{};
 };

@@ -95,7 +95,7 @@ std::vector<AssetLoadList::Entry> gameEntries() {
              StatePlayerSelection::loadAssets(PLAYER_SELECTION, {0, 0, 256, 224},
                                               {281, 146, 38, 35}, {272, 24, 256, 16},
                                               {352, 57, 16, 8}, {376, 48, 34, 10},
-                                              {376, 59, 34, 10});
+                                              {376, 59, 34, 10}, {352, 67, 16, 8});
          }},
         {Group::SHARED, {CONGRATULATIONS},
          [] {

@@ -19,6 +19,7 @@ sf::Texture StatePlayerSelection::assetMarquee;
 sf::Texture StatePlayerSelection::asset1P;
 sf::Texture StatePlayerSelection::asset1POkQ;
 sf::Texture StatePlayerSelection::asset1POk;
+sf::Texture StatePlayerSelection::asset2P;
 
 namespace {
 
@@ -42,13 +43,25 @@ void drawPicture(sf::RenderTarget& target, const sf::Texture& texture, const sf:
 
 StatePlayerSelection::StatePlayerSelection(Game& game, int* selectedPlayer,
                                            EarlyPress* earlyAccept)
-    : State(game), selectedPlayer(selectedPlayer), earlyAccept(earlyAccept) {}
+    : State(game), selectedPlayer(selectedPlayer), earlyAccept(earlyAccept) {
+    cursors = {selectedPlayer, selectedPlayer};
+}
+
+StatePlayerSelection::StatePlayerSelection(Game& game, int* selectedPlayer, int* secondSelected,
+                                           EarlyPress* earlyAccept)
+    : State(game),
+      selectedPlayer(selectedPlayer),
+      secondSelected(secondSelected),
+      earlyAccept(earlyAccept) {
+    cursors = {selectedPlayer, secondSelected ? secondSelected : selectedPlayer};
+}
 
 void StatePlayerSelection::loadAssets(const std::string& file, const sf::IntRect& background,
                                       const sf::IntRect& playerBackground,
                                       const sf::IntRect& marquee, const sf::IntRect& onePlayer,
                                       const sf::IntRect& onePlayerOkQuestion,
-                                      const sf::IntRect& onePlayerOk) {
+                                      const sf::IntRect& onePlayerOk,
+                                      const sf::IntRect& twoPlayer) {
     sf::Image image;
     PictureFile::loadImage(image, file);
     PictureFile::cutTexture(assetBackground, image, background);
@@ -57,12 +70,15 @@ void StatePlayerSelection::loadAssets(const std::string& file, const sf::IntRect
     PictureFile::cutTexture(asset1P, image, onePlayer);
     PictureFile::cutTexture(asset1POkQ, image, onePlayerOkQuestion);
     PictureFile::cutTexture(asset1POk, image, onePlayerOk);
+    PictureFile::cutTexture(asset2P, image, twoPlayer);
 }
 
 void StatePlayerSelection::init() {
     selectionState = FADE_IN;
     stateTime = sf::Time::Zero;
     *selectedPlayer = 0;
+    if (secondSelected) *secondSelected = 1;
+    playerStates = {CHOOSING, CHOOSING};
     frameCounter = 0;
     karts.clear();
     // Reserved so that no animator moves once its sprite points at its own textures.
@@ -81,11 +97,79 @@ int StatePlayerSelection::moveOnGrid(int cell, int step) {
 void StatePlayerSelection::handleEvent(const sf::Event& event) {
     if (selectionState == CONFIRMED_FADE_OUT && earlyAccept) earlyAccept->see(event);
     if (!Input::anyPressed(event)) return;
-    if (selectionState == CHOOSING) {
+    if (secondSelected) {
+        handleTwoPlayers(event);
+    } else if (selectionState == CHOOSING) {
         choose(event);
     } else if (selectionState == CONFIRMING) {
         confirm(event);
     }
+}
+
+void StatePlayerSelection::handleTwoPlayers(const sf::Event& event) {
+    if (selectionState != CHOOSING) return;
+    for (std::size_t n = 0; n < cursors.size(); n++) handlePlayer(event, n);
+    if (playerStates[0] == CONFIRMED_FADE_OUT && playerStates[1] == CONFIRMED_FADE_OUT) {
+        stateTime = sf::Time::Zero;
+        selectionState = CONFIRMED_FADE_OUT;
+        if (earlyAccept) earlyAccept->watch();
+    }
+}
+
+// One player's keys: a direction moves their cursor while they choose, accept asks and then
+// confirms, cancel takes their own last step back (player 1's, while choosing, leaves).
+void StatePlayerSelection::handlePlayer(const sf::Event& event, std::size_t n) {
+    const auto pressed = [&](Key action) {
+        return Input::pressed(event, action, n, Input::Pads::OWN);
+    };
+    int& state = playerStates[n];
+    int& cursor = *cursors[n];
+    if (pressed(Key::ACCEPT)) {
+        if (state == CONFIRMED_FADE_OUT) return;
+        if (takenByOther(n, cursor)) {
+            Audio::play(SFX::MENU_BACK);
+            return;
+        }
+        Audio::play(SFX::MENU_SELECTION);
+        state = state == CHOOSING ? CONFIRMING : CONFIRMED_FADE_OUT;
+    } else if (pressed(Key::CANCEL)) {
+        if (state != CHOOSING) {
+            Audio::play(SFX::MENU_BACK);
+            state = CHOOSING;
+        } else if (n == Input::PLAYER_1) {
+            Audio::play(SFX::MENU_BACK);
+            stateTime = sf::Time::Zero;
+            selectionState = BACK_FADE_OUT;
+        }
+    } else if (state == CHOOSING) {
+        int step = 0;
+        if (pressed(Key::MENU_LEFT)) step = -1;
+        else if (pressed(Key::MENU_RIGHT)) step = 1;
+        else if (pressed(Key::MENU_UP)) step = -GRID_COLUMNS;
+        else if (pressed(Key::MENU_DOWN)) step = GRID_COLUMNS;
+        if (step != 0) {
+            Audio::play(SFX::MENU_MOVE);
+            cursor = moveOnGrid(cursor, step);
+        }
+    }
+}
+
+bool StatePlayerSelection::takenByOther(std::size_t n, int cell) const {
+    const std::size_t other = 1 - n;
+    return playerStates[other] != CHOOSING && *cursors[other] == cell;
+}
+
+// A chosen driver turns to the viewer and stops hopping.
+bool StatePlayerSelection::isChosen(int cell) const {
+    if (!secondSelected) {
+        return (selectionState == CONFIRMING || selectionState == CONFIRMED_FADE_OUT) &&
+               cell == *selectedPlayer;
+    }
+    for (std::size_t n = 0; n < cursors.size(); n++) {
+        const bool held = playerStates[n] != CHOOSING || selectionState == CONFIRMED_FADE_OUT;
+        if (held && *cursors[n] == cell) return true;
+    }
+    return false;
 }
 
 void StatePlayerSelection::choose(const sf::Event& event) {
@@ -144,10 +228,9 @@ bool StatePlayerSelection::fixedUpdate(const sf::Time& deltaTime) {
 }
 
 void StatePlayerSelection::turnDrivers(float seconds) {
-    const bool chosen = selectionState == CONFIRMING || selectionState == CONFIRMED_FADE_OUT;
     for (int player = 0; player < NUM_DRIVERS; player++) {
         float& angle = angles[player];
-        if (chosen && player == *selectedPlayer) {
+        if (isChosen(player)) {
             angle = std::min(angle + TURN_TO_VIEWER_SPEED * seconds, FACING_VIEWER);
         } else {
             angle = std::max(angle - TURN_BACK_SPEED * seconds, 0.0f);
@@ -178,8 +261,13 @@ void StatePlayerSelection::draw(sf::RenderTarget& target) {
     drawCells(target, scale);
     drawMarquee(target, scale);
     drawPicture(target, assetBackground, {0.0f, 0.0f}, scale);
-    drawMarkers(target, scale);
-    drawName(target, scale);
+    if (secondSelected) {
+        drawTwoPlayerMarkers(target, scale);
+        drawTwoNames(target, scale);
+    } else {
+        drawMarkers(target, scale);
+        drawName(target, scale);
+    }
     FadeLayer::draw(target, fadeAlpha(selectionState, stateTime.asSeconds()));
 }
 
@@ -191,7 +279,8 @@ void StatePlayerSelection::drawCells(sf::RenderTarget& target, float scale) cons
         drawPicture(target, assetPlayerBackground, scaled(origin + REL_BACKGROUND, window), scale);
         sf::Sprite driver = karts[player].getMinimapSprite(angles[player], scale / 2.0f);
         sf::Vector2f position = scaled(origin + REL_PLAYER, window);
-        if (hops(player, frameCounter, *selectedPlayer)) position.y -= scale;
+        const bool secondCursor = secondSelected && player == *secondSelected;
+        if (hops(player, frameCounter, *selectedPlayer) && !secondCursor) position.y -= scale;
         driver.setPosition(position);
         target.draw(driver);
     }
@@ -227,4 +316,32 @@ void StatePlayerSelection::drawMarkers(sf::RenderTarget& target, float scale) co
 void StatePlayerSelection::drawName(sf::RenderTarget& target, float scale) const {
     TextUtils::write(target, DRIVER_DISPLAY_NAMES[*selectedPlayer],
                      scaled(ABS_NAME, sf::Vector2f(target.getSize())), scale, sf::Color::White);
+}
+
+// Each player's marker over their cell (blinking while they choose), and their sign, "ok?"
+// while asked and "ok!" once confirmed, beside a copy of their marker in the bottom strip.
+void StatePlayerSelection::drawTwoPlayerMarkers(sf::RenderTarget& target, float scale) const {
+    const sf::Vector2f window(target.getSize());
+    const std::array<const sf::Texture*, 2> markers = {&asset1P, &asset2P};
+    for (std::size_t n = 0; n < cursors.size(); n++) {
+        const bool choosing = playerStates[n] == CHOOSING && selectionState == CHOOSING;
+        // The two blink in turns, so that both show on a cell they share.
+        const bool hidden = choosing && (frameCounter + static_cast<int>(n) * 3) % BLINK_PERIOD == 0;
+        if (!hidden) {
+            drawPicture(target, *markers[n],
+                        scaled(PLAYER_CELL_ORIGINS[*cursors[n]] + REL_TWO_TICKS[n], window), scale);
+        }
+        if (playerStates[n] == CHOOSING) continue;
+        drawPicture(target, *markers[n], scaled(ABS_TWO_CONFIRM_MARKERS[n], window), scale);
+        const sf::Texture& sign = playerStates[n] == CONFIRMING ? asset1POkQ : asset1POk;
+        drawPicture(target, sign, scaled(ABS_TWO_CONFIRMS[n], window), scale);
+    }
+}
+
+void StatePlayerSelection::drawTwoNames(sf::RenderTarget& target, float scale) const {
+    for (std::size_t n = 0; n < cursors.size(); n++) {
+        const std::string text = std::to_string(n + 1) + "p " + DRIVER_DISPLAY_NAMES[*cursors[n]];
+        TextUtils::write(target, text, scaled(ABS_TWO_NAMES[n], sf::Vector2f(target.getSize())),
+                         scale, sf::Color::White);
+    }
 }

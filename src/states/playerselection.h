@@ -20,6 +20,11 @@
 // (or, on cancel, itself, the manager and the title beneath them, so a fresh title appears).
 // An accept pressed while the confirmed choice fades out is handed on, through `earlyAccept`,
 // to the fly-over that follows, which it skips.
+//
+// With two players there are two cursors, 1P and 2P, each moved, accepted and confirmed by its
+// own player's keys and pad; each player may cancel their own choice, a character the other has
+// chosen cannot be chosen too, and the screen goes once both have confirmed. Player 1's cancel
+// while choosing leaves, as with one player.
 class StatePlayerSelection : public State {
    public:
     enum SelectionState : int {
@@ -60,16 +65,30 @@ class StatePlayerSelection : public State {
 
     // Class-wide pictures, loaded once at start-up.
     static sf::Texture assetBackground, assetPlayerBackground, assetMarquee, asset1P, asset1POkQ,
-        asset1POk;
+        asset1POk, asset2P;
+    // Where the two markers sit over a cell with two players (one marker: REL_TICK), and their
+    // signs and the players' names in the bottom strip.
+    static inline const std::array<sf::Vector2f, 2> REL_TWO_TICKS = {
+        sf::Vector2f(2.0f / 256.0f, 0.0f), sf::Vector2f(20.0f / 256.0f, 0.0f)};
+    static inline const std::array<sf::Vector2f, 2> ABS_TWO_NAMES = {
+        sf::Vector2f(12.0f / 256.0f, 191.0f / 224.0f), sf::Vector2f(12.0f / 256.0f, 202.0f / 224.0f)};
+    static inline const std::array<sf::Vector2f, 2> ABS_TWO_CONFIRMS = {
+        sf::Vector2f(137.0f / 256.0f, 191.0f / 224.0f), sf::Vector2f(191.0f / 256.0f, 191.0f / 224.0f)};
+    static inline const std::array<sf::Vector2f, 2> ABS_TWO_CONFIRM_MARKERS = {
+        sf::Vector2f(119.0f / 256.0f, 192.0f / 224.0f), sf::Vector2f(173.0f / 256.0f, 192.0f / 224.0f)};
 
     // earlyAccept, when given, watches the keys from the confirmation on (not owned).
     StatePlayerSelection(Game& game, int* selectedPlayer, EarlyPress* earlyAccept = nullptr);
+    // Two players: player 2's choice is written to secondSelected (it starts on the second
+    // character).
+    StatePlayerSelection(Game& game, int* selectedPlayer, int* secondSelected,
+                         EarlyPress* earlyAccept);
 
-    // The six pictures, in the order above, from six rectangles of one file.
+    // The seven pictures, in the order above, from seven rectangles of one file.
     static void loadAssets(const std::string& file, const sf::IntRect& background,
                            const sf::IntRect& playerBackground, const sf::IntRect& marquee,
                            const sf::IntRect& onePlayer, const sf::IntRect& onePlayerOkQuestion,
-                           const sf::IntRect& onePlayerOk);
+                           const sf::IntRect& onePlayerOk, const sf::IntRect& twoPlayer);
 
     void init();
 
@@ -79,6 +98,11 @@ class StatePlayerSelection : public State {
     std::string string() const override { return "PlayerSelection"; }
 
     int getSelectionState() const { return selectionState; }
+    // With two players: where player n stands (CHOOSING, CONFIRMING or, once confirmed,
+    // CONFIRMED_FADE_OUT) and the cell of their cursor.
+    int getPlayerState(std::size_t n) const { return n < playerStates.size() ? playerStates[n] : CHOOSING; }
+    int getCursor(std::size_t n) const { return *cursors[n]; }
+    bool isTwoPlayers() const { return secondSelected != nullptr; }
     float getAngle(int player) const { return angles[player]; }
     int getFrameCounter() const { return frameCounter; }
 
@@ -91,6 +115,13 @@ class StatePlayerSelection : public State {
     static bool hops(int player, int frameCounter, int chosen);
 
    private:
+    void handleTwoPlayers(const sf::Event& event);
+    void handlePlayer(const sf::Event& event, std::size_t n);
+    // Whether the other player holds the cell, asked or confirmed.
+    bool takenByOther(std::size_t n, int cell) const;
+    bool isChosen(int cell) const;
+    void drawTwoPlayerMarkers(sf::RenderTarget& target, float scale) const;
+    void drawTwoNames(sf::RenderTarget& target, float scale) const;
     void choose(const sf::Event& event);
     void confirm(const sf::Event& event);
     void turnDrivers(float seconds);
@@ -104,6 +135,9 @@ class StatePlayerSelection : public State {
     int selectionState = FADE_IN;
     int frameCounter = 0;
     int* selectedPlayer;
+    int* secondSelected = nullptr;
+    std::array<int*, 2> cursors{};
+    std::array<int, 2> playerStates{CHOOSING, CHOOSING};
     EarlyPress* earlyAccept;
     std::array<float, NUM_DRIVERS> angles{};
     std::vector<DriverAnimator> karts;

@@ -7,6 +7,7 @@
 #include "entities/collisionhashmap.h"
 #include "gui/cloudmarshal.h"
 #include "gui/gui.h"
+#include "input/input.h"
 #include "map/map.h"
 #include "states/racepause.h"
 
@@ -29,13 +30,33 @@ StateRace::StateRace(Game& game, std::shared_ptr<RaceStep> raceStep,
       positions(this->raceStep->getPositions()),
       feedback(player.get(), this->raceStep->getContext().laps),
       pauseOpener([&game](const sf::Image& racePicture) { StateRacePause::open(game, racePicture); }),
-      picture(RacePicture::Style(), player, this->raceStep->getDrivers(), minimapDrivers) {}
+      minimapDrivers(minimapDrivers),
+      picture(RacePicture::Style(), player, this->raceStep->getDrivers(), minimapDrivers) {
+    players.push_back(player);
+    controls.emplace_back(Input::PLAYER_1, Input::Pads::ALL);
+    times.push_back(playerTimes);
+}
+
+void StateRace::addSecondPlayer(const std::shared_ptr<Driver>& second) {
+    if (players.size() >= RaceContext::MAX_PLAYERS || !second) return;
+    players.push_back(second);
+    // The pads are dealt out between the two.
+    controls = {PlayerControls(Input::PLAYER_1, Input::Pads::OWN),
+                PlayerControls(Input::PLAYER_2, Input::Pads::OWN)};
+    times.push_back(std::make_shared<LapTimes>());
+    secondFeedback = std::make_unique<RaceFeedback>(second.get(), raceStep->getContext().laps,
+                                                    RaceFeedback::Shared::LEFT_TO_OTHER);
+    feedback.startLastLapMusicFor(second.get());
+    secondPicture = std::make_unique<RacePicture>(RacePicture::Style(), second,
+                                                  raceStep->getDrivers(), minimapDrivers);
+}
 
 void StateRace::init() {
     pausePushedThisStep = false;
     raceStep->getContext().now = sf::Time::Zero;
     raceStep->restartItems();
-    controls.clear();
+    for (PlayerControls& control : controls) control.clear();
+    finishSeen.assign(players.size(), false);
     lastPlaceDeadline = sf::Time::Zero;
     refreshEndRanking(positions);
     EndRanks::reset(&endRanking);
@@ -51,17 +72,24 @@ bool StateRace::fixedUpdate(const sf::Time& deltaTime) {
 
 void StateRace::step(const sf::Time& deltaTime) {
     pausePushedThisStep = false;
-    const RaceStep::Input input = RaceStep::Input::forPlayer(controls.take());
+    const RaceStep::Input input = readCommands();
     const bool floorChanged = raceStep->run(deltaTime, input);
     if (recording) {
         recording->recordStep(input, deltaTime == sf::Time::Zero, raceStep->getDrivers());
     }
-    feedback.show(raceStep->takeEvents());
-    feedback.followPlayer();
-    RaceFeedback::moveEngines(raceStep->getDrivers());
+    showEvents(raceStep->takeEvents());
+    if (players.size() > 1) {
+        RaceFeedback::moveEngines(raceStep->getDrivers(), *player, *players[1]);
+    } else {
+        RaceFeedback::moveEngines(raceStep->getDrivers());
+    }
     RaceFeedback::listenFrom(*player);
     updateRaceOfficials(deltaTime, floorChanged);
-    playerTimes->update(std::min(player->maxLapSoFar - 1, raceStep->getContext().laps), now());
+    for (std::size_t n = 0; n < players.size(); n++) {
+        times[n]->update(std::min(players[n]->maxLapSoFar - 1, raceStep->getContext().laps),
+                         now());
+    }
+    letFinishedPlayersDriveOn();
     noteEndedLaps(deltaTime);
     armLastPlaceDeadline();
     if (raceIsOver()) endRace();
@@ -84,15 +112,74 @@ void StateRace::noteEndedLaps(const sf::Time& deltaTime) {
     }
 }
 
+// Each player's events go to their own HUD and official.
+void StateRace::showEvents(const std::vector<KartEvent>& events) {
+    feedback.show(events);
+    feedback.followPlayer();
+    if (!secondFeedback) return;
+    const Gui::Scope hud(Input::PLAYER_2);
+    const Cloudmarshal::Scope official(Input::PLAYER_2);
+    secondFeedback->show(events);
+    secondFeedback->followPlayer();
+}
+
+RaceStep::Input StateRace::readCommands() {
+    if (players.size() < 2) return RaceStep::Input::forPlayer(controls[0].take());
+    // A player through the finish drives no more: their kart is the computer's.
+    std::array<KartCommand, 2> commands;
+    for (std::size_t n = 0; n < commands.size(); n++) {
+        commands[n] = controls[n].take();
+        if (finishSeen[n]) commands[n] = KartCommand();
+    }
+    return RaceStep::Input::forPlayers(commands[0], commands[1]);
+}
+
+void StateRace::letFinishedPlayersDriveOn() {
+    if (players.size() < 2) return;
+    for (std::size_t n = 0; n < players.size(); n++) {
+        if (finishSeen[n] || !hasFinished(*players[n])) continue;
+        finishSeen[n] = true;
+        times[n]->finish(now());
+        players[n]->controlType = DriverControlType::AI_GRADIENT;
+        {
+            const Gui::Scope hud(n);
+            Gui::stopEffects();
+        }
+        showFinishOf(n);
+    }
+}
+
+void StateRace::showFinishOf(std::size_t n) const {
+    const Gui::Scope hud(n);
+    const Cloudmarshal::Scope official(n);
+    Cloudmarshal::showFinish();
+    Gui::endRace();
+}
+
 void StateRace::updateRaceOfficials(const sf::Time& deltaTime, bool floorChanged) {
     Cloudmarshal::update(deltaTime);
+    if (secondFeedback) {
+        const Gui::Scope hud(Input::PLAYER_2);
+        const Cloudmarshal::Scope official(Input::PLAYER_2);
+        Cloudmarshal::update(deltaTime);
+        updateHud(Input::PLAYER_2, deltaTime);
+    }
     if (floorChanged) {
         Map::updateMinimap();
         picture.minimapChanged();
     }
     refreshEndRanking(positions);
     EndRanks::update(deltaTime);
-    Gui::update(deltaTime);
+    updateHud(Input::PLAYER_1, deltaTime);
+}
+
+// A player through before the other keeps their time on the clock, as after the race.
+void StateRace::updateHud(std::size_t n, const sf::Time& deltaTime) const {
+    if (n < finishSeen.size() && finishSeen[n]) {
+        Gui::updateAfterFinish(deltaTime);
+    } else {
+        Gui::update(deltaTime);
+    }
 }
 
 void StateRace::refreshEndRanking(const RaceRankingArray& positions) {
@@ -110,32 +197,55 @@ void StateRace::armLastPlaceDeadline() {
     }
 }
 
-bool StateRace::playerHasFinished() const { return player->laps > raceStep->getContext().laps; }
+bool StateRace::hasFinished(const Driver& kart) const {
+    return kart.laps > raceStep->getContext().laps;
+}
+
+bool StateRace::playerHasFinished() const {
+    for (const auto& kart : players) {
+        if (!hasFinished(*kart)) return false;
+    }
+    return true;
+}
 
 bool StateRace::raceIsOver() const {
     if (playerHasFinished()) return true;
+    if (lastPlaceDeadline == sf::Time::Zero || now() <= lastPlaceDeadline) return false;
     // A falling or rescued player is only stopped once back on the ground.
-    return lastPlaceDeadline != sf::Time::Zero && now() > lastPlaceDeadline &&
-           player->canDrive() && player->height == 0.0f;
+    for (const auto& kart : players) {
+        if (!hasFinished(*kart) && !(kart->canDrive() && kart->height == 0.0f)) return false;
+    }
+    return true;
 }
 
 void StateRace::endRace() {
     raceFinished = true;
     if (recording) recording->keepAsLastRace();
-    if (playerHasFinished()) playerTimes->finish(now());
+    for (std::size_t n = 0; n < players.size(); n++) {
+        if (hasFinished(*players[n]) && !times[n]->isFinished()) times[n]->finish(now());
+    }
     CollisionHashMap::reset();
     Audio::stopSFX();
     Audio::play(SFX::GOAL, false);
     Audio::setEnginesVolume(END_ENGINE_VOLUME);
     Gui::stopEffects();
-    const bool won = player->rank <= LAST_WINNING_RANK;
+    if (secondFeedback) {
+        const Gui::Scope hud(Input::PLAYER_2);
+        Gui::stopEffects();
+    }
+    // With two players, the better placed one's result sets the tune.
+    int bestRank = player->rank;
+    for (const auto& kart : players) bestRank = std::min(bestRank, kart->rank);
+    const bool won = bestRank <= LAST_WINNING_RANK;
     Audio::play(won ? SFX::WIN : SFX::LOSE, false);
     Audio::play(won ? Music::TOURNAMENT_WIN : Music::TOURNAMENT_LOSE, true);
     for (const auto& driver : raceStep->getDrivers()) driver->endRaceAndReset();
-    Cloudmarshal::showFinish();
-    Gui::endRace();
-    // The player's kart drives on by itself behind the results.
-    player->controlType = DriverControlType::AI_GRADIENT;
+    for (std::size_t n = 0; n < players.size(); n++) {
+        // A player through before the other has had the flag already.
+        if (players.size() < 2 || !finishSeen[n]) showFinishOf(n);
+    }
+    // The players' karts drive on by themselves behind the results.
+    for (const auto& kart : players) kart->controlType = DriverControlType::AI_GRADIENT;
     game.popState();
 }
 
@@ -144,8 +254,10 @@ void StateRace::endRace() {
 
 // The item and drift keys act at the next step, with the player's command.
 void StateRace::handleEvent(const sf::Event& event) {
-    controls.note(event);
-    if (StateRacePause::isPauseRequest(event) && !pausePushedThisStep) openPause();
+    for (PlayerControls& control : controls) control.note(event);
+    if (StateRacePause::isPauseRequest(event, players.size()) && !pausePushedThisStep) {
+        openPause();
+    }
 }
 
 void StateRace::openPause() {
@@ -171,7 +283,13 @@ sf::Color StateRace::hudTint(const sf::Time& deadline, const sf::Time& now) {
 }
 
 void StateRace::draw(sf::RenderTarget& target) {
-    picture.draw(target, player, hudTint(lastPlaceDeadline, now()));
-    lapNotice.draw(target, Gui::getTimer().getBounds(),
-                   static_cast<float>(target.getSize().x) / static_cast<float>(NATIVE_WIDTH));
+    const sf::Color tint = hudTint(lastPlaceDeadline, now());
+    if (!secondPicture) {
+        picture.draw(target, player, tint);
+        lapNotice.draw(target, Gui::getTimer().getBounds(),
+                       static_cast<float>(target.getSize().x) / static_cast<float>(NATIVE_WIDTH));
+        return;
+    }
+    picture.drawHalf(target, player, tint, Input::PLAYER_1);
+    secondPicture->drawHalf(target, players[1], tint, Input::PLAYER_2);
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "app/state.h"
 #include "gui/endranks.h"
@@ -39,6 +40,11 @@ class StateRace : public State {
     StateRace(Game& game, std::shared_ptr<RaceStep> raceStep, const std::shared_ptr<Driver>& player,
               const DriverArray& minimapDrivers);
 
+    // A second player drives `second` (player 2 of the race): each player's controls read their
+    // own keys and pad, either pause key pauses, and the race ends once both are through (or
+    // stopped in last place). Called before init.
+    void addSecondPlayer(const std::shared_ptr<Driver>& second);
+
     void init();
     void handleEvent(const sf::Event& event) override;
     bool fixedUpdate(const sf::Time& deltaTime) override;
@@ -58,6 +64,11 @@ class StateRace : public State {
     // The player's lap times, and the race time once the player has crossed the finish (a
     // player stopped in last place has not). Shared with the results, which outlive the race.
     std::shared_ptr<const LapTimes> getPlayerTimes() const { return playerTimes; }
+    // Player n's (0 for player 1).
+    std::shared_ptr<const LapTimes> getPlayerTimes(std::size_t n) const {
+        return n < times.size() ? times[n] : nullptr;
+    }
+    std::size_t getPlayerCount() const { return players.size(); }
     sf::Time getLastPlaceDeadline() const { return lastPlaceDeadline; }
     const RaceStep& getRaceStep() const { return *raceStep; }
     const RaceFeedback& getFeedback() const { return feedback; }
@@ -72,8 +83,18 @@ class StateRace : public State {
     void step(const sf::Time& deltaTime);
     void noteEndedLaps(const sf::Time& deltaTime);
     void updateRaceOfficials(const sf::Time& deltaTime, bool floorChanged);
+    void showEvents(const std::vector<KartEvent>& events);
+    // Player n's HUD (picked already) for one step.
+    void updateHud(std::size_t n, const sf::Time& deltaTime) const;
+    // Shows the finish of player n: the official's flag and the HUD's place.
+    void showFinishOf(std::size_t n) const;
+    RaceStep::Input readCommands();
     void armLastPlaceDeadline();
+    bool hasFinished(const Driver& kart) const;
     bool playerHasFinished() const;
+    // A player through the finish before the other: their time is kept and their kart drives
+    // on by itself.
+    void letFinishedPlayersDriveOn();
     bool raceIsOver() const;
     void endRace();
     void openPause();
@@ -88,15 +109,23 @@ class StateRace : public State {
     bool pausePushedThisStep = false;
     bool raceFinished = false;
     sf::Time lastPlaceDeadline;
-    PlayerControls controls;
+    // The players' karts, player 1 first, and each one's controls and lap times.
+    std::vector<std::shared_ptr<Driver>> players;
+    std::vector<PlayerControls> controls;
+    std::vector<std::shared_ptr<LapTimes>> times;
     RaceFeedback feedback;
+    // Player 2's sounds, HUD and official, and their half of the screen.
+    std::unique_ptr<RaceFeedback> secondFeedback;
+    std::unique_ptr<RacePicture> secondPicture;
     PauseOpener pauseOpener;
+    DriverArray minimapDrivers;
     std::shared_ptr<LapTimes> playerTimes = std::make_shared<LapTimes>();
     bool lapTimesShown = false;
     sf::Time bestLap;  // the best before the lap under way (zero: none)
     std::size_t lapsNoted = 0;
     LapNotice lapNotice;
     std::shared_ptr<RaceRecording> recording;
+    std::vector<bool> finishSeen;
     // The karts' minimap icons come from the picture's own copy of minimapDrivers.
     RacePicture picture;
 };

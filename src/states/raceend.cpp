@@ -52,10 +52,29 @@ void StateRaceEnd::keepRecords(RaceCircuit circuit, CCOption ccOption,
     this->playerTimes = std::move(playerTimes);
 }
 
+void StateRaceEnd::addSecondPlayer(const std::shared_ptr<Driver>& second,
+                                   std::shared_ptr<const LapTimes> times) {
+    secondPlayer = second;
+    secondTimes = std::move(times);
+    secondCamera = RaceGrid::makeCamera(sf::Vector2f(0.0f, 0.0f), VehicleProperties::GODMODE,
+                                        &secondCameraRanking);
+    secondPicture = std::make_unique<RacePicture>(endStyle(), second, raceStep->getDrivers(),
+                                                  raceStep->getDrivers());
+}
+
 // Once: only a finished race is a result (a player stopped in last place has no race time).
+// Player 2's finish is entered first, so that the panel shows player 1's against the records
+// as they stand after both.
 void StateRaceEnd::enterRecords() {
     if (recordsEntered || !playerTimes) return;
     recordsEntered = true;
+    if (secondTimes && secondTimes->isFinished()) {
+        const sf::Time total = secondTimes->getTotal();
+        const std::vector<sf::Time>& laps = secondTimes->getLaps();
+        const Records::Outcome outcome = Records::recordRace(circuit, ccOption, total, laps);
+        secondRecordPanel.emplace(total, RecordPanel::fastest(laps), outcome,
+                                  Records::best(circuit, ccOption));
+    }
     if (!playerTimes->isFinished()) return;
     const sf::Time total = playerTimes->getTotal();
     const std::vector<sf::Time>& laps = playerTimes->getLaps();
@@ -83,10 +102,13 @@ bool StateRaceEnd::fixedUpdate(const sf::Time& deltaTime) {
 
     // The karts drive on and their timers keep running; every kart's turn damping still
     // follows the player's turn keys. Nobody hears them now but their engines.
-    const bool floorChanged =
-        raceStep->runAfterFinish(deltaTime, RaceStep::Input::forPlayer(PlayerControls::held()));
+    const bool floorChanged = raceStep->runAfterFinish(deltaTime, heldCommands());
     raceStep->dropEvents();
-    RaceFeedback::moveEngines(raceStep->getDrivers());
+    if (secondPlayer) {
+        RaceFeedback::moveEngines(raceStep->getDrivers(), *player, *secondPlayer);
+    } else {
+        RaceFeedback::moveEngines(raceStep->getDrivers());
+    }
     RaceFeedback::listenFrom(*player);
     followPlayer();
     StateRace::refreshEndRanking(raceStep->getPositions());
@@ -99,26 +121,51 @@ bool StateRaceEnd::fixedUpdate(const sf::Time& deltaTime) {
     Cloudmarshal::update(deltaTime);
     EndRanks::update(deltaTime);
     Gui::updateAfterFinish(deltaTime);
+    if (secondPlayer) {
+        const Cloudmarshal::Scope official(Input::PLAYER_2);
+        const Gui::Scope hud(Input::PLAYER_2);
+        Cloudmarshal::update(deltaTime);
+        Gui::updateAfterFinish(deltaTime);
+    }
     if (elapsed > ANIMATION_TOTAL_TIME && !done) {
         done = true;
         Cloudmarshal::showUntil(0.0f, deltaTime);
+        if (secondPlayer) {
+            const Cloudmarshal::Scope official(Input::PLAYER_2);
+            Cloudmarshal::showUntil(0.0f, deltaTime);
+        }
         game.popState();
     }
     RaceFeedback::listenFrom(*player);
     return true;
 }
 
+RaceStep::Input StateRaceEnd::heldCommands() const {
+    if (!secondPlayer) return RaceStep::Input::forPlayer(PlayerControls::held());
+    return RaceStep::Input::forPlayers(
+        PlayerControls(Input::PLAYER_1, Input::Pads::OWN).heldNow(),
+        PlayerControls(Input::PLAYER_2, Input::Pads::OWN).heldNow());
+}
+
 void StateRaceEnd::followPlayer() {
-    const CameraPose pose = cameraPose(elapsed, player->position, player->posAngle);
-    cameraDriver->position = pose.position;
-    cameraDriver->posAngle = pose.angle;
+    turnCamera(*cameraDriver, *player, elapsed);
+    if (secondPlayer) turnCamera(*secondCamera, *secondPlayer, elapsed);
+}
+
+void StateRaceEnd::turnCamera(Driver& camera, const Driver& kart, const sf::Time& elapsed) {
+    const CameraPose pose = cameraPose(elapsed, kart.position, kart.posAngle);
+    camera.position = pose.position;
+    camera.posAngle = pose.angle;
 }
 
 void StateRaceEnd::handleEvent(const sf::Event& event) {
     if (Input::pressed(event, Key::ACCEPT) && elapsed < ANIMATION_TOTAL_TIME) {
         elapsed = ANIMATION_TOTAL_TIME;
     }
-    if (StateRacePause::isPauseRequest(event) && !pausePushedThisStep && !done) openPause();
+    const std::size_t players = secondPlayer ? 2 : 1;
+    if (StateRacePause::isPauseRequest(event, players) && !pausePushedThisStep && !done) {
+        openPause();
+    }
 }
 
 void StateRaceEnd::openPause() {
@@ -146,6 +193,21 @@ ScreenLayout StateRaceEnd::layout(const sf::Vector2f& size) const {
 }
 
 void StateRaceEnd::draw(sf::RenderTarget& target) {
-    picture.draw(target, cameraDriver, sf::Color::White);
-    if (recordPanel) recordPanel->draw(target, elapsed);
+    if (!secondPlayer) {
+        picture.draw(target, cameraDriver, sf::Color::White);
+        if (recordPanel) recordPanel->draw(target, elapsed);
+        return;
+    }
+    picture.drawHalf(target, cameraDriver, sf::Color::White, Input::PLAYER_1);
+    secondPicture->drawHalf(target, secondCamera, sf::Color::White, Input::PLAYER_2);
+    // Each player's times over the records, in their own half.
+    const sf::View whole = target.getView();
+    const std::array<const std::optional<RecordPanel>*, 2> panels = {&recordPanel,
+                                                                     &secondRecordPanel};
+    for (std::size_t half = 0; half < panels.size(); half++) {
+        if (!*panels[half]) continue;
+        target.setView(RacePicture::halfView(target, half));
+        (*panels[half])->draw(target, elapsed);
+    }
+    target.setView(whole);
 }

@@ -42,6 +42,10 @@ class StateRaceEnd : public State {
     // player's times as the race takes them. Without this (the demo) nothing is recorded.
     void keepRecords(RaceCircuit circuit, CCOption ccOption,
                      std::shared_ptr<const LapTimes> playerTimes);
+    // A second player drove `second`: their finish counts for the records too (their times as
+    // the race takes them), and either player's pause key pauses.
+    void addSecondPlayer(const std::shared_ptr<Driver>& second,
+                         std::shared_ptr<const LapTimes> secondTimes);
 
     void handleEvent(const sf::Event& event) override;
     bool fixedUpdate(const sf::Time& deltaTime) override;
@@ -68,10 +72,15 @@ class StateRaceEnd : public State {
     // What the results show of the records: nothing before the first step, nor for a race
     // that does not count or that the player did not finish.
     const std::optional<RecordPanel>& getRecordPanel() const { return recordPanel; }
+    // Player 2's, with two players.
+    const std::optional<RecordPanel>& getSecondRecordPanel() const { return secondRecordPanel; }
 
    private:
     void enterRecords();
+    // The keys the players hold, every kart's turn damping following them as in the race.
+    RaceStep::Input heldCommands() const;
     void followPlayer();
+    static void turnCamera(Driver& camera, const Driver& kart, const sf::Time& elapsed);
     void openPause();
 
     sf::Time elapsed;
@@ -85,6 +94,14 @@ class StateRaceEnd : public State {
     RaceCircuit circuit = RaceCircuit::MAPLE_MEADOWS_1;
     CCOption ccOption = CCOption::CC_50;
     std::shared_ptr<const LapTimes> playerTimes;
+    // With two players: player 2's kart, times, camera (turning round player 2's kart in the
+    // lower half), records and picture.
+    std::shared_ptr<Driver> secondPlayer;
+    std::shared_ptr<const LapTimes> secondTimes;
+    std::shared_ptr<Driver> secondCamera;
+    RaceRankingArray secondCameraRanking{};
+    std::optional<RecordPanel> secondRecordPanel;
+    std::unique_ptr<RacePicture> secondPicture;
     bool recordsEntered = false;
     std::optional<RecordPanel> recordPanel;
 };

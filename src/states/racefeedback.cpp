@@ -1,5 +1,7 @@
 #include "states/racefeedback.h"
 
+#include <cmath>
+
 #include "audio/audio.h"
 #include "entities/driver.h"
 #include "gui/cloudmarshal.h"
@@ -27,7 +29,8 @@ SFX fallSound() {
 PowerUps usedItem(int value) { return static_cast<PowerUps>(value & ~KartEvent::FRONT); }
 }  // namespace
 
-RaceFeedback::RaceFeedback(const Driver* player, int laps) : player(player), laps(laps) {}
+RaceFeedback::RaceFeedback(const Driver* player, int laps, Shared shared)
+    : player(player), laps(laps), shared(shared) {}
 
 void RaceFeedback::show(const std::vector<KartEvent>& events) {
     for (const KartEvent& event : events) show(event);
@@ -36,10 +39,15 @@ void RaceFeedback::show(const std::vector<KartEvent>& events) {
 void RaceFeedback::show(const KartEvent& event) {
     // Everybody sees and hears a thunder, whoever used it.
     if (event.type == Type::ITEM_USED && usedItem(event.value) == PowerUps::THUNDER) {
-        play(SFX::LIGHTNING);
+        if (shared == Shared::PLAYED) play(SFX::LIGHTNING);
         Gui::thunder();
     }
     if (player && event.kart == player) showPlayers(event);
+    // The other player's final lap starts the music, if theirs comes first.
+    if (otherPlayer && event.kart == otherPlayer && event.type == Type::NEW_LAP &&
+        event.value == laps) {
+        startLastLapMusic();
+    }
 }
 
 void RaceFeedback::showPlayers(const KartEvent& event) {
@@ -100,13 +108,27 @@ void RaceFeedback::showItemUse(int value) const {
     }
 }
 
-void RaceFeedback::showNewLap(int lap) const {
+void RaceFeedback::showNewLap(int lap) {
     if (lap == laps) {
-        Audio::stopMusic();
-        play(SFX::FINAL_LAP);
-        Audio::play(Music::CIRCUIT_LAST_LAP, true);
+        if (otherPlayer) {
+            play(SFX::FINAL_LAP);
+            startLastLapMusic();
+        } else if (shared == Shared::PLAYED) {
+            Audio::stopMusic();
+            play(SFX::FINAL_LAP);
+            Audio::play(Music::CIRCUIT_LAST_LAP, true);
+        } else {
+            play(SFX::FINAL_LAP);  // the music is player 1's to start
+        }
     }
     if (lap <= laps) Cloudmarshal::showLap(lap);
+}
+
+void RaceFeedback::startLastLapMusic() {
+    if (lastLapMusicStarted) return;
+    lastLapMusicStarted = true;
+    Audio::stopMusic();
+    Audio::play(Music::CIRCUIT_LAST_LAP, true);
 }
 
 void RaceFeedback::countChase(bool started) {
@@ -132,6 +154,28 @@ void RaceFeedback::moveEngines(const RaceStep::DriverArray& drivers) {
         // A kart sitting the race out stands silent on the grid.
         if (!driver.takesPart) Audio::setEngineVolume(i, 0.0f);
     }
+}
+
+void RaceFeedback::moveEngines(const RaceStep::DriverArray& drivers, const Driver& listener,
+                               const Driver& otherPlayer) {
+    for (unsigned int i = 0; i < drivers.size(); i++) {
+        const Driver& driver = *drivers[i];
+        const auto distance2 = [&driver](const Driver& player) {
+            const sf::Vector2f d = driver.position - player.position;
+            return d.x * d.x + d.y * d.y;
+        };
+        const Driver& nearer = distance2(otherPlayer) < distance2(listener) ? otherPlayer : listener;
+        Audio::updateEngine(i, heardAt(driver.position, listener, nearer), driver.height,
+                            driver.speedForward, driver.speedTurn);
+    }
+}
+
+sf::Vector2f RaceFeedback::heardAt(const sf::Vector2f& kart, const Driver& listener,
+                                   const Driver& nearer) {
+    const sf::Vector2f offset = kart - nearer.position;
+    const float turn = listener.posAngle - nearer.posAngle;
+    const float c = std::cos(turn), s = std::sin(turn);
+    return listener.position + sf::Vector2f(c * offset.x - s * offset.y, s * offset.x + c * offset.y);
 }
 
 void RaceFeedback::listenFrom(const Driver& kart) {

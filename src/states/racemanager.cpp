@@ -8,6 +8,7 @@
 #include "gui/cloudmarshal.h"
 #include "gui/gui.h"
 #include "map/map.h"
+#include "race/racecontext.h"
 #include "race/racegrid.h"
 #include "shared/gamerandom.h"
 #include "states/congratulations.h"
@@ -17,8 +18,12 @@
 #include "states/racestart.h"
 #include "states/titlenotice.h"
 
-StateRaceManager::StateRaceManager(Game& game, RaceMode raceMode, CCOption ccOption)
-    : State(game), raceMode(raceMode), ccOption(ccOption) {
+StateRaceManager::StateRaceManager(Game& game, RaceMode raceMode, CCOption ccOption,
+                                   std::size_t players)
+    : State(game),
+      raceMode(raceMode),
+      ccOption(ccOption),
+      players(std::clamp<std::size_t>(players, 1, RaceContext::MAX_PLAYERS)) {
     for (auto& entry : gpPoints) entry = {nullptr, 0};
 }
 
@@ -48,22 +53,39 @@ void StateRaceManager::createDrivers() {
 
 void StateRaceManager::setPlayer() {
     playerIndex = std::clamp(playerIndex, 0, NUM_DRIVERS - 1);
-    Driver& player = *drivers[playerIndex];
-    player.takePlayersHandling();
+    secondPlayerIndex = std::clamp(secondPlayerIndex, 0, NUM_DRIVERS - 1);
     for (const auto& driver : drivers) driver->controlType = DriverControlType::AI_GRADIENT;
+    const std::vector<std::shared_ptr<Driver>> karts = playerKarts();
+    for (const auto& kart : karts) kart->takePlayersHandling();
 
     // Alone in a time trial, the player starts from the first place.
     if (raceMode == RaceMode::TIME_TRIAL) {
-        std::swap(*std::find(positions.begin(), positions.end(), &player), positions[0]);
+        std::swap(*std::find(positions.begin(), positions.end(), karts.front().get()),
+                  positions[0]);
         return;
     }
-    // The player starts last; the computer drivers before it in random order.
-    constexpr int last = PLAYER_FIRST_GRID_PLACE - 1;
-    std::swap(*std::find(positions.begin(), positions.end(), &player), positions[last]);
-    for (int k = 1; k < last; k++) {
+    // The players start last (player 1 before player 2); the computer drivers before them in
+    // random order.
+    int last = PLAYER_FIRST_GRID_PLACE - 1;
+    for (auto kart = karts.rbegin(); kart != karts.rend(); ++kart, last--) {
+        std::swap(*std::find(positions.begin(), positions.end(), kart->get()), positions[last]);
+    }
+    for (int k = 1; k <= last; k++) {
         const int j = rand15() % (k + 1);
         if (j != k) std::swap(positions[k], positions[j]);
     }
+}
+
+std::vector<std::shared_ptr<Driver>> StateRaceManager::playerKarts() const {
+    std::vector<std::shared_ptr<Driver>> karts{drivers[playerIndex]};
+    if (players > 1) karts.push_back(drivers[secondPlayerIndex]);
+    return karts;
+}
+
+std::vector<int> StateRaceManager::getPlayerIndices() const {
+    std::vector<int> indices{playerIndex};
+    if (players > 1) indices.push_back(secondPlayerIndex);
+    return indices;
 }
 
 bool StateRaceManager::update(const sf::Time&) {
@@ -100,7 +122,11 @@ bool StateRaceManager::update(const sf::Time&) {
 
 void StateRaceManager::choosePlayer() {
     Audio::play(Music::MENU_PLAYER_CIRCUIT, true);
-    auto selection = std::make_shared<StatePlayerSelection>(game, &playerIndex, &earlyAccept);
+    auto selection =
+        players > 1
+            ? std::make_shared<StatePlayerSelection>(game, &playerIndex, &secondPlayerIndex,
+                                                     &earlyAccept)
+            : std::make_shared<StatePlayerSelection>(game, &playerIndex, &earlyAccept);
     selection->init();
     game.pushState(selection);
 }
@@ -110,15 +136,17 @@ void StateRaceManager::handleEvent(const sf::Event& event) { earlyAccept.see(eve
 bool StateRaceManager::setUpRace() {
     const int circuit = currentCircuit;
     currentCircuit++;
-    const std::shared_ptr<Driver>& player = drivers[playerIndex];
+    const std::vector<std::shared_ptr<Driver>> karts = playerKarts();
     const auto start =
-        RaceSetup::pushRace(game, drivers, positions, player, circuit, ccOption, raceMode);
+        RaceSetup::pushRace(game, drivers, positions, karts, circuit, ccOption, raceMode);
     if (!start) {
         TitleNotice::post(TitleNotice::circuitRefused(circuit, Map::getLoadProblem()));
         return false;
     }
     if (earlyAccept.take()) start->skipFlyOver();
-    if (computerSteersPlayer) player->controlType = DriverControlType::AI_GRADIENT;
+    if (computerSteersPlayer) {
+        for (const auto& kart : karts) kart->controlType = DriverControlType::AI_GRADIENT;
+    }
     return true;
 }
 
@@ -128,6 +156,7 @@ void StateRaceManager::afterRace() {
         if (isLastRace()) currentState = CEREMONY;
         auto standings = std::make_shared<StateGPStandings>(game, positions, gpPoints,
                                                             currentCircuit - 1, playerIndex);
+        if (players > 1) standings->setSecondPlayer(secondPlayerIndex);
         standings->init();
         game.pushState(standings);
         if (!isLastRace()) currentState = SET_UP_RACE;
@@ -144,6 +173,7 @@ void StateRaceManager::afterRace() {
 void StateRaceManager::showCeremony() {
     auto ceremony = std::make_shared<StateCongratulations>(game, currentCircuit - 1, raceMode,
                                                            ccOption, playerIndex);
+    if (players > 1) ceremony->setSecondPlayer(secondPlayerIndex);
     ceremony->init(gpPoints);
     game.pushState(ceremony);
 }

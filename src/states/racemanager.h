@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/state.h"
 #include "entities/driver.h"
@@ -34,10 +35,12 @@ class StateRaceManager : public State {
         LEFT = 6,  // the pops are asked for; nothing more to do
     };
 
-    // The grid place of the player in the first race.
+    // The grid place of the player in the first race; with two players, player 2 takes it and
+    // player 1 the place before.
     static constexpr int PLAYER_FIRST_GRID_PLACE = NUM_DRIVERS;
 
-    StateRaceManager(Game& game, RaceMode raceMode, CCOption ccOption);
+    // players: one, or two sharing the screen (six computer drivers then fill the grid).
+    StateRaceManager(Game& game, RaceMode raceMode, CCOption ccOption, std::size_t players = 1);
 
     // The engine class's two speed factors, and the first circuit (0 for a grand prix, the
     // chosen one for versus). Builds the drivers with freshly shuffled strengths.
@@ -49,16 +52,21 @@ class StateRaceManager : public State {
     std::string string() const override { return "RaceManager"; }
 
     // Once the player has chosen: the player's handling, everyone computer-driven until the race
-    // set-up, and the first grid with the player last and the others in random order.
+    // set-up, and the first grid with the player last and the others in random order (with two
+    // players, player 1 seventh and player 2 last).
     void setPlayer();
+    // The characters the players chose, player 1 first.
+    std::vector<int> getPlayerIndices() const;
+    std::size_t getPlayerCount() const { return players; }
 
-    // Test seam: the computer steering drives the player's kart in every race set up from now
+    // Test seam: the computer steering drives the players' karts in every race set up from now
     // on, so a test can run whole races through the real states. Nothing in the game sets it.
     static void setComputerSteersPlayer(bool on) { computerSteersPlayer = on; }
 
     SeriesState getSeriesState() const { return currentState; }
     int getCurrentCircuit() const { return currentCircuit; }
     int getPlayerIndex() const { return playerIndex; }
+    int getSecondPlayerIndex() const { return secondPlayerIndex; }
     const DriverArray& getDrivers() const { return drivers; }
     const RaceRankingArray& getPositions() const { return positions; }
     RaceRankingArray& getPositions() { return positions; }
@@ -78,11 +86,16 @@ class StateRaceManager : public State {
 
     static inline bool computerSteersPlayer = false;
 
+    std::vector<std::shared_ptr<Driver>> playerKarts() const;
+
     RaceMode raceMode;
     CCOption ccOption;
+    std::size_t players;
     int currentCircuit = 0;
     DriverArray drivers;
     int playerIndex = 0;
+    // Player 2's character (with two players).
+    int secondPlayerIndex = 1;
     RaceRankingArray positions{};
     Standings gpPoints{};
     SeriesState currentState = CHOOSE_PLAYER;

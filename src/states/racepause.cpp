@@ -48,11 +48,15 @@ void StateRacePause::open(Game& game, const sf::Image& picture) {
 // A focus loss counts only while the window is still without the focus: switching to or from
 // full screen makes a new window, and the old one's focus loss arrives when the new one has the
 // focus already.
-bool StateRacePause::isPauseRequest(const sf::Event& event) {
+bool StateRacePause::isPauseRequest(const sf::Event& event, std::size_t players) {
     if (event.type == sf::Event::LostFocus) {
         return Preferences::isPauseOnFocusLoss() && !Input::hasFocus();
     }
-    return Input::pressed(event, Key::PAUSE);
+    if (players < 2) return Input::pressed(event, Key::PAUSE);
+    for (std::size_t player = 0; player < players && player < Input::NUM_PLAYERS; player++) {
+        if (Input::pressed(event, Key::PAUSE, player, Input::Pads::OWN)) return true;
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/Texture.hpp>
 #include <SFML/System/Time.hpp>
@@ -29,7 +31,8 @@ class StateRacePause : public State {
     // Whether an event opens the pause menu over the start sequence, the race or the race end:
     // the pause key, or the window losing the focus while the preferences ask for a pause then
     // (a player called away from the game finds it waiting) and the window is still without it.
-    static bool isPauseRequest(const sf::Event& event);
+    // With two players, either player's pause key (or pad) pauses the race for both.
+    static bool isPauseRequest(const sf::Event& event, std::size_t players = 1);
 
     void handleEvent(const sf::Event& event) override;
     bool fixedUpdate(const sf::Time& deltaTime) override;

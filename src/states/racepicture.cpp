@@ -44,6 +44,32 @@ void RacePicture::draw(sf::RenderTarget& target, const std::shared_ptr<Driver>& 
     if (style.endRanks) EndRanks::draw(target);
 }
 
+sf::View RacePicture::halfView(const sf::RenderTarget& target, std::size_t half) {
+    const sf::Vector2f size(target.getSize());
+    sf::View view(sf::FloatRect(0.0f, 0.0f, size.x, size.y * MINIMAP_TOP));
+    view.setViewport(
+        sf::FloatRect(0.0f, half == 0 ? 0.0f : MINIMAP_TOP, 1.0f, MINIMAP_TOP));
+    return view;
+}
+
+void RacePicture::drawHalf(sf::RenderTarget& target, const std::shared_ptr<Driver>& camera,
+                           const sf::Color& hudTint, std::size_t half) {
+    const float scale = static_cast<float>(target.getSize().x) / SPRITE_SCALE_WIDTH;
+    const sf::RenderStates& states = sf::RenderStates::Default;
+    const sf::View previous = target.getView();
+    target.setView(halfView(target, half));
+    const Cloudmarshal::Scope official(half);
+    const Gui::Scope hud(half);
+    drawCourse(target, *camera, states);
+    Cloudmarshal::drawShadow(target);
+    drawSprites(target, camera, style.cameraIsPlayer ? player : nullptr, scale, states);
+    if (style.particles) drawParticles(target);
+    Cloudmarshal::draw(target);
+    Gui::draw(target, hudTint);
+    if (style.endRanks) EndRanks::draw(target);
+    target.setView(previous);
+}
+
 void RacePicture::drawView(sf::RenderTarget& target, const std::shared_ptr<Driver>& camera,
                            const std::shared_ptr<Driver>& ownKart,
                            const sf::RenderStates& states) {

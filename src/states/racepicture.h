@@ -5,8 +5,10 @@
 #include <SFML/Graphics/RenderTarget.hpp>
 #include <SFML/Graphics/Sprite.hpp>
 #include <SFML/Graphics/Texture.hpp>
+#include <SFML/Graphics/View.hpp>
 
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -53,6 +55,16 @@ class RacePicture {
     // the kart the camera rides in, drawn as the race draws the player's own kart.
     void drawView(sf::RenderTarget& target, const std::shared_ptr<Driver>& camera,
                   const std::shared_ptr<Driver>& ownKart, const sf::RenderStates& states);
+
+    // With two players the screen is split: player 1's picture above, player 2's below, each the
+    // native width with its own sky, course view, sprites, official and HUD (the player's own,
+    // picked here), the second view where the minimap would be. Draws one half as seen from the
+    // camera kart; the picture's player is that half's player.
+    void drawHalf(sf::RenderTarget& target, const std::shared_ptr<Driver>& camera,
+                  const sf::Color& hudTint, std::size_t half);
+    // The view that puts what is drawn for the upper part of the window (the sky and the course
+    // view) into that half of the target.
+    static sf::View halfView(const sf::RenderTarget& target, std::size_t half);
 
     // A floor object changed its look: the minimap is fetched again at the next draw.
     void minimapChanged() { minimapStale = true; }

@@ -13,34 +13,34 @@
 #include "states/raceend.h"
 #include "states/racestart.h"
 
-std::shared_ptr<StateRaceStart> RaceSetup::pushRace(Game& game, const DriverArray& drivers,
-                                                    RaceRankingArray& positions,
-                                                    const std::shared_ptr<Driver>& player,
-                                                    int circuit, CCOption ccOption,
-                                                    RaceMode raceMode) {
-    if (!loadCircuit(circuit)) return nullptr;
-    player->controlType = DriverControlType::PLAYER;
+std::shared_ptr<StateRaceStart> RaceSetup::pushRace(
+    Game& game, const DriverArray& drivers, RaceRankingArray& positions,
+    const std::vector<std::shared_ptr<Driver>>& players, int circuit, CCOption ccOption,
+    RaceMode raceMode) {
+    if (players.empty() || !loadCircuit(circuit)) return nullptr;
+    const std::shared_ptr<Driver>& player = players.front();
+    for (const auto& kart : players) kart->controlType = DriverControlType::PLAYER;
     RaceGrid::placeOnGrid(positions);
-    const auto place = std::find(positions.begin(), positions.end(), player.get());
-    const int gridPlace = place == positions.end() ? 1 : static_cast<int>(place - positions.begin()) + 1;
-    const sf::Vector2f gridPosition = Map::getPlayerInitialPosition(gridPlace);
+    const sf::Vector2f gridPosition = gridPositionOf(positions, player.get());
 
     // The race the three screens share: its clock runs from the green light to the end of the
-    // results, and the computer drivers pace themselves against the player.
-    auto raceStep = std::make_shared<RaceStep>(
-        drivers, positions, std::vector<std::shared_ptr<Driver>>{player}, ccOption);
+    // results, and the computer drivers pace themselves against player 1.
+    auto raceStep = std::make_shared<RaceStep>(drivers, positions, players, ccOption);
     if (raceMode == RaceMode::TIME_TRIAL) leavePlayerAlone(drivers, player, *raceStep);
+    const bool second = players.size() > 1;
     auto end = std::make_shared<StateRaceEnd>(game, raceStep, player);
     end->init();
     game.pushState(end);
 
     auto race = std::make_shared<StateRace>(game, raceStep, player, drivers);
+    if (second) race->addSecondPlayer(players[1]);
     race->init();
     if (raceMode == RaceMode::TIME_TRIAL) {
         race->showLapTimes(Records::best(static_cast<RaceCircuit>(circuit), ccOption).lap);
     }
     game.pushState(race);
     end->keepRecords(static_cast<RaceCircuit>(circuit), ccOption, race->getPlayerTimes());
+    if (second) end->addSecondPlayer(players[1], race->getPlayerTimes(1));
 
     Audio::play(Music::CIRCUIT_OPENING, false);
     placeEngines(drivers, gridPosition * Map::PIXELS_TO_NORMALISED, player->id);
@@ -51,6 +51,7 @@ std::shared_ptr<StateRaceStart> RaceSetup::pushRace(Game& game, const DriverArra
     auto start = std::make_shared<StateRaceStart>(game, raceStep, player, circuit);
     start->recordInto(recording, seriesOf(raceMode));
     start->init(gridPosition);
+    if (second) start->addSecondPlayer(players[1], gridPositionOf(positions, players[1].get()));
     game.pushState(start);
     return start;
 }
@@ -61,6 +62,13 @@ RaceOpening::Series RaceSetup::seriesOf(RaceMode raceMode) {
         case RaceMode::TIME_TRIAL: return RaceOpening::Series::TIME_TRIAL;
         default: return RaceOpening::Series::VERSUS;
     }
+}
+
+sf::Vector2f RaceSetup::gridPositionOf(const RaceRankingArray& positions, const Driver* kart) {
+    const auto place = std::find(positions.begin(), positions.end(), kart);
+    const int gridPlace =
+        place == positions.end() ? 1 : static_cast<int>(place - positions.begin()) + 1;
+    return Map::getPlayerInitialPosition(gridPlace);
 }
 
 bool RaceSetup::loadCircuit(int circuit) {

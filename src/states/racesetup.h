@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "entities/driver.h"
 #include "race/raceopening.h"
@@ -21,14 +22,14 @@ class RaceSetup {
    public:
     using DriverArray = std::array<std::shared_ptr<Driver>, 8>;
 
-    // drivers in character order, positions the ranking (its order is the grid), player one of
-    // the drivers. The guidance data of the circuit is loaded by the start sequence's thread.
+    // drivers in character order, positions the ranking (its order is the grid), players the
+    // karts the players drive, player 1 first (one or two of the drivers). The guidance data of the circuit is loaded by the start sequence's thread.
     // Returns the start sequence, on top; null, with nothing pushed, when the circuit cannot be
     // loaded (Map::getLoadProblem says why): a race never runs on what another circuit left in
     // the course singleton.
     static std::shared_ptr<StateRaceStart> pushRace(Game& game, const DriverArray& drivers,
                                                     RaceRankingArray& positions,
-                                                    const std::shared_ptr<Driver>& player,
+                                                    const std::vector<std::shared_ptr<Driver>>& players,
                                                     int circuit, CCOption ccOption,
                                                     RaceMode raceMode = RaceMode::VERSUS);
 
@@ -36,6 +37,8 @@ class RaceSetup {
 
    private:
     static bool loadCircuit(int circuit);
+    // The kart's place on the grid in course pixels.
+    static sf::Vector2f gridPositionOf(const RaceRankingArray& positions, const Driver* kart);
     static void placeEngines(const DriverArray& drivers, const sf::Vector2f& listener,
                              int playerCharacter);
     static void leavePlayerAlone(const DriverArray& drivers, const std::shared_ptr<Driver>& player,

@@ -1,11 +1,13 @@
 #include "states/racestart.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
 #include "app/game.h"
 #include "audio/audio.h"
 #include "gui/cloudmarshal.h"
+#include "gui/hudsounds.h"
 #include "gui/textutils.h"
 #include "input/input.h"
 #include "input/playercontrols.h"
@@ -94,10 +96,26 @@ void StateRaceStart::init(const sf::Vector2f& gridPosition) {
         VehicleProperties::ACCELERATION, &cameraRanking);
     cameraDriver->setPositionAndReset(playerPosition, FACING_UP);
 
+    revs.clear();
+    revs.push_back(Rev{player, cameraDriver, PlayerControls(), sf::Time::Zero, playerPosition});
+
     asyncLoadFinished = false;
     startLightsShown = false;
     joinLoadingThread();
     loadingThread = std::thread(&StateRaceStart::asyncLoad, this, loadGuidance);
+}
+
+void StateRaceStart::addSecondPlayer(const std::shared_ptr<Driver>& second,
+                                     const sf::Vector2f& gridPosition) {
+    if (revs.size() != 1 || !second) return;
+    revs[0].controls = PlayerControls(Input::PLAYER_1, Input::Pads::OWN);
+    const sf::Vector2f position = gridPosition * Map::PIXELS_TO_NORMALISED;
+    auto kart = RaceGrid::makeCamera(position, VehicleProperties::ACCELERATION, &secondRevRanking);
+    kart->setPositionAndReset(position, FACING_UP);
+    revs.push_back(Rev{second, kart, PlayerControls(Input::PLAYER_2, Input::Pads::OWN),
+                       sf::Time::Zero, position});
+    secondPicture = std::make_unique<RacePicture>(startStyle(), second, raceStep->getDrivers(),
+                                                  raceStep->getDrivers());
 }
 
 void StateRaceStart::asyncLoad(const std::function<void()>& load) {
@@ -148,30 +166,50 @@ bool StateRaceStart::update(const sf::Time& deltaTime) {
     elapsed += deltaTime;
     pausePushedThisUpdate = false;
     Cloudmarshal::update(deltaTime);
+    if (secondPicture) {
+        // Player 2's official shows the same lights; player 1's alone is heard.
+        const Cloudmarshal::Scope official(Input::PLAYER_2);
+        const HudSounds::Muted muted;
+        Cloudmarshal::update(deltaTime);
+    }
     moveCamera();
     if (elapsed >= ANIMATION_TURN_TIME) waitForTheLights(deltaTime);
     // The karts are off: the race below takes the engines and the listener over.
     if (raceStarted) return true;
 
-    // The invisible kart revs like a kart on the grid; the player hears it as its own engine.
-    const KartCommand command = PlayerControls::held();
-    cameraDriver->updateSpeed(deltaTime, command);
-    RaceFeedback::listenFrom(*cameraDriver);
-    Audio::updateEngine(player->position, player->height, cameraDriver->speedForward, 0.0f);
-    acceleratingTime = command.isHeld(KartCommand::ACCELERATE) ? acceleratingTime + deltaTime
-                                                               : sf::Time::Zero;
+    revEngines(deltaTime);
     return true;
 }
 
+// Each invisible kart revs like a kart on the grid; the player hears it as its own engine.
+void StateRaceStart::revEngines(const sf::Time& deltaTime) {
+    for (Rev& rev : revs) {
+        const KartCommand command = rev.controls.heldNow();
+        rev.kart->updateSpeed(deltaTime, command);
+        rev.acceleratingTime = command.isHeld(KartCommand::ACCELERATE)
+                                   ? rev.acceleratingTime + deltaTime
+                                   : sf::Time::Zero;
+    }
+    acceleratingTime = revs.front().acceleratingTime;
+    RaceFeedback::listenFrom(*cameraDriver);
+    Audio::updateEngine(player->position, player->height, cameraDriver->speedForward, 0.0f);
+}
+
 void StateRaceStart::moveCamera() {
-    const CameraPose pose = cameraPose(elapsed, playerPosition);
-    cameraDriver->position = pose.position;
-    cameraDriver->posAngle = pose.angle;
+    for (const Rev& rev : revs) {
+        const CameraPose pose = cameraPose(elapsed, rev.gridPosition);
+        rev.kart->position = pose.position;
+        rev.kart->posAngle = pose.angle;
+    }
 }
 
 void StateRaceStart::waitForTheLights(const sf::Time& deltaTime) {
     if (!startLightsShown && Cloudmarshal::isSleeping() && asyncLoadFinished) {
         Cloudmarshal::showStart();
+        if (secondPicture) {
+            const Cloudmarshal::Scope official(Input::PLAYER_2);
+            Cloudmarshal::showStart();
+        }
         startLightsShown = true;
     }
     if (startLightsShown) Audio::fadeOut(Music::CIRCUIT_OPENING, deltaTime, MUSIC_FADE_TIME);
@@ -188,8 +226,10 @@ void StateRaceStart::startRace() {
     for (std::size_t i = 0; i < drivers.size(); i++) {
         Driver& driver = *drivers[i];
         if (!driver.takesPart) continue;
-        spun[i] = drivers[i] == player
-                      ? startPlayer(driver, cameraDriver->speedForward, acceleratingTime)
+        const auto rev = std::find_if(revs.begin(), revs.end(),
+                                      [&](const Rev& r) { return r.player == drivers[i]; });
+        spun[i] = rev != revs.end()
+                      ? startPlayer(driver, rev->kart->speedForward, rev->acceleratingTime)
                       : startComputerDriver(driver, raceStep->getContext().ccOption);
     }
     openRecording(spun);
@@ -255,7 +295,8 @@ void StateRaceStart::skipFlyOver() {
 
 void StateRaceStart::handleEvent(const sf::Event& event) {
     if (Input::pressed(event, Key::ACCEPT)) skipFlyOver();
-    if (StateRacePause::isPauseRequest(event) && !pausePushedThisUpdate && !raceStarted) {
+    if (StateRacePause::isPauseRequest(event, revs.size()) && !pausePushedThisUpdate &&
+        !raceStarted) {
         openPause();
     }
 }
@@ -270,8 +311,21 @@ void StateRaceStart::openPause() {
 // Drawing
 
 void StateRaceStart::draw(sf::RenderTarget& target) {
-    picture.draw(target, cameraDriver, sf::Color::White);
-    if (elapsed < ANIMATION_TURN_TIME) drawTitles(target);
+    if (!secondPicture) {
+        picture.draw(target, cameraDriver, sf::Color::White);
+        if (elapsed < ANIMATION_TURN_TIME) drawTitles(target);
+        return;
+    }
+    picture.drawHalf(target, cameraDriver, sf::Color::White, Input::PLAYER_1);
+    secondPicture->drawHalf(target, revs[1].kart, sf::Color::White, Input::PLAYER_2);
+    if (elapsed >= ANIMATION_TURN_TIME) return;
+    // The titles stand in each half where they stand in the one picture.
+    const sf::View whole = target.getView();
+    for (const std::size_t half : {Input::PLAYER_1, Input::PLAYER_2}) {
+        target.setView(RacePicture::halfView(target, half));
+        drawTitles(target);
+    }
+    target.setView(whole);
 }
 
 void StateRaceStart::drawTitles(sf::RenderTarget& target) const {

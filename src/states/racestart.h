@@ -9,9 +9,11 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/state.h"
 #include "entities/driver.h"
+#include "input/playercontrols.h"
 #include "race/raceopening.h"
 #include "race/racestep.h"
 #include "replay/racerecording.h"
@@ -48,6 +50,9 @@ class StateRaceStart : public State {
 
     // gridPosition: the player's place on the grid in course pixels. Starts the loading thread.
     void init(const sf::Vector2f& gridPosition);
+    // A second player drives `second` from gridPosition (course pixels): their kart revs on
+    // their own accelerate key, and either player's pause key pauses. Called after init.
+    void addSecondPlayer(const std::shared_ptr<Driver>& second, const sf::Vector2f& gridPosition);
 
     void handleEvent(const sf::Event& event) override;
     // Accept's work: the fly-over jumps to its end (the lights still wait for the loading).
@@ -76,12 +81,29 @@ class StateRaceStart : public State {
 
     sf::Time getElapsed() const { return elapsed; }
     sf::Time getAcceleratingTime() const { return acceleratingTime; }
+    // Player n's (0 for player 1).
+    sf::Time getAcceleratingTime(std::size_t n) const {
+        return n < revs.size() ? revs[n].acceleratingTime : sf::Time::Zero;
+    }
     bool isLoadingFinished() const { return asyncLoadFinished; }
     bool areStartLightsShown() const { return startLightsShown; }
     bool hasRaceStarted() const { return raceStarted; }
     const std::shared_ptr<Driver>& getCamera() const { return cameraDriver; }
 
    private:
+    // A player's kart revving on the grid: an invisible kart of its own takes the player's
+    // accelerate key, and how long it has been held counts for the start.
+    // With two players, player 2's rev kart is also the camera of the lower half, which flies
+    // over the course as player 1's does and settles behind player 2's kart.
+    struct Rev {
+        std::shared_ptr<Driver> player;
+        std::shared_ptr<Driver> kart;
+        PlayerControls controls;
+        sf::Time acceleratingTime;
+        sf::Vector2f gridPosition;  // course units
+    };
+    void revEngines(const sf::Time& deltaTime);
+
     void asyncLoad(const std::function<void()>& load);
     void joinLoadingThread();
     void moveCamera();
@@ -106,5 +128,9 @@ class StateRaceStart : public State {
     RaceRankingArray cameraRanking{};
     std::shared_ptr<RaceRecording> recording;
     RaceOpening::Series series = RaceOpening::Series::VERSUS;
+    // Player 2's rev kart, when there is a player 2 (player 1's is the camera).
+    std::vector<Rev> revs;
+    RaceRankingArray secondRevRanking{};
     RacePicture picture;
+    std::unique_ptr<RacePicture> secondPicture;
 };

@@ -34,9 +34,11 @@ using Layout = StartMenuLayout;
 using Panel = StartMenuLayout::Panel;
 
 const std::array<const char*, StartMenu::MENU_LINES> MENU_TEXTS = {
-    "grand prix", "versus", "time trial", "controls", "settings"};
+    "grand prix", "versus", "time trial", "2 players", "controls", "settings"};
 static_assert(StartMenu::MENU_LINES <= StartMenuLayout::MOST_MENU_LINES,
               "the main menu's lines must fit under the logo");
+const std::array<const char*, StartMenu::TWO_PLAYER_LINES> TWO_PLAYER_TEXTS = {
+    "2p grand prix", "2p versus"};
 const std::array<const char*, StartMenu::CC_LINES> CC_TEXTS = {
     "easy......50 cc", "normal...100 cc", "hard.....150 cc"};
 const std::array<const char*, StartMenu::SETTINGS_LINES> SETTING_TEXTS = {
@@ -196,6 +198,16 @@ void StateStart::startDemo() {
 }
 
 void StateStart::launchSeries(RaceMode raceMode, CCOption ccOption, RaceCircuit circuit) {
+    launch(raceMode, ccOption, circuit, 1);
+}
+
+void StateStart::launchTwoPlayerSeries(RaceMode raceMode, CCOption ccOption,
+                                       RaceCircuit circuit) {
+    launch(raceMode, ccOption, circuit, 2);
+}
+
+void StateStart::launch(RaceMode raceMode, CCOption ccOption, RaceCircuit circuit,
+                        std::size_t players) {
     waitForBackgroundLoad();
     if (raceMode != RaceMode::GRAND_PRIX && raceMode != RaceMode::VERSUS &&
         raceMode != RaceMode::TIME_TRIAL) {
@@ -212,7 +224,7 @@ void StateStart::launchSeries(RaceMode raceMode, CCOption ccOption, RaceCircuit 
         // The series still needs a class for its computer drivers' tables.
         ccOption = CCOption::CC_100;
     }
-    auto manager = std::make_shared<StateRaceManager>(game, raceMode, ccOption);
+    auto manager = std::make_shared<StateRaceManager>(game, raceMode, ccOption, players);
     manager->init(speedScale, playerCharacterMultiplier, circuit);
     game.pushState(manager);
 }
@@ -308,8 +320,11 @@ void StateStart::drawTitlePrompt(sf::RenderTarget& target, float scale) const {
 
 void StateStart::drawMainMenu(sf::RenderTarget& target, float scale) const {
     if (!drawPanel(target, Panel::MENU, menu, scale) || menu.getState() != StartMenuState::MENU) return;
-    for (int line = 0; line < StartMenu::MENU_LINES; line++) {
-        writeLine(target, MENU_TEXTS[line], Layout::ABS_MENU + Layout::menuLine(line), scale,
+    const bool two = menu.isTwoPlayers();
+    const int lines = two ? StartMenu::TWO_PLAYER_LINES : StartMenu::MENU_LINES;
+    for (int line = 0; line < lines; line++) {
+        writeLine(target, two ? TWO_PLAYER_TEXTS[line] : MENU_TEXTS[line],
+                  Layout::ABS_MENU + Layout::menuLine(line), scale,
                   lineColor(line == menu.getCursor()));
     }
 }
@@ -362,7 +377,8 @@ void StateStart::drawControlsMenu(sf::RenderTarget& target, float scale) const {
         return;
     }
     const sf::Vector2f first = Layout::ABS_CONTROLS + Layout::REL_CONTROL0;
-    writeLine(target, "action", first, scale, Color::MenuSecondary);
+    const std::size_t player = menu.getControlsPlayer();
+    writeLine(target, playerTag(player) + " action", first, scale, Color::MenuSecondary);
     writeLine(target, "key", first + Layout::REL_CONTROLDX, scale, Color::MenuSecondary);
     writeLine(target, "pad", first + Layout::REL_CONTROL_PAD_DX, scale, Color::MenuSecondary);
     for (int line = 0; line < Input::NUM_ACTIONS; line++) {
@@ -370,9 +386,10 @@ void StateStart::drawControlsMenu(sf::RenderTarget& target, float scale) const {
         const sf::Color& color = controlsLineColor(action);
         const sf::Vector2f row = first + static_cast<float>(line + 2) * Layout::REL_CONTROLDY;
         writeLine(target, Input::getActionName(action), row, scale, color);
-        writeLine(target, Input::getKeyCodeName(Input::get(action)), row + Layout::REL_CONTROLDX,
-                  scale, color);
-        writeLine(target, padText(action), row + Layout::REL_CONTROL_PAD_DX, scale, color);
+        writeLine(target, Input::getKeyCodeName(Input::get(action, player)),
+                  row + Layout::REL_CONTROLDX, scale, color);
+        writeLine(target, padText(action, player), row + Layout::REL_CONTROL_PAD_DX, scale,
+                  color);
     }
     const std::string hint = controlsHint();
     writeLine(target, hint, Layout::ABS_CONTROLS + Layout::REL_CONTROL_HINT, scale,
@@ -412,7 +429,8 @@ const sf::Color& StateStart::controlsLineColor(Key action) const {
     if (line == menu.getCursor()) {
         return menu.isWaitingForKey() ? Color::MenuActive : Color::MenuPrimaryOnFocus;
     }
-    const bool exchanged = menu.getExchangedAction() == action;
+    const bool exchanged = menu.getExchangedAction() == action &&
+                           menu.getExchangedPlayer() == menu.getControlsPlayer();
     return exchanged && menu.isExchangeLit() ? Color::MenuActive : Color::MenuPrimary;
 }
 
@@ -421,18 +439,27 @@ const sf::Color& StateStart::controlsLineColor(Key action) const {
 std::string StateStart::controlsHint() const {
     if (menu.isWaitingForKey()) return WAITING_HINT;
     if (const std::optional<Key> other = menu.getExchangedAction()) {
+        const std::size_t owner = menu.getExchangedPlayer();
         const std::string taken = menu.isExchangeByPad()
-                                      ? padText(*other)
-                                      : Input::getKeyCodeName(Input::get(*other));
-        return Input::getActionName(*other) + " takes " + taken;
+                                      ? padText(*other, owner)
+                                      : Input::getKeyCodeName(Input::get(*other, owner));
+        // The other player's action is named with its player.
+        const std::string whose =
+            owner == menu.getControlsPlayer() ? std::string() : playerTag(owner) + " ";
+        return whose + Input::getActionName(*other) + " takes " + taken;
     }
-    return Input::getKeyCodeName(Input::get(Key::ACCEPT)) + " rebinds key or pad";
+    // Left and Right show the other player's keys.
+    return Input::getKeyCodeName(Input::get(Key::ACCEPT)) + " rebinds  < > " +
+           playerTag(1 - menu.getControlsPlayer()) + " keys";
 }
+
+// "1p", "2p".
+std::string StateStart::playerTag(std::size_t player) { return std::to_string(player + 1) + "p"; }
 
 // The pad button bound to the action; the steering and menu directions, with no button of
 // their own, answer to the stick (and d-pad).
-std::string StateStart::padText(Key action) {
-    const PadButton button = Input::getPad(action);
+std::string StateStart::padText(Key action, std::size_t player) {
+    const PadButton button = Input::getPad(action, player);
     if (button == PadButton::NONE && Input::getPadDirection(action)) return "stick";
     return PadLayout::shortName(button);
 }

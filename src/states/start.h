@@ -77,6 +77,9 @@ class StateStart : public State, private StartMenu::Host {
     bool isDemoAvailable() const override;
     void startDemo() override;
     void launchSeries(RaceMode raceMode, CCOption ccOption, RaceCircuit circuit) override;
+    void launchTwoPlayerSeries(RaceMode raceMode, CCOption ccOption,
+                               RaceCircuit circuit) override;
+    void launch(RaceMode raceMode, CCOption ccOption, RaceCircuit circuit, std::size_t players);
     void exitGame() override;
     void applyResolution() override;
     unsigned int getDesktopHeight() const override;
@@ -98,7 +101,8 @@ class StateStart : public State, private StartMenu::Host {
     std::string controlsHint() const;
     void drawSettingsMenu(sf::RenderTarget& target, float scale) const;
     void drawExitQuestion(sf::RenderTarget& target, float scale) const;
-    static std::string padText(Key action);
+    static std::string padText(Key action, std::size_t player = Input::PLAYER_1);
+    static std::string playerTag(std::size_t player);
     void drawFade(sf::RenderTarget& target) const;
 
     StartMenu menu;

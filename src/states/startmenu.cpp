@@ -107,7 +107,9 @@ void StartMenu::handleTitle(MenuKey key) {
 }
 
 void StartMenu::handleMainMenu(MenuKey key) {
-    if (key == MenuKey::UP || key == MenuKey::DOWN) {
+    if (twoPlayers) {
+        handleTwoPlayerLines(key);
+    } else if (key == MenuKey::UP || key == MenuKey::DOWN) {
         moveCursor(key, MENU_LINES);
     } else if (key == MenuKey::BACK) {
         host.playSound(SFX::MENU_BACK);
@@ -115,6 +117,10 @@ void StartMenu::handleMainMenu(MenuKey key) {
     } else if (key == MenuKey::ACCEPT) {
         host.playSound(SFX::MENU_SELECTION);
         switch (cursor) {
+            case MENU_TWO_PLAYERS:
+                twoPlayers = true;
+                cursor = 0;
+                break;
             case MENU_GRAND_PRIX:
             case MENU_VERSUS:
             case MENU_TIME_TRIAL:
@@ -130,6 +136,22 @@ void StartMenu::handleMainMenu(MenuKey key) {
                 changeState(StartMenuState::MENU_TO_SETTINGS);
                 break;
         }
+    }
+}
+
+// The two-player lines: grand prix and versus, as in the main menu; back returns to its
+// "2 players" line.
+void StartMenu::handleTwoPlayerLines(MenuKey key) {
+    if (key == MenuKey::UP || key == MenuKey::DOWN) {
+        moveCursor(key, TWO_PLAYER_LINES);
+    } else if (key == MenuKey::BACK) {
+        host.playSound(SFX::MENU_BACK);
+        twoPlayers = false;
+        cursor = MENU_TWO_PLAYERS;
+    } else if (key == MenuKey::ACCEPT) {
+        host.playSound(SFX::MENU_SELECTION);
+        raceMode = cursor == MENU_GRAND_PRIX ? RaceMode::GRAND_PRIX : RaceMode::VERSUS;
+        changeState(StartMenuState::MENU_TO_CC);
     }
 }
 
@@ -185,6 +207,11 @@ void StartMenu::handleControls(const sf::Event& event, MenuKey key) {
         keyRequested = true;
     } else if (key == MenuKey::UP || key == MenuKey::DOWN) {
         moveCursor(key, Input::NUM_ACTIONS);
+    } else if (key == MenuKey::LEFT || key == MenuKey::RIGHT) {
+        // The other player's keys, on the same line.
+        controlsPlayer = (controlsPlayer + 1) % Input::NUM_PLAYERS;
+        exchangedAction.reset();
+        host.playSound(SFX::MENU_MOVE);
     } else if (key == MenuKey::BACK) {
         host.playSound(SFX::MENU_BACK);
         changeState(StartMenuState::CONTROLS_TO_MENU);
@@ -197,10 +224,12 @@ void StartMenu::handleControls(const sf::Event& event, MenuKey key) {
 bool StartMenu::rebind(const sf::Event& event) {
     const Key action = static_cast<Key>(cursor);
     const bool byPad = event.type != sf::Event::KeyPressed;
-    const Rebinding::Outcome outcome = byPad ? Rebinding::bindPad(action, event)
-                                             : Rebinding::bindKey(action, event.key.code);
+    const Rebinding::Outcome outcome =
+        byPad ? Rebinding::bindPad(action, event, controlsPlayer)
+              : Rebinding::bindKey(action, event.key.code, controlsPlayer);
     if (outcome.bound) {
         exchangedAction = outcome.exchangedWith;
+        exchangedPlayer = outcome.exchangedPlayer;
         exchangeByPad = byPad;
         exchangeShownFor = sf::Time::Zero;
     }
@@ -319,7 +348,10 @@ void StartMenu::update(const sf::Time& deltaTime) {
         // A capture still waiting when the panel closed is abandoned.
         keyRequested = false;
         waitingForKey = false;
+        controlsPlayer = Input::PLAYER_1;
     }
+    // Back on the title, the main menu opens on its own lines again.
+    if (next == StartMenuState::TITLE) twoPlayers = false;
     changeState(next);
     cursor = 0;
 }
@@ -348,6 +380,11 @@ void StartMenu::launchWhenReady() {
     }
     handedOver = true;
     // A grand prix always opens on the first circuit.
-    host.launchSeries(raceMode, ccOption,
-                      raceMode != RaceMode::GRAND_PRIX ? circuit : RaceCircuit::MAPLE_MEADOWS_1);
+    const RaceCircuit first =
+        raceMode != RaceMode::GRAND_PRIX ? circuit : RaceCircuit::MAPLE_MEADOWS_1;
+    if (twoPlayers) {
+        host.launchTwoPlayerSeries(raceMode, ccOption, first);
+    } else {
+        host.launchSeries(raceMode, ccOption, first);
+    }
 }

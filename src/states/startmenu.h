@@ -3,6 +3,7 @@
 #include <SFML/System/Time.hpp>
 #include <SFML/Window/Event.hpp>
 
+#include <cstddef>
 #include <optional>
 
 #include "audio/audio.h"
@@ -54,12 +55,16 @@ class StartMenu {
     static constexpr float TIME_EXCHANGE_SHOWN = 2.0f;
     static constexpr float TIME_EXCHANGE_FLASH = 0.25f;
 
-    static constexpr int MENU_LINES = 5;  // grand prix, versus, time trial, controls, settings
+    // grand prix, versus, time trial, 2 players, controls, settings
+    static constexpr int MENU_LINES = 6;
     static constexpr int MENU_GRAND_PRIX = 0;
     static constexpr int MENU_VERSUS = 1;
     static constexpr int MENU_TIME_TRIAL = 2;
-    static constexpr int MENU_CONTROLS = 3;
-    static constexpr int MENU_SETTINGS = 4;
+    static constexpr int MENU_TWO_PLAYERS = 3;
+    static constexpr int MENU_CONTROLS = 4;
+    static constexpr int MENU_SETTINGS = 5;
+    // "2 players" opens these two lines in the same panel.
+    static constexpr int TWO_PLAYER_LINES = 2;  // grand prix, versus
     static constexpr int CC_LINES = 3;
     static constexpr int CIRCUIT_LINES = NUM_CIRCUITS;
     static constexpr int SETTINGS_LINES = 3;
@@ -84,6 +89,9 @@ class StartMenu {
         virtual bool isDemoAvailable() const = 0;
         virtual void startDemo() = 0;
         virtual void launchSeries(RaceMode raceMode, CCOption ccOption, RaceCircuit circuit) = 0;
+        // The same for two players sharing the screen.
+        virtual void launchTwoPlayerSeries(RaceMode raceMode, CCOption ccOption,
+                                           RaceCircuit circuit) = 0;
         virtual void exitGame() = 0;
         // Recreates the window for the window scale now in the settings.
         virtual void applyResolution() = 0;
@@ -102,9 +110,15 @@ class StartMenu {
     // The action that took the old key (or pad button) of the one just bound, while that is
     // shown; whether it was a pad button; whether its line is lit at this moment.
     std::optional<Key> getExchangedAction() const;
+    // Whose action that is (player 1 or 2, as Input numbers them).
+    std::size_t getExchangedPlayer() const { return exchangedPlayer; }
+    // Whose keys the controls panel shows and binds: Left and Right turn between the players.
+    std::size_t getControlsPlayer() const { return controlsPlayer; }
     bool isExchangeByPad() const { return exchangeByPad; }
     bool isExchangeLit() const;
     RaceMode getRaceMode() const { return raceMode; }
+    // Whether the main menu shows the two-player lines (and a series chosen there is for two).
+    bool isTwoPlayers() const { return twoPlayers; }
     RaceCircuit getCircuit() const { return circuit; }
     CCOption getCCOption() const { return ccOption; }
     // The karts parade while the title fades in and while it waits.
@@ -118,6 +132,7 @@ class StartMenu {
     void moveCursor(MenuKey key, int lines);
     void handleTitle(MenuKey key);
     void handleMainMenu(MenuKey key);
+    void handleTwoPlayerLines(MenuKey key);
     void handleEngineClass(MenuKey key);
     void handleCircuit(MenuKey key);
     void handleControls(const sf::Event& event, MenuKey key);
@@ -144,7 +159,10 @@ class StartMenu {
     RaceCircuit circuit = RaceCircuit::MAPLE_MEADOWS_1;
     CCOption ccOption = CCOption::CC_50;
     bool handedOver = false;  // the demo or the series has been started
+    bool twoPlayers = false;
     std::optional<Key> exchangedAction;
+    std::size_t exchangedPlayer = Input::PLAYER_1;
+    std::size_t controlsPlayer = Input::PLAYER_1;
     bool exchangeByPad = false;
     sf::Time exchangeShownFor;
 };

@@ -288,6 +288,21 @@ void onePlayerMarker(Canvas& c, int left, int top) {
     c.pattern(left, top, marker, {{'k', palette::INK}, {'r', palette::RED}, {'w', palette::WHITE}});
 }
 
+// Player 2's marker: the same shape in blue, reading "2P".
+void twoPlayerMarker(Canvas& c, int left, int top) {
+    const std::vector<std::string> marker = {
+        "..kkkkkkkkkkkk..",
+        "..kbwwbbwwwbbk..",
+        "..kbbbwbwbbwbk..",
+        "..kbbwbbwwwbbk..",
+        "..kbwwwbwbbbbk..",
+        "..kkkkbbbbkkkk..",
+        "......kbbk......",
+        ".......kk.......",
+    };
+    c.pattern(left, top, marker, {{'k', palette::INK}, {'b', palette::BLUE}, {'w', palette::WHITE}});
+}
+
 }  // namespace
 
 bool generateMenuPictures(const std::string& outDir) {
@@ -305,6 +320,7 @@ bool generateMenuPictures(const std::string& outDir) {
     cellFrame(selection, 281, 146);
     scrollingBanner(selection, 272, 24);
     onePlayerMarker(selection, 352, 57);
+    twoPlayerMarker(selection, 352, 67);
     tag(selection, sf::IntRect(376, 48, 34, 10), "ok?", palette::BLUE);
     tag(selection, sf::IntRect(376, 59, 34, 10), "ok!", palette::GREEN_DARK);
     ok = savePicture(selection, outDir, "assets/gui/player_selection.png") && ok;
