@@ -148,10 +148,10 @@ TEST_F(StartMenuTest, EveryMenuKeySoundsAndTransitionsLastBothPanelsTimes) {
     EXPECT_EQ(menu.getState(), S::MENU);
 
     menu.update(FRAME);  // keys in the frame right after the change would be ignored
-    play(menu, "down down down");
+    play(menu, "down down down down");
     play(menu, "enter");  // controls
     EXPECT_EQ(host.count(SFX::MENU_SELECTION), 1);
-    EXPECT_EQ(host.count(SFX::MENU_MOVE), 4);
+    EXPECT_EQ(host.count(SFX::MENU_MOVE), 5);
     EXPECT_EQ(menu.getState(), S::MENU_TO_CONTROLS);
     menu.update(sf::seconds(0.73f));
     EXPECT_EQ(menu.getState(), S::MENU_TO_CONTROLS);  // 0.25 s closing plus 0.5 s opening
