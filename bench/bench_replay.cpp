@@ -3,11 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "player_stream.h"
 #include "race/headlessrace.h"
 #include "replay/replayfile.h"
 #include "replay/replayplayer.h"
@@ -20,43 +19,6 @@ constexpr int LAPS = 5;
 constexpr int PLAYER_CHARACTER = 0;
 constexpr int STEPS_PER_MINUTE = 3600;
 constexpr double BYTES_PER_KB = 1024.0;
-
-// A player's keys as the tests keep them (tests/fixtures/player_commands.txt): four minutes of
-// a human-like stream, held keys, taps, hops and items, one "<steps> <held> <pressed>" a line.
-std::vector<KartCommand> playerStream() {
-    const std::string letters = "abdlrfk";
-    const KartCommand::Action actions[] = {KartCommand::ACCELERATE, KartCommand::BRAKE,
-                                           KartCommand::DRIFT,      KartCommand::TURN_LEFT,
-                                           KartCommand::TURN_RIGHT, KartCommand::ITEM_FRONT,
-                                           KartCommand::ITEM_BACK};
-    auto actionsOf = [&](const std::string& text) {
-        KartCommand made;
-        for (std::size_t k = 0; k < letters.size(); k++) {
-            if (text.find(letters[k]) != std::string::npos) made.hold(actions[k]);
-        }
-        return made.held;
-    };
-    std::vector<KartCommand> steps;
-    std::ifstream in(std::string(RALLORA_SOURCE_DIR) + "/tests/fixtures/player_commands.txt");
-    std::string line;
-    std::uint8_t heldBefore = 0;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        int count = 0;
-        std::string held, pressed;
-        fields >> count >> held >> pressed;
-        for (int k = 0; k < count; k++) {
-            KartCommand step;
-            step.held = actionsOf(held);
-            step.pressed = actionsOf(pressed);
-            step.released = static_cast<std::uint8_t>(heldBefore & ~step.held);
-            steps.push_back(step);
-            heldBefore = step.held;
-        }
-    }
-    return steps;
-}
 
 // The player's race recorded for as long as the stream lasts; the time the race steps and
 // recordStep took are added to stepping and recording (seconds).
@@ -81,7 +43,7 @@ Replay recordPlayerRace(const std::vector<KartCommand>& stream, double& stepping
 
 // The file's size per minute of racing, with a player's keys (goal: under 10 KB).
 void BM_ReplaySizePerMinute(benchmark::State& state) {
-    const std::vector<KartCommand> stream = playerStream();
+    const std::vector<KartCommand> stream = playerstream::read();
     if (stream.empty()) {
         state.SkipWithError("no player stream: tests/fixtures/player_commands.txt");
         return;
@@ -104,7 +66,7 @@ BENCHMARK(BM_ReplaySizePerMinute)->Unit(benchmark::kMillisecond)->Iterations(1);
 // What the recorder adds to each step (its run-length coding and, once a second, the
 // checkpoint hash), next to the whole step's cost.
 void BM_RecordingCostPerStep(benchmark::State& state) {
-    const std::vector<KartCommand> stream = playerStream();
+    const std::vector<KartCommand> stream = playerstream::read();
     std::uint64_t steps = 0;
     double stepping = 0.0, recording = 0.0;
     for (auto _ : state) {

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "player_stream.h"
 #include "race/headlessrace.h"
 #include "race_record.h"
 
@@ -22,48 +22,8 @@ constexpr int LAPS = 5;
 constexpr int PLAYER_CHARACTER = 0;
 const sf::Time TIME_LIMIT = sf::seconds(300.0f);
 
-// The letters of the stream, and the actions they stand for.
-const std::string LETTERS = "abdlrfk";
-const KartCommand::Action ACTIONS[] = {KartCommand::ACCELERATE, KartCommand::BRAKE,
-                                       KartCommand::DRIFT,      KartCommand::TURN_LEFT,
-                                       KartCommand::TURN_RIGHT, KartCommand::ITEM_FRONT,
-                                       KartCommand::ITEM_BACK};
-
-std::uint8_t actionsOf(const std::string& letters) {
-    KartCommand command;
-    for (std::size_t k = 0; k < LETTERS.size(); k++) {
-        if (letters.find(LETTERS[k]) != std::string::npos) command.hold(ACTIONS[k]);
-    }
-    return command.held;
-}
-
-// The stream: "<steps> <held> <pressed>" a line, '-' for none. A held action that is no
-// longer held was let go.
-std::vector<KartCommand> readStream(const std::string& file) {
-    std::vector<KartCommand> steps;
-    std::ifstream in(file);
-    std::string line;
-    std::uint8_t heldBefore = 0;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        int count = 0;
-        std::string held, pressed;
-        fields >> count >> held >> pressed;
-        KartCommand command;
-        command.held = actionsOf(held);
-        command.pressed = actionsOf(pressed);
-        for (int k = 0; k < count; k++) {
-            command.released = static_cast<std::uint8_t>(heldBefore & ~command.held);
-            steps.push_back(command);
-            heldBefore = command.held;
-        }
-    }
-    return steps;
-}
-
 TEST(PlayerCommands, AFixedStreamOfCommandsGivesTheRecordedRace) {
-    const std::vector<KartCommand> stream = readStream(FIXTURES + "player_commands.txt");
+    const std::vector<KartCommand> stream = playerstream::read();
     ASSERT_FALSE(stream.empty());
     HeadlessRace race(CC, LAPS, SEED, {PLAYER_CHARACTER});
     ASSERT_TRUE(race.load(CIRCUIT));

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "player_stream.h"
 #include "race/headlessrace.h"
 #include "race/racegrid.h"
 #include "replay/checkpointhash.h"
@@ -292,43 +293,6 @@ TEST(CheckpointHash, ChangesWithTheLeastBitOfAnyKartsPositionHeadingOrSpeed) {
 // ---------------------------------------------------------------------------------------------
 // A race recorded and played back
 
-const std::string FIXTURES = std::string(RALLORA_SOURCE_DIR) + "/tests/fixtures/";
-
-// The player's commands of the recorded player race (tests/fixtures/player_commands.txt, one
-// "<steps> <held> <pressed>" a line): falls into the lava, rescues, items and hops.
-std::vector<KartCommand> playerStream() {
-    const std::string letters = "abdlrfk";
-    const KartCommand::Action actions[] = {KartCommand::ACCELERATE, KartCommand::BRAKE,
-                                           KartCommand::DRIFT,      KartCommand::TURN_LEFT,
-                                           KartCommand::TURN_RIGHT, KartCommand::ITEM_FRONT,
-                                           KartCommand::ITEM_BACK};
-    auto actionsOf = [&](const std::string& text) {
-        KartCommand made;
-        for (std::size_t k = 0; k < letters.size(); k++) {
-            if (text.find(letters[k]) != std::string::npos) made.hold(actions[k]);
-        }
-        return made.held;
-    };
-    std::vector<KartCommand> steps;
-    std::ifstream in(FIXTURES + "player_commands.txt");
-    std::string line;
-    std::uint8_t heldBefore = 0;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        int count = 0;
-        std::string held, pressed;
-        fields >> count >> held >> pressed;
-        for (int k = 0; k < count; k++) {
-            KartCommand step = command(actionsOf(held), actionsOf(pressed));
-            step.released = static_cast<std::uint8_t>(heldBefore & ~step.held);
-            steps.push_back(step);
-            heldBefore = step.held;
-        }
-    }
-    return steps;
-}
-
 struct RecordedRace {
     Replay replay;
     std::vector<sf::Time> finishTimes;  // by character
@@ -341,7 +305,7 @@ const RecordedRace& recordedPlayerRace() {
     static const RecordedRace recorded = [] {
         constexpr int PLAYER_CHARACTER = 0;
         constexpr std::size_t PAUSE_EVERY = 500;
-        const std::vector<KartCommand> stream = playerStream();
+        const std::vector<KartCommand> stream = playerstream::read();
         HeadlessRace race(CCOption::CC_100, 5, 1, {PLAYER_CHARACTER});
         RecordedRace result;
         if (stream.empty() || !race.load("assets/circuit/grumak_castle_1")) return result;
