@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "shared/filedescriptor.h"
+
 namespace {
 
 // Permissions of a new file before the user's umask, as the standard streams create them.
@@ -16,26 +18,6 @@ constexpr mode_t NEW_FILE_MODE = 0666;
 constexpr mode_t PERMISSION_BITS = 07777;
 // Links followed before a chain is taken for a loop (the system's own limit).
 constexpr int MAX_LINKS_FOLLOWED = 40;
-
-// Closes the descriptor when it goes out of scope; close() reports whether the data made it.
-class Descriptor {
-   public:
-    explicit Descriptor(int value) : value(value) {}
-    ~Descriptor() {
-        if (value >= 0) ::close(value);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return value; }
-    bool close() {
-        const int closing = value;
-        value = -1;
-        return ::close(closing) == 0;
-    }
-
-   private:
-    int value;
-};
 
 bool writeAll(int descriptor, const std::string& content) {
     const char* next = content.data();
@@ -63,7 +45,7 @@ void takeOver(int descriptor, const struct stat& old) {
 // otherwise a power cut soon after could leave the new name on an empty file.
 bool writeDurably(const std::string& path, const std::string& content,
                   const std::optional<struct stat>& old) {
-    Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, NEW_FILE_MODE));
+    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, NEW_FILE_MODE));
     if (file.get() < 0) return false;
     if (old) takeOver(file.get(), *old);
     const bool written = writeAll(file.get(), content) && ::fsync(file.get()) == 0;
@@ -72,7 +54,7 @@ bool writeDurably(const std::string& path, const std::string& content,
 
 // Overwrites the file's own content, keeping its inode and with it every hard link.
 bool rewriteInPlace(const std::string& path, const std::string& content) {
-    Descriptor file(::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
     if (file.get() < 0) return false;
     const bool written = writeAll(file.get(), content) &&
                          ::ftruncate(file.get(), static_cast<off_t>(content.size())) == 0 &&
@@ -88,7 +70,7 @@ std::string folderOf(const std::string& path) {
 
 // Makes the rename itself durable. Best effort: some file systems refuse to sync a folder.
 void syncFolder(const std::string& folder) {
-    const Descriptor descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (descriptor.get() >= 0) ::fsync(descriptor.get());
 }
 
@@ -151,7 +133,7 @@ bool writeFileAtomically(const std::string& path, const std::string& content) {
 }
 
 bool writeNewFile(const std::string& path, const std::string& content, unsigned int permissions) {
-    Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                            static_cast<mode_t>(permissions)));
     if (file.get() < 0) return false;
     const bool written = writeAll(file.get(), content) && ::fsync(file.get()) == 0;

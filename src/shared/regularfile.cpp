@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "shared/filedescriptor.h"
+
 namespace RegularFile {
 
 namespace {
@@ -14,21 +16,6 @@ namespace {
 constexpr std::size_t KILOBYTE = 1024;
 constexpr std::size_t MEGABYTE = KILOBYTE * KILOBYTE;
 constexpr std::size_t READ_CHUNK = 16 * KILOBYTE;
-
-// Closes the descriptor when it goes out of scope.
-class Descriptor {
-   public:
-    explicit Descriptor(int value) : value(value) {}
-    ~Descriptor() {
-        if (value >= 0) ::close(value);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return value; }
-
-   private:
-    int value;
-};
 
 Contents refused(const std::string& problem) {
     Contents contents;
@@ -69,7 +56,7 @@ Contents readAll(int descriptor, std::size_t expectedSize, std::size_t largestSi
 Contents read(const std::string& path, std::size_t largestSize) {
     // Without O_NONBLOCK, opening a named pipe waits for a writer that may never come. A
     // regular file reads the same either way.
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.get() < 0) {
         if (errno == ENOENT) return Contents{};
         return unreadable(errno);
