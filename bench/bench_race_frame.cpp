@@ -68,7 +68,7 @@ bool hasDisplay(benchmark::State& state) {
     return false;
 }
 
-// The work behind one view: the course and the sky seen from the camera kart, and every sprite
+// The work behind one view but its course: the sky seen from the camera kart, and every sprite
 // standing on the course placed and sorted.
 struct ViewWork {
     Mode7::Pixels view, skyBack, skyFront;
@@ -77,9 +77,6 @@ struct ViewWork {
     void run(RaceAtScale& setup, const std::shared_ptr<Driver>& camera, float scale) {
         const sf::Vector2u window = setup.game->getWindow().getSize();
         const Map& map = Map::instance;
-        Mode7::render(map.assetCourse, map.assetEdges,
-                      Mode7::raceCamera(camera->position, camera->posAngle),
-                      Mode7::raceViewSize(window), view);
         const Mode7::SkyCut cut = Mode7::skyCut(window, map.assetSkyBack.getSize(),
                                                 map.assetSkyFront.getSize(), camera->posAngle);
         Mode7::copyArea(map.assetSkyBack, cut.back, skyBack);
@@ -95,6 +92,20 @@ struct ViewWork {
     }
 };
 
+// The course views of all the views, rendered together as the race picture renders them (the
+// split screen's two in one job of the renderer's threads).
+void renderCourseViews(RaceAtScale& setup, std::vector<ViewWork>& views,
+                       std::vector<Mode7::View>& requests) {
+    const Map& map = Map::instance;
+    requests.clear();
+    for (std::size_t n = 0; n < views.size(); n++) {
+        const Driver& camera = *setup.cameras[n];
+        requests.push_back({Mode7::raceCamera(camera.position, camera.posAngle), &views[n].view});
+    }
+    Mode7::renderViews(map.assetCourse, map.assetEdges, requests.data(), requests.size(),
+                       Mode7::raceViewSize(setup.game->getWindow().getSize()));
+}
+
 // One frame's own work with the players of the race: a view for each, and with one player the
 // minimap's icons below it.
 void raceFrameOwnWork(benchmark::State& state, std::size_t players) {
@@ -102,7 +113,9 @@ void raceFrameOwnWork(benchmark::State& state, std::size_t players) {
     RaceAtScale setup(static_cast<int>(state.range(0)), players);
     const float scale = static_cast<float>(setup.game->getWindow().getSize().x) / 512.0f;
     std::vector<ViewWork> views(setup.cameras.size());
+    std::vector<Mode7::View> requests;
     for (auto _ : state) {
+        renderCourseViews(setup, views, requests);
         for (std::size_t n = 0; n < views.size(); n++) views[n].run(setup, setup.cameras[n], scale);
         if (players == 1) {
             for (const auto& driver : setup.drivers) {

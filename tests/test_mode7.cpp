@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -159,6 +161,43 @@ TEST(Mode7, FastCoresMatchThePlainFormulaPixelForPixel) {
                         << sources.name << ", " << describe(camera) << ", size " << size.x << " x "
                         << size.y << ", core " << static_cast<int>(variant.core) << ", threads "
                         << variant.threads;
+                }
+            }
+        }
+    }
+}
+
+// The split screen renders its views together: the rows of them all in one job, the bands of
+// rows handed out crossing from one view into the next. Each view must still be its own
+// camera's picture, whatever the number of views, their size or the threads.
+TEST(Mode7, ViewsRenderedTogetherEachMatchThePlainFormula) {
+    const std::vector<sf::Vector2u> sizes = {{0, 0}, {9, 1}, {7, 5}, {17, 11}, {64, 27},
+                                             {256, 92}};
+    const std::vector<Camera> cameras = cameraTable();
+    const std::vector<Sources> table = sourceTable();
+    const Sources& sources = table.front();
+    constexpr std::size_t MOST_VIEWS = 3;
+    std::array<Mode7::Pixels, MOST_VIEWS> pixels;
+    for (const sf::Vector2u& size : sizes) {
+        for (std::size_t count = 1; count <= MOST_VIEWS; count++) {
+            for (std::size_t first = 0; first + count <= cameras.size(); first += 5) {
+                std::array<Mode7::View, MOST_VIEWS> views;
+                for (std::size_t v = 0; v < count; v++) {
+                    pixels[v].assign(3, 0xDEADBEEFu);  // stale pixels of another size
+                    views[v] = Mode7::View{cameras[first + v], &pixels[v]};
+                }
+                for (const Variant& variant : variants()) {
+                    Mode7::renderViews(sources.course, sources.edges, views.data(), count, size,
+                                       variant.core, variant.threads);
+                    for (std::size_t v = 0; v < count; v++) {
+                        const sf::Image expected = Mode7::renderReference(
+                            sources.course, sources.edges, cameras[first + v], size);
+                        ASSERT_EQ(firstDifference(expected, pixels[v]), "")
+                            << "view " << v + 1 << " of " << count << ", "
+                            << describe(cameras[first + v]) << ", size " << size.x << " x "
+                            << size.y << ", core " << static_cast<int>(variant.core)
+                            << ", threads " << variant.threads;
+                    }
                 }
             }
         }

@@ -8,6 +8,16 @@ void CourseView::raceView(const sf::Image& course, const sf::Image& edges,
     upload(viewPixels, size, texture);
 }
 
+void CourseView::raceViews(const sf::Image& course, const sf::Image& edges,
+                           const std::array<Mode7::Camera, 2>& cameras, const sf::Vector2u& window,
+                           const std::array<sf::Texture*, 2>& textures) {
+    const sf::Vector2u size = Mode7::raceViewSize(window);
+    const std::array<Mode7::View, 2> views = {Mode7::View{cameras[0], &viewPixels},
+                                              Mode7::View{cameras[1], &secondViewPixels}};
+    Mode7::renderViews(course, edges, views.data(), views.size(), size);
+    for (std::size_t v = 0; v < views.size(); v++) upload(*views[v].pixels, size, *textures[v]);
+}
+
 void CourseView::sky(const sf::Image& back, const sf::Image& front, float heading,
                      const sf::Vector2u& window, sf::Texture& backTexture,
                      sf::Texture& frontTexture) {

@@ -4,6 +4,8 @@
 #include <SFML/Graphics/Texture.hpp>
 #include <SFML/System/Vector2.hpp>
 
+#include <array>
+
 #include "map/mode7.h"
 
 // Turns the renderer's pictures into textures for drawing, frame after frame, without
@@ -15,6 +17,12 @@ class CourseView {
     // size `window`, into `texture`.
     void raceView(const sf::Image& course, const sf::Image& edges, const sf::Vector2f& position,
                   float heading, const sf::Vector2u& window, sf::Texture& texture);
+
+    // The race views behind two karts (the split screen's), rendered together, each into its
+    // texture exactly as raceView() renders it.
+    void raceViews(const sf::Image& course, const sf::Image& edges,
+                   const std::array<Mode7::Camera, 2>& cameras, const sf::Vector2u& window,
+                   const std::array<sf::Texture*, 2>& textures);
 
     // The two sky layers for a heading. A layer whose image is empty (or cut to nothing)
     // becomes a band of the neutral colour that fills the sky band when drawn at window width.
@@ -31,5 +39,7 @@ class CourseView {
                   sf::Texture& texture);
 
     Mode7::Pixels viewPixels;
+    // The second of the split screen's views.
+    Mode7::Pixels secondViewPixels;
     Mode7::Pixels skyPixels;
 };

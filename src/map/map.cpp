@@ -312,6 +312,15 @@ void Map::circuitTexture(const std::shared_ptr<Driver>& driver, sf::Texture& tex
     circuitTexture(driver->position, driver->posAngle, texture, size);
 }
 
+void Map::circuitTextures(const std::array<const Driver*, 2>& drivers,
+                          const std::array<sf::Texture*, 2>& textures) {
+    const std::array<Mode7::Camera, 2> cameras = {
+        Mode7::raceCamera(drivers[0]->position, drivers[0]->posAngle),
+        Mode7::raceCamera(drivers[1]->position, drivers[1]->posAngle)};
+    instance.courseView.raceViews(instance.assetCourse, instance.assetEdges, cameras, windowSize(),
+                                  textures);
+}
+
 void Map::skyTextures(const std::shared_ptr<Driver>& driver, sf::Texture& back, sf::Texture& front) {
     skyTextures(driver->posAngle, back, front);
 }

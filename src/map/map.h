@@ -119,6 +119,10 @@ class Map {
                                sf::Texture& texture, sf::Vector2u size);
     static void circuitTexture(const std::shared_ptr<Driver>& driver, sf::Texture& texture,
                                sf::Vector2u size);
+    // The race views behind two karts at the window's size, rendered together, into their
+    // textures (the split screen's).
+    static void circuitTextures(const std::array<const Driver*, 2>& drivers,
+                                const std::array<sf::Texture*, 2>& textures);
     // The two sky layers for a heading, cut for the window's size.
     static void skyTextures(float heading, sf::Texture& back, sf::Texture& front);
     static void skyTextures(const std::shared_ptr<Driver>& driver, sf::Texture& back,

@@ -1,8 +1,10 @@
 #include "map/mode7.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "map/workerpool.h"
 
@@ -318,6 +320,31 @@ bool fitsVectorCore(const Source& source) {
     return static_cast<std::uint64_t>(source.width) * source.height <= MAX_VECTOR_SOURCE_PIXELS;
 }
 
+// Rows 1 and on of every job (row 0, the horizon, stays black), on the caller's thread or, for
+// a large enough picture, shared with the pool as one range: the rows of job 0, then job 1's.
+void renderJobs(const std::optional<Job>* jobs, std::size_t count, std::size_t pixelCount,
+                unsigned threads) {
+    const std::size_t rows = jobs[0]->height - 1;
+    const auto body = [jobs, rows](std::size_t begin, std::size_t end) {
+        while (begin < end) {
+            const std::size_t job = begin / rows;
+            const std::size_t first = begin - job * rows;
+            const std::size_t last = std::min(end - job * rows, rows);
+            renderRows(*jobs[job], static_cast<unsigned>(first) + 1,
+                       static_cast<unsigned>(last) + 1);
+            begin = job * rows + last;
+        }
+    };
+    const bool parallel = threads > 1 || (threads == 0 && pixelCount >= PARALLEL_MIN_PIXELS);
+    if (!parallel) {
+        body(0, rows * count);
+        return;
+    }
+    // Small bands of rows go to whichever thread asks next, so far rows (which cost more than
+    // close ones) and a core taken by another program do not leave one thread with the most.
+    WorkerPool::shared().run(rows * count, ROWS_PER_CHUNK, body);
+}
+
 }  // namespace
 
 std::uint32_t Mode7::toPixel(const sf::Color& color) {
@@ -380,32 +407,42 @@ sf::Image Mode7::renderReference(const sf::Image& course, const sf::Image& edges
 
 void Mode7::render(const sf::Image& course, const sf::Image& edges, const Camera& camera,
                    const sf::Vector2u& size, Pixels& pixels, Core core, unsigned threads) {
+    const View view{camera, &pixels};
+    renderViews(course, edges, &view, 1, size, core, threads);
+}
+
+void Mode7::renderViews(const sf::Image& course, const sf::Image& edges, const View* views,
+                        std::size_t count, const sf::Vector2u& size, Core core,
+                        unsigned threads) {
     const std::size_t pixelCount = static_cast<std::size_t>(size.x) * size.y;
-    pixels.resize(pixelCount);
-    if (pixelCount == 0) {
-        return;
-    }
     const std::uint32_t black = toPixel(OPAQUE_BLACK);
-    std::fill(pixels.begin(), pixels.begin() + size.x, black);
-    if (size.y <= 1) {
+    for (std::size_t v = 0; v < count; v++) {
+        Pixels& pixels = *views[v].pixels;
+        pixels.resize(pixelCount);
+        std::fill(pixels.begin(), pixels.begin() + std::min<std::size_t>(size.x, pixelCount),
+                  black);
+    }
+    if (size.y <= 1 || pixelCount == 0 || count == 0) {
         return;
     }
 
-    Job job{makeSource(course), makeSource(edges), &course, &edges, frustumOf(camera),
-            camera.perspective, size.x, size.y, columnFractions(size.x), pixels.data(), false};
-    job.vector = core != Core::SCALAR && vectorCoreAvailable() && fitsVectorCore(job.course) &&
-                 fitsVectorCore(job.edges);
-
-    const bool parallel = threads > 1 || (threads == 0 && pixelCount >= PARALLEL_MIN_PIXELS);
-    if (!parallel) {
-        renderRows(job, 1, size.y);
-        return;
+    const Source courseSource = makeSource(course), edgesSource = makeSource(edges);
+    const bool vector = core != Core::SCALAR && vectorCoreAvailable() &&
+                        fitsVectorCore(courseSource) && fitsVectorCore(edgesSource);
+    const std::vector<float>& columns = columnFractions(size.x);
+    // At most the split screen's two views; more are rendered in turns of that many.
+    constexpr std::size_t MOST_VIEWS_AT_ONCE = 2;
+    for (std::size_t first = 0; first < count; first += MOST_VIEWS_AT_ONCE) {
+        const std::size_t inTurn = std::min(MOST_VIEWS_AT_ONCE, count - first);
+        std::array<std::optional<Job>, MOST_VIEWS_AT_ONCE> jobs;
+        for (std::size_t v = 0; v < inTurn; v++) {
+            const Camera& camera = views[first + v].camera;
+            jobs[v].emplace(Job{courseSource, edgesSource, &course, &edges, frustumOf(camera),
+                                camera.perspective, size.x, size.y, columns,
+                                views[first + v].pixels->data(), vector});
+        }
+        renderJobs(jobs.data(), inTurn, pixelCount * inTurn, threads);
     }
-    // Small bands of rows go to whichever thread asks next, so far rows (which cost more than
-    // close ones) and a core taken by another program do not leave one thread with the most.
-    WorkerPool::shared().run(size.y - 1, ROWS_PER_CHUNK, [&job](std::size_t begin, std::size_t end) {
-        renderRows(job, static_cast<unsigned>(begin) + 1, static_cast<unsigned>(end) + 1);
-    });
 }
 
 sf::Image Mode7::render(const sf::Image& course, const sf::Image& edges, const Camera& camera,

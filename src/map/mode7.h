@@ -5,6 +5,7 @@
 #include <SFML/Graphics/Rect.hpp>
 #include <SFML/System/Vector2.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -90,6 +91,17 @@ class Mode7 {
     static void render(const sf::Image& course, const sf::Image& edges, const Camera& camera,
                        const sf::Vector2u& size, Pixels& pixels, Core core = Core::AUTOMATIC,
                        unsigned threads = 0);
+    // One of several views of the same size rendered together: its camera and its pixels.
+    struct View {
+        Camera camera;
+        Pixels* pixels = nullptr;
+    };
+    // The same for `count` views at once, each view's pixels exactly as render() gives them: the
+    // rows of them all are shared between the cores in one job, so the helpers wake once per
+    // frame rather than once per view (the split screen's two course views).
+    static void renderViews(const sf::Image& course, const sf::Image& edges, const View* views,
+                            std::size_t count, const sf::Vector2u& size,
+                            Core core = Core::AUTOMATIC, unsigned threads = 0);
     // The same into a new image.
     static sf::Image render(const sf::Image& course, const sf::Image& edges, const Camera& camera,
                             const sf::Vector2u& size);

@@ -290,6 +290,5 @@ void StateRace::draw(sf::RenderTarget& target) {
                        static_cast<float>(target.getSize().x) / static_cast<float>(NATIVE_WIDTH));
         return;
     }
-    picture.drawHalf(target, player, tint, Input::PLAYER_1);
-    secondPicture->drawHalf(target, players[1], tint, Input::PLAYER_2);
+    RacePicture::drawSplit(target, picture, player, *secondPicture, players[1], tint);
 }

@@ -198,8 +198,8 @@ void StateRaceEnd::draw(sf::RenderTarget& target) {
         if (recordPanel) recordPanel->draw(target, elapsed);
         return;
     }
-    picture.drawHalf(target, cameraDriver, sf::Color::White, Input::PLAYER_1);
-    secondPicture->drawHalf(target, secondCamera, sf::Color::White, Input::PLAYER_2);
+    RacePicture::drawSplit(target, picture, cameraDriver, *secondPicture, secondCamera,
+                           sf::Color::White);
     // Each player's times over the records, in their own half.
     const sf::View whole = target.getView();
     const std::array<const std::optional<RecordPanel>*, 2> panels = {&recordPanel,

@@ -54,13 +54,30 @@ sf::View RacePicture::halfView(const sf::RenderTarget& target, std::size_t half)
 
 void RacePicture::drawHalf(sf::RenderTarget& target, const std::shared_ptr<Driver>& camera,
                            const sf::Color& hudTint, std::size_t half) {
+    renderCourse(*camera);
+    drawRenderedHalf(target, camera, hudTint, half);
+}
+
+void RacePicture::drawSplit(sf::RenderTarget& target, RacePicture& upper,
+                            const std::shared_ptr<Driver>& upperCamera, RacePicture& lower,
+                            const std::shared_ptr<Driver>& lowerCamera, const sf::Color& hudTint) {
+    Map::circuitTextures({upperCamera.get(), lowerCamera.get()},
+                         {&upper.viewTexture, &lower.viewTexture});
+    upper.renderSky(*upperCamera);
+    lower.renderSky(*lowerCamera);
+    upper.drawRenderedHalf(target, upperCamera, hudTint, 0);
+    lower.drawRenderedHalf(target, lowerCamera, hudTint, 1);
+}
+
+void RacePicture::drawRenderedHalf(sf::RenderTarget& target, const std::shared_ptr<Driver>& camera,
+                                   const sf::Color& hudTint, std::size_t half) {
     const float scale = static_cast<float>(target.getSize().x) / SPRITE_SCALE_WIDTH;
     const sf::RenderStates& states = sf::RenderStates::Default;
     const sf::View previous = target.getView();
     target.setView(halfView(target, half));
     const Cloudmarshal::Scope official(half);
     const Gui::Scope hud(half);
-    drawCourse(target, *camera, states);
+    placeCourse(target, states);
     Cloudmarshal::drawShadow(target);
     drawSprites(target, camera, style.cameraIsPlayer ? player : nullptr, scale, states);
     if (style.particles) drawParticles(target);
@@ -80,9 +97,21 @@ void RacePicture::drawView(sf::RenderTarget& target, const std::shared_ptr<Drive
 
 void RacePicture::drawCourse(sf::RenderTarget& target, const Driver& camera,
                              const sf::RenderStates& states) {
-    const sf::Vector2f size(target.getSize());
-    Map::skyTextures(camera.posAngle, skyBackTexture, skyFrontTexture);
+    renderCourse(camera);
+    placeCourse(target, states);
+}
+
+void RacePicture::renderCourse(const Driver& camera) {
+    renderSky(camera);
     Map::circuitTexture(camera.position, camera.posAngle, viewTexture, sf::Vector2u(0, 0));
+}
+
+void RacePicture::renderSky(const Driver& camera) {
+    Map::skyTextures(camera.posAngle, skyBackTexture, skyFrontTexture);
+}
+
+void RacePicture::placeCourse(sf::RenderTarget& target, const sf::RenderStates& states) {
+    const sf::Vector2f size(target.getSize());
     drawSkyLayer(target, skyBackSprite, skyBackTexture, states);
     drawSkyLayer(target, skyFrontSprite, skyFrontTexture, states);
     viewSprite.setTexture(viewTexture, true);

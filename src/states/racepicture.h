@@ -62,6 +62,11 @@ class RacePicture {
     // camera kart; the picture's player is that half's player.
     void drawHalf(sf::RenderTarget& target, const std::shared_ptr<Driver>& camera,
                   const sf::Color& hudTint, std::size_t half);
+    // Both halves, upper (player 1's) and lower (player 2's), each as drawHalf() draws it; the
+    // two course views are rendered together (one job for the renderer's threads).
+    static void drawSplit(sf::RenderTarget& target, RacePicture& upper,
+                          const std::shared_ptr<Driver>& upperCamera, RacePicture& lower,
+                          const std::shared_ptr<Driver>& lowerCamera, const sf::Color& hudTint);
     // The view that puts what is drawn for the upper part of the window (the sky and the course
     // view) into that half of the target.
     static sf::View halfView(const sf::RenderTarget& target, std::size_t half);
@@ -77,6 +82,14 @@ class RacePicture {
 
    private:
     void drawCourse(sf::RenderTarget& target, const Driver& camera, const sf::RenderStates& states);
+    // The sky and the course view seen from the camera, into this picture's textures.
+    void renderCourse(const Driver& camera);
+    void renderSky(const Driver& camera);
+    // The sky layers and the course view as last rendered.
+    void placeCourse(sf::RenderTarget& target, const sf::RenderStates& states);
+    // One half with its course already rendered.
+    void drawRenderedHalf(sf::RenderTarget& target, const std::shared_ptr<Driver>& camera,
+                          const sf::Color& hudTint, std::size_t half);
     void drawSprites(sf::RenderTarget& target, const std::shared_ptr<Driver>& camera,
                      const std::shared_ptr<Driver>& ownKart, float scale,
                      const sf::RenderStates& states);

@@ -316,8 +316,8 @@ void StateRaceStart::draw(sf::RenderTarget& target) {
         if (elapsed < ANIMATION_TURN_TIME) drawTitles(target);
         return;
     }
-    picture.drawHalf(target, cameraDriver, sf::Color::White, Input::PLAYER_1);
-    secondPicture->drawHalf(target, revs[1].kart, sf::Color::White, Input::PLAYER_2);
+    RacePicture::drawSplit(target, picture, cameraDriver, *secondPicture, revs[1].kart,
+                           sf::Color::White);
     if (elapsed >= ANIMATION_TURN_TIME) return;
     // The titles stand in each half where they stand in the one picture.
     const sf::View whole = target.getView();
