@@ -15,6 +15,7 @@
 #include "audiotestsupport.h"
 #include "saved/preferences.h"
 #include "replay/racerecording.h"
+#include "replay/replaylibrary.h"
 #include "saved/records.h"
 
 namespace {
@@ -34,6 +35,7 @@ class IsolatedFiles : public ::testing::Environment {
         Preferences::setPauseOnFocusLoss(false);
         Records::setFilePath((dir / Records::FILE_NAME).string());
         RaceRecording::setLastRacePath((dir / RaceRecording::LAST_RACE_FILE).string());
+        ReplayLibrary::setFolder(dir / ReplayLibrary::FOLDER);
         audiotest::recordingPath();
     }
     void TearDown() override {
