@@ -95,6 +95,11 @@ void StateRace::step(const sf::Time& deltaTime) {
     if (raceIsOver()) endRace();
 }
 
+void StateRace::setGhost(std::shared_ptr<GhostKart> ghost) {
+    this->ghost = ghost;
+    picture.setGhost(std::move(ghost));
+}
+
 void StateRace::showLapTimes(const sf::Time& recordLap) {
     lapTimesShown = true;
     bestLap = recordLap;
@@ -220,7 +225,10 @@ bool StateRace::raceIsOver() const {
 
 void StateRace::endRace() {
     raceFinished = true;
-    if (recording) recording->keepAsLastRace();
+    if (recording) {
+        recording->keepAsLastRace();
+        if (hasFinished(*player)) recording->keepAsGhostIfFaster();
+    }
     for (std::size_t n = 0; n < players.size(); n++) {
         if (hasFinished(*players[n]) && !times[n]->isFinished()) times[n]->finish(now());
     }
