@@ -10,6 +10,9 @@
 #include <optional>
 
 #include "app/game.h"
+#include "gui/gui.h"
+#include "gui/lapnotice.h"
+#include "gui/textutils.h"
 #include "map/map.h"
 #include "race/racegrid.h"
 #include "replay/ghostmaker.h"
@@ -139,6 +142,102 @@ TEST(GhostPicture, TheGhostIsTheOtherKartsPictureSeenThroughWhereItsRunWas) {
     EXPECT_FALSE(ghost->isShown());
     EXPECT_TRUE(std::equal(after.getPixelsPtr(), after.getPixelsPtr() + SIZE.x * SIZE.y * 4,
                            courseAfter.getPixelsPtr()));
+}
+
+// The gap to the ghost is the race time at the lap line against the ghost's, with the lap
+// gap's own wording and colours; a new lap's notice starts without one.
+TEST(GhostLapGap, GivesTheGapAtTheLapLineInTheLapGapsWords) {
+    const struct {
+        sf::Time player, ghost;
+        const char* gap;
+        bool ahead;
+    } cases[] = {
+        {sf::milliseconds(44530), sf::milliseconds(44000), "+0\"53", false},
+        {sf::milliseconds(43790), sf::milliseconds(44000), "-0\"21", true},
+        {sf::milliseconds(44000), sf::milliseconds(44000), "-0\"00", true},
+        {sf::milliseconds(108000), sf::milliseconds(44000), "+1'04\"00", false},
+    };
+    for (const auto& c : cases) {
+        LapNotice notice;
+        notice.show(2, sf::milliseconds(21000), sf::milliseconds(22000));
+        notice.showGhostGap(c.player, c.ghost);
+        EXPECT_EQ(notice.getGhostGapText(), c.gap);
+        EXPECT_EQ(notice.isAheadOfGhost(), c.ahead) << c.gap;
+        EXPECT_EQ(notice.getGapText(), "-1\"00") << "the lap's own gap is kept";
+        notice.show(3, sf::milliseconds(21000), sf::milliseconds(22000));
+        EXPECT_EQ(notice.getGhostGapText(), "") << c.gap;
+    }
+}
+
+struct Rows {
+    int first = -1, last = -1;
+    int leftmost = 1 << 20;
+    void add(int x, int y) {
+        if (first < 0) first = y;
+        last = y;
+        leftmost = std::min(leftmost, x);
+    }
+};
+
+Rows rowsOf(const sf::Image& image, const sf::Color& colour) {
+    Rows rows;
+    for (unsigned y = 0; y < image.getSize().y; y++) {
+        for (unsigned x = 0; x < image.getSize().x; x++) {
+            if (image.getPixel(x, y) == colour) rows.add(static_cast<int>(x), static_cast<int>(y));
+        }
+    }
+    return rows;
+}
+
+// Under the clock at scale 3: the lap's line, its gap, and under it the ghost's line with its
+// label left of the gap; with no lap gap yet (the first lap ever), the ghost's line moves up.
+// No two lines share a row.
+TEST(GhostLapGap, SitsUnderTheLapsGapWithNothingOverlapping) {
+    Gui::loadAssets();
+    TextUtils::loadAssets("assets/gui/letters.png", "assets/gui/letters_alpha.png", {1, 1}, {1, 32});
+    const sf::Vector2u window(768, 672);
+    Gui::setWindowSize(window);
+    const sf::FloatRect clock = Gui::getTimer().getBounds();
+    for (const bool lapGap : {true, false}) {
+        LapNotice notice;
+        notice.show(2, sf::milliseconds(21530), lapGap ? sf::milliseconds(21000) : sf::Time::Zero);
+        notice.showGhostGap(sf::milliseconds(43790), sf::milliseconds(44000));
+        sf::RenderTexture target;
+        ASSERT_TRUE(target.create(window.x, window.y));
+        target.clear(sf::Color::Black);
+        notice.draw(target, clock, 3.0f);
+        target.display();
+        const sf::Image shot = target.getTexture().copyToImage();
+        if (std::getenv("RALLORA_KEEP_SCREENSHOTS")) {
+            shot.saveToFile(lapGap ? "/tmp/rallora_ghostgap.png" : "/tmp/rallora_ghostgap_first.png");
+        }
+        const Rows white = rowsOf(shot, sf::Color::White);
+        const Rows slower = rowsOf(shot, LapNotice::SLOWER);
+        const Rows ahead = rowsOf(shot, LapNotice::FASTER);
+        ASSERT_GE(ahead.first, 0) << lapGap;
+        EXPECT_GT(white.first, static_cast<int>(clock.top + clock.height)) << lapGap;
+        if (lapGap) {
+            ASSERT_GE(slower.first, 0);
+            // lap line, then the lap's gap, then the ghost's gap.
+            EXPECT_LT(white.first, slower.first);
+            EXPECT_LT(slower.last, ahead.first);
+        } else {
+            EXPECT_LT(slower.first, 0);
+        }
+        // The label ("ghost") is on the ghost's rows, left of its gap.
+        EXPECT_EQ(white.last, ahead.last) << lapGap;
+        EXPECT_LT(white.leftmost, ahead.leftmost) << lapGap;
+        int labelPixels = 0;
+        for (int y = ahead.first; y <= ahead.last; y++) {
+            for (int x = 0; x < ahead.leftmost; x++) {
+                labelPixels += shot.getPixel(x, y) == sf::Color::White ? 1 : 0;
+            }
+        }
+        EXPECT_GT(labelPixels, 50) << lapGap;
+        // The whole notice stays inside the window.
+        EXPECT_GE(white.leftmost, 0);
+        EXPECT_LT(ahead.last, static_cast<int>(window.y));
+    }
 }
 
 }  // namespace

@@ -104,6 +104,7 @@ void StateRace::showLapTimes(const sf::Time& recordLap) {
     lapTimesShown = true;
     bestLap = recordLap;
     lapsNoted = 0;
+    lapLine = sf::Time::Zero;
 }
 
 void StateRace::noteEndedLaps(const sf::Time& deltaTime) {
@@ -112,7 +113,11 @@ void StateRace::noteEndedLaps(const sf::Time& deltaTime) {
     const std::vector<sf::Time>& laps = playerTimes->getLaps();
     for (; lapsNoted < laps.size(); lapsNoted++) {
         const sf::Time lap = laps[lapsNoted];
+        lapLine += lap;
         lapNotice.show(static_cast<int>(lapsNoted) + 1, lap, bestLap);
+        const std::optional<sf::Time> ghostLine =
+            ghost ? ghost->getTrack().lapLineTime(static_cast<int>(lapsNoted) + 1) : std::nullopt;
+        if (ghostLine) lapNotice.showGhostGap(lapLine, *ghostLine);
         if (bestLap == sf::Time::Zero || lap < bestLap) bestLap = lap;
     }
 }

@@ -125,6 +125,7 @@ class StateRace : public State {
     bool lapTimesShown = false;
     sf::Time bestLap;  // the best before the lap under way (zero: none)
     std::size_t lapsNoted = 0;
+    sf::Time lapLine;  // the race time at the last lap line noted
     LapNotice lapNotice;
     std::shared_ptr<RaceRecording> recording;
     std::shared_ptr<GhostKart> ghost;
