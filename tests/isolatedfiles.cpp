@@ -16,6 +16,7 @@
 #include "saved/preferences.h"
 #include "replay/ghostfiles.h"
 #include "replay/racerecording.h"
+#include "replay/replaylibrary.h"
 #include "saved/records.h"
 
 namespace {
@@ -36,6 +37,7 @@ class IsolatedFiles : public ::testing::Environment {
         Records::setFilePath((dir / Records::FILE_NAME).string());
         RaceRecording::setLastRacePath((dir / RaceRecording::LAST_RACE_FILE).string());
         GhostFiles::setFolder((dir / GhostFiles::FOLDER).string());
+        ReplayLibrary::setFolder(dir / ReplayLibrary::FOLDER);
         audiotest::recordingPath();
     }
     void TearDown() override {

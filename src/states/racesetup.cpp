@@ -53,9 +53,11 @@ std::shared_ptr<StateRaceStart> RaceSetup::pushRace(
     Audio::play(Music::CIRCUIT_OPENING, false);
     placeEngines(drivers, gridPosition * Map::PIXELS_TO_NORMALISED, player->id);
 
-    // The race is recorded as it runs and kept as the last race when it ends.
+    // The race is recorded as it runs and kept as the last race when it ends; the results offer
+    // to save it.
     auto recording = std::make_shared<RaceRecording>();
     race->recordInto(recording);
+    end->offerReplay(recording);
     auto start = std::make_shared<StateRaceStart>(game, raceStep, player, circuit);
     start->recordInto(recording, seriesOf(raceMode));
     start->init(gridPosition);
