@@ -1,11 +1,20 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "race/laptimes.h"
 #include "raceflow_fixture.h"
+#include "race/raceopening.h"
+#include "replay/racerecording.h"
+#include "replay/replayfile.h"
+#include "replay/replaylibrary.h"
 #include "saved/records.h"
 #include "shared/definitions.h"
 #include "states/race.h"
@@ -213,6 +222,151 @@ TEST_F(RaceEndRecordsTest, NoRecordWithoutAFinish) {
     demo->fixedUpdate(FIXED_STEP);
     EXPECT_FALSE(demo->getRecordPanel().has_value());
     EXPECT_EQ(Records::best(CIRCUIT, CC_150), Records::Best{});
+}
+
+// The panel the results end on: "continue" under the cursor, "save replay" under it when the
+// race was recorded.
+class RaceEndChoicesTest : public RaceEndTest {
+   protected:
+    static constexpr int RECORDED_STEPS = 90;
+
+    void SetUp() override {
+        RaceEndTest::SetUp();
+        library = std::filesystem::temp_directory_path() /
+                  ("rallora-choices-" + std::to_string(static_cast<long>(::getpid())));
+        std::filesystem::remove_all(library);
+        ReplayLibrary::setFolder(library);
+        recording = std::make_shared<RaceRecording>();
+        RaceOpening opening = RaceOpening::describe(drivers, positions, raceStep->getContext());
+        opening.circuit = "maple_meadows_1";
+        recording->open(opening);
+        for (int k = 0; k < RECORDED_STEPS; k++) {
+            recording->recordStep(RaceStep::Input(), false, drivers);
+        }
+    }
+    void TearDown() override {
+        ReplayLibrary::setFolder(previousFolder);
+        std::filesystem::remove_all(library);
+        RaceEndTest::TearDown();
+    }
+
+    std::vector<std::filesystem::path> savedReplays() const {
+        std::vector<std::filesystem::path> files;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(library, error)) {
+            files.push_back(entry.path());
+        }
+        return files;
+    }
+    // Steps the results for up to `seconds`; whether they popped themselves.
+    bool endsWithin(float seconds) {
+        for (sf::Time shown; shown < sf::seconds(seconds); shown += FIXED_STEP) {
+            if (end->isDone()) return true;
+            end->fixedUpdate(FIXED_STEP);
+        }
+        return end->isDone();
+    }
+
+    std::filesystem::path library;
+    const std::filesystem::path previousFolder = ReplayLibrary::folder();
+    std::shared_ptr<RaceRecording> recording;
+};
+
+TEST_F(RaceEndChoicesTest, ThePlayersKeysPickALineAndSaveReplayKeepsOneCopyOfTheRace) {
+    const struct {
+        const char* name;
+        std::vector<Key> keys;
+        std::size_t saved;
+        const char* notice;
+        // Whether the results still end by themselves (nobody moved in the panel) or at once.
+        bool endsAtOnce, endsByThemselves;
+    } cases[] = {
+        {"accept continues at once", {Key::ACCEPT}, 0, "", true, true},
+        {"nothing pressed: the results run out", {}, 0, "", false, true},
+        {"save replay, then the results wait", {Key::MENU_DOWN, Key::ACCEPT}, 1, "replay saved",
+         false, false},
+        {"saved twice, kept once", {Key::MENU_DOWN, Key::ACCEPT, Key::ACCEPT}, 1, "replay saved",
+         false, false},
+        {"up goes round to save replay", {Key::MENU_UP, Key::ACCEPT}, 1, "replay saved", false,
+         false},
+        {"save, then back up to continue", {Key::MENU_DOWN, Key::ACCEPT, Key::MENU_UP, Key::ACCEPT},
+         1, "replay saved", true, true},
+        {"looked at save replay, then continue", {Key::MENU_DOWN, Key::MENU_DOWN, Key::ACCEPT}, 0,
+         "", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(library);
+        end = std::make_shared<StateRaceEnd>(*game, makeRace(CC_100, sf::seconds(100.0f)),
+                                             drivers[0]);
+        end->init();
+        end->offerReplay(recording);
+        ASSERT_EQ(end->getChoices().size(), 2u);
+        EXPECT_EQ(end->getChoices().text(0), "continue");
+        EXPECT_EQ(end->getChoices().text(1), "save replay");
+        end->fixedUpdate(FIXED_STEP);
+        for (const Key key : c.keys) end->handleEvent(keyEvent(key));
+
+        EXPECT_EQ(end->getChoices().getNotice(), c.notice);
+        const auto files = savedReplays();
+        ASSERT_EQ(files.size(), c.saved);
+        for (const auto& file : files) {
+            // The saved file is the race as recorded, byte for byte.
+            const ReplayFile::Decoded decoded = ReplayFile::load(file.string());
+            ASSERT_TRUE(decoded.ok) << decoded.problem;
+            EXPECT_EQ(ReplayFile::encode(decoded.replay),
+                      ReplayFile::encode(recording->getRecorder()->getReplay()));
+        }
+        EXPECT_EQ(endsWithin(0.1f), c.endsAtOnce);
+        EXPECT_EQ(endsWithin(15.0f), c.endsByThemselves);
+    }
+}
+
+TEST_F(RaceEndChoicesTest, AReplayThatCannotBeSavedSaysSoOnceAndTheResultsGoOn) {
+    // Something that is not a folder stands where the replays go.
+    std::filesystem::create_directories(library.parent_path());
+    std::ofstream(library) << "not a folder";
+    end->offerReplay(recording);
+    end->handleEvent(keyEvent(Key::MENU_DOWN));
+    testing::internal::CaptureStderr();
+    end->handleEvent(keyEvent(Key::ACCEPT));
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(end->getChoices().getNotice(), "replay not saved");
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_NE(errors.find(library.string()), std::string::npos) << errors;
+    std::ifstream kept(library);
+    std::string content;
+    std::getline(kept, content);
+    EXPECT_EQ(content, "not a folder");
+    end->handleEvent(keyEvent(Key::MENU_UP));
+    end->handleEvent(keyEvent(Key::ACCEPT));
+    EXPECT_TRUE(endsWithin(0.1f));
+}
+
+TEST_F(RaceEndChoicesTest, EitherPlayersKeysWorkTheChoicesOfATwoPlayerRace) {
+    const auto secondPlayersKey = [](Key action) {
+        sf::Event event = keyEvent(action);
+        event.key.code = Input::get(action, Input::PLAYER_2);
+        return event;
+    };
+    end->addSecondPlayer(drivers[1], std::make_shared<LapTimes>());
+    end->offerReplay(recording);
+    end->handleEvent(secondPlayersKey(Key::MENU_DOWN));
+    end->handleEvent(secondPlayersKey(Key::ACCEPT));
+    EXPECT_EQ(end->getChoices().getNotice(), "replay saved");
+    EXPECT_EQ(savedReplays().size(), 1u);
+    end->handleEvent(keyEvent(Key::MENU_UP));
+    end->handleEvent(keyEvent(Key::ACCEPT));
+    EXPECT_TRUE(endsWithin(0.1f));
+}
+
+TEST_F(RaceEndChoicesTest, ResultsOfAnUnrecordedRaceOfferOnlyContinue) {
+    ASSERT_EQ(end->getChoices().size(), 1u);
+    EXPECT_EQ(end->getChoices().text(0), "continue");
+    end->handleEvent(keyEvent(Key::MENU_DOWN));
+    end->handleEvent(keyEvent(Key::ACCEPT));
+    EXPECT_TRUE(savedReplays().empty());
+    EXPECT_TRUE(endsWithin(0.1f));
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "race/laptimes.h"
 #include "race/racegrid.h"
 #include "race/racestep.h"
+#include "replay/racerecording.h"
 #include "saved/records.h"
 #include "saved/settings.h"
 #include "states/congratulations.h"
@@ -176,6 +177,7 @@ class ResultsLayout : public LayoutTest {
         results = std::make_shared<StateRaceEnd>(*game, race, drivers[PLAYER]);
         results->init();
         results->keepRecords(MAPLE_MEADOWS_1, CC_150, times);
+        results->offerReplay(std::make_shared<RaceRecording>());
         game->pushState(results);
     }
 
@@ -189,14 +191,27 @@ class ResultsLayout : public LayoutTest {
 };
 
 // Everything of the results stays in the course view, above the minimap; only the official
-// comes down from above the window and climbs away through its top.
+// comes down from above the window and climbs away through its top. The panel of choices alone
+// sits over the minimap, whole inside the window.
 constexpr float MINIMAP_TOP = 112.0f;
 const sf::FloatRect RACE_VIEW(0.0f, -NATIVE_HEIGHT, NATIVE_WIDTH, NATIVE_HEIGHT + MINIMAP_TOP);
+const sf::FloatRect UNDER_THE_COURSE_VIEW(0.0f, MINIMAP_TOP, NATIVE_WIDTH,
+                                          NATIVE_HEIGHT - MINIMAP_TOP);
+const std::string CHOICES = "choices";
+
+// The items of one part of the results: the panel of choices, or all the rest.
+ScreenLayout partOf(const ScreenLayout& shown, bool choices) {
+    ScreenLayout part;
+    for (const ScreenLayout::Item& item : shown.getItems()) {
+        if ((item.name == CHOICES) == choices) part.add(item.name, item.area);
+    }
+    return part;
+}
 
 const std::vector<std::string> EVERY_RESULT = {
     "clock",      "item box",   "place number", "coins",      "records",    "new record!",
     "finisher 1", "finisher 2", "finisher 3",   "finisher 4", "finisher 5", "finisher 6",
-    "finisher 7", "finisher 8"};
+    "finisher 7", "finisher 8", CHOICES};
 
 TEST_F(ResultsLayout, TheClockThePlaceTheRecordsAndTheListAreAllReadable) {
     // From the moment the place number, popping as the player crossed the line, has shrunk
@@ -216,7 +231,9 @@ TEST_F(ResultsLayout, TheClockThePlaceTheRecordsAndTheListAreAllReadable) {
             const ScreenLayout shown = results->layout(size());
             EXPECT_TRUE(showsAll(shown, EVERY_RESULT)) << describe(shown, unit);
             EXPECT_TRUE(noOverlaps(shown)) << describe(shown, unit);
-            EXPECT_TRUE(within(shown, RACE_VIEW, unit)) << describe(shown, unit);
+            EXPECT_TRUE(within(partOf(shown, false), RACE_VIEW, unit)) << describe(shown, unit);
+            EXPECT_TRUE(within(partOf(shown, true), UNDER_THE_COURSE_VIEW, unit))
+                << describe(shown, unit);
         }
         results.reset();
         game->popStatesUntil(1);

@@ -95,10 +95,16 @@ void StateRace::step(const sf::Time& deltaTime) {
     if (raceIsOver()) endRace();
 }
 
+void StateRace::setGhost(std::shared_ptr<GhostKart> ghost) {
+    this->ghost = ghost;
+    picture.setGhost(std::move(ghost));
+}
+
 void StateRace::showLapTimes(const sf::Time& recordLap) {
     lapTimesShown = true;
     bestLap = recordLap;
     lapsNoted = 0;
+    lapLine = sf::Time::Zero;
 }
 
 void StateRace::noteEndedLaps(const sf::Time& deltaTime) {
@@ -107,7 +113,11 @@ void StateRace::noteEndedLaps(const sf::Time& deltaTime) {
     const std::vector<sf::Time>& laps = playerTimes->getLaps();
     for (; lapsNoted < laps.size(); lapsNoted++) {
         const sf::Time lap = laps[lapsNoted];
+        lapLine += lap;
         lapNotice.show(static_cast<int>(lapsNoted) + 1, lap, bestLap);
+        const std::optional<sf::Time> ghostLine =
+            ghost ? ghost->getTrack().lapLineTime(static_cast<int>(lapsNoted) + 1) : std::nullopt;
+        if (ghostLine) lapNotice.showGhostGap(lapLine, *ghostLine);
         if (bestLap == sf::Time::Zero || lap < bestLap) bestLap = lap;
     }
 }
@@ -220,7 +230,10 @@ bool StateRace::raceIsOver() const {
 
 void StateRace::endRace() {
     raceFinished = true;
-    if (recording) recording->keepAsLastRace();
+    if (recording) {
+        recording->keepAsLastRace();
+        if (hasFinished(*player)) recording->keepAsGhostIfFaster();
+    }
     for (std::size_t n = 0; n < players.size(); n++) {
         if (hasFinished(*players[n]) && !times[n]->isFinished()) times[n]->finish(now());
     }

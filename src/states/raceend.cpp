@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
+#include <iostream>
 #include <utility>
 
 #include "app/game.h"
@@ -12,6 +14,7 @@
 #include "input/playercontrols.h"
 #include "map/map.h"
 #include "race/racegrid.h"
+#include "replay/replaylibrary.h"
 #include "saved/records.h"
 #include "states/race.h"
 #include "states/racefeedback.h"
@@ -41,6 +44,11 @@ StateRaceEnd::StateRaceEnd(Game& game, std::shared_ptr<RaceStep> raceStep,
 
 void StateRaceEnd::init() {
     elapsed = sf::Time::Zero;
+    choices.add(ResultsChoices::CONTINUE_TEXT, [this]() {
+        waitForChoice = false;
+        elapsed = std::max(elapsed, ANIMATION_TOTAL_TIME);
+        return std::string();
+    });
     cameraDriver = RaceGrid::makeCamera(sf::Vector2f(0.0f, 0.0f), VehicleProperties::GODMODE,
                                         &cameraRanking);
 }
@@ -60,6 +68,22 @@ void StateRaceEnd::addSecondPlayer(const std::shared_ptr<Driver>& second,
                                         &secondCameraRanking);
     secondPicture = std::make_unique<RacePicture>(endStyle(), second, raceStep->getDrivers(),
                                                   raceStep->getDrivers());
+}
+
+void StateRaceEnd::offerReplay(std::shared_ptr<const RaceRecording> raceRecording) {
+    recording = std::move(raceRecording);
+    choices.add(ResultsChoices::SAVE_REPLAY_TEXT, [this]() { return saveReplay(); });
+}
+
+std::string StateRaceEnd::saveReplay() {
+    const ReplayRecorder* recorder = recording ? recording->getRecorder() : nullptr;
+    if (!savedReplay && recorder && recorder->getSteps() > 0) {
+        const auto path = ReplayLibrary::save(recorder->getReplay(), std::time(nullptr));
+        if (path) savedReplay = path->string();
+    } else if (!savedReplay) {
+        std::cerr << "The replay cannot be saved: the race was not recorded" << std::endl;
+    }
+    return savedReplay ? ResultsChoices::REPLAY_SAVED_TEXT : ResultsChoices::REPLAY_NOT_SAVED_TEXT;
 }
 
 // Once: only a finished race is a result (a player stopped in last place has no race time).
@@ -127,7 +151,7 @@ bool StateRaceEnd::fixedUpdate(const sf::Time& deltaTime) {
         Cloudmarshal::update(deltaTime);
         Gui::updateAfterFinish(deltaTime);
     }
-    if (elapsed > ANIMATION_TOTAL_TIME && !done) {
+    if (elapsed > ANIMATION_TOTAL_TIME && !done && !waitForChoice) {
         done = true;
         Cloudmarshal::showUntil(0.0f, deltaTime);
         if (secondPlayer) {
@@ -158,10 +182,26 @@ void StateRaceEnd::turnCamera(Driver& camera, const Driver& kart, const sf::Time
     camera.posAngle = pose.angle;
 }
 
-void StateRaceEnd::handleEvent(const sf::Event& event) {
-    if (Input::pressed(event, Key::ACCEPT) && elapsed < ANIMATION_TOTAL_TIME) {
-        elapsed = ANIMATION_TOTAL_TIME;
+bool StateRaceEnd::pressedByAnyPlayer(const sf::Event& event, Key action) const {
+    if (Input::pressed(event, action)) return true;
+    return secondPlayer && Input::pressed(event, action, Input::PLAYER_2, Input::Pads::OWN);
+}
+
+void StateRaceEnd::handleChoices(const sf::Event& event) {
+    if (done) return;
+    if (pressedByAnyPlayer(event, Key::ACCEPT)) {
+        choices.choose();
+    } else if (pressedByAnyPlayer(event, Key::MENU_UP)) {
+        waitForChoice = true;
+        choices.move(-1);
+    } else if (pressedByAnyPlayer(event, Key::MENU_DOWN)) {
+        waitForChoice = true;
+        choices.move(1);
     }
+}
+
+void StateRaceEnd::handleEvent(const sf::Event& event) {
+    handleChoices(event);
     const std::size_t players = secondPlayer ? 2 : 1;
     if (StateRacePause::isPauseRequest(event, players) && !pausePushedThisStep && !done) {
         openPause();
@@ -184,6 +224,7 @@ ScreenLayout StateRaceEnd::layout(const sf::Vector2f& size) const {
     }
     EndRanks::layout(shown, size);
     if (recordPanel) recordPanel->layout(shown, size);
+    choices.layout(shown, size);
     // While the camera swings round and backs away the kart crosses the picture; once it stands
     // still in front of the kart, the kart keeps its place.
     if (elapsed >= ANIMATION_ZOOM_OUT_TIME && player->isVisible()) {
@@ -196,6 +237,7 @@ void StateRaceEnd::draw(sf::RenderTarget& target) {
     if (!secondPlayer) {
         picture.draw(target, cameraDriver, sf::Color::White);
         if (recordPanel) recordPanel->draw(target, elapsed);
+        choices.draw(target);
         return;
     }
     RacePicture::drawSplit(target, picture, cameraDriver, *secondPicture, secondCamera,
@@ -210,4 +252,5 @@ void StateRaceEnd::draw(sf::RenderTarget& target) {
         (*panels[half])->draw(target, elapsed);
     }
     target.setView(whole);
+    choices.draw(target);
 }

@@ -11,16 +11,21 @@
 #include "app/state.h"
 #include "entities/driver.h"
 #include "gui/recordpanel.h"
+#include "gui/resultschoices.h"
+#include "input/input.h"
 #include "gui/screenlayout.h"
 #include "race/laptimes.h"
 #include "race/racestep.h"
+#include "replay/racerecording.h"
 #include "shared/definitions.h"
 #include "states/racepicture.h"
 
 // The results after the player's finish: for ten seconds every kart drives on under computer
 // control while the camera swings round to face the player's kart from the front and moves a
-// little ahead of it, the official flies the flag and the finishers' faces line up. Accept skips
-// to the end; then the state pops itself. A race that counts for the records enters the
+// little ahead of it, the official flies the flag and the finishers' faces line up. A small panel
+// at the foot offers "continue" (the cursor starts there: accept skips to the end, as it always
+// did) and "save replay"; at the end the state pops itself, unless the player has moved in the
+// panel, when the results wait for "continue". A race that counts for the records enters the
 // player's finish at the first step and shows what it did to them.
 class StateRaceEnd : public State {
    public:
@@ -38,6 +43,8 @@ class StateRaceEnd : public State {
                  const std::shared_ptr<Driver>& player);
 
     void init();
+    // A time trial's ghost, drawn at the race clock (on the grid until the green light).
+    void setGhost(std::shared_ptr<GhostKart> ghost) { picture.setGhost(std::move(ghost)); }
     // The race counts for the personal records of the circuit at the engine class: the
     // player's times as the race takes them. Without this (the demo) nothing is recorded.
     void keepRecords(RaceCircuit circuit, CCOption ccOption,
@@ -46,6 +53,12 @@ class StateRaceEnd : public State {
     // the race takes them), and either player's pause key pauses.
     void addSecondPlayer(const std::shared_ptr<Driver>& second,
                          std::shared_ptr<const LapTimes> secondTimes);
+
+    // The race was recorded: "save replay" copies it into the replay library.
+    void offerReplay(std::shared_ptr<const RaceRecording> recording);
+    // The panel's lines, for the screen that started the race to add its own.
+    ResultsChoices& getChoices() { return choices; }
+    const ResultsChoices& getChoices() const { return choices; }
 
     void handleEvent(const sf::Event& event) override;
     bool fixedUpdate(const sf::Time& deltaTime) override;
@@ -82,6 +95,10 @@ class StateRaceEnd : public State {
     void followPlayer();
     static void turnCamera(Driver& camera, const Driver& kart, const sf::Time& elapsed);
     void openPause();
+    // Either player's menu key: accept, up or down.
+    bool pressedByAnyPlayer(const sf::Event& event, Key action) const;
+    void handleChoices(const sf::Event& event);
+    std::string saveReplay();
 
     sf::Time elapsed;
     bool done = false;
@@ -104,4 +121,10 @@ class StateRaceEnd : public State {
     std::unique_ptr<RacePicture> secondPicture;
     bool recordsEntered = false;
     std::optional<RecordPanel> recordPanel;
+    ResultsChoices choices;
+    // The player moved in the panel: the results wait for "continue".
+    bool waitForChoice = false;
+    std::shared_ptr<const RaceRecording> recording;
+    // Where "save replay" put the race (saved once however often it is chosen).
+    std::optional<std::string> savedReplay;
 };
