@@ -8,8 +8,11 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "audiotestsupport.h"
+#include "input/bindingcheck.h"
 #include "input/input.h"
 #include "saved/preferences.h"
 #include "shared/atomicfile.h"
@@ -229,6 +232,57 @@ TEST_F(PreferencesTest, PlayerTwosBadOrLockingKeysAreRefusedWithOneLineAndTheRes
     EXPECT_NE(errors.find("player 2's key bindings refused"), std::string::npos) << errors;
     EXPECT_NE(errors.find("default keys for pause"), std::string::npos) << errors;
     EXPECT_EQ(lineCount(errors), 4 + 1);  // the three lines, the setting aside, the refusal
+}
+
+// Player 1's keys (from the settings file, read first) may take one of player 2's default keys:
+// putting player 2's action back on its default cannot mend that, so it moves to a key nobody
+// uses, said in one line, with or without a preferences file.
+TEST_F(PreferencesTest, PlayerTwosKeyTakenByPlayerOneMovesToAKeyNobodyUses) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<Key, sf::Keyboard::Key>> player1;
+        bool fileExists;
+        Key moved;
+        sf::Keyboard::Key to;
+        const char* said;
+    };
+    const std::vector<Case> cases = {
+        {"player 1 accelerates on p", {{Key::ACCELERATE, sf::Keyboard::P}}, true, Key::PAUSE,
+         sf::Keyboard::O, "pause to o"},
+        {"no preferences file yet", {{Key::ACCELERATE, sf::Keyboard::P}}, false, Key::PAUSE,
+         sf::Keyboard::O, "pause to o"},
+        {"o taken too",
+         {{Key::DRIFT, sf::Keyboard::P}, {Key::ITEM_BACK, sf::Keyboard::O}},
+         true, Key::PAUSE, sf::Keyboard::I, "pause to i"},
+        {"player 1 pauses on k", {{Key::PAUSE, sf::Keyboard::K}}, true, Key::ACCELERATE,
+         sf::Keyboard::O, "accelerate to o"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Input::resetDefaults();
+        Preferences::resetDefaults();
+        for (const auto& [action, key] : c.player1) Input::set(action, key);
+        fs::remove(path);
+        if (c.fileExists) writeFile("RALLORA PREFERENCES\nfullscreen=off\n");
+        const std::string errors = loadReporting();
+        EXPECT_EQ(Input::get(c.moved, Input::PLAYER_2), c.to);
+        EXPECT_EQ(lineCount(errors), 1) << errors;
+        EXPECT_NE(errors.find(c.said), std::string::npos) << errors;
+        // Nothing else of player 2's moved, and nothing is left that locks the game.
+        for (int action = 0; action < Input::NUM_ACTIONS; action++) {
+            const Key key = static_cast<Key>(action);
+            if (key == c.moved) continue;
+            EXPECT_EQ(Input::get(key, Input::PLAYER_2), Input::getDefault(key, Input::PLAYER_2))
+                << Input::getActionName(key);
+        }
+        EXPECT_TRUE(BindingCheck::clashesBetween(Input::keySet(Input::PLAYER_1),
+                                                 Input::keySet(Input::PLAYER_2))
+                        .empty());
+        // Loaded again, the moved key holds without a word.
+        ASSERT_TRUE(Preferences::save());
+        EXPECT_EQ(loadReporting(), "");
+        EXPECT_EQ(Input::get(c.moved, Input::PLAYER_2), c.to);
+    }
 }
 
 }  // namespace

@@ -42,6 +42,41 @@ void addPauseClashes(const Bindings& bindings, std::vector<Clash>& found) {
     }
 }
 
+// Keys player 2 can be given when their own default is taken: letters from around player 2's
+// hands outwards, then the digits (more than the two players' actions could ever use).
+constexpr std::array<sf::Keyboard::Key, 36> SPARE_KEYS = {
+    sf::Keyboard::O,    sf::Keyboard::I,    sf::Keyboard::U,    sf::Keyboard::Y,
+    sf::Keyboard::H,    sf::Keyboard::G,    sf::Keyboard::T,    sf::Keyboard::R,
+    sf::Keyboard::F,    sf::Keyboard::E,    sf::Keyboard::Q,    sf::Keyboard::B,
+    sf::Keyboard::N,    sf::Keyboard::M,    sf::Keyboard::V,    sf::Keyboard::X,
+    sf::Keyboard::Z,    sf::Keyboard::C,    sf::Keyboard::K,    sf::Keyboard::J,
+    sf::Keyboard::L,    sf::Keyboard::P,    sf::Keyboard::W,    sf::Keyboard::A,
+    sf::Keyboard::S,    sf::Keyboard::D,    sf::Keyboard::Num1, sf::Keyboard::Num2,
+    sf::Keyboard::Num3, sf::Keyboard::Num4, sf::Keyboard::Num5, sf::Keyboard::Num6,
+    sf::Keyboard::Num7, sf::Keyboard::Num8, sf::Keyboard::Num9, sf::Keyboard::Num0};
+
+bool usedBy(const Bindings& bindings, sf::Keyboard::Key key) {
+    return std::find(bindings.begin(), bindings.end(), key) != bindings.end();
+}
+
+// Moves player 2's action to the first spare key neither player uses: a key nobody uses can
+// clash with nothing.
+void moveToFreeKey(const Bindings& player1, Bindings& player2, Key action,
+                   std::vector<Key>& moved) {
+    for (const sf::Keyboard::Key key : SPARE_KEYS) {
+        if (usedBy(player1, key) || usedBy(player2, key)) continue;
+        player2[static_cast<std::size_t>(action)] = key;
+        moved.push_back(action);
+        return;
+    }
+}
+
+// Player 2's own action in a clash between the players: their pause, or the key they drive
+// with under player 1's pause.
+Key secondPlayersAction(const PlayersClash& between) {
+    return between.pausingPlayer == 1 ? Key::PAUSE : between.clash.second;
+}
+
 void resetAction(Bindings& bindings, const Bindings& defaults, Key action,
                  std::vector<Key>& reset) {
     const auto index = static_cast<std::size_t>(action);
@@ -82,11 +117,13 @@ Repair repairSecond(const Bindings& player1, Bindings& player2, const Bindings& 
         const std::size_t resetBefore = result.reset.size();
         for (const PlayersClash& between : left) {
             result.found.push_back(between.clash);
-            // Player 2's action in the clash: their pause, or the key they drive with.
-            const Key own = between.pausingPlayer == 1 ? Key::PAUSE : between.clash.second;
-            resetAction(player2, defaults2, own, result.reset);
+            resetAction(player2, defaults2, secondPlayersAction(between), result.reset);
         }
         if (result.reset.size() == resetBefore) break;
+    }
+    // Left only where player 1 holds one of player 2's default keys.
+    for (const PlayersClash& between : clashesBetween(player1, player2)) {
+        moveToFreeKey(player1, player2, secondPlayersAction(between), result.moved);
     }
     std::sort(result.reset.begin(), result.reset.end());
     result.reset.erase(std::unique(result.reset.begin(), result.reset.end()), result.reset.end());

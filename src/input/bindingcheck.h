@@ -44,16 +44,20 @@ struct PlayersClash {
 };
 std::vector<PlayersClash> clashesBetween(const Bindings& player1, const Bindings& player2);
 
-// What repair() did: the rules broken at first and the actions put back on their default keys.
+// What repair() did: the rules broken at first, the actions put back on their default keys,
+// and (player 2's only) the actions moved to a key nobody uses.
 struct Repair {
     std::vector<Clash> found;
     std::vector<Key> reset;
+    std::vector<Key> moved;
 };
 
 Repair repair(Bindings& bindings, const Bindings& defaults);
 // Player 2's keys mended, once each player's own are: first by the rules of one player's keys,
 // then the actions of player 2 in a clash between the players go back to their defaults
-// (player 2's defaults share no key with player 1's), again until none is left.
+// (player 2's defaults share no key with player 1's), again until none is left. Player 1 may
+// have taken one of player 2's default keys (a settings file that drives with P, player 2's
+// pause): an action of player 2 still in a clash then moves to a key neither player uses.
 Repair repairSecond(const Bindings& player1, Bindings& player2, const Bindings& defaults2);
 
 // "cancel and accept both on enter", "pause on f11, the full-screen key".

@@ -93,6 +93,8 @@ std::string joined(const std::vector<std::string>& parts) {
 void Preferences::load() {
     const std::optional<std::string> contents = instance.file.read();
     if (!contents) {
+        // Player 1's keys may still have taken one of player 2's defaults.
+        refuseLockingBindings();
         if (!instance.file.wasFound()) save();
         return;
     }
@@ -122,15 +124,23 @@ void Preferences::refuseLockingBindings() {
     Input::KeySet mended = Input::keySet(Input::PLAYER_2);
     const BindingCheck::Repair repair = BindingCheck::repairSecond(
         Input::keySet(Input::PLAYER_1), mended, Input::defaultKeySet(Input::PLAYER_2));
-    if (repair.reset.empty()) return;
-    std::vector<std::string> reset;
-    for (const Key action : repair.reset) {
-        Input::set(action, mended[static_cast<std::size_t>(action)], Input::PLAYER_2);
-        reset.push_back(Input::getActionName(action));
+    if (repair.reset.empty() && repair.moved.empty()) return;
+    std::vector<std::string> reset, moved;
+    for (const Key action : repair.reset) reset.push_back(Input::getActionName(action));
+    for (const Key action : repair.moved) {
+        moved.push_back(Input::getActionName(action) + " to " +
+                        Input::getKeyCodeName(mended[static_cast<std::size_t>(action)]));
+    }
+    for (int action = 0; action < Input::NUM_ACTIONS; action++) {
+        const Key key = static_cast<Key>(action);
+        Input::set(key, mended[static_cast<std::size_t>(action)], Input::PLAYER_2);
     }
     std::cerr << "Error in " << instance.file.getPath()
-              << ": player 2's key bindings refused, they would lock the game; default keys for "
-              << joined(reset) << std::endl;
+              << ": player 2's key bindings refused, they would lock the game;"
+              << (reset.empty() ? "" : " default keys for " + joined(reset))
+              << (reset.empty() || moved.empty() ? "" : ";")
+              << (moved.empty() ? "" : " moved, as player 1 uses their keys: " + joined(moved))
+              << std::endl;
 }
 
 bool Preferences::save() { return instance.file.save(serialise()); }
