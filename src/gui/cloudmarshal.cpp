@@ -60,24 +60,7 @@ sf::IntRect lightArea(int k) {
 // setWindowSize), not during static initialisation.
 Cloudmarshal Cloudmarshal::playerOne;
 Cloudmarshal Cloudmarshal::playerTwo;
-Cloudmarshal* Cloudmarshal::current = &Cloudmarshal::playerOne;
 
-Cloudmarshal::Scope::Scope(std::size_t player) : previous(current) {
-    current = player == 0 ? &playerOne : &second();
-}
-
-Cloudmarshal& Cloudmarshal::second() {
-    playerTwo.inUse = true;
-    if (!playerTwo.assetsLoaded && playerOne.assetsLoaded) {
-        Cloudmarshal* const before = current;
-        current = &playerTwo;
-        setOwnWindowSize(playerOne.windowSize);
-        current = before;
-    }
-    return playerTwo;
-}
-
-Cloudmarshal::Scope::~Scope() { current = previous; }
 
 Cloudmarshal::Cloudmarshal() {
     sprite.setTexture(startTexture, true);
@@ -88,11 +71,7 @@ Cloudmarshal::Cloudmarshal() {
 }
 
 void Cloudmarshal::loadAssets() {
-    Cloudmarshal* const before = current;
-    current = &playerOne;
-    loadOwnAssets();
-    current = before;
-    playerTwo.assetsLoaded = false;
+    PlayerInstances<Cloudmarshal>::forFirst(loadOwnAssets);
 }
 
 void Cloudmarshal::loadOwnAssets() {

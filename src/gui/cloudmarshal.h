@@ -8,6 +8,8 @@
 #include <array>
 #include <cstddef>
 
+#include "gui/playerinstances.h"
+
 class Rescue;
 
 enum class CloudmarshalState : int { START = 0, WRONG_DIR = 1, LAP = 2, FINISH = 3, SLEEP = 4, PICKUP = 5 };
@@ -25,18 +27,8 @@ enum class CloudmarshalState : int { START = 0, WRONG_DIR = 1, LAP = 2, FINISH =
 // reset reach both.
 class Cloudmarshal {
    public:
-    // Picks player n's official for the calls made while it lives, and puts back the one
-    // picked before.
-    class Scope {
-       public:
-        explicit Scope(std::size_t player);
-        ~Scope();
-        Scope(const Scope&) = delete;
-        Scope& operator=(const Scope&) = delete;
-
-       private:
-        Cloudmarshal* previous;
-    };
+    // Picks player n's official for the calls made while it lives.
+    using Scope = PlayerInstances<Cloudmarshal>::Scope;
 
     static constexpr int NUM_FRAMES = 5;
     // The official's poses are this wide; the wrong-way warning's frames begin at this one.
@@ -96,30 +88,19 @@ class Cloudmarshal {
    private:
     Cloudmarshal();
 
-    static Cloudmarshal& self() { return *current; }
-    // Runs f for each player's official in turn, picked.
+    friend class PlayerInstances<Cloudmarshal>;
+    static Cloudmarshal& self() { return PlayerInstances<Cloudmarshal>::self(); }
     template <typename F>
     static void forEach(F f) {
-        Cloudmarshal* const before = current;
-        for (Cloudmarshal* official : {&playerOne, &playerTwo}) {
-            if (official == &playerTwo && !(playerTwo.inUse && playerTwo.assetsLoaded)) continue;
-            current = official;
-            f();
-        }
-        current = before;
+        PlayerInstances<Cloudmarshal>::forEach(f);
     }
     static void loadOwnAssets();
     static void setOwnWindowSize(sf::Vector2u size);
     static void resetOwn();
 
-    // Player 2's is made ready when a Scope picks it (so that a game with one player reads its
-    // pictures once, and says once what is missing): loading reaches only player 1's, and
-    // player 2's reads them again the next time it is picked.
-    static Cloudmarshal& second();
     bool inUse = false;
 
     static Cloudmarshal playerOne, playerTwo;
-    static Cloudmarshal* current;
 
     void hide();
     void endOnTime();

@@ -5,31 +5,10 @@
 // ready to make textures.
 Gui Gui::playerOne;
 Gui Gui::playerTwo;
-Gui* Gui::current = &Gui::playerOne;
 
-Gui::Scope::Scope(std::size_t player) : previous(current) {
-    current = player == 0 ? &playerOne : &second();
-}
-
-Gui& Gui::second() {
-    playerTwo.inUse = true;
-    if (!playerTwo.assetsLoaded && playerOne.assetsLoaded) {
-        Gui* const before = current;
-        current = &playerTwo;
-        setOwnWindowSize(playerOne.windowSize);
-        current = before;
-    }
-    return playerTwo;
-}
-
-Gui::Scope::~Scope() { current = previous; }
 
 void Gui::loadAssets() {
-    Gui* const before = current;
-    current = &playerOne;
-    loadOwnAssets();
-    current = before;
-    playerTwo.assetsLoaded = false;
+    PlayerInstances<Gui>::forFirst(loadOwnAssets);
 }
 
 void Gui::loadOwnAssets() {

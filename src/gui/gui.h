@@ -10,6 +10,7 @@
 #include "gui/effects.h"
 #include "gui/itemindicator.h"
 #include "gui/others.h"
+#include "gui/playerinstances.h"
 #include "gui/screenlayout.h"
 #include "gui/timer.h"
 
@@ -19,18 +20,8 @@
 // player 2's for a while. Loading, the window size and the reset reach both.
 class Gui {
    public:
-    // Picks player n's HUD for the calls made while it lives, and puts back the one picked
-    // before.
-    class Scope {
-       public:
-        explicit Scope(std::size_t player);
-        ~Scope();
-        Scope(const Scope&) = delete;
-        Scope& operator=(const Scope&) = delete;
-
-       private:
-        Gui* previous;
-    };
+    // Picks player n's HUD for the calls made while it lives.
+    using Scope = PlayerInstances<Gui>::Scope;
 
     static constexpr float THUNDER_SECONDS = 0.2f;
 
@@ -65,29 +56,19 @@ class Gui {
     static sf::Vector2u getWindowSize() { return self().windowSize; }
 
    private:
-    static Gui& self() { return *current; }
+    friend class PlayerInstances<Gui>;
+    static Gui& self() { return PlayerInstances<Gui>::self(); }
     template <typename F>
     static void forEach(F f) {
-        Gui* const before = current;
-        for (Gui* hud : {&playerOne, &playerTwo}) {
-            if (hud == &playerTwo && !(playerTwo.inUse && playerTwo.assetsLoaded)) continue;
-            current = hud;
-            f();
-        }
-        current = before;
+        PlayerInstances<Gui>::forEach(f);
     }
     static void loadOwnAssets();
     static void setOwnWindowSize(sf::Vector2u size);
     static void resetOwn(bool newSeries);
 
-    // Player 2's is made ready when a Scope picks it (so that a game with one player reads its
-    // pictures once, and says once what is missing): loading reaches only player 1's, and
-    // player 2's reads them again the next time it is picked.
-    static Gui& second();
     bool inUse = false;
 
     static Gui playerOne, playerTwo;
-    static Gui* current;
 
     Timer timer;
     ItemIndicator itemIndicator;
