@@ -267,10 +267,10 @@ finish
 // accept. Skips the fly-over; once the race runs, holds player 1's accelerate, then (once both
 // views stand still again) player 2's, with pictures before and while each drives.
 const char* const TWO_PLAYERS = R"SH(
-# Signature of the near course rows (native 0,84 96x26) of one half (0 upper, 1 lower).
+# Signature of the near course rows (native 0,84 44x26) of one half (0 upper, 1 lower).
 near_sig() {
   local m=$(( $(identify -format %w "$out/$1.png") / 256 ))
-  convert "$out/$1.png" -crop $((96 * m))x$((26 * m))+0+$(((84 + 112 * $2) * m)) +repage \
+  convert "$out/$1.png" -crop $((44 * m))x$((26 * m))+0+$(((84 + 112 * $2) * m)) +repage \
           -format %# info:
 }
 # Until both halves' near course rows are the same in two pictures in a row (the karts have
@@ -557,9 +557,11 @@ TEST_F(EndToEnd, TwoPlayersWithTheirOwnDefaultKeysChooseTheirDriversAndEachDrive
     ASSERT_TRUE(before1.ok() && driving1.ok() && before2.ok() && driving2.ok());
 
     // The rows of each half's course view that only the course fills: beside and below the
-    // camera kart, under no part of the HUD, nearer than the karts ahead on the grid.
-    const Box upperCourse{0, 84, 96, 110};
-    const Box lowerCourse{0, 84 + 112, 96, 110 + 112};
+    // camera kart, under no part of the HUD, nearer than the karts ahead on the grid, left of
+    // where the official hangs the lights and casts his shadow (he may still hover there, still,
+    // when the race starts).
+    const Box upperCourse{0, 84, 44, 110};
+    const Box lowerCourse{0, 84 + 112, 44, 110 + 112};
     const Palette palette;
     for (const Shot* picture : {&before1, &driving1, &before2, &driving2}) {
         EXPECT_GT(picture->share(upperCourse, palette.course), 0.9f) << "upper course view";
