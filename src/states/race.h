@@ -97,6 +97,7 @@ class StateRace : public State {
     void letFinishedPlayersDriveOn();
     bool raceIsOver() const;
     void endRace();
+    void keepRecording();
     void openPause();
 
     static EndRanks::Ranking endRanking;
