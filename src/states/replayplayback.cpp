@@ -24,6 +24,8 @@ RacePicture::Style playbackStyle(bool riding) {
     style.cameraIsPlayer = riding;
     style.particles = riding;
     style.icons = RacePicture::MinimapIcons::SHOWN_KARTS;
+    // The finishers' column belongs to the end of a race the game runs, not to a replay.
+    style.endRanks = false;
     return style;
 }
 
