@@ -26,7 +26,6 @@ StateReplays::StateReplays(Game& game) : State(game) {}
 
 void StateReplays::init() {
     listing.emplace(ReplayLibrary::list(RaceRecording::getLastRacePath()));
-    changed = true;
 }
 
 void StateReplays::handleEvent(const sf::Event& event) {
@@ -41,7 +40,6 @@ void StateReplays::handleEvent(const sf::Event& event) {
         notice = entry || listing->empty() ? "" : UNPLAYABLE_TEXT;
         if (entry) watch(*entry);
     }
-    changed = true;
 }
 
 // Read again now: the file may have changed since the list was made.
@@ -61,11 +59,9 @@ void StateReplays::watch(const ReplayLibrary::Entry& entry) {
     playback->init();
 }
 
-bool StateReplays::update(const sf::Time&) {
-    const bool redraw = changed;
-    changed = false;
-    return redraw;
-}
+// Drawn every frame: the list is cheap to draw, and coming back from a playback it must
+// replace the playback's last picture at once.
+bool StateReplays::update(const sf::Time&) { return true; }
 
 float StateReplays::detailsTop() const {
     return LIST_TOP + 2.0f * PADDING + ROW_GAP * static_cast<float>(ReplayListing::ROWS_SHOWN) +

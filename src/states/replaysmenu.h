@@ -51,5 +51,4 @@ class StateReplays : public State {
 
     std::optional<ReplayListing> listing;
     std::string notice;
-    bool changed = true;
 };
