@@ -1,4 +1,4 @@
-// Every test process keeps the preferences, records and last race it reads and writes in a
+// Every test process keeps the preferences, records, last race and ghosts it reads and writes in a
 // folder of its own: a player's files in build/ never change what a test sees (a full-screen preference would
 // turn every test window into a full screen), and tests running side by side never share one.
 // Its sounds go into a recording of its own, chosen before any test can open the audio device.
@@ -14,6 +14,7 @@
 
 #include "audiotestsupport.h"
 #include "saved/preferences.h"
+#include "replay/ghostfiles.h"
 #include "replay/racerecording.h"
 #include "replay/replaylibrary.h"
 #include "saved/records.h"
@@ -35,6 +36,7 @@ class IsolatedFiles : public ::testing::Environment {
         Preferences::setPauseOnFocusLoss(false);
         Records::setFilePath((dir / Records::FILE_NAME).string());
         RaceRecording::setLastRacePath((dir / RaceRecording::LAST_RACE_FILE).string());
+        GhostFiles::setFolder((dir / GhostFiles::FOLDER).string());
         ReplayLibrary::setFolder(dir / ReplayLibrary::FOLDER);
         audiotest::recordingPath();
     }

@@ -47,6 +47,7 @@ constexpr int PLAYER = 0;
 // does not hand on), and the item box's roulette and the place's pop are animations the
 // playback starts when it sees their result. The dust and smoke behind the kart are drawn
 // frame by frame, so their phase follows the frames drawn, not the race: a few pixels differ.
+// The time trial's ghost (a faint kart and its minimap icon) is the race's, not the replay's.
 const sf::IntRect COURSE_ONLY(0, 40, 176, 70);
 const sf::IntRect MINIMAP_ABOVE_KEYS(0, 114, 256, 64);
 
@@ -191,7 +192,7 @@ TEST_F(ReplayEndToEnd, ATimeTrialSavedFromTheResultsChecksToItsFinishAndPlaysBac
     const sf::Image played = canvas();
     played.saveToFile(shots.file("playback"));
     EXPECT_LT(differs(raced, played, COURSE_ONLY, scale()), 0.02f) << "the same race";
-    EXPECT_LT(differs(raced, played, MINIMAP_ABOVE_KEYS, scale()), 0.001f) << "the same race";
+    EXPECT_LT(differs(raced, played, MINIMAP_ABOVE_KEYS, scale()), 0.005f) << "the same race";
     // The comparison sees a difference of a second.
     while (playedTime() < racedAt + sf::seconds(1.0f)) frame(HeadlessRace::STEP);
     EXPECT_GT(differs(raced, canvas(), COURSE_ONLY, scale()), 0.2f);

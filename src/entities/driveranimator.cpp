@@ -117,6 +117,30 @@ void DriverAnimator::showFrame(sf::Sprite& target, int index) const {
     target.setOrigin(FRAME_SIZE / 2.0f, FRAME_SIZE);
 }
 
+DriverAnimator::Look DriverAnimator::getLook() const {
+    Look look;
+    look.state = state;
+    look.spinIndex = spinIndex;
+    look.frame = frame;
+    look.small = smallTime > sf::Time::Zero;
+    look.flattened = smashTime > sf::Time::Zero;
+    look.tint = sprite.getColor();
+    look.offset = offset;
+    return look;
+}
+
+void DriverAnimator::showLook(const Look& look) {
+    // The timed looks only need to be under way: nothing counts them down here.
+    const sf::Time underWay = sf::microseconds(1);
+    state = look.state;
+    spinIndex = look.spinIndex;
+    showFrame(look.frame);
+    smallTime = look.small ? underWay : sf::Time::Zero;
+    smashTime = look.flattened ? underWay : sf::Time::Zero;
+    sprite.setColor(look.tint);
+    offset = look.offset;
+}
+
 void DriverAnimator::goForward() {
     state = GO_FORWARD;
     drifting = false;

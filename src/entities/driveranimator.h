@@ -74,6 +74,21 @@ class DriverAnimator {
     // Makes the textures from the pictures read at construction (once; later calls do nothing).
     void loadTextures();
 
+    // What another kart's picture on the course shows of this kart at one moment, kept apart
+    // from the state that makes it (a ghost is drawn from such looks recorded earlier).
+    struct Look {
+        int state = GO_FORWARD;
+        int spinIndex = 0;
+        int frame = 0;
+        bool small = false;
+        bool flattened = false;
+        sf::Color tint = sf::Color::White;
+        sf::Vector2f offset;
+    };
+    Look getLook() const;
+    // Shows the look as if the animation had come to it.
+    void showLook(const Look& look);
+
     int getState() const { return state; }
     bool isDrifting() const { return drifting; }
     sf::Time getStarTime() const { return starTime; }

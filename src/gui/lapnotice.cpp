@@ -37,7 +37,13 @@ void LapNotice::show(int lap, const sf::Time& lapTime, const sf::Time& bestBefor
     lapText = "lap " + std::to_string(lap) + " " + RecordPanel::timeText(lapTime);
     gapText = bestBefore > sf::Time::Zero ? gap(lapTime, bestBefore) : "";
     faster = lapTime <= bestBefore;
+    ghostGapText.clear();
     shownFor = SHOWN_FOR;
+}
+
+void LapNotice::showGhostGap(const sf::Time& raceTime, const sf::Time& ghostTime) {
+    ghostGapText = gap(raceTime, ghostTime);
+    aheadOfGhost = raceTime <= ghostTime;
 }
 
 void LapNotice::update(const sf::Time& deltaTime) {
@@ -46,12 +52,25 @@ void LapNotice::update(const sf::Time& deltaTime) {
 
 void LapNotice::draw(sf::RenderTarget& target, const sf::FloatRect& clock, float scale) const {
     if (!isShown()) return;
-    const float right = clock.left + clock.width;
-    const float top = clock.top + clock.height + FIRST_LINE_BELOW * scale;
-    TextUtils::write(target, lapText, {right, top}, scale, sf::Color::White, true,
+    sf::Vector2f rightTop(clock.left + clock.width, clock.top + clock.height + FIRST_LINE_BELOW * scale);
+    TextUtils::write(target, lapText, rightTop, scale, sf::Color::White, true,
                      TextUtils::TextAlign::RIGHT, TextUtils::TextVerticalAlign::TOP);
-    if (gapText.empty()) return;
-    TextUtils::write(target, gapText, {right, top + LINE_GAP * scale}, scale,
-                     faster ? FASTER : SLOWER, true, TextUtils::TextAlign::RIGHT,
-                     TextUtils::TextVerticalAlign::TOP);
+    if (!gapText.empty()) {
+        rightTop.y += LINE_GAP * scale;
+        drawGap(target, "", gapText, faster, rightTop, scale);
+    }
+    if (!ghostGapText.empty()) {
+        rightTop.y += LINE_GAP * scale;
+        drawGap(target, GHOST_LABEL, ghostGapText, aheadOfGhost, rightTop, scale);
+    }
+}
+
+void LapNotice::drawGap(sf::RenderTarget& target, const std::string& label, const std::string& gap,
+                        bool faster, sf::Vector2f rightTop, float scale) {
+    TextUtils::write(target, gap, rightTop, scale, faster ? FASTER : SLOWER, true,
+                     TextUtils::TextAlign::RIGHT, TextUtils::TextVerticalAlign::TOP);
+    if (label.empty()) return;
+    rightTop.x -= TextUtils::GLYPH_PITCH * scale * static_cast<float>(gap.size());
+    TextUtils::write(target, label, rightTop, scale, sf::Color::White, true,
+                     TextUtils::TextAlign::RIGHT, TextUtils::TextVerticalAlign::TOP);
 }

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "replay/ghostfiles.h"
 #include "replay/replayfile.h"
 #include "saved/playerfolders.h"
 
@@ -37,4 +38,11 @@ bool RaceRecording::keepAsLastRace() const {
     if (ReplayFile::save(path, recorder->getReplay())) return true;
     std::cerr << "The last race cannot be kept in " << path << std::endl;
     return false;
+}
+
+bool RaceRecording::keepAsGhostIfFaster() const {
+    if (!recorder || recorder->getSteps() == 0) return false;
+    const Replay& run = recorder->getReplay();
+    if (run.opening.series != RaceOpening::Series::TIME_TRIAL) return false;
+    return GhostFiles::keepIfFaster(run);
 }

@@ -32,6 +32,9 @@ class RaceRecording {
     // Writes the race so far to the last race's file, atomically. False (with one line on the
     // error stream, the old file kept) when it cannot; false too when nothing was recorded.
     bool keepAsLastRace() const;
+    // A time trial the player finished: kept as the player's ghost of its circuit and class
+    // when it is faster than the one kept (see GhostFiles). True when it was kept.
+    bool keepAsGhostIfFaster() const;
 
    private:
     std::optional<ReplayRecorder> recorder;

@@ -96,10 +96,16 @@ void StateRace::step(const sf::Time& deltaTime) {
     if (raceIsOver()) endRace();
 }
 
+void StateRace::setGhost(std::shared_ptr<GhostKart> ghost) {
+    this->ghost = ghost;
+    picture.setGhost(std::move(ghost));
+}
+
 void StateRace::showLapTimes(const sf::Time& recordLap) {
     lapTimesShown = true;
     bestLap = recordLap;
     lapsNoted = 0;
+    lapLine = sf::Time::Zero;
 }
 
 void StateRace::noteEndedLaps(const sf::Time& deltaTime) {
@@ -108,7 +114,11 @@ void StateRace::noteEndedLaps(const sf::Time& deltaTime) {
     const std::vector<sf::Time>& laps = playerTimes->getLaps();
     for (; lapsNoted < laps.size(); lapsNoted++) {
         const sf::Time lap = laps[lapsNoted];
+        lapLine += lap;
         lapNotice.show(static_cast<int>(lapsNoted) + 1, lap, bestLap);
+        const std::optional<sf::Time> ghostLine =
+            ghost ? ghost->getTrack().lapLineTime(static_cast<int>(lapsNoted) + 1) : std::nullopt;
+        if (ghostLine) lapNotice.showGhostGap(lapLine, *ghostLine);
         if (bestLap == sf::Time::Zero || lap < bestLap) bestLap = lap;
     }
 }
@@ -227,6 +237,7 @@ void StateRace::keepRecording() {
     const sf::Time finish = first.isFinished() ? first.getTotal() : sf::Time::Zero;
     recording->noteEnd(static_cast<std::int64_t>(std::time(nullptr)), finish.asMicroseconds());
     recording->keepAsLastRace();
+    if (hasFinished(*player)) recording->keepAsGhostIfFaster();
 }
 
 void StateRace::endRace() {

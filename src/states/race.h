@@ -59,6 +59,8 @@ class StateRace : public State {
     // from the record given (zero: none yet), as a time trial does.
     void showLapTimes(const sf::Time& recordLap);
     const LapNotice& getLapNotice() const { return lapNotice; }
+    // A time trial's ghost drives along; each lap notice then shows the gap to it as well.
+    void setGhost(std::shared_ptr<GhostKart> ghost);
 
     bool isRaceFinished() const { return raceFinished; }
     // The player's lap times, and the race time once the player has crossed the finish (a
@@ -124,8 +126,10 @@ class StateRace : public State {
     bool lapTimesShown = false;
     sf::Time bestLap;  // the best before the lap under way (zero: none)
     std::size_t lapsNoted = 0;
+    sf::Time lapLine;  // the race time at the last lap line noted
     LapNotice lapNotice;
     std::shared_ptr<RaceRecording> recording;
+    std::shared_ptr<GhostKart> ghost;
     std::vector<bool> finishSeen;
     // The karts' minimap icons come from the picture's own copy of minimapDrivers.
     RacePicture picture;

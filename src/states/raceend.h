@@ -43,6 +43,8 @@ class StateRaceEnd : public State {
                  const std::shared_ptr<Driver>& player);
 
     void init();
+    // A time trial's ghost, drawn at the race clock (on the grid until the green light).
+    void setGhost(std::shared_ptr<GhostKart> ghost) { picture.setGhost(std::move(ghost)); }
     // The race counts for the personal records of the circuit at the engine class: the
     // player's times as the race takes them. Without this (the demo) nothing is recorded.
     void keepRecords(RaceCircuit circuit, CCOption ccOption,

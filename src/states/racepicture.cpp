@@ -106,6 +106,7 @@ void RacePicture::drawSprites(sf::RenderTarget& target, const std::shared_ptr<Dr
     Map::getWallDrawables(target, camera, scale, drawables);
     if (style.itemSprites) Map::getItemDrawables(target, camera, scale, drawables);
     Map::getDriverDrawables(target, camera, drivers, scale, drawables);
+    if (ghost) addGhostDrawables(target, camera, scale);
     if (ownKart) ownKart->getDrawables(target, scale, drawables, true);
     // Farthest first; shadows carry keys beyond every sprite and go down before them all.
     std::sort(drawables.begin(), drawables.end(),
@@ -113,6 +114,21 @@ void RacePicture::drawSprites(sf::RenderTarget& target, const std::shared_ptr<Dr
                   return a.first > b.first;
               });
     for (const auto& drawable : drawables) target.draw(*drawable.second, states);
+}
+
+void RacePicture::addGhostDrawables(const sf::RenderTarget& target,
+                                    const std::shared_ptr<Driver>& camera, float scale) {
+    ghost->follow(player->now());
+    if (!ghost->isShown()) return;
+    // The other karts' own drawing, then every picture it gave the ghost (the kart and its
+    // shadow) faded.
+    const DriverArray alone = {ghost->getKart()};
+    const std::size_t first = drawables.size();
+    Map::getDriverDrawables(target, camera, alone, scale, drawables);
+    for (std::size_t k = first; k < drawables.size(); k++) {
+        sf::Sprite& sprite = *drawables[k].second;
+        sprite.setColor(GhostKart::faded(sprite.getColor()));
+    }
 }
 
 void RacePicture::drawParticles(sf::RenderTarget& target) {
@@ -150,13 +166,24 @@ void RacePicture::drawMinimap(sf::RenderTarget& target, float scale) {
         if (style.icons == MinimapIcons::SHOWN_KARTS && !driver->isVisible() && driver != player) {
             continue;
         }
-        sf::Sprite icon = driver->animator.getMinimapSprite(iconAngle(*driver), scale);
-        const sf::FloatRect local = icon.getLocalBounds();
-        icon.setOrigin(local.width / 2.0f, local.height * ICON_ORIGIN_HEIGHT);
-        sf::Vector2f position = driver->position;
-        const sf::Vector2f place = Map::mapCoordinates(position);
-        icon.setPosition(place.x * size.x, place.y * size.y);
-        icon.scale(ICON_SCALE, ICON_SCALE);
-        target.draw(icon);
+        drawIcon(target, *driver, scale, driver->animator.sprite.getColor());
     }
+    // Over the others: a see-through icon hides nothing.
+    if (ghost && ghost->isShown()) {
+        drawIcon(target, *ghost->getKart(), scale, ghost->getTint());
+    }
+}
+
+void RacePicture::drawIcon(sf::RenderTarget& target, const Driver& driver, float scale,
+                           const sf::Color& colour) {
+    const sf::Vector2f size(target.getSize());
+    sf::Sprite icon = driver.animator.getMinimapSprite(iconAngle(driver), scale);
+    icon.setColor(colour);
+    const sf::FloatRect local = icon.getLocalBounds();
+    icon.setOrigin(local.width / 2.0f, local.height * ICON_ORIGIN_HEIGHT);
+    sf::Vector2f position = driver.position;
+    const sf::Vector2f place = Map::mapCoordinates(position);
+    icon.setPosition(place.x * size.x, place.y * size.y);
+    icon.scale(ICON_SCALE, ICON_SCALE);
+    target.draw(icon);
 }

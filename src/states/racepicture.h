@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "entities/driver.h"
+#include "states/ghostkart.h"
 
 // The picture of a race seen from a camera kart: the two sky layers, the course in perspective,
 // every sprite standing on it in depth order, the minimap with the karts' icons, the official,
@@ -66,6 +67,10 @@ class RacePicture {
     // view) into that half of the target.
     static sf::View halfView(const sf::RenderTarget& target, std::size_t half);
 
+    // A time trial's ghost drives along, see-through among the sprites and on the minimap, at
+    // the race clock of the picture's player.
+    void setGhost(std::shared_ptr<GhostKart> ghost) { this->ghost = std::move(ghost); }
+
     // A floor object changed its look: the minimap is fetched again at the next draw.
     void minimapChanged() { minimapStale = true; }
 
@@ -83,6 +88,10 @@ class RacePicture {
     void drawParticles(sf::RenderTarget& target);
     void drawMinimap(sf::RenderTarget& target, float scale);
     float iconAngle(const Driver& driver) const;
+    void addGhostDrawables(const sf::RenderTarget& target, const std::shared_ptr<Driver>& camera,
+                           float scale);
+    void drawIcon(sf::RenderTarget& target, const Driver& driver, float scale,
+                  const sf::Color& colour);
 
     Style style;
     std::shared_ptr<Driver> player;
@@ -93,5 +102,6 @@ class RacePicture {
     sf::Texture skyBackTexture, skyFrontTexture, viewTexture, minimapTexture;
     sf::Sprite skyBackSprite, skyFrontSprite, viewSprite, minimapSprite;
     bool minimapStale = true;
+    std::shared_ptr<GhostKart> ghost;
     std::vector<std::pair<float, sf::Sprite*>> drawables;
 };

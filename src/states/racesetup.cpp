@@ -1,6 +1,7 @@
 #include "states/racesetup.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "app/game.h"
 #include "audio/audio.h"
@@ -8,6 +9,7 @@
 #include "gui/gui.h"
 #include "map/map.h"
 #include "race/racegrid.h"
+#include "replay/ghostfiles.h"
 #include "saved/records.h"
 #include "states/race.h"
 #include "states/raceend.h"
@@ -17,7 +19,11 @@ std::shared_ptr<StateRaceStart> RaceSetup::pushRace(
     Game& game, const DriverArray& drivers, RaceRankingArray& positions,
     const std::vector<std::shared_ptr<Driver>>& players, int circuit, CCOption ccOption,
     RaceMode raceMode) {
-    if (players.empty() || !loadCircuit(circuit)) return nullptr;
+    if (players.empty()) return nullptr;
+    // Before the circuit: the ghost's run is played on a course of its own.
+    const std::shared_ptr<GhostKart> ghost =
+        raceMode == RaceMode::TIME_TRIAL ? ghostFor(circuit, ccOption) : nullptr;
+    if (!loadCircuit(circuit)) return nullptr;
     const std::shared_ptr<Driver>& player = players.front();
     for (const auto& kart : players) kart->controlType = DriverControlType::PLAYER;
     RaceGrid::placeOnGrid(positions);
@@ -30,11 +36,13 @@ std::shared_ptr<StateRaceStart> RaceSetup::pushRace(
     const bool second = players.size() > 1;
     auto end = std::make_shared<StateRaceEnd>(game, raceStep, player);
     end->init();
+    if (ghost) end->setGhost(ghost);
     game.pushState(end);
 
     auto race = std::make_shared<StateRace>(game, raceStep, player, drivers);
     if (second) race->addSecondPlayer(players[1]);
     race->init();
+    if (ghost) race->setGhost(ghost);
     if (raceMode == RaceMode::TIME_TRIAL) {
         race->showLapTimes(Records::best(static_cast<RaceCircuit>(circuit), ccOption).lap);
     }
@@ -53,9 +61,19 @@ std::shared_ptr<StateRaceStart> RaceSetup::pushRace(
     auto start = std::make_shared<StateRaceStart>(game, raceStep, player, circuit);
     start->recordInto(recording, seriesOf(raceMode));
     start->init(gridPosition);
+    if (ghost) start->setGhost(ghost);
     if (second) start->addSecondPlayer(players[1], gridPositionOf(positions, players[1].get()));
     game.pushState(start);
     return start;
+}
+
+std::shared_ptr<GhostKart> RaceSetup::ghostFor(int circuit, CCOption ccOption) {
+    // Playing the run reads the course's pictures: the tune stops first (see loadCircuit).
+    Audio::stopMusic();
+    const std::string folder =
+        std::filesystem::path(CIRCUIT_ASSET_NAMES[static_cast<std::size_t>(circuit)]).filename();
+    std::optional<GhostTrack> track = GhostFiles::forRace(folder, ccOption);
+    return track ? std::make_shared<GhostKart>(std::move(*track)) : nullptr;
 }
 
 RaceOpening::Series RaceSetup::seriesOf(RaceMode raceMode) {

@@ -10,6 +10,7 @@
 #include "shared/definitions.h"
 
 class Game;
+class GhostKart;
 class StateRaceStart;
 
 // How one race of a series is set up: the circuit and its music are loaded, the karts of the
@@ -37,6 +38,8 @@ class RaceSetup {
 
    private:
     static bool loadCircuit(int circuit);
+    // The ghost a time trial on the circuit races (null: none plays).
+    static std::shared_ptr<GhostKart> ghostFor(int circuit, CCOption ccOption);
     // The kart's place on the grid in course pixels.
     static sf::Vector2f gridPositionOf(const RaceRankingArray& positions, const Driver* kart);
     static void placeEngines(const DriverArray& drivers, const sf::Vector2f& listener,

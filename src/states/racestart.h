@@ -50,6 +50,8 @@ class StateRaceStart : public State {
 
     // gridPosition: the player's place on the grid in course pixels. Starts the loading thread.
     void init(const sf::Vector2f& gridPosition);
+    // A time trial's ghost, drawn at the race clock (on the grid until the green light).
+    void setGhost(std::shared_ptr<GhostKart> ghost) { picture.setGhost(std::move(ghost)); }
     // A second player drives `second` from gridPosition (course pixels): their kart revs on
     // their own accelerate key, and either player's pause key pauses. Called after init.
     void addSecondPlayer(const std::shared_ptr<Driver>& second, const sf::Vector2f& gridPosition);

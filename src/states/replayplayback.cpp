@@ -127,9 +127,17 @@ bool StateReplayPlayback::fixedUpdate(const sf::Time& deltaTime) {
         }
     }
     if (stopped) return false;
+    redrawFloor();
     catchUpHud();
     moveCamera();
     return true;
+}
+
+// Karts take coins and use panels as they race: the minimap shows it, as in the race.
+void StateReplayPlayback::redrawFloor() {
+    if (!player->getRace().takeFloorChanged()) return;
+    Map::updateMinimap();
+    picture->minimapChanged();
 }
 
 int StateReplayPlayback::currentLap() const {
@@ -145,6 +153,7 @@ void StateReplayPlayback::jumpToLap(int lap) {
     }
     if (stopped) return;
     owed = sf::Time::Zero;
+    redrawFloor();
     catchUpHud();
     moveCamera();
 }

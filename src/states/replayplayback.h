@@ -78,6 +78,7 @@ class StateReplayPlayback : public State {
     void moveCamera();
     void buildPicture();
     void catchUpHud();
+    void redrawFloor();
     const std::shared_ptr<Driver>& followedKart() const;
 
     Replay replay;

@@ -6,6 +6,10 @@
 // rallora-sim --check FILE: plays a replay headless and prints the finish times; exits 0 when
 // every checkpoint matches, 1 with one line naming the first that differs, 2 with one line when
 // the file cannot be read as a replay (or its circuit cannot be raced).
+// rallora-sim --record-ghost FILE CIRCUIT CC: the computer's fastest run alone on the circuit in
+// a time trial, written to FILE as the ghost a circuit ships with.
+// rallora-sim --record-ghosts FOLDER: those of every circuit and class, under the names the
+// game looks for.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +18,8 @@
 #include <string>
 
 #include "race/headlessrace.h"
+#include "replay/ghostfiles.h"
+#include "replay/ghostmaker.h"
 #include "replay/replayfile.h"
 #include "replay/replayplayer.h"
 #include "replay/replayrecorder.h"
@@ -39,7 +45,8 @@ constexpr long long MICROSECONDS_PER_SECOND = 1000000;
 const std::string CIRCUITS_FOLDER = "assets/circuit/";
 
 int usage() {
-    std::cerr << "usage: rallora-sim [--record FILE] CIRCUIT CC LAPS | --check FILE   (CIRCUIT e.g. "
+    std::cerr << "usage: rallora-sim [--record FILE] CIRCUIT CC LAPS | --check FILE | "
+                 "--record-ghost FILE CIRCUIT CC | --record-ghosts FOLDER   (CIRCUIT e.g. "
                  "maple_meadows_1, CC 0, 1 or 2, LAPS 1 to 100)"
               << std::endl;
     return 2;
@@ -168,10 +175,41 @@ int check(const char* path) {
                 player.getReplay().checkpoints.size() + 1);
     return 0;
 }
+int recordGhost(const std::string& path, const std::string& circuit, CCOption cc) {
+    const std::optional<Replay> run = GhostMaker::record("assets/circuit", circuit, cc);
+    if (!run) return 1;
+    if (!ReplayFile::save(path, *run)) {
+        std::cerr << "rallora-sim: the ghost cannot be written to " << path << std::endl;
+        return 1;
+    }
+    std::printf("ghost %s %s: %s\n", circuit.c_str(), CC_OPTION_TEXTS[cc].c_str(),
+                exactTime(GhostFiles::runTime(*run)).c_str());
+    return 0;
+}
+
+int recordGhosts(const std::string& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    for (const std::string& path : CIRCUIT_ASSET_NAMES) {
+        const std::string circuit = std::filesystem::path(path).filename().string();
+        for (int cc = 0; cc < static_cast<int>(CC_OPTION_TEXTS.size()); cc++) {
+            const CCOption ccOption = static_cast<CCOption>(cc);
+            const std::string file = folder + "/" + GhostFiles::fileName(circuit, ccOption);
+            if (recordGhost(file, circuit, ccOption) != 0) return 1;
+        }
+    }
+    return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--check") == 0) return check(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--record-ghosts") == 0) return recordGhosts(argv[2]);
+    if (argc == 5 && std::strcmp(argv[1], "--record-ghost") == 0) {
+        int cc = 0;
+        if (!parseInt(argv[4], cc) || cc < 0 || cc > 2) return usage();
+        return recordGhost(argv[2], argv[3], static_cast<CCOption>(cc));
+    }
     const bool record = argc == 6 && std::strcmp(argv[1], "--record") == 0;
     const int first = record ? 3 : 1;
     int cc = 0, laps = 0;

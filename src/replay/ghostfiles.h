@@ -1,0 +1,44 @@
+#pragma once
+
+#include <SFML/System/Time.hpp>
+
+#include <optional>
+#include <string>
+
+#include "replay/ghosttrack.h"
+#include "replay/replay.h"
+#include "shared/definitions.h"
+
+// Where ghosts are kept and which one a time trial races: the player's best finished run on the
+// circuit and class, kept in the player's data folder as ghosts/<circuit>_<class>.rlr (beside
+// the program when it runs from its folder); without one, the ghost the circuit ships with in
+// assets/ghosts. The player's file is only ever replaced, atomically, by a faster finished run.
+class GhostFiles {
+   public:
+    static constexpr const char* FOLDER = "ghosts";
+    static constexpr const char* SHIPPED_FOLDER = "assets/ghosts";
+
+    // Where the player's ghosts are kept, unless a test points them elsewhere (an empty path:
+    // the data folder again).
+    static void setFolder(const std::string& folder);
+    static std::string getFolder();
+
+    // "maple_meadows_1_100cc.rlr": circuit is the folder's name under assets/circuit.
+    static std::string fileName(const std::string& circuit, CCOption ccOption);
+    static std::string playerGhostPath(const std::string& circuit, CCOption ccOption);
+    static std::string shippedGhostPath(const std::string& circuit, CCOption ccOption);
+
+    // The ghost to race: the player's, else the shipped one; nothing when neither plays (each
+    // one that cannot has said why in one line; a player's ghost not yet made says nothing).
+    // Loads the course singleton: call it before the race's circuit is loaded.
+    static std::optional<GhostTrack> forRace(const std::string& circuit, CCOption ccOption);
+
+    // The race time of a run: its steps that move time.
+    static sf::Time runTime(const Replay& run);
+
+    // Keeps a finished time-trial run as the player's ghost of its circuit and class when there
+    // is none yet, or the kept one is slower or from another version of the game. True when it
+    // was written; false when it was not faster or cannot be written (one line then, the old
+    // file kept).
+    static bool keepIfFaster(const Replay& run);
+};
