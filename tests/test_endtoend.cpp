@@ -262,6 +262,67 @@ shot back
 finish
 )SH";
 
+// Two players with their own default keys: "2 players", "2p versus", 100 cc, the first circuit;
+// in the selection player 1 moves down and player 2 right, each asks and confirms with their own
+// accept. Skips the fly-over; once the race runs, holds player 1's accelerate, then (once both
+// views stand still again) player 2's, with pictures before and while each drives.
+const char* const TWO_PLAYERS = R"SH(
+# Signature of the near course rows (native 0,84 96x26) of one half (0 upper, 1 lower).
+near_sig() {
+  local m=$(( $(identify -format %w "$out/$1.png") / 256 ))
+  convert "$out/$1.png" -crop $((96 * m))x$((26 * m))+0+$(((84 + 112 * $2) * m)) +repage \
+          -format %# info:
+}
+# Until both halves' near course rows are the same in two pictures in a row (the karts have
+# come to rest), twenty seconds at most.
+wait_still() {
+  shot still0
+  for i in $(seq 1 60); do
+    sleep 0.3
+    shot still1
+    [ "$(near_sig still0 0)" = "$(near_sig still1 0)" ] &&
+      [ "$(near_sig still0 1)" = "$(near_sig still1 1)" ] && return 0
+    cp "$out/still1.png" "$out/still0.png"
+  done
+  kill $game; exit 5
+}
+wait_for_title
+xdotool key Return
+sleep 1; xdotool key Down Down Down; sleep 0.3; xdotool key Return
+sleep 0.5; shot two_player_lines
+xdotool key Down; sleep 0.3; xdotool key Return
+sleep 1; xdotool key Down; sleep 0.3; xdotool key Return
+sleep 1.2; xdotool key Return
+sleep 0.7
+wait_until lit
+sleep 1.5
+xdotool key Down; xdotool key d
+sleep 0.3; shot selection_moved
+xdotool key Return; xdotool key k
+sleep 0.3; shot selection_asked
+xdotool key Return; xdotool key k
+sleep 0.3; shot selection_confirmed
+sleep 1.3
+for i in $(seq 1 300); do
+  t0=$(now_ms)
+  shot first
+  dark first || break
+  sleep 0.1
+done
+xdotool key Return
+at 3500
+wait_for_race
+wait_still; cp "$out/still1.png" "$out/before_1p.png"
+xdotool keydown x
+sleep 2; shot driving_1p
+xdotool keyup x
+wait_still; cp "$out/still1.png" "$out/before_2p.png"
+xdotool keydown k
+sleep 2; shot driving_2p
+xdotool keyup k
+finish
+)SH";
+
 class EndToEnd : public ::testing::Test {
    protected:
     void SetUp() override {
@@ -486,6 +547,48 @@ TEST_F(EndToEnd, WholeRaceFromTheFlyOverThroughOnePauseToTheResults) {
     ColourSet landscape;
     addColours(landscape, "assets/menu/start/background.png", {246, 16, 512, 224});
     EXPECT_GT(back.share({0, 110, 256, 224}, landscape), 0.6f) << "the title's landscape";
+}
+
+TEST_F(EndToEnd, TwoPlayersWithTheirOwnDefaultKeysChooseTheirDriversAndEachDrivesOnlyTheirOwnView) {
+    ASSERT_TRUE(play(TWO_PLAYERS, 150)) << "see " << (out / "game.log").string();
+    const auto shot = [this](const std::string& name) { return Shot((out / (name + ".png")).string()); };
+    const Shot before1 = shot("before_1p"), driving1 = shot("driving_1p");
+    const Shot before2 = shot("before_2p"), driving2 = shot("driving_2p");
+    ASSERT_TRUE(before1.ok() && driving1.ok() && before2.ok() && driving2.ok());
+
+    // The rows of each half's course view that only the course fills: beside and below the
+    // camera kart, under no part of the HUD, nearer than the karts ahead on the grid.
+    const Box upperCourse{0, 84, 96, 110};
+    const Box lowerCourse{0, 84 + 112, 96, 110 + 112};
+    const Palette palette;
+    for (const Shot* picture : {&before1, &driving1, &before2, &driving2}) {
+        EXPECT_GT(picture->share(upperCourse, palette.course), 0.9f) << "upper course view";
+        EXPECT_GT(picture->share(lowerCourse, palette.course), 0.9f) << "lower course view";
+    }
+    // Player 1's accelerate moves the upper view only, then player 2's the lower only.
+    EXPECT_GT(driving1.differs(before1, upperCourse), 0.3f);
+    EXPECT_EQ(driving1.differs(before1, lowerCourse), 0.0f);
+    EXPECT_GT(driving2.differs(before2, lowerCourse), 0.3f);
+    EXPECT_EQ(driving2.differs(before2, upperCourse), 0.0f);
+
+    // Each player's own cursor moved their choice: player 1's from the first driver down a row
+    // to the fifth, player 2's from the second right to the third; each half's own kart is
+    // that driver's.
+    // (Colours no other driver's sheet has.)
+    const auto driverColours = [&palette](std::size_t driver) {
+        ColourSet colours, others;
+        addColours(colours, DRIVER_ASSET_NAMES[driver]);
+        for (std::size_t other = 0; other < DRIVER_ASSET_NAMES.size(); other++) {
+            if (other != driver) addColours(others, DRIVER_ASSET_NAMES[other]);
+        }
+        for (const ColourSet* taken : {static_cast<const ColourSet*>(&others), &palette.scenery}) {
+            for (sf::Uint32 colour : *taken) colours.erase(colour);
+        }
+        return colours;
+    };
+    const Box lowerOwnKart{ownKart.left, ownKart.top + 112, ownKart.right, ownKart.bottom + 112};
+    EXPECT_GT(before1.count(ownKart, driverColours(4)), 40) << "player 1's driver";
+    EXPECT_GT(before1.count(lowerOwnKart, driverColours(2)), 40) << "player 2's driver";
 }
 
 // After the lines that start the game (gamecopy::startAndWaitForWindow), carries out the

@@ -420,6 +420,54 @@ TEST(ReplayRace, ADamagedFileStopsAtTheFirstCheckpointThatDiffers) {
     }
 }
 
+// A two-player race (Maple Meadows 1, 100 cc, one lap) as the race screen records one: player 1
+// drives the recorded player's commands, player 2 the same commands a few seconds later, so that
+// the two hold different turn keys most of the time; each kart follows its own player's.
+const Replay& recordedTwoPlayerRace() {
+    static const Replay recorded = [] {
+        constexpr std::size_t PLAYER_2_LAG = 200;
+        constexpr std::size_t STEPS = 2400;
+        const std::vector<KartCommand> stream = playerstream::read();
+        HeadlessRace race(CCOption::CC_100, 1, 3, {0, 1});
+        if (stream.size() < STEPS + PLAYER_2_LAG ||
+            !race.load("assets/circuit/maple_meadows_1")) {
+            return Replay();
+        }
+        ReplayRecorder recorder(race.getOpening());
+        for (std::size_t k = 0; k < STEPS; k++) {
+            const RaceStep::Input input =
+                RaceStep::Input::forPlayers(stream[k + PLAYER_2_LAG], stream[k]);
+            race.step(input);
+            recorder.recordStep(input, false, race.getDrivers());
+        }
+        return recorder.getReplay();
+    }();
+    return recorded;
+}
+
+TEST(ReplayRace, ATwoPlayerRaceWhoseKartsFollowTheirOwnTurnKeysPlaysBackBitForBit) {
+    const Replay& recorded = recordedTwoPlayerRace();
+    ASSERT_EQ(recorded.opening.playerCount(), 2);
+    ASSERT_GT(recorded.checkpoints.size(), 30u);
+    ReplayPlayer::Status status;
+    const ReplayPlayer player = playedBack(recorded, status);
+    EXPECT_EQ(status, ReplayPlayer::Status::FINISHED)
+        << ReplayPlayer::describe(player.getDivergence());
+    EXPECT_EQ(player.getStepsRun(), recorded.totalSteps());
+
+    // The rule shows in this race: run with every kart following player 1's turn keys, as a
+    // one-player race does, the same commands make another race, which a playback that lost
+    // the rule would be.
+    HeadlessRace shared(recorded.opening);
+    ASSERT_TRUE(shared.load("assets/circuit/" + recorded.opening.circuit));
+    for (const Replay::Run& run : recorded.runs) {
+        RaceStep::Input input = run.input;
+        input.playersFollowOwnTurnKeys = false;
+        for (std::uint32_t k = 0; k < run.steps; k++) shared.step(input);
+    }
+    EXPECT_NE(CheckpointHash::of(shared.getDrivers()), recorded.finalHash);
+}
+
 // ---------------------------------------------------------------------------------------------
 // rallora-sim --record and --check
 

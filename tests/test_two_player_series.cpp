@@ -10,6 +10,9 @@
 
 #include "capture_support.h"
 #include "map/map.h"
+#include "replay/racerecording.h"
+#include "replay/replayfile.h"
+#include "replay/replayplayer.h"
 #include "saved/records.h"
 #include "series_support.h"
 #include "states/congratulations.h"
@@ -171,6 +174,15 @@ TEST_F(TwoPlayerSeries, AWholeTwoPlayerGrandPrixReachesTheCeremonyWithStandingsT
             }
             EXPECT_EQ(best.race, fastest) << "race " << finishes.size() + 1;
             racesWithRecords += fastest != sf::Time::Zero;
+            // The race was kept as the last race, both players in it, and plays back bit for bit.
+            const ReplayFile::Decoded lastRace = ReplayFile::load(RaceRecording::getLastRacePath());
+            ASSERT_TRUE(lastRace.ok) << lastRace.problem;
+            EXPECT_EQ(lastRace.replay.opening.playerCount(), 2);
+            ReplayPlayer replay(lastRace.replay);
+            ASSERT_TRUE(replay.load());
+            EXPECT_EQ(replay.playToEnd(), ReplayPlayer::Status::FINISHED)
+                << "race " << finishes.size() + 1 << ": "
+                << ReplayPlayer::describe(replay.getDivergence());
             race.reset();
 
             finishes.push_back(series::charactersOf(manager->getPositions()));

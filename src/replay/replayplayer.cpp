@@ -25,10 +25,11 @@ ReplayPlayer::Status ReplayPlayer::step() {
         return status;
     }
     const Replay::Run& run = replay.runs[runIndex];
+    const RaceStep::Input input = stepInput(run.input);
     if (run.zeroTime) {
-        race->stepZeroTime(run.input);
+        race->stepZeroTime(input);
     } else {
-        race->step(run.input);
+        race->step(input);
     }
     stepsRun++;
     if (++stepsIntoRun >= run.steps) {
@@ -41,6 +42,15 @@ ReplayPlayer::Status ReplayPlayer::step() {
         check();
     }
     return status;
+}
+
+// Whose turn keys hold which kart's turn up is not kept in the file: the race screen hands
+// every step of a two-player race each player's own keys (RaceStep::Input::forPlayers) and every
+// step of a one-player race player 1's, so the opening's players say which it was.
+RaceStep::Input ReplayPlayer::stepInput(const RaceStep::Input& recorded) const {
+    RaceStep::Input input = recorded;
+    input.playersFollowOwnTurnKeys = replay.opening.playerCount() > 1;
+    return input;
 }
 
 ReplayPlayer::Status ReplayPlayer::playToEnd() {

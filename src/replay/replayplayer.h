@@ -47,6 +47,8 @@ class ReplayPlayer {
 
    private:
     void check();
+    // The input the race step was handed, from what the run keeps of it.
+    RaceStep::Input stepInput(const RaceStep::Input& recorded) const;
 
     Replay replay;
     std::unique_ptr<HeadlessRace> race;

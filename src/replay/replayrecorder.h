@@ -25,7 +25,8 @@ class ReplayRecorder {
 
    private:
     // Only the commands of the race's players are kept; the rest of the input never reaches a
-    // kart.
+    // kart, and whose turn keys damp which kart follows from the opening's players (see
+    // ReplayPlayer).
     RaceStep::Input keptPart(const RaceStep::Input& input) const;
 
     Replay replay;
