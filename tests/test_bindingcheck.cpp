@@ -33,6 +33,7 @@ class ExitCountingHost : public StartMenu::Host {
     void startDemo() override {}
     void launchSeries(RaceMode, CCOption, RaceCircuit) override { launches++; }
     void launchTwoPlayerSeries(RaceMode, CCOption, RaceCircuit) override { launches++; }
+    void openReplays() override {}
     void exitGame() override { exits++; }
     void applyResolution() override {}
     unsigned int getDesktopHeight() const override { return 1080; }

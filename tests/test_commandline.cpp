@@ -121,19 +121,25 @@ class RealCommandLineTest : public ::testing::Test {
     void SetUp() override {
         if (!fs::exists("rallora")) GTEST_SKIP() << "the game binary is not in the working folder";
     }
+    // What needs no window answers the same on a desktop and where there is no display (a
+    // terminal over the network, a build machine).
+    static constexpr const char* DISPLAYS[] = {"", "env -u DISPLAY "};
 };
 
 TEST_F(RealCommandLineTest, ARefusedCommandLineEndsWithStatus2AndOneLineBeforeAnythingIsWritten) {
     const gamecopy::GameCopy copy("refused", true);
     const std::vector<std::string> refused = {"--scale 7", "--scale", "--bogus", "race", "--fullscreen=1"};
-    for (const std::string& arguments : refused) {
-        const int status = copy.run("cd \"$2\"\n\"$1\" " + arguments +
-                                    " > \"$3/out.txt\" 2> \"$3/errors.txt\"\n");
-        EXPECT_EQ(status, CommandLine::EXIT_USAGE) << arguments;
-        const std::string errors = copy.read("errors.txt");
-        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << arguments << ": " << errors;
-        EXPECT_EQ(errors.rfind("rallora: ", 0), 0u) << errors;
-        EXPECT_EQ(copy.read("out.txt"), "") << arguments;
+    for (const char* display : DISPLAYS) {
+        for (const std::string& arguments : refused) {
+            const int status = copy.run("cd \"$2\"\n" + std::string(display) + "\"$1\" " +
+                                        arguments + " > \"$3/out.txt\" 2> \"$3/errors.txt\"\n");
+            EXPECT_EQ(status, CommandLine::EXIT_USAGE) << display << arguments;
+            const std::string errors = copy.read("errors.txt");
+            EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1)
+                << display << arguments << ": " << errors;
+            EXPECT_EQ(errors.rfind("rallora: ", 0), 0u) << errors;
+            EXPECT_EQ(copy.read("out.txt"), "") << arguments;
+        }
     }
     // Not even the settings file, which a started game writes at once.
     EXPECT_FALSE(fs::exists(copy.gameFolder / Settings::FILE_NAME));
@@ -143,18 +149,24 @@ TEST_F(RealCommandLineTest, ARefusedCommandLineEndsWithStatus2AndOneLineBeforeAn
 
 TEST_F(RealCommandLineTest, HelpAndVersionEndAtOnceWithStatus0) {
     const gamecopy::GameCopy copy("helpful", true);
-    ASSERT_EQ(copy.run("cd \"$2\"\n\"$1\" --version > \"$3/version.txt\" 2>&1\n"), 0);
-    EXPECT_EQ(copy.read("version.txt"), std::string("Rallora ") + InstallLayout::VERSION + "\n");
-    ASSERT_EQ(copy.run("cd \"$2\"\n\"$1\" --help > \"$3/help.txt\" 2> \"$3/errors.txt\"\n"), 0);
-    const std::string help = copy.read("help.txt");
-    for (const char* option : {"--scale N", "--fullscreen", "--windowed", "--help", "--version"}) {
-        EXPECT_NE(help.find(option), std::string::npos) << option;
-    }
     // Run from its own folder, the files are beside the program.
     const std::string gameFolder = fs::canonical(copy.gameFolder).string();
-    EXPECT_NE(help.find(gameFolder + "/" + Settings::FILE_NAME), std::string::npos) << help;
-    EXPECT_EQ(copy.read("errors.txt"), "");
-    EXPECT_FALSE(fs::exists(copy.gameFolder / Settings::FILE_NAME));
+    for (const char* display : DISPLAYS) {
+        SCOPED_TRACE(display);
+        const std::string program = "cd \"$2\"\n" + std::string(display) + "\"$1\"";
+        ASSERT_EQ(copy.run(program + " --version > \"$3/version.txt\" 2>&1\n"), 0);
+        EXPECT_EQ(copy.read("version.txt"),
+                  std::string("Rallora ") + InstallLayout::VERSION + "\n");
+        ASSERT_EQ(copy.run(program + " --help > \"$3/help.txt\" 2> \"$3/errors.txt\"\n"), 0);
+        const std::string help = copy.read("help.txt");
+        for (const char* option :
+             {"--scale N", "--fullscreen", "--windowed", "--help", "--version"}) {
+            EXPECT_NE(help.find(option), std::string::npos) << option;
+        }
+        EXPECT_NE(help.find(gameFolder + "/" + Settings::FILE_NAME), std::string::npos) << help;
+        EXPECT_EQ(copy.read("errors.txt"), "");
+        EXPECT_FALSE(fs::exists(copy.gameFolder / Settings::FILE_NAME));
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "series_support.h"
 #include "states/congratulations.h"
 #include "states/race.h"
+#include "states/raceend.h"
 #include "states/racestart.h"
 
 namespace {
@@ -137,6 +138,32 @@ TEST_F(RaceManager, ATimeTrialHasThePlayerAloneOnPlaceOneWithAMushroomAndGoesBac
     EXPECT_EQ(top(), "RaceManager") << "no standings or ceremony after a time trial";
     frame(sf::milliseconds(20));
     EXPECT_EQ(game->getStackSize(), 1u);
+}
+
+// "race the new ghost" on a time trial's results: the same circuit and class at once, the
+// player alone on place one again, instead of the way back to the title.
+TEST_F(RaceManager, ATimeTrialsResultsRaceTheSameCircuitAgainAgainstTheNewGhost) {
+    auto manager = startSeries(TIME_TRIAL, CC_150, GRUMAK_CASTLE_1);
+    runToFirstRace(*manager, 2);
+    const auto& player = manager->getDrivers()[2];
+    game->popStatesUntil(static_cast<unsigned int>(titleStack + 2));
+    frame(sf::milliseconds(1));
+    ASSERT_EQ(top(), "RaceEnd");
+    const auto end = std::dynamic_pointer_cast<StateRaceEnd>(game->getTopState());
+    ASSERT_NE(end, nullptr);
+    const ResultsChoices& choices = end->getChoices();
+    ASSERT_EQ(choices.size(), 3u);
+    EXPECT_EQ(choices.text(2), ResultsChoices::RACE_NEW_GHOST_TEXT);
+    game->deliverEvent(series::keyEvent(Key::MENU_UP));
+    EXPECT_EQ(choices.getCursor(), 2u);
+    game->deliverEvent(series::keyEvent(Key::ACCEPT));
+    for (int k = 0; k < 10 && top() != "RaceStart"; k++) frame(sf::milliseconds(20));
+    EXPECT_EQ(manager->getPositions()[0], player.get());
+    expectRaceSetUp(*manager, GRUMAK_CASTLE_1, series::charactersOf(manager->getPositions()));
+    for (const auto& driver : manager->getDrivers()) {
+        EXPECT_EQ(driver->takesPart, driver == player) << driver->id;
+    }
+    EXPECT_EQ(player->powerUp, PowerUps::MUSHROOM);
 }
 
 TEST_F(RaceManager, AVersusRaceOnCircuit3GoesStraightToTheCeremonyWithTheFinishingOrder) {

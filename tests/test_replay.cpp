@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -132,6 +133,47 @@ TEST(ReplayFile, EveryPartOfAReplayReadsBackAsItWasWritten) {
     EXPECT_EQ(ReplayFile::encode(decoded.replay), bytes);
 }
 
+TEST(ReplayFile, TheSummaryIsKeptAndAFileOfTheFirstFormatStillReadsWithoutOne) {
+    Replay replay = everyPartReplay();
+    replay.summary = {1797393863, 83450123};
+    const std::string latest = ReplayFile::encode(replay);
+    const ReplayFile::Decoded withSummary = ReplayFile::decode(latest);
+    ASSERT_TRUE(withSummary.ok) << withSummary.problem;
+    EXPECT_EQ(withSummary.replay.summary.recordedAt, 1797393863);
+    EXPECT_EQ(withSummary.replay.summary.finishMicroseconds, 83450123);
+    EXPECT_EQ(withSummary.replay.formatVersion, Replay::LATEST_FORMAT);
+
+    // The first format: the same bytes without the summary's sixteen at the end.
+    replay.formatVersion = Replay::FIRST_FORMAT;
+    const std::string first = ReplayFile::encode(replay);
+    ASSERT_EQ(first.size() + 16, latest.size());
+    EXPECT_EQ(first[ReplayFile::MAGIC_SIZE], 1);
+    const ReplayFile::Decoded old = ReplayFile::decode(first);
+    ASSERT_TRUE(old.ok) << old.problem;
+    EXPECT_EQ(old.replay.summary.recordedAt, 0);
+    EXPECT_EQ(old.replay.summary.finishMicroseconds, 0);
+    expectSameReplay(old.replay, replay);
+    EXPECT_EQ(ReplayFile::encode(old.replay), first);
+
+    // A summary out of range is damage; one cut off is a file cut short.
+    const struct {
+        const char* name;
+        std::int64_t recordedAt, finish;
+        const char* problem;
+    } spoilt[] = {
+        {"a date after the year 9999", ReplayFile::LATEST_DATE + 1, 0, "is damaged (bad summary)"},
+        {"a race time longer than any race", 0, ReplayFile::LONGEST_FINISH + 1,
+         "is damaged (bad summary)"},
+        {"a negative race time", 0, -1, "is damaged (bad summary)"},
+    };
+    replay.formatVersion = Replay::LATEST_FORMAT;
+    for (const auto& c : spoilt) {
+        replay.summary = {c.recordedAt, c.finish};
+        EXPECT_EQ(ReplayFile::decode(ReplayFile::encode(replay)).problem, c.problem) << c.name;
+    }
+    EXPECT_EQ(ReplayFile::decode(latest.substr(0, latest.size() - 8)).problem, "is cut short");
+}
+
 // Byte offsets of the fixed layout: magic, version, the game version "9.8.7", the circuit name.
 constexpr std::size_t VERSION_AT = ReplayFile::MAGIC_SIZE;
 constexpr std::size_t GAME_VERSION_AT = VERSION_AT + 2;
@@ -161,8 +203,8 @@ TEST(ReplayFile, EachWayAFileIsWrongIsRefusedWithOneLineSayingSo) {
         {"empty", [](std::string& b) { b.clear(); }, "is not a replay"},
         {"foreign", [](std::string& b) { b = "RALLORA SETTINGS\nscale=3\n"; }, "is not a replay"},
         {"newer format",
-         [](std::string& b) { b[VERSION_AT] = 2; },
-         "is a replay of format version 2; this game reads version 1"},
+         [](std::string& b) { b[VERSION_AT] = 3; },
+         "is a replay of format version 3; this game reads versions 1 to 2"},
         {"truncated", [](std::string& b) { b.resize(b.size() - 1); }, "is cut short"},
         {"trailing bytes", [](std::string& b) { b += "x"; }, "is damaged (bytes after its end)"},
         {"circuit outside the folder",

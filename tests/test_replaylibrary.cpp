@@ -3,13 +3,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "replay/replayfile.h"
 #include "replay/replaylibrary.h"
@@ -125,6 +130,102 @@ TEST_F(ReplayLibraryTest, AFolderThatCannotBeMadeGivesOneLineAndNoFile) {
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
     EXPECT_NE(errors.find(folder.string()), std::string::npos) << errors;
     EXPECT_TRUE(fs::is_regular_file(base / "data"));
+}
+
+void writeBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A replay of that circuit, class and series, recorded at that moment and finished in that time.
+std::string replayBytes(const std::string& circuit, std::int64_t recordedAt,
+                        std::int64_t finishMicroseconds, std::uint16_t format = Replay::LATEST_FORMAT) {
+    Replay replay = shortReplay();
+    replay.opening.circuit = circuit;
+    replay.summary = {recordedAt, finishMicroseconds};
+    replay.formatVersion = format;
+    return ReplayFile::encode(replay);
+}
+
+TEST_F(ReplayLibraryTest, TheListShowsTheLastRaceFirstThenTheNewestAndOneLineForEachBrokenFile) {
+    fs::create_directories(folder);
+    const std::string good = replayBytes("grumak_castle_1", A_MOMENT - 60, 81234567);
+    std::string otherVersion = good;
+    otherVersion[ReplayFile::MAGIC_SIZE] = 9;
+    writeBytes(folder / "older.rlr", replayBytes("starlight_way", A_MOMENT - 3600, 99000000));
+    writeBytes(folder / "newest.rlr", replayBytes("phantom_hollow_1", A_MOMENT, 0));
+    writeBytes(folder / "middle.rlr", good);
+    writeBytes(folder / "cut.rlr", good.substr(0, good.size() / 2));
+    writeBytes(folder / "foreign.rlr", "RALLORA RECORDS (times in microseconds)\n");
+    writeBytes(folder / "future.rlr", otherVersion);
+    ASSERT_EQ(::mkfifo((folder / "pipe.rlr").c_str(), 0600), 0);
+    fs::create_directories(folder / "folder.rlr");
+    // Not replays by their names: never listed.
+    writeBytes(folder / "notes.txt", good);
+    writeBytes(folder / ".replay_tmp.rlr", good);
+    // The last race, of an older build's format.
+    const fs::path lastRace = base / "rlr_last_race.rlr";
+    writeBytes(lastRace, replayBytes("fennick_circuit_2", 0, 0, Replay::FIRST_FORMAT));
+
+    testing::internal::CaptureStderr();
+    const std::vector<ReplayLibrary::Entry> entries = ReplayLibrary::list(lastRace);
+    const std::string errors = testing::internal::GetCapturedStderr();
+
+    ASSERT_EQ(entries.size(), 9u);
+    EXPECT_TRUE(entries[0].lastRace);
+    EXPECT_TRUE(entries[0].playable);
+    EXPECT_EQ(entries[0].opening.circuit, "fennick_circuit_2");
+    // The replays by their dates inside, newest first (broken files by their files' times).
+    std::vector<ReplayLibrary::Entry> playable;
+    std::copy_if(entries.begin() + 1, entries.end(), std::back_inserter(playable),
+                 [](const auto& entry) { return entry.playable; });
+    ASSERT_EQ(playable.size(), 3u);
+    const char* order[] = {"newest.rlr", "middle.rlr", "older.rlr"};
+    for (std::size_t k = 0; k < 3; k++) {
+        EXPECT_EQ(playable[k].path.filename(), order[k]) << k;
+        EXPECT_FALSE(playable[k].lastRace) << k;
+    }
+    const ReplayLibrary::Entry& middle = playable[1];
+    EXPECT_EQ(middle.opening.circuit, "grumak_castle_1");
+    EXPECT_EQ(middle.opening.ccOption, CCOption::CC_100);
+    EXPECT_EQ(middle.summary.finishMicroseconds, 81234567);
+    EXPECT_EQ(middle.when, A_MOMENT - 60);
+
+    const struct {
+        const char* file;
+        const char* problem;
+    } broken[] = {
+        {"cut.rlr", "damaged replay"},     {"foreign.rlr", "not a replay"},
+        {"future.rlr", "another version"}, {"pipe.rlr", "damaged replay"},
+        {"folder.rlr", "damaged replay"},
+    };
+    for (const auto& b : broken) {
+        const auto found = std::find_if(entries.begin(), entries.end(), [&](const auto& entry) {
+            return entry.path.filename() == b.file;
+        });
+        ASSERT_NE(found, entries.end()) << b.file;
+        EXPECT_FALSE(found->playable) << b.file;
+        EXPECT_EQ(found->problem, b.problem) << b.file;
+        EXPECT_NE(errors.find((folder / b.file).string()), std::string::npos) << errors;
+    }
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 5) << errors;
+}
+
+TEST_F(ReplayLibraryTest, AFolderOfManyFilesListsItsNewestAndNoFolderListsNothing) {
+    EXPECT_TRUE(ReplayLibrary::list(base / "no last race").empty());
+
+    fs::create_directories(folder);
+    const std::size_t files = ReplayLibrary::MOST_LISTED + 50;
+    for (std::size_t k = 0; k < files; k++) {
+        const fs::path path = folder / ("r" + std::to_string(k) + ".rlr");
+        writeBytes(path, replayBytes("maple_meadows_1", A_MOMENT + static_cast<std::int64_t>(k), 0));
+        // The files' own times say which are newest, as the dates inside do.
+        fs::last_write_time(path, fs::file_time_type::clock::now() -
+                                      std::chrono::seconds(files - k));
+    }
+    const std::vector<ReplayLibrary::Entry> entries = ReplayLibrary::list(base / "no last race");
+    ASSERT_EQ(entries.size(), ReplayLibrary::MOST_LISTED);
+    EXPECT_EQ(entries.front().path.filename(), "r" + std::to_string(files - 1) + ".rlr");
+    EXPECT_EQ(entries.back().path.filename(), "r50.rlr");
 }
 
 }  // namespace

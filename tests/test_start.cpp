@@ -225,7 +225,7 @@ TEST_F(StartTest, SettingsTakeEffectAtOnceAndTheFileKeepsThemWhenTheGameIsLeft) 
 // The title as drawn at scale 1 while the main menu is open.
 TEST_F(StartTest, AnActionThatGaveItsKeyUpInExchangeFlashesItsLineAndTheHintNamesIt) {
     auto title = pushTitle();
-    play(*title, "wait enter wait down down down down enter wait enter");  // capture for accelerate
+    play(*title, "wait enter wait down down down down down enter wait enter");  // capture for accelerate
     title->handleEvent(menuscript::keyPress(sf::Keyboard::Down));  // item back's key
     title->update(FRAME);
     ASSERT_EQ(title->getMenu().getExchangedAction(), Key::ITEM_BACK);

@@ -60,7 +60,7 @@ TEST(StartMenuLayout, TextsAndPanelsFallOnTheirNativePixelsAtScaleOne) {
     const struct {
         P panel;
         float left, top, width, height;
-    } panels[] = {{P::MENU, 50, 112, 156, 88},    {P::CC, 50, 128, 156, 48},
+    } panels[] = {{P::MENU, 50, 112, 156, 100},    {P::CC, 50, 128, 156, 48},
                   {P::CIRCUIT, 42, 116, 172, 72}, {P::CIRCUIT_RECORDS, 42, 192, 172, 28},
                   {P::CONTROLS, 4, 12, 248, 200}, {P::SETTINGS, 18, 112, 220, 64}};
     for (const auto& p : panels) {
@@ -73,10 +73,10 @@ TEST(StartMenuLayout, TextsAndPanelsFallOnTheirNativePixelsAtScaleOne) {
 TEST(StartMenuLayout, HalfwayThroughTheMenuOpeningThePanelIsHalfItsSizeAroundItsCentre) {
     const float opening = L::panelOpening(P::MENU, S::TITLE_TO_MENU, 0.125f);
     EXPECT_FLOAT_EQ(opening, 0.5f);
-    expectRect(L::panelArea(L::ABS_MENU_CENTER, L::MENU_SIZE, opening, NATIVE), 89, 134, 78, 44);
+    expectRect(L::panelArea(L::ABS_MENU_CENTER, L::MENU_SIZE, opening, NATIVE), 89, 137, 78, 50);
     // At scale 3 the same panel in window pixels.
-    expectRect(L::panelArea(L::ABS_MENU_CENTER, L::MENU_SIZE, opening, 3.0f * NATIVE), 267, 402,
-               234, 132);
+    expectRect(L::panelArea(L::ABS_MENU_CENTER, L::MENU_SIZE, opening, 3.0f * NATIVE), 267, 411,
+               234, 150);
 }
 
 TEST(StartMenuLayout, EachPanelChangeClosesOnePanelThenOpensTheNext) {

@@ -24,6 +24,8 @@ class ResultsChoices {
     static constexpr const char* SAVE_REPLAY_TEXT = "save replay";
     static constexpr const char* REPLAY_SAVED_TEXT = "replay saved";
     static constexpr const char* REPLAY_NOT_SAVED_TEXT = "replay not saved";
+    // A time trial's: the same circuit and class again at once, against the best run.
+    static constexpr const char* RACE_NEW_GHOST_TEXT = "race the new ghost";
 
     // Native pixels: the panel is wide enough for "race the new ghost" after the cursor.
     static constexpr float PANEL_WIDTH = 184.0f;

@@ -150,16 +150,22 @@ void HeadlessRace::refillPanelsOnNewLap() {
 }
 
 void HeadlessRace::step(const RaceStep::Input& input) {
-    raceStep->run(STEP, input);
+    if (raceStep->run(STEP, input)) floorChanged = true;
     // Nobody listens or watches.
     raceStep->dropEvents();
     recordProgress();
 }
 
 void HeadlessRace::stepZeroTime(const RaceStep::Input& input) {
-    raceStep->run(sf::Time::Zero, input);
+    if (raceStep->run(sf::Time::Zero, input)) floorChanged = true;
     raceStep->dropEvents();
     recordProgress();
+}
+
+bool HeadlessRace::takeFloorChanged() {
+    const bool changed = floorChanged;
+    floorChanged = false;
+    return changed;
 }
 
 void HeadlessRace::recordProgress() {

@@ -59,6 +59,9 @@ class HeadlessRace {
     // The race as it stood before its first step, ready to be run again (its circuit is the
     // folder's name given to load(); empty after start() alone).
     const RaceOpening& getOpening() const { return opening; }
+    // Whether a step since the last call changed the course's floor (a coin taken, a panel
+    // used): a screen that draws the race then redraws its minimap.
+    bool takeFloorChanged();
     // The race clock.
     sf::Time now() const { return raceStep->getContext().now; }
 
@@ -97,6 +100,7 @@ class HeadlessRace {
     std::vector<HeadlessDriverResult> results;
     std::vector<int> finishingOrder;
     std::size_t peakItemCount = 0;
+    bool floorChanged = false;
     // In a race the item panels refill whenever the player starts a new lap. When nobody
     // plays, the kart on the player's grid place stands in for the player.
     const Driver* panelRefiller = nullptr;

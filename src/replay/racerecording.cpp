@@ -28,6 +28,10 @@ void RaceRecording::recordStep(const RaceStep::Input& input, bool zeroTime,
     if (recorder) recorder->recordStep(input, zeroTime, drivers);
 }
 
+void RaceRecording::noteEnd(std::int64_t recordedAt, std::int64_t finishMicroseconds) {
+    if (recorder) recorder->setSummary({recordedAt, finishMicroseconds});
+}
+
 bool RaceRecording::keepAsLastRace() const {
     if (!recorder || recorder->getSteps() == 0) return false;
     const std::string path = getLastRacePath();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -24,6 +25,9 @@ class RaceRecording {
     void recordStep(const RaceStep::Input& input, bool zeroTime,
                     const RaceStep::DriverArray& drivers);
     const ReplayRecorder* getRecorder() const { return recorder ? &*recorder : nullptr; }
+
+    // The race ended: when, and player 1's race time (zero without a finish), for the lists.
+    void noteEnd(std::int64_t recordedAt, std::int64_t finishMicroseconds);
 
     // Writes the race so far to the last race's file, atomically. False (with one line on the
     // error stream, the old file kept) when it cannot; false too when nothing was recorded.

@@ -23,6 +23,18 @@
 
 struct Replay {
     static constexpr std::uint32_t STEPS_PER_CHECKPOINT = 60;
+    // The file format written today: the second adds the summary.
+    static constexpr std::uint16_t LATEST_FORMAT = 2;
+    static constexpr std::uint16_t FIRST_FORMAT = 1;
+
+    // What a list of replays shows without running the race again. A file of the first format
+    // has none: both zero.
+    struct Summary {
+        // When the race was recorded, in seconds since 1970 (UTC); zero: not known.
+        std::int64_t recordedAt = 0;
+        // Player 1's race time in microseconds; zero: no finish.
+        std::int64_t finishMicroseconds = 0;
+    };
 
     // Steps in a row handed the same input.
     struct Run {
@@ -40,6 +52,10 @@ struct Replay {
     std::vector<std::uint64_t> checkpoints;
     // After the last step.
     std::uint64_t finalHash = 0;
+    Summary summary;
+    // The format it was read in (or is to be written in): a replay read from a file writes back
+    // to the same bytes.
+    std::uint16_t formatVersion = LATEST_FORMAT;
 
     std::uint64_t totalSteps() const;
 };

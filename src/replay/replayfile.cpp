@@ -293,6 +293,24 @@ void readRuns(Reader& in, Replay& replay) {
     }
 }
 
+void readSummary(Reader& in, Replay& replay) {
+    if (replay.formatVersion < Replay::LATEST_FORMAT) return;
+    const std::uint64_t recordedAt = in.u64();
+    const std::uint64_t finish = in.u64();
+    if (recordedAt > static_cast<std::uint64_t>(ReplayFile::LATEST_DATE) ||
+        finish > static_cast<std::uint64_t>(ReplayFile::LONGEST_FINISH)) {
+        damaged("bad summary");
+    }
+    replay.summary.recordedAt = static_cast<std::int64_t>(recordedAt);
+    replay.summary.finishMicroseconds = static_cast<std::int64_t>(finish);
+}
+
+std::string versionRefusal(unsigned int version) {
+    return "is a replay of format version " + std::to_string(version) +
+           "; this game reads versions " + std::to_string(Replay::FIRST_FORMAT) + " to " +
+           std::to_string(Replay::LATEST_FORMAT);
+}
+
 void readCheckpoints(Reader& in, Replay& replay) {
     const std::uint64_t count = replay.totalSteps() / Replay::STEPS_PER_CHECKPOINT;
     if (in.left() < (count + 1) * CHECKPOINT_BYTES) throw Refusal("is cut short");
@@ -306,7 +324,7 @@ void readCheckpoints(Reader& in, Replay& replay) {
 std::string ReplayFile::encode(const Replay& replay) {
     Writer out;
     out.bytes.append(MAGIC, MAGIC_SIZE);
-    out.u16(FORMAT_VERSION);
+    out.u16(replay.formatVersion);
     out.text(replay.gameVersion);
     writeOpening(out, replay.opening);
     const auto players = static_cast<std::size_t>(replay.opening.playerCount());
@@ -320,6 +338,10 @@ std::string ReplayFile::encode(const Replay& replay) {
     }
     for (const std::uint64_t checkpoint : replay.checkpoints) out.u64(checkpoint);
     out.u64(replay.finalHash);
+    if (replay.formatVersion >= Replay::LATEST_FORMAT) {
+        out.u64(static_cast<std::uint64_t>(replay.summary.recordedAt));
+        out.u64(static_cast<std::uint64_t>(replay.summary.finishMicroseconds));
+    }
     return out.bytes;
 }
 
@@ -332,15 +354,16 @@ ReplayFile::Decoded ReplayFile::decode(const std::string& bytes) {
         Reader in(bytes);
         for (std::size_t k = 0; k < MAGIC_SIZE; k++) in.u8();
         const unsigned int version = in.u16();
-        if (version != FORMAT_VERSION) {
-            throw Refusal("is a replay of format version " + std::to_string(version) +
-                          "; this game reads version " + std::to_string(FORMAT_VERSION));
+        if (version < Replay::FIRST_FORMAT || version > Replay::LATEST_FORMAT) {
+            throw Refusal(versionRefusal(version));
         }
+        decoded.replay.formatVersion = static_cast<std::uint16_t>(version);
         decoded.replay.gameVersion = in.text(LONGEST_VERSION, "game version");
         checkVersionText(decoded.replay.gameVersion);
         decoded.replay.opening = readOpening(in);
         readRuns(in, decoded.replay);
         readCheckpoints(in, decoded.replay);
+        readSummary(in, decoded.replay);
         if (in.left() != 0) damaged("bytes after its end");
         decoded.ok = true;
     } catch (const Refusal& refusal) {

@@ -13,7 +13,9 @@
 // state, then each kart's character, strength, handling, player and start, then the grid);
 // the runs of commands (a count, then each run's length, flags and the commands of each player,
 // with the turn keys only where they are not player 1's command); one checkpoint per
-// STEPS_PER_CHECKPOINT steps and the final one. Nothing may follow.
+// STEPS_PER_CHECKPOINT steps and the final one; from the second format on, the summary a list
+// shows (when it was recorded, player 1's race time). Nothing may follow. Files of the first
+// format (the last race kept by an older build) are still read, without a summary.
 //
 // A file that cannot be taken (not a replay, another format version, cut short, a value out of
 // range, too large, not a regular file) is refused with one line saying why; nothing is
@@ -23,7 +25,10 @@ class ReplayFile {
    public:
     static constexpr char MAGIC[] = "RLRREPLY";
     static constexpr std::size_t MAGIC_SIZE = sizeof(MAGIC) - 1;
-    static constexpr std::uint16_t FORMAT_VERSION = 1;
+    static constexpr std::uint16_t FORMAT_VERSION = Replay::LATEST_FORMAT;
+    // Dates beyond the year 9999 and race times beyond the longest race are damage.
+    static constexpr std::int64_t LATEST_DATE = 253402300799;
+    static constexpr std::int64_t LONGEST_FINISH = 20000000000;
     // Far beyond any race the game runs (an hour of racing is about 600 KB at the most).
     static constexpr std::size_t LARGEST_FILE = 4 * 1024 * 1024;
     // A race of 100 laps of two minutes is 720 000 steps.

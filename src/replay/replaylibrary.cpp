@@ -1,5 +1,7 @@
 #include "replay/replaylibrary.h"
 
+#include <algorithm>
+#include <chrono>
 #include <iomanip>
 #include <iostream>
 #include <sstream>
@@ -52,4 +54,77 @@ std::optional<fs::path> ReplayLibrary::save(const Replay& replay, std::time_t wh
     std::cerr << "The replay cannot be saved: no free name left in " << where.string()
               << std::endl;
     return std::nullopt;
+}
+
+namespace {
+
+// The file's own time of last change, in seconds since 1970 (zero when it cannot be told).
+std::int64_t fileTime(const fs::path& path) {
+    std::error_code error;
+    const fs::file_time_type changed = fs::last_write_time(path, error);
+    if (error) return 0;
+    const auto sinceNow = changed - fs::file_time_type::clock::now();
+    const auto when = std::chrono::system_clock::now() +
+                      std::chrono::duration_cast<std::chrono::system_clock::duration>(sinceNow);
+    return std::chrono::duration_cast<std::chrono::seconds>(when.time_since_epoch()).count();
+}
+
+bool isReplayName(const fs::path& path) {
+    const std::string name = path.filename().string();
+    return !name.empty() && name.front() != '.' && path.extension() == ReplayLibrary::EXTENSION;
+}
+
+// The replay files in the folder, at most `most`, the most recently changed first.
+std::vector<fs::path> newestFiles(const fs::path& folder, std::size_t most) {
+    std::vector<std::pair<std::int64_t, fs::path>> found;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        if (isReplayName(it->path())) found.emplace_back(fileTime(it->path()), it->path());
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second > b.second;
+    });
+    if (found.size() > most) found.resize(most);
+    std::vector<fs::path> files;
+    for (auto& file : found) files.push_back(std::move(file.second));
+    return files;
+}
+
+}  // namespace
+
+const char* ReplayLibrary::problemWord(const std::string& refusal) {
+    if (refusal.rfind("is not a replay", 0) == 0) return NOT_A_REPLAY;
+    if (refusal.rfind("is a replay of format version", 0) == 0) return ANOTHER_VERSION;
+    return DAMAGED_REPLAY;
+}
+
+ReplayLibrary::Entry ReplayLibrary::describe(const fs::path& path, bool lastRace) {
+    Entry entry;
+    entry.path = path;
+    entry.lastRace = lastRace;
+    const ReplayFile::Decoded decoded = ReplayFile::load(path.string());
+    entry.playable = decoded.ok;
+    if (decoded.ok) {
+        entry.opening = decoded.replay.opening;
+        entry.summary = decoded.replay.summary;
+    } else {
+        entry.problem = problemWord(decoded.problem);
+        std::cerr << "The replay " << path.string() << " " << decoded.problem << std::endl;
+    }
+    entry.when = entry.summary.recordedAt != 0 ? entry.summary.recordedAt : fileTime(path);
+    return entry;
+}
+
+std::vector<ReplayLibrary::Entry> ReplayLibrary::list(const fs::path& lastRacePath) {
+    std::vector<Entry> entries;
+    std::error_code error;
+    if (!lastRacePath.empty() && fs::exists(lastRacePath, error)) {
+        entries.push_back(describe(lastRacePath, true));
+    }
+    std::vector<Entry> saved;
+    for (const fs::path& file : newestFiles(folder(), MOST_LISTED)) saved.push_back(describe(file));
+    std::stable_sort(saved.begin(), saved.end(),
+                     [](const Entry& a, const Entry& b) { return a.when > b.when; });
+    entries.insert(entries.end(), saved.begin(), saved.end());
+    return entries;
 }

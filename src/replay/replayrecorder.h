@@ -17,6 +17,9 @@ class ReplayRecorder {
     void recordStep(const RaceStep::Input& input, bool zeroTime,
                     const RaceStep::DriverArray& drivers);
 
+    // What a list shows of the race: set as it ends.
+    void setSummary(const Replay::Summary& summary) { replay.summary = summary; }
+
     // The replay so far, whole: it can be saved after any step.
     const Replay& getReplay() const { return replay; }
     std::uint64_t getSteps() const { return steps; }

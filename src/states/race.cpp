@@ -1,6 +1,7 @@
 #include "states/race.h"
 
 #include <algorithm>
+#include <ctime>
 
 #include "app/game.h"
 #include "audio/audio.h"
@@ -228,15 +229,23 @@ bool StateRace::raceIsOver() const {
     return true;
 }
 
+// Kept with when it ended and player 1's race time, so that a list of replays can show them
+// without running the race again.
+void StateRace::keepRecording() {
+    if (!recording) return;
+    const LapTimes& first = *times.front();
+    const sf::Time finish = first.isFinished() ? first.getTotal() : sf::Time::Zero;
+    recording->noteEnd(static_cast<std::int64_t>(std::time(nullptr)), finish.asMicroseconds());
+    recording->keepAsLastRace();
+    if (hasFinished(*player)) recording->keepAsGhostIfFaster();
+}
+
 void StateRace::endRace() {
     raceFinished = true;
-    if (recording) {
-        recording->keepAsLastRace();
-        if (hasFinished(*player)) recording->keepAsGhostIfFaster();
-    }
     for (std::size_t n = 0; n < players.size(); n++) {
         if (hasFinished(*players[n]) && !times[n]->isFinished()) times[n]->finish(now());
     }
+    keepRecording();
     CollisionHashMap::reset();
     Audio::stopSFX();
     Audio::play(SFX::GOAL, false);

@@ -99,6 +99,7 @@ class StateRace : public State {
     void letFinishedPlayersDriveOn();
     bool raceIsOver() const;
     void endRace();
+    void keepRecording();
     void openPause();
 
     static EndRanks::Ranking endRanking;

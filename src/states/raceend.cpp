@@ -45,8 +45,7 @@ StateRaceEnd::StateRaceEnd(Game& game, std::shared_ptr<RaceStep> raceStep,
 void StateRaceEnd::init() {
     elapsed = sf::Time::Zero;
     choices.add(ResultsChoices::CONTINUE_TEXT, [this]() {
-        waitForChoice = false;
-        elapsed = std::max(elapsed, ANIMATION_TOTAL_TIME);
+        endResults();
         return std::string();
     });
     cameraDriver = RaceGrid::makeCamera(sf::Vector2f(0.0f, 0.0f), VehicleProperties::GODMODE,
@@ -68,6 +67,11 @@ void StateRaceEnd::addSecondPlayer(const std::shared_ptr<Driver>& second,
                                         &secondCameraRanking);
     secondPicture = std::make_unique<RacePicture>(endStyle(), second, raceStep->getDrivers(),
                                                   raceStep->getDrivers());
+}
+
+void StateRaceEnd::endResults() {
+    waitForChoice = false;
+    elapsed = std::max(elapsed, ANIMATION_TOTAL_TIME);
 }
 
 void StateRaceEnd::offerReplay(std::shared_ptr<const RaceRecording> raceRecording) {

@@ -56,6 +56,8 @@ class StateRaceEnd : public State {
 
     // The race was recorded: "save replay" copies it into the replay library.
     void offerReplay(std::shared_ptr<const RaceRecording> recording);
+    // What "continue" does: the results end at the next step.
+    void endResults();
     // The panel's lines, for the screen that started the race to add its own.
     ResultsChoices& getChoices() { return choices; }
     const ResultsChoices& getChoices() const { return choices; }

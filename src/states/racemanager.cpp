@@ -137,8 +137,8 @@ bool StateRaceManager::setUpRace() {
     const int circuit = currentCircuit;
     currentCircuit++;
     const std::vector<std::shared_ptr<Driver>> karts = playerKarts();
-    const auto start =
-        RaceSetup::pushRace(game, drivers, positions, karts, circuit, ccOption, raceMode);
+    const auto start = RaceSetup::pushRace(game, drivers, positions, karts, circuit, ccOption,
+                                           raceMode, [this]() { raceAgain = true; });
     if (!start) {
         TitleNotice::post(TitleNotice::circuitRefused(circuit, Map::getLoadProblem()));
         return false;
@@ -165,8 +165,11 @@ void StateRaceManager::afterRace() {
         for (int k = 0; k < NUM_DRIVERS; k++) gpPoints[k] = {positions[k], 0};
         currentState = CEREMONY;
     } else {
-        // A time trial has no ceremony: its results and records were the end.
-        currentState = LEAVE;
+        // A time trial has no ceremony: its results and records were the end, unless the
+        // player races the new ghost on the same circuit at once.
+        currentState = raceAgain ? SET_UP_RACE : LEAVE;
+        if (raceAgain) currentCircuit--;
+        raceAgain = false;
     }
 }
 

@@ -92,6 +92,8 @@ class StateRaceManager : public State {
     CCOption ccOption;
     std::size_t players;
     int currentCircuit = 0;
+    // A time trial's results asked for the same race again ("race the new ghost").
+    bool raceAgain = false;
     DriverArray drivers;
     int playerIndex = 0;
     // Player 2's character (with two players).

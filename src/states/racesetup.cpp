@@ -18,7 +18,7 @@
 std::shared_ptr<StateRaceStart> RaceSetup::pushRace(
     Game& game, const DriverArray& drivers, RaceRankingArray& positions,
     const std::vector<std::shared_ptr<Driver>>& players, int circuit, CCOption ccOption,
-    RaceMode raceMode) {
+    RaceMode raceMode, std::function<void()> raceAgain) {
     if (players.empty()) return nullptr;
     // Before the circuit: the ghost's run is played on a course of its own.
     const std::shared_ptr<GhostKart> ghost =
@@ -58,6 +58,7 @@ std::shared_ptr<StateRaceStart> RaceSetup::pushRace(
     auto recording = std::make_shared<RaceRecording>();
     race->recordInto(recording);
     end->offerReplay(recording);
+    if (raceMode == RaceMode::TIME_TRIAL && raceAgain) offerRaceAgain(*end, std::move(raceAgain));
     auto start = std::make_shared<StateRaceStart>(game, raceStep, player, circuit);
     start->recordInto(recording, seriesOf(raceMode));
     start->init(gridPosition);
@@ -74,6 +75,16 @@ std::shared_ptr<GhostKart> RaceSetup::ghostFor(int circuit, CCOption ccOption) {
         std::filesystem::path(CIRCUIT_ASSET_NAMES[static_cast<std::size_t>(circuit)]).filename();
     std::optional<GhostTrack> track = GhostFiles::forRace(folder, ccOption);
     return track ? std::make_shared<GhostKart>(std::move(*track)) : nullptr;
+}
+
+// The results belong to the race end, which owns the line: it cannot outlive it.
+void RaceSetup::offerRaceAgain(StateRaceEnd& end, std::function<void()> raceAgain) {
+    end.getChoices().add(ResultsChoices::RACE_NEW_GHOST_TEXT,
+                         [&end, raceAgain = std::move(raceAgain)]() {
+                             raceAgain();
+                             end.endResults();
+                             return std::string();
+                         });
 }
 
 RaceOpening::Series RaceSetup::seriesOf(RaceMode raceMode) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -11,6 +12,7 @@
 
 class Game;
 class GhostKart;
+class StateRaceEnd;
 class StateRaceStart;
 
 // How one race of a series is set up: the circuit and its music are loaded, the karts of the
@@ -27,12 +29,14 @@ class RaceSetup {
     // karts the players drive, player 1 first (one or two of the drivers). The guidance data of the circuit is loaded by the start sequence's thread.
     // Returns the start sequence, on top; null, with nothing pushed, when the circuit cannot be
     // loaded (Map::getLoadProblem says why): a race never runs on what another circuit left in
-    // the course singleton.
+    // the course singleton. A time trial's results offer "race the new ghost", which ends them
+    // and calls raceAgain (when given).
     static std::shared_ptr<StateRaceStart> pushRace(Game& game, const DriverArray& drivers,
                                                     RaceRankingArray& positions,
                                                     const std::vector<std::shared_ptr<Driver>>& players,
                                                     int circuit, CCOption ccOption,
-                                                    RaceMode raceMode = RaceMode::VERSUS);
+                                                    RaceMode raceMode = RaceMode::VERSUS,
+                                                    std::function<void()> raceAgain = nullptr);
 
     static RaceOpening::Series seriesOf(RaceMode raceMode);
 
@@ -40,6 +44,7 @@ class RaceSetup {
     static bool loadCircuit(int circuit);
     // The ghost a time trial on the circuit races (null: none plays).
     static std::shared_ptr<GhostKart> ghostFor(int circuit, CCOption ccOption);
+    static void offerRaceAgain(StateRaceEnd& end, std::function<void()> raceAgain);
     // The kart's place on the grid in course pixels.
     static sf::Vector2f gridPositionOf(const RaceRankingArray& positions, const Driver* kart);
     static void placeEngines(const DriverArray& drivers, const sf::Vector2f& listener,

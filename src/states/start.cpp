@@ -23,6 +23,7 @@
 #include "shared/gamerandom.h"
 #include "states/racedemo.h"
 #include "states/racemanager.h"
+#include "states/replaysmenu.h"
 #include "states/startmenulayout.h"
 
 sf::Texture StateStart::assetBackground;
@@ -34,7 +35,7 @@ using Layout = StartMenuLayout;
 using Panel = StartMenuLayout::Panel;
 
 const std::array<const char*, StartMenu::MENU_LINES> MENU_TEXTS = {
-    "grand prix", "versus", "time trial", "2 players", "controls", "settings"};
+    "grand prix", "versus", "time trial", "2 players", "replays", "controls", "settings"};
 static_assert(StartMenu::MENU_LINES <= StartMenuLayout::MOST_MENU_LINES,
               "the main menu's lines must fit under the logo");
 const std::array<const char*, StartMenu::TWO_PLAYER_LINES> TWO_PLAYER_TEXTS = {
@@ -227,6 +228,12 @@ void StateStart::launch(RaceMode raceMode, CCOption ccOption, RaceCircuit circui
     auto manager = std::make_shared<StateRaceManager>(game, raceMode, ccOption, players);
     manager->init(speedScale, playerCharacterMultiplier, circuit);
     game.pushState(manager);
+}
+
+void StateStart::openReplays() {
+    auto replays = std::make_shared<StateReplays>(game);
+    replays->init();
+    game.pushState(replays);
 }
 
 void StateStart::exitGame() {

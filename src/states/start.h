@@ -80,6 +80,7 @@ class StateStart : public State, private StartMenu::Host {
     void launchTwoPlayerSeries(RaceMode raceMode, CCOption ccOption,
                                RaceCircuit circuit) override;
     void launch(RaceMode raceMode, CCOption ccOption, RaceCircuit circuit, std::size_t players);
+    void openReplays() override;
     void exitGame() override;
     void applyResolution() override;
     unsigned int getDesktopHeight() const override;

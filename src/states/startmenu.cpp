@@ -129,6 +129,9 @@ void StartMenu::handleMainMenu(MenuKey key) {
                                                      : RaceMode::TIME_TRIAL;
                 changeState(StartMenuState::MENU_TO_CC);
                 break;
+            case MENU_REPLAYS:
+                host.openReplays();
+                break;
             case MENU_CONTROLS:
                 changeState(StartMenuState::MENU_TO_CONTROLS);
                 break;

@@ -55,14 +55,15 @@ class StartMenu {
     static constexpr float TIME_EXCHANGE_SHOWN = 2.0f;
     static constexpr float TIME_EXCHANGE_FLASH = 0.25f;
 
-    // grand prix, versus, time trial, 2 players, controls, settings
-    static constexpr int MENU_LINES = 6;
+    // grand prix, versus, time trial, 2 players, replays, controls, settings
+    static constexpr int MENU_LINES = 7;
     static constexpr int MENU_GRAND_PRIX = 0;
     static constexpr int MENU_VERSUS = 1;
     static constexpr int MENU_TIME_TRIAL = 2;
     static constexpr int MENU_TWO_PLAYERS = 3;
-    static constexpr int MENU_CONTROLS = 4;
-    static constexpr int MENU_SETTINGS = 5;
+    static constexpr int MENU_REPLAYS = 4;
+    static constexpr int MENU_CONTROLS = 5;
+    static constexpr int MENU_SETTINGS = 6;
     // "2 players" opens these two lines in the same panel.
     static constexpr int TWO_PLAYER_LINES = 2;  // grand prix, versus
     static constexpr int CC_LINES = 3;
@@ -92,6 +93,8 @@ class StartMenu {
         // The same for two players sharing the screen.
         virtual void launchTwoPlayerSeries(RaceMode raceMode, CCOption ccOption,
                                            RaceCircuit circuit) = 0;
+        // Opens the list of replays over the title; the main menu is there again after it.
+        virtual void openReplays() = 0;
         virtual void exitGame() = 0;
         // Recreates the window for the window scale now in the settings.
         virtual void applyResolution() = 0;

@@ -1,0 +1,235 @@
+#include "states/replayplayback.h"
+
+#include <algorithm>
+#include <iostream>
+#include <utility>
+
+#include "app/game.h"
+#include "gui/gui.h"
+#include "gui/menupanel.h"
+#include "gui/textutils.h"
+#include "input/input.h"
+#include "map/map.h"
+#include "race/racegrid.h"
+#include "shared/definitions.h"
+#include "states/racedemo.h"
+
+namespace {
+
+// Watched from behind, the camera keeps to the kart's back.
+constexpr float BEHIND = PI;
+
+RacePicture::Style playbackStyle(bool riding) {
+    RacePicture::Style style;
+    style.cameraIsPlayer = riding;
+    style.particles = riding;
+    style.icons = RacePicture::MinimapIcons::SHOWN_KARTS;
+    // The finishers' column belongs to the end of a race the game runs, not to a replay.
+    style.endRanks = false;
+    return style;
+}
+
+std::string keyName(Key action) { return Input::getKeyCodeName(Input::get(action)); }
+
+std::string speedText(int quarters, int perStep) {
+    if (quarters >= perStep) return "x" + std::to_string(quarters / perStep);
+    return quarters * 2 == perStep ? "x0.5" : "x0.25";
+}
+
+}  // namespace
+
+StateReplayPlayback::StateReplayPlayback(Game& game, Replay replay, std::string name,
+                                         StopReport report)
+    : State(game), replay(std::move(replay)), name(std::move(name)), report(std::move(report)) {}
+
+bool StateReplayPlayback::init() {
+    const int first = replay.opening.firstPlayerKart();
+    followed = first < 0 ? 0 : static_cast<std::size_t>(first);
+    camera = RaceGrid::makeCamera(sf::Vector2f(0.0f, 0.0f), VehicleProperties::GODMODE,
+                                  &cameraRanking);
+    return restart();
+}
+
+// A fresh race from the recording's opening, the course loaded again (the karts changed its
+// floor as they raced: coins taken, panels used).
+bool StateReplayPlayback::restart() {
+    player = std::make_unique<ReplayPlayer>(replay);
+    if (!player->load()) {
+        stop("The replay " + name + " cannot be played: its circuit " + replay.opening.circuit +
+                 " cannot be loaded",
+             "its circuit is missing");
+        return false;
+    }
+    owed = sf::Time::Zero;
+    shownClock = sf::Time::Zero;
+    shownCoins = 0;
+    shownItem = PowerUps::NONE;
+    Gui::reset(true);
+    buildPicture();
+    moveCamera();
+    return true;
+}
+
+void StateReplayPlayback::buildPicture() {
+    const RaceStep::DriverArray& drivers = player->getRace().getDrivers();
+    picture = std::make_unique<RacePicture>(playbackStyle(riding), followedKart(), drivers,
+                                            drivers);
+}
+
+const std::shared_ptr<Driver>& StateReplayPlayback::followedKart() const {
+    return player->getRace().getDrivers()[followed];
+}
+
+void StateReplayPlayback::stop(const std::string& why, const std::string& shortly) {
+    if (stopped) return;
+    stopped = true;
+    std::cerr << why << std::endl;
+    if (report) report(shortly);
+    game.popState();
+}
+
+bool StateReplayPlayback::stepOnce() {
+    const ReplayPlayer::Status status = player->step();
+    if (status == ReplayPlayer::Status::DIVERGED) {
+        const ReplayPlayer::Divergence& where = player->getDivergence();
+        stop("The replay " + name + " differs from its recording at " +
+                 ReplayPlayer::describe(where) + ": it stops there",
+             where.final ? "stopped at the end"
+                         : "stopped at checkpoint " + std::to_string(where.checkpoint));
+        return false;
+    }
+    if (status == ReplayPlayer::Status::FINISHED) paused = true;
+    return status == ReplayPlayer::Status::PLAYING;
+}
+
+// The HUD follows the race clock and the followed kart's place, coins and item, whatever the
+// steps were (the replayed race hands on no events to show them by).
+void StateReplayPlayback::catchUpHud() {
+    const sf::Time now = player->getRace().now();
+    if (now > shownClock) Gui::update(now - shownClock);
+    shownClock = now;
+    const Driver& kart = *followedKart();
+    Gui::setRanking(kart.rank + 1);
+    if (kart.coins != shownCoins) Gui::addCoin(kart.coins - shownCoins);
+    shownCoins = kart.coins;
+    if (kart.powerUp != shownItem) Gui::setPowerUp(static_cast<int>(kart.powerUp));
+    shownItem = kart.powerUp;
+}
+
+bool StateReplayPlayback::fixedUpdate(const sf::Time& deltaTime) {
+    if (stopped) return false;
+    if (!paused) {
+        owed += deltaTime * static_cast<sf::Int64>(QUARTERS[speed]);
+        const sf::Time step = HeadlessRace::STEP * static_cast<sf::Int64>(QUARTERS_PER_STEP);
+        while (owed >= step && !stopped) {
+            owed -= step;
+            if (!stepOnce()) break;
+        }
+    }
+    if (stopped) return false;
+    redrawFloor();
+    catchUpHud();
+    moveCamera();
+    return true;
+}
+
+// Karts take coins and use panels as they race: the minimap shows it, as in the race.
+void StateReplayPlayback::redrawFloor() {
+    if (!player->getRace().takeFloorChanged()) return;
+    Map::updateMinimap();
+    picture->minimapChanged();
+}
+
+int StateReplayPlayback::currentLap() const {
+    return std::clamp(followedKart()->laps, 1, replay.opening.laps);
+}
+
+void StateReplayPlayback::jumpToLap(int lap) {
+    lap = std::clamp(lap, 1, replay.opening.laps);
+    if (lap <= currentLap() && !restart()) return;
+    // The first lap starts with the race (the karts cross the line just after the grid).
+    const int lapsDone = lap == 1 ? 0 : lap;
+    while (followedKart()->laps < lapsDone && !stopped && stepOnce()) {
+    }
+    if (stopped) return;
+    owed = sf::Time::Zero;
+    redrawFloor();
+    catchUpHud();
+    moveCamera();
+}
+
+void StateReplayPlayback::followNextKart() {
+    const RaceStep::DriverArray& drivers = player->getRace().getDrivers();
+    for (std::size_t k = 1; k <= drivers.size(); k++) {
+        const std::size_t next = (followed + k) % drivers.size();
+        if (drivers[next]->takesPart) {
+            followed = next;
+            break;
+        }
+    }
+    buildPicture();
+    catchUpHud();
+}
+
+void StateReplayPlayback::moveCamera() {
+    if (riding) return;
+    const Driver& kart = *followedKart();
+    StateRaceDemo::followKart(*camera, kart, BEHIND);
+}
+
+void StateReplayPlayback::handleEvent(const sf::Event& event) {
+    if (stopped) return;
+    if (Input::pressed(event, Key::CANCEL)) {
+        stopped = true;
+        game.popState();
+    } else if (Input::pressed(event, Key::ACCEPT)) {
+        if (player->getStatus() == ReplayPlayer::Status::PLAYING) paused = !paused;
+    } else if (Input::pressed(event, Key::MENU_UP)) {
+        speed = std::min(speed + 1, QUARTERS.size() - 1);
+    } else if (Input::pressed(event, Key::MENU_DOWN)) {
+        speed = speed == 0 ? 0 : speed - 1;
+    } else if (Input::pressed(event, Key::MENU_LEFT)) {
+        jumpToLap(currentLap() - 1);
+    } else if (Input::pressed(event, Key::MENU_RIGHT)) {
+        jumpToLap(currentLap() + 1);
+    } else if (event.type == sf::Event::KeyPressed && event.key.code == sf::Keyboard::Tab) {
+        followNextKart();
+    } else if (event.type == sf::Event::KeyPressed && event.key.code == sf::Keyboard::Space) {
+        riding = !riding;
+        if (!riding) camera->position = followedKart()->position;
+        buildPicture();
+        moveCamera();
+    }
+}
+
+std::array<std::string, 4> StateReplayPlayback::keyLines() const {
+    std::string state = speedText(QUARTERS[speed], QUARTERS_PER_STEP) + "  lap " + std::to_string(currentLap()) +
+                        " of " + std::to_string(replay.opening.laps);
+    if (player->getStatus() == ReplayPlayer::Status::FINISHED) {
+        state = END_TEXT;
+    } else if (paused) {
+        state += std::string("  ") + PAUSED_TEXT;
+    }
+    return {state,
+            keyName(Key::ACCEPT) + " pause  " + keyName(Key::MENU_UP) + " " +
+                keyName(Key::MENU_DOWN) + " speed",
+            keyName(Key::MENU_LEFT) + " " + keyName(Key::MENU_RIGHT) + " lap  tab kart",
+            "space camera  " + keyName(Key::CANCEL) + " back"};
+}
+
+void StateReplayPlayback::draw(sf::RenderTarget& target) {
+    if (!picture || stopped) return;
+    const std::shared_ptr<Driver>& kart = followedKart();
+    picture->draw(target, riding ? kart : camera, sf::Color::White);
+    const sf::Vector2f size(target.getSize());
+    const float scale = size.x / NATIVE_WIDTH;
+    const std::array<std::string, 4> lines = keyLines();
+    const float height = KEYS_LINE_GAP * static_cast<float>(lines.size()) + 2.0f;
+    MenuPanel::draw(target,
+                    {0.0f, (KEYS_TOP - 2.0f) * scale, size.x, (height + 2.0f) * scale}, scale);
+    for (std::size_t k = 0; k < lines.size(); k++) {
+        TextUtils::write(target, lines[k],
+                         {KEYS_LEFT * scale, (KEYS_TOP + KEYS_LINE_GAP * static_cast<float>(k)) * scale},
+                         scale, k == 0 ? sf::Color::White : Color::MenuPrimaryOnFocus);
+    }
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <SFML/System/Time.hpp>
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/state.h"
+#include "entities/driver.h"
+#include "replay/replayplayer.h"
+#include "states/racepicture.h"
+
+// A replay watched on the race's own picture. The race runs again through the same race step
+// with the recorded commands (a ReplayPlayer), so what is seen is the race as it was, checked at
+// every checkpoint: the first one that differs stops the playback with one line saying where,
+// and it never plays on wrongly. The players' keys do not drive; they work the playback:
+//   accept        pause and go on
+//   up / down     faster / slower: a quarter, half, normal, twice and four times
+//   left / right  the start of the lap before / after (the race is run ahead headless; going
+//                 back runs it again from the start)
+//   tab           follow the next kart          space   ride in it or watch it from behind
+//   cancel        back to the list
+// The HUD shows the race clock and the followed kart's place, coins and item as they stand; its
+// effects and sounds come from the race's events, which the replayed race does not hand on.
+class StateReplayPlayback : public State {
+   public:
+    // In quarters of the normal speed, so that a quarter of a step is never lost to rounding.
+    static constexpr std::array<int, 5> QUARTERS = {1, 2, 4, 8, 16};
+    static constexpr int QUARTERS_PER_STEP = 4;
+    static constexpr std::size_t NORMAL_SPEED = 2;
+    static constexpr const char* PAUSED_TEXT = "paused";
+    static constexpr const char* END_TEXT = "end of the replay";
+    // Native pixels: the key lines at the foot of the screen, over the minimap.
+    static constexpr float KEYS_TOP = 182.0f;
+    static constexpr float KEYS_LINE_GAP = 10.0f;
+    static constexpr float KEYS_LEFT = 6.0f;
+
+    // Why the playback stopped, in a few words for the list to show under it (the whole line
+    // goes to the error stream).
+    using StopReport = std::function<void(const std::string&)>;
+
+    StateReplayPlayback(Game& game, Replay replay, std::string name, StopReport report);
+
+    // Loads the circuit and puts the karts on the grid; false (reported) when it cannot.
+    bool init();
+
+    void handleEvent(const sf::Event& event) override;
+    bool fixedUpdate(const sf::Time& deltaTime) override;
+    void draw(sf::RenderTarget& target) override;
+    std::string string() const override { return "ReplayPlayback"; }
+
+    // Runs headless to the start of that lap of the followed kart (from 1).
+    void jumpToLap(int lap);
+    // The lap the followed kart is on, from 1 to the race's laps.
+    int currentLap() const;
+
+    bool isPaused() const { return paused; }
+    bool isStopped() const { return stopped; }
+    float getSpeed() const {
+        return static_cast<float>(QUARTERS[speed]) / static_cast<float>(QUARTERS_PER_STEP);
+    }
+    std::size_t getFollowed() const { return followed; }
+    bool isRiding() const { return riding; }
+    const ReplayPlayer& getPlayer() const { return *player; }
+
+    // The lines of the keys at the foot of the screen, with the keys bound now.
+    std::array<std::string, 4> keyLines() const;
+
+   private:
+    bool restart();
+    // One recorded step; false when the playback cannot go on (the end, or a difference).
+    bool stepOnce();
+    void stop(const std::string& why, const std::string& shortly);
+    void followNextKart();
+    void moveCamera();
+    void buildPicture();
+    void catchUpHud();
+    void redrawFloor();
+    const std::shared_ptr<Driver>& followedKart() const;
+
+    Replay replay;
+    std::string name;
+    StopReport report;
+    std::unique_ptr<ReplayPlayer> player;
+    std::unique_ptr<RacePicture> picture;
+    std::shared_ptr<Driver> camera;
+    RaceRankingArray cameraRanking{};
+    std::size_t followed = 0;
+    bool riding = true;
+    bool paused = false;
+    bool stopped = false;
+    std::size_t speed = NORMAL_SPEED;
+    // Race time owed to the playback, in quarters: at speeds that are not whole steps per
+    // frame the rest waits for the next frame.
+    sf::Time owed;
+    // What the HUD shows.
+    sf::Time shownClock;
+    int shownCoins = 0;
+    PowerUps shownItem = PowerUps::NONE;
+};

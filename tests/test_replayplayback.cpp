@@ -1,0 +1,220 @@
+// Watching a replay: the replays menu's list, and the playback on the race's picture with its
+// keys (pause, speeds, laps, another kart), stopping at a checkpoint that differs.
+#include <gtest/gtest.h>
+
+#include <SFML/Graphics/RenderTexture.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "app/game.h"
+#include "audiotestsupport.h"
+#include "capture_support.h"
+#include "input/input.h"
+#include "race/headlessrace.h"
+#include "replay/racerecording.h"
+#include "replay/replayfile.h"
+#include "replay/replaylibrary.h"
+#include "replay/replayrecorder.h"
+#include "states/replayplayback.h"
+#include "states/replaysmenu.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int LAPS = 2;
+// The game's fixed step (read at run time: another file defines it).
+sf::Time frame() { return HeadlessRace::STEP; }
+
+sf::Event keyEvent(sf::Keyboard::Key code) {
+    sf::Event event;
+    event.type = sf::Event::KeyPressed;
+    event.key = sf::Event::KeyEvent{code, false, false, false, false};
+    return event;
+}
+sf::Event actionEvent(Key action) { return keyEvent(Input::get(action)); }
+
+// A short race of eight computer drivers on Maple Meadows 1, recorded step by step.
+const Replay& shortRace() {
+    static const Replay replay = [] {
+        HeadlessRace race(CCOption::CC_150, LAPS, 7);
+        if (!race.load("assets/circuit/maple_meadows_1")) return Replay();
+        ReplayRecorder recorder(race.getOpening());
+        while (!race.allFinished() && race.now() < sf::seconds(120.0f)) {
+            race.step();
+            recorder.recordStep(RaceStep::Input(), false, race.getDrivers());
+        }
+        return recorder.getReplay();
+    }();
+    return replay;
+}
+
+class ReplayPlayback : public ::testing::Test {
+   protected:
+    static void SetUpTestSuite() {
+        audiotest::recordingPath();
+        game = std::make_unique<Game>(256, 224, 60);
+    }
+    static void TearDownTestSuite() { game.reset(); }
+
+    void SetUp() override {
+        ASSERT_GT(shortRace().totalSteps(), 600u);
+        Input::useTestKeyboard(Input::TestKeyboard());
+        baseStack = game->getStackSize();
+    }
+    void TearDown() override {
+        playback.reset();
+        game->popStatesUntil(static_cast<unsigned int>(baseStack));
+        game->runFrame(sf::Time::Zero);
+        Input::useRealKeyboard();
+    }
+
+    void open(const Replay& replay) {
+        playback = std::make_shared<StateReplayPlayback>(
+            *game, replay, "test.rlr", [this](const std::string& why) { reported = why; });
+        game->pushState(playback);
+        ASSERT_TRUE(playback->init());
+    }
+    void frames(int count) {
+        for (int k = 0; k < count && !playback->isStopped(); k++) playback->fixedUpdate(frame());
+    }
+    sf::Time raceTime() const { return playback->getPlayer().getRace().now(); }
+
+    // The playback's picture as a player sees it, kept under that name.
+    void keep(const std::string& name) {
+        sf::RenderTexture picture;
+        ASSERT_TRUE(picture.create(768, 672));
+        picture.clear(sf::Color::Magenta);
+        playback->draw(picture);
+        picture.display();
+        picture.getTexture().copyToImage().saveToFile(shots.file(name));
+    }
+
+    static inline std::unique_ptr<Game> game;
+    capture::ShotFolder shots{"rallora_playback"};
+    std::size_t baseStack = 0;
+    std::shared_ptr<StateReplayPlayback> playback;
+    std::string reported;
+};
+
+TEST_F(ReplayPlayback, EachSpeedRunsThatShareOfStepsAndPauseHoldsTheRace) {
+    const struct {
+        int upPresses, downPresses;
+        float speed;
+        int stepsIn60Frames;
+    } cases[] = {
+        {0, 0, 1.0f, 60}, {1, 0, 2.0f, 120}, {2, 0, 4.0f, 240}, {5, 0, 4.0f, 240},
+        {0, 1, 0.5f, 30}, {0, 2, 0.25f, 15}, {0, 4, 0.25f, 15},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.speed);
+        open(shortRace());
+        for (int k = 0; k < c.upPresses; k++) playback->handleEvent(actionEvent(Key::MENU_UP));
+        for (int k = 0; k < c.downPresses; k++) playback->handleEvent(actionEvent(Key::MENU_DOWN));
+        EXPECT_EQ(playback->getSpeed(), c.speed);
+        frames(60);
+        EXPECT_EQ(playback->getPlayer().getStepsRun(), static_cast<std::uint64_t>(c.stepsIn60Frames));
+        // Paused, nothing moves; accept goes on.
+        playback->handleEvent(actionEvent(Key::ACCEPT));
+        frames(30);
+        EXPECT_TRUE(playback->isPaused());
+        EXPECT_EQ(playback->getPlayer().getStepsRun(), static_cast<std::uint64_t>(c.stepsIn60Frames));
+        playback->handleEvent(actionEvent(Key::ACCEPT));
+        frames(4);
+        EXPECT_GT(playback->getPlayer().getStepsRun(), static_cast<std::uint64_t>(c.stepsIn60Frames));
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(ReplayPlayback, TheWholeRacePlaysToItsEndWhateverThePlayersKeysDo) {
+    Input::TestKeyboard keyboard;
+    keyboard.heldKeys = {Input::get(Key::ACCELERATE), Input::get(Key::TURN_LEFT),
+                         Input::get(Key::ITEM_FRONT)};
+    Input::useTestKeyboard(keyboard);
+    open(shortRace());
+    playback->handleEvent(actionEvent(Key::MENU_UP));
+    playback->handleEvent(actionEvent(Key::MENU_UP));
+    frames(static_cast<int>(shortRace().totalSteps() / 4) + 10);
+    EXPECT_EQ(playback->getPlayer().getStatus(), ReplayPlayer::Status::FINISHED)
+        << ReplayPlayer::describe(playback->getPlayer().getDivergence());
+    EXPECT_FALSE(playback->isStopped());
+    EXPECT_EQ(playback->keyLines()[0], StateReplayPlayback::END_TEXT);
+    EXPECT_TRUE(reported.empty());
+}
+
+TEST_F(ReplayPlayback, JumpingToALapLandsOnItsStartForwardsAndBackwards) {
+    // The race as it runs straight through: when the followed kart (the first, in a race of
+    // computer drivers) starts lap 2. Run before the playback: races share the course and the
+    // game's generator.
+    sf::Time lapTwo;
+    {
+        HeadlessRace straight(shortRace().opening);
+        ASSERT_TRUE(straight.load("assets/circuit/maple_meadows_1"));
+        const auto& kart = straight.getDrivers()[0];
+        while (kart->laps < 2) straight.step();
+        lapTwo = straight.now();
+    }
+    open(shortRace());
+    ASSERT_EQ(playback->getFollowed(), 0u);
+
+    playback->handleEvent(actionEvent(Key::MENU_RIGHT));
+    EXPECT_EQ(playback->currentLap(), 2);
+    EXPECT_EQ(raceTime(), lapTwo);
+    frames(200);
+    // Back to the start of the lap it is on, then to the first.
+    playback->handleEvent(actionEvent(Key::MENU_LEFT));
+    EXPECT_EQ(playback->currentLap(), 1);
+    EXPECT_EQ(raceTime(), sf::Time::Zero);
+    playback->jumpToLap(2);
+    EXPECT_EQ(raceTime(), lapTwo);
+    // Past the last lap: the last.
+    playback->jumpToLap(LAPS + 3);
+    EXPECT_EQ(playback->currentLap(), LAPS);
+    EXPECT_EQ(playback->getPlayer().getStatus(), ReplayPlayer::Status::PLAYING);
+}
+
+TEST_F(ReplayPlayback, ACheckpointThatDiffersStopsThePlaybackThereWithOneLine) {
+    Replay damaged = shortRace();
+    damaged.checkpoints[4] ^= 1;
+    testing::internal::CaptureStderr();
+    open(damaged);
+    frames(600);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(playback->isStopped());
+    EXPECT_EQ(playback->getPlayer().getStepsRun(), 5 * Replay::STEPS_PER_CHECKPOINT);
+    EXPECT_EQ(reported, "stopped at checkpoint 5");
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_NE(errors.find("test.rlr differs from its recording at checkpoint 5"), std::string::npos)
+        << errors;
+    // It asked to be popped: the list is on top again after the frame.
+    game->runFrame(sf::Time::Zero);
+    EXPECT_EQ(game->getStackSize(), baseStack);
+}
+
+TEST_F(ReplayPlayback, TabFollowsAnotherKartAndSpaceWatchesItFromBehind) {
+    open(shortRace());
+    frames(300);
+    keep("riding");
+    const std::size_t first = playback->getFollowed();
+    playback->handleEvent(keyEvent(sf::Keyboard::Tab));
+    EXPECT_NE(playback->getFollowed(), first);
+    EXPECT_TRUE(playback->isRiding());
+    playback->handleEvent(keyEvent(sf::Keyboard::Space));
+    EXPECT_FALSE(playback->isRiding());
+    playback->handleEvent(actionEvent(Key::MENU_DOWN));
+    playback->handleEvent(actionEvent(Key::ACCEPT));
+    frames(60);
+    keep("behind_paused");
+    playback->handleEvent(actionEvent(Key::ACCEPT));
+    playback->handleEvent(actionEvent(Key::MENU_UP));
+    // Following another kart changes nothing of the race.
+    frames(static_cast<int>(shortRace().totalSteps()));
+    EXPECT_EQ(playback->getPlayer().getStatus(), ReplayPlayer::Status::FINISHED);
+}
+
+}  // namespace
