@@ -343,14 +343,38 @@ TEST_F(RaceEndChoicesTest, AReplayThatCannotBeSavedSaysSoOnceAndTheResultsGoOn) 
     EXPECT_TRUE(endsWithin(0.1f));
 }
 
-TEST_F(RaceEndChoicesTest, EitherPlayersKeysWorkTheChoicesOfATwoPlayerRace) {
+// The split picture has no room for the panel while both players read their results: it comes
+// when their time is up or a player skips to it, and then waits for either player's choice.
+TEST_F(RaceEndChoicesTest, ATwoPlayerRaceOffersThePanelOnceTheResultsAreReadToEitherPlayer) {
     const auto secondPlayersKey = [](Key action) {
         sf::Event event = keyEvent(action);
         event.key.code = Input::get(action, Input::PLAYER_2);
         return event;
     };
-    end->addSecondPlayer(drivers[1], std::make_shared<LapTimes>());
-    end->offerReplay(recording);
+    const auto twoPlayerResults = [&]() {
+        end = std::make_shared<StateRaceEnd>(*game, makeRace(CC_100, sf::seconds(100.0f)),
+                                             drivers[0]);
+        end->init();
+        end->addSecondPlayer(drivers[1], std::make_shared<LapTimes>());
+        end->offerReplay(recording);
+        end->fixedUpdate(FIXED_STEP);
+    };
+
+    // Left alone, the panel comes with the end of the results' time and stays.
+    twoPlayerResults();
+    EXPECT_FALSE(end->choicesShown());
+    EXPECT_FALSE(endsWithin(15.0f));
+    EXPECT_TRUE(end->choicesShown());
+
+    // Before it, a move does nothing and accept skips to it, under "continue".
+    twoPlayerResults();
+    end->handleEvent(secondPlayersKey(Key::MENU_DOWN));
+    end->handleEvent(secondPlayersKey(Key::ACCEPT));
+    EXPECT_TRUE(end->choicesShown());
+    EXPECT_EQ(end->getChoices().getCursor(), 0u);
+    EXPECT_TRUE(savedReplays().empty());
+    EXPECT_FALSE(endsWithin(1.0f));
+
     end->handleEvent(secondPlayersKey(Key::MENU_DOWN));
     end->handleEvent(secondPlayersKey(Key::ACCEPT));
     EXPECT_EQ(end->getChoices().getNotice(), "replay saved");

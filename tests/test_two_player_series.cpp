@@ -142,10 +142,16 @@ TEST_F(TwoPlayerSeries, AWholeTwoPlayerGrandPrixReachesTheCeremonyWithStandingsT
             const sf::Time now = race->getRaceStep().getContext().now;
             if (now > sf::seconds(20.0f) && now < sf::seconds(21.0f)) shoot("race1_racing");
         }
-        if (screen == "RaceEnd" && finishes.empty()) {
+        if (screen == "RaceEnd") {
             auto results = std::dynamic_pointer_cast<StateRaceEnd>(game->getTopState());
-            if (results->getElapsed() > sf::seconds(6.5f) && results->getElapsed() < sf::seconds(7.0f)) {
+            if (finishes.empty() && results->getElapsed() > sf::seconds(6.5f) &&
+                results->getElapsed() < sf::seconds(7.0f)) {
                 shoot("race1_results");
+            }
+            // With two players the results wait on their panel: player 2 takes "continue".
+            if (results->choicesShown() && !results->isDone()) {
+                if (finishes.empty()) shoot("race1_choices");
+                press(Key::ACCEPT, P2);
             }
         }
         if (screen == "RaceStart" && !gridChecked) {

@@ -28,11 +28,15 @@ void ResultsChoices::choose() {
     if (!said.empty()) notice = std::move(said);
 }
 
+void ResultsChoices::setSpan(float panelLeft, float panelRight) {
+    left = panelLeft;
+    width = panelRight - panelLeft;
+}
+
 sf::FloatRect ResultsChoices::area(const sf::Vector2f& size) const {
     const float scale = size.x / NATIVE_WIDTH;
     const float height = 2.0f * PADDING + LINE_GAP * static_cast<float>(rows());
-    return {(NATIVE_WIDTH - PANEL_WIDTH) / 2.0f * scale, (PANEL_BOTTOM - height) * scale,
-            PANEL_WIDTH * scale, height * scale};
+    return {left * scale, (PANEL_BOTTOM - height) * scale, width * scale, height * scale};
 }
 
 void ResultsChoices::layout(ScreenLayout& shown, const sf::Vector2f& size) const {

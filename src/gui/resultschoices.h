@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gui/screenlayout.h"
+#include "shared/definitions.h"
 
 // The small panel the results end on: lines the player picks from with the menu keys
 // ("continue", "save replay", and whatever the screen that started the race adds to them), and
@@ -50,6 +51,10 @@ class ResultsChoices {
     void choose();
     const std::string& getNotice() const { return notice; }
 
+    // Sets the panel's left and right edges in native pixels (it keeps its bottom), for a
+    // picture that has no room for the whole width.
+    void setSpan(float left, float right);
+
     // In a target of that size: the panel, the lines on it and the notice under them.
     void draw(sf::RenderTarget& target) const;
     void layout(ScreenLayout& shown, const sf::Vector2f& size) const;
@@ -68,4 +73,6 @@ class ResultsChoices {
     std::vector<Line> lines;
     std::size_t cursor = 0;
     std::string notice;
+    float left = (static_cast<float>(NATIVE_WIDTH) - PANEL_WIDTH) / 2.0f;
+    float width = PANEL_WIDTH;
 };

@@ -67,6 +67,8 @@ void StateRaceEnd::addSecondPlayer(const std::shared_ptr<Driver>& second,
                                         &secondCameraRanking);
     secondPicture = std::make_unique<RacePicture>(endStyle(), second, raceStep->getDrivers(),
                                                   raceStep->getDrivers());
+    choices.setSpan(TWO_PLAYER_CHOICES_LEFT, TWO_PLAYER_CHOICES_RIGHT);
+    waitForChoice = true;
 }
 
 void StateRaceEnd::endResults() {
@@ -193,6 +195,10 @@ bool StateRaceEnd::pressedByAnyPlayer(const sf::Event& event, Key action) const 
 
 void StateRaceEnd::handleChoices(const sf::Event& event) {
     if (done) return;
+    if (!choicesShown()) {
+        if (pressedByAnyPlayer(event, Key::ACCEPT)) elapsed = ANIMATION_TOTAL_TIME;
+        return;
+    }
     if (pressedByAnyPlayer(event, Key::ACCEPT)) {
         choices.choose();
     } else if (pressedByAnyPlayer(event, Key::MENU_UP)) {
@@ -228,7 +234,7 @@ ScreenLayout StateRaceEnd::layout(const sf::Vector2f& size) const {
     }
     EndRanks::layout(shown, size);
     if (recordPanel) recordPanel->layout(shown, size);
-    choices.layout(shown, size);
+    if (choicesShown()) choices.layout(shown, size);
     // While the camera swings round and backs away the kart crosses the picture; once it stands
     // still in front of the kart, the kart keeps its place.
     if (elapsed >= ANIMATION_ZOOM_OUT_TIME && player->isVisible()) {
@@ -244,6 +250,7 @@ void StateRaceEnd::draw(sf::RenderTarget& target) {
         choices.draw(target);
         return;
     }
+    secondPicture->showEndRanks(!choicesShown());
     RacePicture::drawSplit(target, picture, cameraDriver, *secondPicture, secondCamera,
                            sf::Color::White);
     // Each player's times over the records, in their own half.
@@ -251,10 +258,10 @@ void StateRaceEnd::draw(sf::RenderTarget& target) {
     const std::array<const std::optional<RecordPanel>*, 2> panels = {&recordPanel,
                                                                      &secondRecordPanel};
     for (std::size_t half = 0; half < panels.size(); half++) {
-        if (!*panels[half]) continue;
+        if (!*panels[half] || (half == Input::PLAYER_2 && choicesShown())) continue;
         target.setView(RacePicture::halfView(target, half));
         (*panels[half])->draw(target, elapsed);
     }
     target.setView(whole);
-    choices.draw(target);
+    if (choicesShown()) choices.draw(target);
 }

@@ -58,6 +58,13 @@ class StateRaceEnd : public State {
     void offerReplay(std::shared_ptr<const RaceRecording> recording);
     // What "continue" does: the results end at the next step.
     void endResults();
+    // Whether the panel of choices is up. With two players the split picture has no room for it
+    // while both players read their results: it comes when the results' time is up (or a
+    // player skips to it), takes the place of player 2's records and finishers, left of their
+    // coins and place, and waits for "continue".
+    bool choicesShown() const { return !secondPlayer || elapsed >= ANIMATION_TOTAL_TIME; }
+    static constexpr float TWO_PLAYER_CHOICES_LEFT = 4.0f;
+    static constexpr float TWO_PLAYER_CHOICES_RIGHT = 180.0f;
     // The panel's lines, for the screen that started the race to add its own.
     ResultsChoices& getChoices() { return choices; }
     const ResultsChoices& getChoices() const { return choices; }

@@ -41,6 +41,9 @@ class RacePicture {
         bool endRanks = true;
     };
 
+    // Whether the finishers are drawn (a screen may give their place to something else).
+    void showEndRanks(bool shown) { style.endRanks = shown; }
+
     // The karts in character order, and the same karts for the minimap icons (that copy is
     // re-sorted every frame).
     RacePicture(const Style& style, const std::shared_ptr<Driver>& player,
