@@ -1,6 +1,6 @@
 // Which ghost a time trial races and when a run becomes the player's ghost: the player's own
-// best finished run on the circuit and class, replaced only by a faster one; without one (or
-// with one that cannot play), the ghost the circuit ships with. And every shipped ghost still
+// best finished run on the circuit and class, replaced only by a faster one, or the ghost the
+// circuit ships with when that is faster (or the player's cannot play). And every shipped ghost still
 // plays to the time it was recorded with, so a change that alters driving shows.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -85,13 +85,24 @@ TEST_F(GhostFilesTest, AFinishedRunBecomesTheGhostOnlyWhenFaster) {
     }
 }
 
-TEST_F(GhostFilesTest, TheRaceTakesThePlayersGhostElseTheShippedOne) {
+TEST_F(GhostFilesTest, TheRaceTakesTheFasterOfThePlayersGhostAndTheShippedOne) {
     const Replay base = shipped();
     const std::optional<GhostTrack> first = GhostFiles::forRace(CIRCUIT, CC);
     ASSERT_TRUE(first.has_value());
     EXPECT_EQ(first->getSteps(), base.totalSteps());
 
-    // A run of one lap, the player's own.
+    // The player's own run, slower than the computer's (a lap more): kept, but the computer's
+    // stays the one to beat.
+    const std::optional<Replay> slower =
+        GhostMaker::record("assets/circuit", CIRCUIT, CC, RACE_LAPS + 1);
+    ASSERT_TRUE(slower.has_value());
+    ASSERT_GT(slower->totalSteps(), base.totalSteps());
+    ASSERT_TRUE(GhostFiles::keepIfFaster(*slower));
+    const std::optional<GhostTrack> stillShipped = GhostFiles::forRace(CIRCUIT, CC);
+    ASSERT_TRUE(stillShipped.has_value());
+    EXPECT_EQ(stillShipped->getSteps(), base.totalSteps());
+
+    // A faster run of the player's (one lap) is raced from then on.
     const std::optional<Replay> mine = GhostMaker::record("assets/circuit", CIRCUIT, CC, 1);
     ASSERT_TRUE(mine.has_value());
     ASSERT_TRUE(GhostFiles::keepIfFaster(*mine));

@@ -55,14 +55,19 @@ std::string GhostFiles::shippedGhostPath(const std::string& circuit, CCOption cc
 }
 
 std::optional<GhostTrack> GhostFiles::forRace(const std::string& circuit, CCOption ccOption) {
-    const std::string own = playerGhostPath(circuit, ccOption);
+    const std::string ownPath = playerGhostPath(circuit, ccOption);
     std::error_code error;
-    if (std::filesystem::exists(own, error)) {
-        std::optional<GhostTrack> track = fitting(GhostTrack::load(own), own, circuit, ccOption);
-        if (track) return track;
+    std::optional<GhostTrack> own;
+    if (std::filesystem::exists(ownPath, error)) {
+        own = fitting(GhostTrack::load(ownPath), ownPath, circuit, ccOption);
     }
-    const std::string shipped = shippedGhostPath(circuit, ccOption);
-    return fitting(GhostTrack::load(shipped), shipped, circuit, ccOption);
+    const std::string shippedPath = shippedGhostPath(circuit, ccOption);
+    std::optional<GhostTrack> shipped =
+        fitting(GhostTrack::load(shippedPath), shippedPath, circuit, ccOption);
+    if (!own) return shipped;
+    if (!shipped) return own;
+    // A track's steps are its run's race time.
+    return own->getSteps() <= shipped->getSteps() ? own : shipped;
 }
 
 sf::Time GhostFiles::runTime(const Replay& run) {

@@ -9,10 +9,12 @@
 #include "replay/replay.h"
 #include "shared/definitions.h"
 
-// Where ghosts are kept and which one a time trial races: the player's best finished run on the
-// circuit and class, kept in the player's data folder as ghosts/<circuit>_<class>.rlr (beside
-// the program when it runs from its folder); without one, the ghost the circuit ships with in
-// assets/ghosts. The player's file is only ever replaced, atomically, by a faster finished run.
+// Where ghosts are kept and which one a time trial races: the best run on the circuit and class,
+// the player's own best finished run, kept in the player's data folder as
+// ghosts/<circuit>_<class>.rlr (beside the program when it runs from its folder), or the ghost
+// the circuit ships with in assets/ghosts, whichever is faster: a new player has the computer's
+// run to beat until one of theirs does. The player's file is only ever replaced, atomically, by
+// a faster finished run.
 class GhostFiles {
    public:
     static constexpr const char* FOLDER = "ghosts";
@@ -28,8 +30,9 @@ class GhostFiles {
     static std::string playerGhostPath(const std::string& circuit, CCOption ccOption);
     static std::string shippedGhostPath(const std::string& circuit, CCOption ccOption);
 
-    // The ghost to race: the player's, else the shipped one; nothing when neither plays (each
-    // one that cannot has said why in one line; a player's ghost not yet made says nothing).
+    // The ghost to race: the faster of the player's and the shipped one (the player's when as
+    // fast), either when the other cannot play; nothing when neither plays (each one that
+    // cannot has said why in one line; a player's ghost not yet made says nothing).
     // Loads the course singleton: call it before the race's circuit is loaded.
     static std::optional<GhostTrack> forRace(const std::string& circuit, CCOption ccOption);
 
