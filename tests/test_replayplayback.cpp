@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "app/game.h"
+#include "audio/audio.h"
 #include "audiotestsupport.h"
 #include "capture_support.h"
 #include "input/input.h"
@@ -126,6 +127,30 @@ TEST_F(ReplayPlayback, EachSpeedRunsThatShareOfStepsAndPauseHoldsTheRace) {
         playback->handleEvent(actionEvent(Key::ACCEPT));
         frames(4);
         EXPECT_GT(playback->getPlayer().getStepsRun(), static_cast<std::uint64_t>(c.stepsIn60Frames));
+        TearDown();
+        SetUp();
+    }
+}
+
+// Watched from the title, the race plays with its circuit's tune; back in the list, the title's
+// tune plays again, whether the player left or a difference stopped the playback.
+TEST_F(ReplayPlayback, TheCircuitsTunePlaysWhileWatchingAndTheTitlesComesBack) {
+    Replay damaged = shortRace();
+    damaged.checkpoints[1] ^= 1u;
+    const Replay* const replays[] = {&shortRace(), &damaged};
+    for (const Replay* replay : replays) {
+        Audio::play(Music::MENU_TITLE_SCREEN, true);
+        open(*replay);
+        EXPECT_TRUE(Audio::isMusicPlaying(Music::CIRCUIT_NORMAL));
+        EXPECT_FALSE(Audio::isMusicPlaying(Music::MENU_TITLE_SCREEN));
+        testing::internal::CaptureStderr();
+        frames(30);
+        if (replay == &shortRace()) playback->handleEvent(actionEvent(Key::CANCEL));
+        frames(200);
+        testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(playback->isStopped());
+        EXPECT_TRUE(Audio::isMusicPlaying(Music::MENU_TITLE_SCREEN));
+        EXPECT_FALSE(Audio::isMusicPlaying(Music::CIRCUIT_NORMAL));
         TearDown();
         SetUp();
     }

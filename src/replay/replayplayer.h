@@ -28,7 +28,8 @@ class ReplayPlayer {
 
     // Loads the replay's circuit from the assets folder given and puts the karts on the grid.
     // False (with one line on the error stream) when the circuit cannot be raced.
-    bool load(const std::string& circuitsFolder = "assets/circuit");
+    static constexpr const char* CIRCUITS_FOLDER = "assets/circuit";
+    bool load(const std::string& circuitsFolder = CIRCUITS_FOLDER);
 
     // One recorded step; nothing once the replay has finished or diverged.
     Status step();

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/game.h"
+#include "audio/audio.h"
 #include "gui/gui.h"
 #include "gui/menupanel.h"
 #include "gui/textutils.h"
@@ -53,6 +54,9 @@ bool StateReplayPlayback::init() {
 // A fresh race from the recording's opening, the course loaded again (the karts changed its
 // floor as they raced: coins taken, panels used).
 bool StateReplayPlayback::restart() {
+    // The tune playing stops before the course is read: its streaming thread must not report
+    // to the graphics library's error stream while picture loading redirects it.
+    Audio::stopMusic();
     player = std::make_unique<ReplayPlayer>(replay);
     if (!player->load()) {
         stop("The replay " + name + " cannot be played: its circuit " + replay.opening.circuit +
@@ -67,7 +71,18 @@ bool StateReplayPlayback::restart() {
     Gui::reset(true);
     buildPicture();
     moveCamera();
+    // The race is watched with its circuit's tune, from its start as the race had it.
+    Audio::loadCircuit(std::string(ReplayPlayer::CIRCUITS_FOLDER) + "/" + replay.opening.circuit);
+    Audio::play(Music::CIRCUIT_NORMAL, true);
     return true;
+}
+
+// Back to the list over the title, with the title's tune.
+void StateReplayPlayback::leave() {
+    stopped = true;
+    Audio::stopMusic();
+    Audio::play(Music::MENU_TITLE_SCREEN, true);
+    game.popState();
 }
 
 void StateReplayPlayback::buildPicture() {
@@ -82,10 +97,9 @@ const std::shared_ptr<Driver>& StateReplayPlayback::followedKart() const {
 
 void StateReplayPlayback::stop(const std::string& why, const std::string& shortly) {
     if (stopped) return;
-    stopped = true;
     std::cerr << why << std::endl;
     if (report) report(shortly);
-    game.popState();
+    leave();
 }
 
 bool StateReplayPlayback::stepOnce() {
@@ -180,8 +194,7 @@ void StateReplayPlayback::moveCamera() {
 void StateReplayPlayback::handleEvent(const sf::Event& event) {
     if (stopped) return;
     if (Input::pressed(event, Key::CANCEL)) {
-        stopped = true;
-        game.popState();
+        leave();
     } else if (Input::pressed(event, Key::ACCEPT)) {
         if (player->getStatus() == ReplayPlayer::Status::PLAYING) paused = !paused;
     } else if (Input::pressed(event, Key::MENU_UP)) {

@@ -74,6 +74,7 @@ class StateReplayPlayback : public State {
     // One recorded step; false when the playback cannot go on (the end, or a difference).
     bool stepOnce();
     void stop(const std::string& why, const std::string& shortly);
+    void leave();
     void followNextKart();
     void moveCamera();
     void buildPicture();
