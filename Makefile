@@ -17,8 +17,14 @@ PREFIX ?= /usr/local
 deps:
 	@bash scripts/install-deps.sh
 
+# A compiler cache, where the machine has one, shares compiled objects between build folders
+# and checkouts (paths under the checkout are hashed relative to it).
+CCACHE := $(shell command -v ccache 2> /dev/null)
+export CCACHE_BASEDIR ?= $(CURDIR)
+CACHE_OPTION := $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE))
+
 build: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CACHE_OPTION)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build

@@ -110,18 +110,36 @@ class PlayerFiles : public ::testing::Test {
     std::vector<std::string> previousPaths;
 };
 
+// AddressSanitizer reserves terabytes of address space for its shadow memory before main, and
+// how much more it maps for each thread's allocator cache grows with the machine's cores: any
+// address-space limit low enough to catch a runaway reader makes the sanitizer's own next
+// mapping fail. Under it the child is bounded by the time limit alone.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool ADDRESS_SPACE_LIMITED = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool ADDRESS_SPACE_LIMITED = false;
+#else
+constexpr bool ADDRESS_SPACE_LIMITED = true;
+#endif
+#else
+constexpr bool ADDRESS_SPACE_LIMITED = true;
+#endif
+
 // Runs `load` in a child process with its error stream in `errorsFile` and at most a gigabyte of
-// memory, and waits for it a few seconds at most. The child's exit status says whether the
-// values in memory were still the defaults afterwards. False when it did not finish in time
-// (it is then killed): an endless file would otherwise hang the whole test run.
+// memory (but see above), and waits for it a few seconds at most. The child's exit status says
+// whether the values in memory were still the defaults afterwards. False when it did not finish
+// in time (it is then killed): an endless file would otherwise hang the whole test run.
 bool finishesAtOnce(const PlayerFileKind& kind, const fs::path& errorsFile, bool& atDefaults) {
     constexpr int MOST_MILLISECONDS = 10000;
     constexpr int POLL_MILLISECONDS = 20;
     constexpr rlim_t MOST_MEMORY = 1ull << 30;
     const pid_t child = ::fork();
     if (child == 0) {
-        const rlimit memory{MOST_MEMORY, MOST_MEMORY};
-        ::setrlimit(RLIMIT_AS, &memory);
+        if (ADDRESS_SPACE_LIMITED) {
+            const rlimit memory{MOST_MEMORY, MOST_MEMORY};
+            ::setrlimit(RLIMIT_AS, &memory);
+        }
         std::freopen(errorsFile.c_str(), "w", stderr);
         kind.load();
         std::fflush(stderr);
