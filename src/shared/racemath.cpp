@@ -1,6 +1,7 @@
 #include "shared/racemath.h"
 
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 namespace {
@@ -23,21 +24,15 @@ constexpr double MAX_EXACT_QUADRANTS = 1048576.0;
 
 // Taylor coefficients, 1/n! with alternating signs, rounded to double. On |r| <= pi / 4 the
 // first term left out is below 2^-53 of the result.
-constexpr double S3 = -0x1.5555555555555p-3;
-constexpr double S5 = 0x1.1111111111111p-7;
-constexpr double S7 = -0x1.a01a01a01a01ap-13;
-constexpr double S9 = 0x1.71de3a556c734p-19;
-constexpr double S11 = -0x1.ae64567f544e4p-26;
-constexpr double S13 = 0x1.6124613a86d09p-33;
-constexpr double S15 = -0x1.ae7f3e733b81fp-41;
-constexpr double S17 = 0x1.952c77030ad4ap-49;
-constexpr double C4 = 0x1.5555555555555p-5;
-constexpr double C6 = -0x1.6c16c16c16c17p-10;
-constexpr double C8 = 0x1.a01a01a01a01ap-16;
-constexpr double C10 = -0x1.27e4fb7789f5cp-22;
-constexpr double C12 = 0x1.1eed8eff8d898p-29;
-constexpr double C14 = -0x1.93974a8c07c9dp-37;
-constexpr double C16 = 0x1.ae7f3e733b81fp-45;
+// sin r = r + r^3 (S[0] + r^2 (S[1] + ...)), cos r = 1 - r^2 / 2 + r^4 (C[0] + r^2 (C[1] + ...)).
+constexpr double SINE_SERIES[] = {
+    -0x1.5555555555555p-3,  0x1.1111111111111p-7,  -0x1.a01a01a01a01ap-13, 0x1.71de3a556c734p-19,
+    -0x1.ae64567f544e4p-26, 0x1.6124613a86d09p-33, -0x1.ae7f3e733b81fp-41, 0x1.952c77030ad4ap-49,
+};
+constexpr double COSINE_SERIES[] = {
+    0x1.5555555555555p-5,  -0x1.6c16c16c16c17p-10, 0x1.a01a01a01a01ap-16, -0x1.27e4fb7789f5cp-22,
+    0x1.1eed8eff8d898p-29, -0x1.93974a8c07c9dp-37, 0x1.ae7f3e733b81fp-45,
+};
 
 // atan(i / 8) for i = 0 to 8, rounded to double.
 constexpr double ATAN_OF_EIGHTHS[9] = {
@@ -54,12 +49,8 @@ constexpr double ATAN_OF_EIGHTHS[9] = {
 constexpr double EIGHTHS = 8.0;
 // The series of atan(u) = u - u^3/3 + u^5/5 - ...; with |u| <= 1/16 the first term left out
 // (u^15 / 15) is far below 2^-53 of the result.
-constexpr double A3 = -1.0 / 3.0;
-constexpr double A5 = 1.0 / 5.0;
-constexpr double A7 = -1.0 / 7.0;
-constexpr double A9 = 1.0 / 9.0;
-constexpr double A11 = -1.0 / 11.0;
-constexpr double A13 = 1.0 / 13.0;
+constexpr double ARC_TANGENT_SERIES[] = {-1.0 / 3.0, 1.0 / 5.0,   -1.0 / 7.0,
+                                         1.0 / 9.0,  -1.0 / 11.0, 1.0 / 13.0};
 
 // The one float below a million radians whose sine lies so near the middle of two floats that
 // the double-precision evaluation rounds it the wrong way (every float in that range was checked
@@ -89,30 +80,23 @@ Reduced reduce(float x) {
     return reduced;
 }
 
+// c[0] + x (c[1] + x (c[2] + ...)), innermost first.
+template <std::size_t N>
+double series(const double (&c)[N], double x) {
+    double p = c[N - 1];
+    for (std::size_t k = N - 1; k > 0; k--) p = c[k - 1] + x * p;
+    return p;
+}
+
 double sinOfReduced(double r) {
     if (r == 0.0) return r;  // keeps the sign of a zero
     const double r2 = r * r;
-    double p = S17;
-    p = S15 + r2 * p;
-    p = S13 + r2 * p;
-    p = S11 + r2 * p;
-    p = S9 + r2 * p;
-    p = S7 + r2 * p;
-    p = S5 + r2 * p;
-    p = S3 + r2 * p;
-    return r + (r * r2) * p;
+    return r + (r * r2) * series(SINE_SERIES, r2);
 }
 
 double cosOfReduced(double r) {
     const double r2 = r * r;
-    double p = C16;
-    p = C14 + r2 * p;
-    p = C12 + r2 * p;
-    p = C10 + r2 * p;
-    p = C8 + r2 * p;
-    p = C6 + r2 * p;
-    p = C4 + r2 * p;
-    return (1.0 - 0.5 * r2) + (r2 * r2) * p;
+    return (1.0 - 0.5 * r2) + (r2 * r2) * series(COSINE_SERIES, r2);
 }
 
 double sinOf(const Reduced& x) {
@@ -155,13 +139,7 @@ double atanOfRatio(double t) {
     const double c = i / EIGHTHS;
     const double u = (t - c) / (1.0 + t * c);
     const double u2 = u * u;
-    double p = A13;
-    p = A11 + u2 * p;
-    p = A9 + u2 * p;
-    p = A7 + u2 * p;
-    p = A5 + u2 * p;
-    p = A3 + u2 * p;
-    return ATAN_OF_EIGHTHS[i] + (u + (u * u2) * p);
+    return ATAN_OF_EIGHTHS[i] + (u + (u * u2) * series(ARC_TANGENT_SERIES, u2));
 }
 
 // atan2(|y|, |x|) for x and y not NaN, not both zero.
