@@ -11,60 +11,14 @@
 #include "input/rebinding.h"
 #include "menuscript.h"
 #include "saved/settings.h"
+#include "startmenuhost.h"
 #include "states/startmenu.h"
 #include "states/startmenulayout.h"
 
 namespace {
 
 using S = StartMenuState;
-
-struct Launch {
-    RaceMode raceMode;
-    CCOption ccOption;
-    RaceCircuit circuit;
-};
-
-class RecordingHost : public StartMenu::Host {
-   public:
-    void playSound(SFX sfx) override { sounds.push_back(sfx); }
-    void loadPreview(RaceCircuit circuit) override {
-        previews.push_back(circuit);
-        previewLoaded = true;
-    }
-    bool isPreviewLoaded() const override { return previewLoaded; }
-    bool isDemoCircuitLoaded() const override { return demoCircuitLoaded; }
-    bool isDemoAvailable() const override { return true; }
-    void startDemo() override { demosStarted++; }
-    void launchSeries(RaceMode raceMode, CCOption ccOption, RaceCircuit circuit) override {
-        launches.push_back({raceMode, ccOption, circuit});
-    }
-    void launchTwoPlayerSeries(RaceMode raceMode, CCOption ccOption, RaceCircuit circuit) override {
-        twoPlayerLaunches.push_back({raceMode, ccOption, circuit});
-    }
-    void openReplays() override { replaysOpened++; }
-    void exitGame() override { exits++; }
-    void applyResolution() override { resolutionChanges++; }
-    unsigned int getDesktopHeight() const override { return desktopHeight; }
-
-    int count(SFX sfx) const {
-        int n = 0;
-        for (SFX s : sounds) n += s == sfx;
-        return n;
-    }
-
-    std::vector<SFX> sounds;
-    std::vector<RaceCircuit> previews;
-    std::vector<Launch> launches;
-    std::vector<Launch> twoPlayerLaunches;
-    bool previewLoaded = false;
-    bool demoCircuitLoaded = true;
-    int demosStarted = 0;
-    int replaysOpened = 0;
-    int exits = 0;
-    int resolutionChanges = 0;
-    unsigned int desktopHeight = 1080;
-};
-
+using startmenuhost::RecordingHost;
 using menuscript::FRAME;
 using menuscript::keyPress;
 using menuscript::play;
@@ -97,8 +51,9 @@ struct NavigationCase {
 const NavigationCase NAVIGATION_CASES[] = {
     {"any menu key opens the main menu", "right wait", S::MENU, 0},
     {"the accelerate key accepts too", "x wait", S::MENU, 0},
-    {"down from settings wraps to grand prix", "enter wait down down down down down down down", S::MENU, 0},
-    {"up from grand prix goes to settings", "enter wait up", S::MENU, 6},
+    {"down from settings wraps to grand prix",
+     "enter wait down down down down down down down down", S::MENU, 0},
+    {"up from grand prix goes to settings", "enter wait up", S::MENU, 7},
     {"back from the main menu closes it", "enter wait esc wait", S::TITLE, 0},
     {"back on the title asks with no! highlighted", "esc", S::EXIT_QUESTION, 1},
     {"accept on no! returns to the title", "esc enter", S::TITLE, 1},
@@ -114,10 +69,11 @@ const NavigationCase NAVIGATION_CASES[] = {
      "enter wait down enter wait enter wait down down down down down", S::CIRCUIT, 0},
     {"back from the circuits returns to the engine class",
      "enter wait down enter wait enter wait esc wait", S::CC, 0},
-    {"controls lines wrap", "enter wait down down down down down enter wait up", S::CONTROLS, 13},
+    {"controls lines wrap", "enter wait down down down down down down enter wait up", S::CONTROLS,
+     13},
     {"settings lines wrap", "enter wait up enter wait up", S::SETTINGS, 2},
     {"back from the controls returns to the main menu",
-     "enter wait down down down down down enter wait esc wait", S::MENU, 0},
+     "enter wait down down down down down down enter wait esc wait", S::MENU, 0},
     {"time trial goes on to the circuits", "enter wait down down enter wait enter wait",
      S::CIRCUIT, 0},
     {"a time trial starts on the chosen circuit",
@@ -150,10 +106,10 @@ TEST_F(StartMenuTest, EveryMenuKeySoundsAndTransitionsLastBothPanelsTimes) {
     EXPECT_EQ(menu.getState(), S::MENU);
 
     menu.update(FRAME);  // keys in the frame right after the change would be ignored
-    play(menu, "down down down down down");
+    play(menu, "down down down down down down");
     play(menu, "enter");  // controls
     EXPECT_EQ(host.count(SFX::MENU_SELECTION), 1);
-    EXPECT_EQ(host.count(SFX::MENU_MOVE), 6);
+    EXPECT_EQ(host.count(SFX::MENU_MOVE), 7);
     EXPECT_EQ(menu.getState(), S::MENU_TO_CONTROLS);
     menu.update(sf::seconds(0.73f));
     EXPECT_EQ(menu.getState(), S::MENU_TO_CONTROLS);  // 0.25 s closing plus 0.5 s opening
@@ -335,7 +291,7 @@ TEST_F(StartMenuTest, TheWindowScaleIsRefusedAboveTheDesktopHeight) {
 }
 
 TEST_F(StartMenuTest, AKeyWithoutANameIsNeverBoundAndANamedOneIs) {
-    play(menu, "enter wait down down down down down enter wait down");  // controls, on "brake"
+    play(menu, "enter wait down down down down down down enter wait down");  // controls, on "brake"
     menu.handleEvent(keyPress(sf::Keyboard::Enter));
     EXPECT_FALSE(menu.isWaitingForKey());  // the capture starts with the next update
     menu.update(FRAME);
@@ -361,7 +317,7 @@ TEST_F(StartMenuTest, AKeyWithoutANameIsNeverBoundAndANamedOneIs) {
 
 // Opens the capture on the controls line of the action (from the title) and presses the key.
 void bindOnTheControlsLine(StartMenu& menu, Key action, sf::Keyboard::Key key) {
-    play(menu, "enter wait down down down down down enter wait");
+    play(menu, "enter wait down down down down down down enter wait");
     for (int line = 0; line < static_cast<int>(action); line++) play(menu, "down");
     play(menu, "enter");
     menu.handleEvent(keyPress(key));
@@ -439,7 +395,7 @@ TEST_F(StartMenuTest, AOnePlayerSeriesIsLaunchedForOneAfterTheTwoPlayerLinesWere
 }
 
 TEST_F(StartMenuTest, LeftAndRightTurnTheControlsPanelToTheOtherPlayersKeys) {
-    play(menu, "wait enter wait down down down down down enter wait");
+    play(menu, "wait enter wait down down down down down down enter wait");
     ASSERT_EQ(menu.getState(), S::CONTROLS);
     EXPECT_EQ(menu.getControlsPlayer(), Input::PLAYER_1);
     play(menu, "right down");
@@ -456,7 +412,7 @@ TEST_F(StartMenuTest, LeftAndRightTurnTheControlsPanelToTheOtherPlayersKeys) {
     play(menu, "left");
     EXPECT_EQ(menu.getControlsPlayer(), Input::PLAYER_1);
     // The panel opens on player 1's keys again.
-    play(menu, "right esc wait down down down down down enter wait");
+    play(menu, "right esc wait down down down down down down enter wait");
     ASSERT_EQ(menu.getState(), S::CONTROLS);
     EXPECT_EQ(menu.getControlsPlayer(), Input::PLAYER_1);
 }
@@ -486,12 +442,12 @@ TEST_F(StartMenuTest, TheExchangedLineFlashesForTwoSecondsOnlyInTheControlsPanel
 
 TEST_F(StartMenuTest, ACaptureLeftOpenIsAbandonedWhenThePanelCloses) {
     Input::set(Key::CANCEL, sf::Keyboard::Comma);  // a key the capture refuses
-    play(menu, "enter wait down down down down down enter wait enter");
+    play(menu, "enter wait down down down down down down enter wait enter");
     ASSERT_TRUE(menu.isWaitingForKey());
     play(menu, "comma wait");
     EXPECT_EQ(menu.getState(), S::MENU);
     EXPECT_FALSE(menu.isWaitingForKey());
-    play(menu, "down down down down down enter wait");
+    play(menu, "down down down down down down enter wait");
     EXPECT_EQ(menu.getState(), S::CONTROLS);
     EXPECT_FALSE(menu.isWaitingForKey());
 }
@@ -550,7 +506,7 @@ class StartMenuPadTest : public StartMenuTest {
     }
     // Opens the capture on the controls line of `action`.
     void startCapture(Key action) {
-        play(menu, "enter wait down down down down down enter wait");
+        play(menu, "enter wait down down down down down down enter wait");
         ASSERT_EQ(menu.getState(), S::CONTROLS);
         for (int line = 0; line < static_cast<int>(action); line++) play(menu, "down");
         play(menu, "enter");
@@ -619,7 +575,7 @@ TEST_F(StartMenuPadTest, TheStickGivesACaptureUpWithoutBindingOrMoving) {
 
 
 TEST_F(StartMenuTest, TheReplaysLineOpensTheListAndTheMenuStaysOnIt) {
-    play(menu, "enter wait down down down down enter");
+    play(menu, "enter wait down down down down down enter");
     EXPECT_EQ(host.replaysOpened, 1);
     EXPECT_EQ(host.count(SFX::MENU_SELECTION), 1);
     // Back from the list, the main menu is as it was left.

@@ -10,6 +10,8 @@
 #include "input/bindingcheck.h"
 #include "input/input.h"
 #include "input/padlayout.h"
+#include "net/playername.h"
+#include "net/serveraddress.h"
 #include "shared/messagetext.h"
 
 Preferences Preferences::instance;
@@ -82,6 +84,31 @@ std::optional<Key> player2PadAction(const std::string& name) {
     return padAction(name.substr(prefix.size()));
 }
 
+// The server number of "online_server_3": 3; nothing for another name.
+std::optional<std::size_t> recentServerNumber(const std::string& name) {
+    const std::string prefix = Preferences::ONLINE_SERVER_PREFIX;
+    if (name.size() != prefix.size() + 1 || name.compare(0, prefix.size(), prefix) != 0) {
+        return std::nullopt;
+    }
+    const char digit = name.back();
+    if (digit < '1' || digit > static_cast<char>('0' + Preferences::RECENT_SERVERS)) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(digit - '0');
+}
+
+// The list without gaps (a file may skip a number) and without the same server twice.
+void tidyServers(std::vector<std::string>& servers) {
+    std::vector<std::string> kept;
+    for (const std::string& server : servers) {
+        if (!server.empty() && std::find(kept.begin(), kept.end(), server) == kept.end()) {
+            kept.push_back(server);
+        }
+    }
+    if (kept.size() > Preferences::RECENT_SERVERS) kept.resize(Preferences::RECENT_SERVERS);
+    servers = kept;
+}
+
 std::string joined(const std::vector<std::string>& parts) {
     std::string text;
     for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
@@ -109,6 +136,7 @@ void Preferences::load() {
         if (applyLine(text, problem)) continue;
         if (++skipped <= MAX_REPORTED_LINES) reportSkipped(lineNumber, problem);
     }
+    tidyServers(instance.recentServers);
     if (skipped > MAX_REPORTED_LINES) {
         std::cerr << "Error in " << instance.file.getPath() << ": " << skipped - MAX_REPORTED_LINES
                   << " more lines skipped" << std::endl;
@@ -145,9 +173,23 @@ void Preferences::refuseLockingBindings() {
 
 bool Preferences::save() { return instance.file.save(serialise()); }
 
+bool Preferences::setOnlineName(std::size_t player, const std::string& name) {
+    if (player >= Input::NUM_PLAYERS || !Net::PlayerName::problem(name).empty()) return false;
+    instance.onlineNames[player] = Net::PlayerName::tidy(name);
+    return true;
+}
+
+void Preferences::rememberServer(const std::string& address) {
+    instance.recentServers.insert(instance.recentServers.begin(), address);
+    tidyServers(instance.recentServers);
+}
+
 void Preferences::resetDefaults() {
     instance.fullscreen = false;
     instance.pauseOnFocusLoss = true;
+    for (std::string& name : instance.onlineNames) name.clear();
+    instance.onlinePlayers = 1;
+    instance.recentServers.clear();
     for (int action = 0; action < Input::NUM_ACTIONS; action++) {
         const Key key = static_cast<Key>(action);
         Input::setPad(key, Input::getDefaultPad(key));
@@ -184,6 +226,12 @@ std::string Preferences::serialise() {
         out << PLAYER_2_PREFIX << padName(key) << "="
             << PadLayout::name(Input::getPad(key, Input::PLAYER_2)) << "\n";
     }
+    out << ONLINE_NAME << "=" << instance.onlineNames[Input::PLAYER_1] << "\n";
+    out << ONLINE_NAME_2 << "=" << instance.onlineNames[Input::PLAYER_2] << "\n";
+    out << ONLINE_PLAYERS << "=" << instance.onlinePlayers << "\n";
+    for (std::size_t k = 0; k < instance.recentServers.size(); k++) {
+        out << ONLINE_SERVER_PREFIX << k + 1 << "=" << instance.recentServers[k] << "\n";
+    }
     return out.str();
 }
 
@@ -219,7 +267,48 @@ bool Preferences::applyValue(const std::string& name, const std::string& value,
         Input::setPad(*action, *button, Input::PLAYER_2);
         return true;
     }
+    bool known = false;
+    const bool applied = applyOnline(name, value, problem, known);
+    if (known) return applied;
     problem = "unknown name " + quoted(name);
+    return false;
+}
+
+// The online lines; `known` tells whether the name was one of them.
+bool Preferences::applyOnline(const std::string& name, const std::string& value,
+                              std::string& problem, bool& known) {
+    known = true;
+    if (name == ONLINE_NAME || name == ONLINE_NAME_2) {
+        const std::size_t player = name == ONLINE_NAME ? Input::PLAYER_1 : Input::PLAYER_2;
+        // An empty name is one not asked for yet.
+        if (value.empty()) {
+            instance.onlineNames[player].clear();
+            return true;
+        }
+        if (setOnlineName(player, value)) return true;
+        problem = quoted(value) + " is no player name: " + Net::PlayerName::problem(value);
+        return false;
+    }
+    if (name == ONLINE_PLAYERS) {
+        if (value != "1" && value != "2") {
+            problem = std::string(ONLINE_PLAYERS) + " must be 1 or 2, not " + quoted(value);
+            return false;
+        }
+        setOnlinePlayers(value == "2" ? 2 : 1);
+        return true;
+    }
+    if (const std::optional<std::size_t> number = recentServerNumber(name)) {
+        Net::ServerAddress address;
+        std::string why;
+        if (!Net::ServerAddress::parse(value, address, why)) {
+            problem = quoted(value) + " is no server address: " + why;
+            return false;
+        }
+        if (instance.recentServers.size() < *number) instance.recentServers.resize(*number);
+        instance.recentServers[*number - 1] = address.text();
+        return true;
+    }
+    known = false;
     return false;
 }
 

@@ -24,6 +24,7 @@
 #include "states/racedemo.h"
 #include "states/racemanager.h"
 #include "states/replaysmenu.h"
+#include "states/startmenudrawing.h"
 #include "states/startmenulayout.h"
 
 sf::Texture StateStart::assetBackground;
@@ -33,9 +34,14 @@ namespace {
 
 using Layout = StartMenuLayout;
 using Panel = StartMenuLayout::Panel;
+using StartMenuDrawing::drawPanel;
+using StartMenuDrawing::lineColor;
+using StartMenuDrawing::scaled;
+using StartMenuDrawing::windowOf;
+using StartMenuDrawing::writeLine;
 
 const std::array<const char*, StartMenu::MENU_LINES> MENU_TEXTS = {
-    "grand prix", "versus", "time trial", "2 players", "replays", "controls", "settings"};
+    "grand prix", "versus", "time trial", "2 players", "online", "replays", "controls", "settings"};
 static_assert(StartMenu::MENU_LINES <= StartMenuLayout::MOST_MENU_LINES,
               "the main menu's lines must fit under the logo");
 const std::array<const char*, StartMenu::TWO_PLAYER_LINES> TWO_PLAYER_TEXTS = {
@@ -52,22 +58,6 @@ const char* const WAITING_HINT = "key or pad (stick cancels)";
 constexpr int PREVIEW_GRID_PLACE_A = 10;
 constexpr int PREVIEW_GRID_PLACE_B = 9;
 
-sf::Vector2f scaled(const sf::Vector2f& fraction, const sf::Vector2f& window) {
-    return {fraction.x * window.x, fraction.y * window.y};
-}
-
-sf::Vector2f windowOf(const sf::RenderTarget& target) { return sf::Vector2f(target.getSize()); }
-
-const sf::Color& lineColor(bool focused) {
-    return focused ? Color::MenuPrimaryOnFocus : Color::MenuPrimary;
-}
-
-// A menu line: set A, left- and top-aligned, at a position given in window fractions.
-void writeLine(sf::RenderTarget& target, const std::string& text, const sf::Vector2f& fraction,
-               float scale, const sf::Color& color) {
-    TextUtils::write(target, text, scaled(fraction, windowOf(target)), scale, color);
-}
-
 // The exit question's texts: set B, centred both ways.
 void writeCentered(sf::RenderTarget& target, const std::string& text, const sf::Vector2f& position,
                    float scale, const sf::Color& color) {
@@ -80,18 +70,6 @@ void fillRect(sf::RenderTarget& target, const sf::FloatRect& area, const sf::Col
     rectangle.setPosition(area.left, area.top);
     rectangle.setFillColor(color);
     target.draw(rectangle);
-}
-
-// A black panel opened as far as the menu state asks, edged inside with a thin line; false
-// while it is closed.
-bool drawPanel(sf::RenderTarget& target, Panel panel, const StartMenu& menu, float scale) {
-    const float opening = Layout::panelOpening(panel, menu.getState(), menu.getStateSeconds());
-    if (opening <= 0.0f) return false;
-    MenuPanel::draw(target,
-                    Layout::panelArea(Layout::panelCenter(panel), Layout::panelSize(panel),
-                                      opening, windowOf(target)),
-                    scale);
-    return true;
 }
 
 }  // namespace
@@ -236,6 +214,12 @@ void StateStart::openReplays() {
     game.pushState(replays);
 }
 
+void StateStart::startOnline(const OnlineMenu::Request& request) {
+    // Not yet: the online session comes with the race server and client.
+    waitForBackgroundLoad();
+    (void)request;
+}
+
 void StateStart::exitGame() {
     // This state and the loading state beneath it: the stack empties and the game ends.
     game.popState();
@@ -263,6 +247,7 @@ void StateStart::draw(sf::RenderTarget& target) {
     drawCircuitRecords(target, scale);
     drawControlsMenu(target, scale);
     drawSettingsMenu(target, scale);
+    drawOnlineMenu(target, scale);
     notice.draw(target);
     drawExitQuestion(target, scale);
     drawFade(target);
@@ -328,10 +313,15 @@ void StateStart::drawTitlePrompt(sf::RenderTarget& target, float scale) const {
 void StateStart::drawMainMenu(sf::RenderTarget& target, float scale) const {
     if (!drawPanel(target, Panel::MENU, menu, scale) || menu.getState() != StartMenuState::MENU) return;
     const bool two = menu.isTwoPlayers();
-    const int lines = two ? StartMenu::TWO_PLAYER_LINES : StartMenu::MENU_LINES;
+    const bool online = menu.isOnlineLines();
+    const int lines = two      ? StartMenu::TWO_PLAYER_LINES
+                      : online ? StartMenu::ONLINE_LINES
+                               : StartMenu::MENU_LINES;
     for (int line = 0; line < lines; line++) {
-        writeLine(target, two ? TWO_PLAYER_TEXTS[line] : MENU_TEXTS[line],
-                  Layout::ABS_MENU + Layout::menuLine(line), scale,
+        const std::string text = two      ? TWO_PLAYER_TEXTS[line]
+                                 : online ? onlineLineText(line)
+                                          : MENU_TEXTS[line];
+        writeLine(target, text, Layout::ABS_MENU + Layout::menuLine(line), scale,
                   lineColor(line == menu.getCursor()));
     }
 }

@@ -81,6 +81,7 @@ class StateStart : public State, private StartMenu::Host {
                                RaceCircuit circuit) override;
     void launch(RaceMode raceMode, CCOption ccOption, RaceCircuit circuit, std::size_t players);
     void openReplays() override;
+    void startOnline(const OnlineMenu::Request& request) override;
     void exitGame() override;
     void applyResolution() override;
     unsigned int getDesktopHeight() const override;
@@ -101,6 +102,14 @@ class StateStart : public State, private StartMenu::Host {
     const sf::Color& controlsLineColor(Key action) const;
     std::string controlsHint() const;
     void drawSettingsMenu(sf::RenderTarget& target, float scale) const;
+    // The online panel (startonlineview.cpp).
+    void drawOnlineMenu(sf::RenderTarget& target, float scale) const;
+    void drawOnlineField(sf::RenderTarget& target, float scale, const sf::Vector2f& at) const;
+    void drawOnlineServers(sf::RenderTarget& target, float scale) const;
+    std::string onlineHeading() const;
+    std::string onlineKeys() const;
+    // The main menu's lines while it shows the online ones.
+    static std::string onlineLineText(int line);
     void drawExitQuestion(sf::RenderTarget& target, float scale) const;
     static std::string padText(Key action, std::size_t player = Input::PLAYER_1);
     static std::string playerTag(std::size_t player);

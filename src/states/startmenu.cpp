@@ -4,6 +4,7 @@
 
 #include "input/input.h"
 #include "input/rebinding.h"
+#include "saved/preferences.h"
 #include "saved/settings.h"
 
 namespace {
@@ -30,11 +31,16 @@ const TimedTransition TIMED_TRANSITIONS[] = {
     {S::CONTROLS_TO_MENU, M::TIME_CONTROLS_TWEEN + M::TIME_MENU_TWEEN, S::MENU},
     {S::MENU_TO_SETTINGS, M::TIME_MENU_TWEEN + M::TIME_SETTINGS_TWEEN, S::SETTINGS},
     {S::SETTINGS_TO_MENU, M::TIME_SETTINGS_TWEEN + M::TIME_MENU_TWEEN, S::MENU},
+    {S::MENU_TO_ONLINE, M::TIME_MENU_TWEEN + M::TIME_ONLINE_TWEEN, S::ONLINE},
+    {S::ONLINE_TO_MENU, M::TIME_ONLINE_TWEEN + M::TIME_MENU_TWEEN, S::MENU},
 };
 
 constexpr int NUM_MULTIPLIERS = static_cast<int>(Settings::ALLOWED_MULTIPLIERS.size());
 
 }  // namespace
+
+StartMenu::StartMenu(Host& host)
+    : host(host), online([&host](SFX sfx) { host.playSound(sfx); }) {}
 
 bool StartMenu::showsParade() const {
     return menuState == StartMenuState::FADE_IN || menuState == StartMenuState::TITLE;
@@ -66,7 +72,13 @@ void StartMenu::moveCursor(MenuKey key, int lines) {
 
 void StartMenu::handleEvent(const sf::Event& event) {
     // Keys that arrive in the frame of a transition belong to the screen that just went away.
-    if (!Input::anyPressed(event) || stateTime == sf::Time::Zero) return;
+    if (stateTime == sf::Time::Zero) return;
+    // The online panel takes typed text as well as key presses.
+    if (menuState == StartMenuState::ONLINE) {
+        followOnline(online.handleEvent(event));
+        return;
+    }
+    if (!Input::anyPressed(event)) return;
     const MenuKey key = menuKey(event);
     switch (menuState) {
         case StartMenuState::TITLE:
@@ -109,6 +121,8 @@ void StartMenu::handleTitle(MenuKey key) {
 void StartMenu::handleMainMenu(MenuKey key) {
     if (twoPlayers) {
         handleTwoPlayerLines(key);
+    } else if (onlineLines) {
+        handleOnlineLines(key);
     } else if (key == MenuKey::UP || key == MenuKey::DOWN) {
         moveCursor(key, MENU_LINES);
     } else if (key == MenuKey::BACK) {
@@ -119,6 +133,10 @@ void StartMenu::handleMainMenu(MenuKey key) {
         switch (cursor) {
             case MENU_TWO_PLAYERS:
                 twoPlayers = true;
+                cursor = 0;
+                break;
+            case MENU_ONLINE:
+                onlineLines = true;
                 cursor = 0;
                 break;
             case MENU_GRAND_PRIX:
@@ -155,6 +173,71 @@ void StartMenu::handleTwoPlayerLines(MenuKey key) {
         host.playSound(SFX::MENU_SELECTION);
         raceMode = cursor == MENU_GRAND_PRIX ? RaceMode::GRAND_PRIX : RaceMode::VERSUS;
         changeState(StartMenuState::MENU_TO_CC);
+    }
+}
+
+// The online lines: host, join, watch; left, right or accept on the players' line switches
+// between one player here and two; the last line changes the names. Back returns to "online".
+void StartMenu::handleOnlineLines(MenuKey key) {
+    if (key == MenuKey::UP || key == MenuKey::DOWN) {
+        moveCursor(key, ONLINE_LINES);
+    } else if (key == MenuKey::BACK) {
+        host.playSound(SFX::MENU_BACK);
+        onlineLines = false;
+        cursor = MENU_ONLINE;
+    } else if (cursor == ONLINE_PLAYERS &&
+               (key == MenuKey::LEFT || key == MenuKey::RIGHT || key == MenuKey::ACCEPT)) {
+        Preferences::setOnlinePlayers(3 - Preferences::getOnlinePlayers());
+        host.playSound(SFX::MENU_MOVE);
+    } else if (key == MenuKey::ACCEPT) {
+        host.playSound(SFX::MENU_SELECTION);
+        onlineLine = cursor;
+        switch (cursor) {
+            case ONLINE_HOST:
+                openOnline(OnlineMenu::Purpose::HOST);
+                break;
+            case ONLINE_JOIN:
+                openOnline(OnlineMenu::Purpose::JOIN);
+                break;
+            case ONLINE_WATCH:
+                openOnline(OnlineMenu::Purpose::WATCH);
+                break;
+            default:
+                openOnline(OnlineMenu::Purpose::NAMES);
+                break;
+        }
+    }
+}
+
+// The online panel opens only when something is to be asked.
+void StartMenu::openOnline(OnlineMenu::Purpose purpose) {
+    const OnlineMenu::Result result = online.start(purpose);
+    if (result == OnlineMenu::Result::ASKING) {
+        changeState(StartMenuState::MENU_TO_ONLINE);
+    } else {
+        followOnline(result);
+    }
+}
+
+void StartMenu::followOnline(OnlineMenu::Result result) {
+    if (result == OnlineMenu::Result::ASKING) return;
+    if (result == OnlineMenu::Result::DONE) host.startOnline(online.getRequest());
+    // Back on the online lines, also under the online race's screens while they run.
+    if (menuState == StartMenuState::ONLINE) changeState(StartMenuState::ONLINE_TO_MENU);
+}
+
+void StartMenu::joinAtOnce(const Net::ServerAddress& server) {
+    onlineLines = true;
+    onlineLine = ONLINE_JOIN;
+    cursor = ONLINE_JOIN;
+    const OnlineMenu::Result result = online.startJoining(server);
+    if (result == OnlineMenu::Result::ASKING) {
+        // The names' panel stands open at once, over the title.
+        changeState(StartMenuState::ONLINE);
+        stateTime = FIXED_STEP;
+    } else {
+        changeState(StartMenuState::MENU);
+        followOnline(result);
     }
 }
 
@@ -344,6 +427,7 @@ void StartMenu::update(const sf::Time& deltaTime) {
         default:
             break;
     }
+    if (menuState == StartMenuState::ONLINE) online.update(deltaTime);
     const StartMenuState next = timedTransition();
     if (next == menuState) return;
     if (menuState == StartMenuState::MENU_TO_CONTROLS ||
@@ -354,9 +438,13 @@ void StartMenu::update(const sf::Time& deltaTime) {
         controlsPlayer = Input::PLAYER_1;
     }
     // Back on the title, the main menu opens on its own lines again.
-    if (next == StartMenuState::TITLE) twoPlayers = false;
+    if (next == StartMenuState::TITLE) {
+        twoPlayers = false;
+        onlineLines = false;
+    }
+    const bool backFromOnline = menuState == StartMenuState::ONLINE_TO_MENU;
     changeState(next);
-    cursor = 0;
+    cursor = backFromOnline ? onlineLine : 0;
 }
 
 StartMenuState StartMenu::timedTransition() const {

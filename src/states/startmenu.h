@@ -9,6 +9,7 @@
 #include "audio/audio.h"
 #include "input/input.h"
 #include "shared/definitions.h"
+#include "states/onlinemenu.h"
 
 // What the title screen shows: a resting menu, a panel change under way, or a fade.
 enum class StartMenuState : int {
@@ -32,6 +33,9 @@ enum class StartMenuState : int {
     MENU_TO_TITLE = 17,
     RACE_FADE_OUT = 18,
     EXIT_QUESTION = 19,
+    MENU_TO_ONLINE = 20,
+    ONLINE = 21,
+    ONLINE_TO_MENU = 22,
 };
 
 // The title screen's flat state machine: which menu is shown, the highlighted line, the panel
@@ -50,22 +54,31 @@ class StartMenu {
     static constexpr float TIME_CIRCUIT_TWEEN = 0.25f;
     static constexpr float TIME_CONTROLS_TWEEN = 0.5f;
     static constexpr float TIME_SETTINGS_TWEEN = 0.25f;
+    static constexpr float TIME_ONLINE_TWEEN = 0.25f;
     // An action that gave up its key to the one just bound, taking that one's old key, flashes
     // its line this long, lit and unlit in turns.
     static constexpr float TIME_EXCHANGE_SHOWN = 2.0f;
     static constexpr float TIME_EXCHANGE_FLASH = 0.25f;
 
-    // grand prix, versus, time trial, 2 players, replays, controls, settings
-    static constexpr int MENU_LINES = 7;
+    // grand prix, versus, time trial, 2 players, online, replays, controls, settings
+    static constexpr int MENU_LINES = 8;
     static constexpr int MENU_GRAND_PRIX = 0;
     static constexpr int MENU_VERSUS = 1;
     static constexpr int MENU_TIME_TRIAL = 2;
     static constexpr int MENU_TWO_PLAYERS = 3;
-    static constexpr int MENU_REPLAYS = 4;
-    static constexpr int MENU_CONTROLS = 5;
-    static constexpr int MENU_SETTINGS = 6;
+    static constexpr int MENU_ONLINE = 4;
+    static constexpr int MENU_REPLAYS = 5;
+    static constexpr int MENU_CONTROLS = 6;
+    static constexpr int MENU_SETTINGS = 7;
     // "2 players" opens these two lines in the same panel.
     static constexpr int TWO_PLAYER_LINES = 2;  // grand prix, versus
+    // "online" opens these: host, join, watch, how many play here, the names.
+    static constexpr int ONLINE_LINES = 5;
+    static constexpr int ONLINE_HOST = 0;
+    static constexpr int ONLINE_JOIN = 1;
+    static constexpr int ONLINE_WATCH = 2;
+    static constexpr int ONLINE_PLAYERS = 3;
+    static constexpr int ONLINE_NAMES = 4;
     static constexpr int CC_LINES = 3;
     static constexpr int CIRCUIT_LINES = NUM_CIRCUITS;
     static constexpr int SETTINGS_LINES = 3;
@@ -95,16 +108,22 @@ class StartMenu {
                                            RaceCircuit circuit) = 0;
         // Opens the list of replays over the title; the main menu is there again after it.
         virtual void openReplays() = 0;
+        // Hosts, joins or watches an online race over the title; the online lines are there
+        // again after it.
+        virtual void startOnline(const OnlineMenu::Request& request) = 0;
         virtual void exitGame() = 0;
         // Recreates the window for the window scale now in the settings.
         virtual void applyResolution() = 0;
         virtual unsigned int getDesktopHeight() const = 0;
     };
 
-    explicit StartMenu(Host& host) : host(host) {}
+    explicit StartMenu(Host& host);
 
     void handleEvent(const sf::Event& event);
     void update(const sf::Time& deltaTime);
+    // Goes straight to joining this server (the game was started with --join): the names are
+    // asked first when they are not known.
+    void joinAtOnce(const Net::ServerAddress& server);
 
     StartMenuState getState() const { return menuState; }
     float getStateSeconds() const { return stateTime.asSeconds(); }
@@ -122,6 +141,9 @@ class StartMenu {
     RaceMode getRaceMode() const { return raceMode; }
     // Whether the main menu shows the two-player lines (and a series chosen there is for two).
     bool isTwoPlayers() const { return twoPlayers; }
+    // Whether the main menu shows the online lines.
+    bool isOnlineLines() const { return onlineLines; }
+    const OnlineMenu& getOnline() const { return online; }
     RaceCircuit getCircuit() const { return circuit; }
     CCOption getCCOption() const { return ccOption; }
     // The karts parade while the title fades in and while it waits.
@@ -136,6 +158,9 @@ class StartMenu {
     void handleTitle(MenuKey key);
     void handleMainMenu(MenuKey key);
     void handleTwoPlayerLines(MenuKey key);
+    void handleOnlineLines(MenuKey key);
+    void openOnline(OnlineMenu::Purpose purpose);
+    void followOnline(OnlineMenu::Result result);
     void handleEngineClass(MenuKey key);
     void handleCircuit(MenuKey key);
     void handleControls(const sf::Event& event, MenuKey key);
@@ -163,6 +188,10 @@ class StartMenu {
     CCOption ccOption = CCOption::CC_50;
     bool handedOver = false;  // the demo or the series has been started
     bool twoPlayers = false;
+    bool onlineLines = false;
+    // The online line chosen, where the cursor is again once the online panel closes.
+    int onlineLine = 0;
+    OnlineMenu online;
     std::optional<Key> exchangedAction;
     std::size_t exchangedPlayer = Input::PLAYER_1;
     std::size_t controlsPlayer = Input::PLAYER_1;
