@@ -17,7 +17,7 @@ class StepClock {
    public:
     static constexpr std::uint64_t STEP_US = 1000000 / 60;
     // The least lead the client keeps (its commands arrive this many steps early at worst).
-    static constexpr int TARGET_LEAD = 2;
+    static constexpr int TARGET_LEAD = 3;
     // A lead this far above the target slows the client down.
     static constexpr int SLACK = 2;
     static constexpr std::int64_t MAX_NUDGE_US = 400;
