@@ -12,11 +12,13 @@
 #include "replay/replayfile.h"
 #include "shared/definitions.h"
 #include "states/replayplayback.h"
+#include "shared/messagetext.h"
 
 namespace {
 
 constexpr const char* CURSOR_TEXT = ">";
 constexpr const char* UNPLAYABLE_TEXT = "cannot be played";
+constexpr const char* FOLDER_UNREADABLE_TEXT = "replays folder cannot be read";
 
 std::string keyName(Key action) { return Input::getKeyCodeName(Input::get(action)); }
 
@@ -25,7 +27,9 @@ std::string keyName(Key action) { return Input::getKeyCodeName(Input::get(action
 StateReplays::StateReplays(Game& game) : State(game) {}
 
 void StateReplays::init() {
-    listing.emplace(ReplayLibrary::list(RaceRecording::getLastRacePath()));
+    std::string unreadable;
+    listing.emplace(ReplayLibrary::list(RaceRecording::getLastRacePath(), unreadable));
+    notice = unreadable.empty() ? "" : FOLDER_UNREADABLE_TEXT;
 }
 
 void StateReplays::handleEvent(const sf::Event& event) {
@@ -47,12 +51,12 @@ void StateReplays::watch(const ReplayLibrary::Entry& entry) {
     const std::string path = entry.path.string();
     ReplayFile::Decoded decoded = ReplayFile::load(path);
     if (!decoded.ok) {
-        std::cerr << "The replay " << path << " " << decoded.problem << std::endl;
+        std::cerr << "The replay " << MessageText::path(path) << " " << decoded.problem << std::endl;
         notice = ReplayLibrary::problemWord(decoded.problem);
         return;
     }
     auto playback = std::make_shared<StateReplayPlayback>(
-        game, std::move(decoded.replay), path,
+        game, std::move(decoded.replay), MessageText::path(path),
         [this](const std::string& why) { notice = why; });
     notice.clear();
     game.pushState(playback);
