@@ -98,37 +98,29 @@ std::optional<struct stat> statusOf(const std::string& path) {
     return status;
 }
 
-SaveResult replaceByRename(const std::string& target, const std::string& content,
-                           const std::optional<struct stat>& old) {
+// The whole content under `name` (beside `target`), by way of the temporary file: only a
+// complete new file ever takes the name.
+SaveResult writeWholeAs(const std::string& name, const std::string& target,
+                        const std::string& content, const std::optional<struct stat>& old) {
     const std::string temporary = temporaryPathFor(target);
     if (const int error = writeDurably(temporary, content, old)) {
         std::remove(temporary.c_str());
         return failedBecause(error);
     }
-    // Only a complete new file replaces the old one.
-    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
+    if (std::rename(temporary.c_str(), name.c_str()) != 0) {
         const int error = lastError();
         std::remove(temporary.c_str());
         return failedBecause(error);
     }
-    syncFolder(SafePath::folderOf(target));
+    syncFolder(SafePath::folderOf(name));
     return SaveResult{true, ""};
 }
 
 SaveResult replaceInPlace(const std::string& target, const std::string& content,
                           const struct stat& old) {
-    const std::string temporary = temporaryPathFor(target);
     const std::string pending = pendingPathFor(target);
-    if (const int error = writeDurably(temporary, content, old)) {
-        std::remove(temporary.c_str());
-        return failedBecause(error);
-    }
-    if (std::rename(temporary.c_str(), pending.c_str()) != 0) {
-        const int error = lastError();
-        std::remove(temporary.c_str());
-        return failedBecause(error);
-    }
-    syncFolder(SafePath::folderOf(pending));
+    const SaveResult copied = writeWholeAs(pending, target, content, old);
+    if (!copied) return copied;
     // On failure the whole new content stays in `pending`, and the next start finishes it.
     if (const int error = rewriteInPlace(target, content)) return failedBecause(error);
     std::remove(pending.c_str());
@@ -192,10 +184,10 @@ SaveResult writeFileAtomically(const std::string& path, const std::string& conte
     if (!where.safe()) return failedBecause("it " + where.problem);
     const std::string& target = where.target;
     const std::optional<struct stat> old = statusOf(target);
-    if (!old) return replaceByRename(target, content, std::nullopt);
+    if (!old) return writeWholeAs(target, target, content, std::nullopt);
     if (!S_ISREG(old->st_mode)) return failedBecause(std::string("it is not a regular file"));
     if (old->st_nlink > 1) return replaceInPlace(target, content, *old);
-    return replaceByRename(target, content, old);
+    return writeWholeAs(target, target, content, old);
 }
 
 bool writeNewFile(const std::string& path, const std::string& content, unsigned int permissions) {
