@@ -1,9 +1,9 @@
 #include "net/serveroptions.h"
 
 #include <cstdlib>
-#include <filesystem>
+#include <optional>
 
-#include "shared/definitions.h"
+#include "shared/circuitnames.h"
 
 namespace Net {
 
@@ -20,13 +20,6 @@ bool parseNumber(const std::string& text, long lowest, long highest, long& value
     if (*end != '\0' || parsed < lowest || parsed > highest) return false;
     value = parsed;
     return true;
-}
-
-int circuitIndex(const std::string& name) {
-    for (int k = 0; k < NUM_CIRCUITS; k++) {
-        if (std::filesystem::path(CIRCUIT_ASSET_NAMES[k]).filename() == name) return k;
-    }
-    return -1;
 }
 
 }  // namespace
@@ -56,9 +49,9 @@ ServerOptions::Parsed ServerOptions::parse(const std::vector<std::string>& argum
             if (!parseNumber(value, 0, LARGEST_PORT, number)) return refuse("bad port " + value);
             parsed.options.port = static_cast<std::uint16_t>(number);
         } else if (option == "--circuit") {
-            const int circuit = circuitIndex(value);
-            if (circuit < 0) return refuse("no circuit named " + value);
-            parsed.options.race.circuit = static_cast<std::uint8_t>(circuit);
+            const std::optional<int> circuit = CircuitNames::find(value);
+            if (!circuit) return refuse("no circuit named " + value);
+            parsed.options.race.circuit = static_cast<std::uint8_t>(*circuit);
         } else if (option == "--cc") {
             if (!parseNumber(value, 0, 2, number)) return refuse("bad engine class " + value);
             parsed.options.race.cc = static_cast<std::uint8_t>(number);
