@@ -53,8 +53,9 @@ inline std::uint64_t fnv(const void* data, std::size_t size) {
 
 class ToyRace : public Net::RaceModel {
    public:
-    ToyRace(const std::vector<std::uint8_t>& humanKarts, std::uint32_t laps, std::uint32_t seed)
-        : humans(humanKarts) {
+    ToyRace(const std::vector<std::uint8_t>& humanKarts, std::uint32_t laps, std::uint32_t seed,
+            std::int32_t lapLength = LAP)
+        : humans(humanKarts), lapLength(lapLength) {
         state.laps = laps;
         state.random = seed | 1u;
         for (int k = 0; k < KARTS; k++) {
@@ -80,7 +81,7 @@ class ToyRace : public Net::RaceModel {
         for (int k = 0; k < KARTS; k++) {
             Kart& kart = state.karts[k];
             if (kart.finishStep == 0 &&
-                kart.distance >= static_cast<std::int32_t>(state.laps) * LAP) {
+                kart.distance >= static_cast<std::int32_t>(state.laps) * lapLength) {
                 kart.finishStep = state.step;
                 state.order[state.finishers++] = static_cast<std::uint8_t>(k);
             }
@@ -180,6 +181,7 @@ class ToyRace : public Net::RaceModel {
     }
 
     std::vector<std::uint8_t> humans;
+    std::int32_t lapLength;
     State state;
     std::uint32_t skewFrom = 1, skewTo = 0;
 };
@@ -189,7 +191,7 @@ class ToyFactory : public Net::RaceFactory {
    public:
     std::unique_ptr<Net::RaceModel> create(const Net::RaceStart& start, std::string&) override {
         auto race = std::make_unique<ToyRace>(start.kartOfSeat, start.opening.laps,
-                                              start.opening.randomState);
+                                              start.opening.randomState, lapLength);
         made.push_back(race.get());
         return race;
     }
@@ -210,6 +212,7 @@ class ToyFactory : public Net::RaceFactory {
     }
     // Every race made, in order (they belong to their server or client).
     std::vector<ToyRace*> made;
+    std::int32_t lapLength = LAP;
 };
 
 }  // namespace toyrace

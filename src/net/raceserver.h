@@ -71,6 +71,8 @@ class RaceServer {
     bool racing() const { return model != nullptr && !model->finished(); }
     std::uint32_t step() const;
     const Lobby& getLobby() const { return lobby; }
+    // Connections still open (the server's own goodbyes go out while there are).
+    std::size_t connectedPeers() const { return transport->openConnections(); }
 
    private:
     struct Peer;
