@@ -43,9 +43,10 @@ bool RaceRecording::keepAsLastRace() const {
     return false;
 }
 
-bool RaceRecording::keepAsGhostIfFaster() const {
+bool RaceRecording::keepAsGhostIfFaster() {
     if (!recorder || recorder->getSteps() == 0) return false;
     const Replay& run = recorder->getReplay();
     if (run.opening.series != RaceOpening::Series::TIME_TRIAL) return false;
-    return GhostFiles::keepIfFaster(run);
+    keptAsGhost = GhostFiles::keepIfFaster(run);
+    return keptAsGhost;
 }
