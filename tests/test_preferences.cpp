@@ -114,7 +114,8 @@ TEST_F(PreferencesTest, MissingFileGivesTheDefaultsAndIsWrittenAtOnce) {
               // The online names, not asked yet, how many play here, and no server used yet.
               "online_name=\n"
               "online_name_2=\n"
-              "online_players=1\n");
+              "online_players=1\n"
+              "online_servers=\n");
 }
 
 TEST_F(PreferencesTest, EverythingSavedIsReadBack) {
@@ -194,19 +195,17 @@ TEST_F(PreferencesTest, BrokenLinesAreReportedOnceEachAndSkippedWhileTheOthersCo
 TEST_F(PreferencesTest, TheOnlineNamesAndServersAreKeptAndWhatIsNoNameOrServerIsReported) {
     writeFile(
         "online_name=  Tumbo  \n"
-        "online_name_2=Tu\x1b[2Jmbo\n"           // 2: control characters in a name
-        "online_players=3\n"                     // 3: only 1 or 2 play on one machine
-        "online_server_1=host.example:70000\n"   // 4: no such port
-        "online_server_2=10.0.0.2\n"
-        "online_server_4=[::1]:4000\n"           // a number left out is no gap
-        "online_server_3=10.0.0.2:37412\n"       // the same server twice is kept once
-        "online_server_6=10.0.0.6\n");           // 8: only five are kept
+        "online_name_2=Tu\x1b[2Jmbo\n"          // 2: control characters in a name
+        "online_players=3\n"                    // 3: only 1 or 2 play on one machine
+        "online_servers=10.0.0.2 [::1]:4000 10.0.0.2:37412 a b c d\n"  // once each, five
+        "online_servers=a host.example:70000\n");                      // 5: no such port
     const std::string reported = loadReporting();
     EXPECT_EQ(Preferences::getOnlineName(Input::PLAYER_1), "Tumbo");
     EXPECT_EQ(Preferences::getOnlineName(Input::PLAYER_2), "");
     EXPECT_EQ(Preferences::getOnlinePlayers(), 1);
-    EXPECT_EQ(Preferences::getRecentServers(), (std::vector<std::string>{"10.0.0.2", "[::1]:4000"}));
-    for (int line : {2, 3, 4, 8}) {
+    EXPECT_EQ(Preferences::getRecentServers(),
+              (std::vector<std::string>{"10.0.0.2", "[::1]:4000", "a", "b", "c"}));
+    for (int line : {2, 3, 5}) {
         EXPECT_NE(reported.find("line " + std::to_string(line) + ","), std::string::npos)
             << line << "\n" << reported;
     }
@@ -258,7 +257,7 @@ TEST_F(PreferencesTest, AFailedSaveReportsAndLeavesTheOldFile) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(Preferences::save());
     const std::string reported = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(reported, "Error: cannot create " + path.string() + " preferences file\n");
+    EXPECT_EQ(reported, "Error: cannot create " + path.string() + " preferences file (Is a directory)\n");
     EXPECT_EQ(readFile(), "RALLORA PREFERENCES\nfullscreen=on\n");
 }
 

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "input/bindingcheck.h"
@@ -12,6 +14,7 @@
 #include "input/padlayout.h"
 #include "net/playername.h"
 #include "net/serveraddress.h"
+#include "saved/changedlines.h"
 #include "shared/messagetext.h"
 
 Preferences Preferences::instance;
@@ -84,20 +87,7 @@ std::optional<Key> player2PadAction(const std::string& name) {
     return padAction(name.substr(prefix.size()));
 }
 
-// The server number of "online_server_3": 3; nothing for another name.
-std::optional<std::size_t> recentServerNumber(const std::string& name) {
-    const std::string prefix = Preferences::ONLINE_SERVER_PREFIX;
-    if (name.size() != prefix.size() + 1 || name.compare(0, prefix.size(), prefix) != 0) {
-        return std::nullopt;
-    }
-    const char digit = name.back();
-    if (digit < '1' || digit > static_cast<char>('0' + Preferences::RECENT_SERVERS)) {
-        return std::nullopt;
-    }
-    return static_cast<std::size_t>(digit - '0');
-}
-
-// The list without gaps (a file may skip a number) and without the same server twice.
+// The list without the same server twice, and no longer than it is kept.
 void tidyServers(std::vector<std::string>& servers) {
     std::vector<std::string> kept;
     for (const std::string& server : servers) {
@@ -119,13 +109,15 @@ std::string joined(const std::vector<std::string>& parts) {
 
 void Preferences::load() {
     const std::optional<std::string> contents = instance.file.read();
-    if (!contents) {
-        // Player 1's keys may still have taken one of player 2's defaults.
-        refuseLockingBindings();
-        if (!instance.file.wasFound()) save();
-        return;
-    }
-    std::istringstream file(*contents);
+    if (contents) applyText(*contents);
+    // Player 1's keys may have taken one of player 2's keys.
+    refuseLockingBindings();
+    if (!contents && !instance.file.wasFound()) save();
+    instance.lastKnown = serialise();
+}
+
+void Preferences::applyText(const std::string& contents) {
+    std::istringstream file(contents);
     std::string line;
     int lineNumber = 0, skipped = 0;
     while (std::getline(file, line)) {
@@ -136,16 +128,33 @@ void Preferences::load() {
         if (applyLine(text, problem)) continue;
         if (++skipped <= MAX_REPORTED_LINES) reportSkipped(lineNumber, problem);
     }
-    tidyServers(instance.recentServers);
     if (skipped > MAX_REPORTED_LINES) {
-        std::cerr << "Error in " << instance.file.getPath() << ": " << skipped - MAX_REPORTED_LINES
-                  << " more lines skipped" << std::endl;
+        std::cerr << "Error in " << MessageText::path(instance.file.getPath()) << ": "
+                  << skipped - MAX_REPORTED_LINES << " more lines skipped" << std::endl;
     }
     if (skipped > 0) {
         instance.file.setAside("holds " + std::to_string(skipped) +
                                (skipped == 1 ? " line" : " lines") + " that did not read");
     }
+}
+
+void Preferences::takeNewer(const std::string& text) {
+    const std::vector<std::string> own =
+        ChangedLines::changed(instance.lastKnown, serialise(), groupOf);
+    applyText(text);
+    std::string ignored;
+    for (const std::string& line : own) applyLine(line, ignored);
     refuseLockingBindings();
+}
+
+// Switches each on their own; each player's keys and each player's pad buttons together, as
+// the controls menu exchanges them.
+std::string Preferences::groupOf(const std::string& name) {
+    const std::string player2Pad = std::string(PLAYER_2_PREFIX) + PAD_PREFIX;
+    if (name.compare(0, player2Pad.size(), player2Pad) == 0) return player2Pad;
+    if (name.compare(0, std::strlen(PLAYER_2_PREFIX), PLAYER_2_PREFIX) == 0) return PLAYER_2_PREFIX;
+    if (name.compare(0, std::strlen(PAD_PREFIX), PAD_PREFIX) == 0) return PAD_PREFIX;
+    return name;
 }
 
 void Preferences::refuseLockingBindings() {
@@ -163,7 +172,7 @@ void Preferences::refuseLockingBindings() {
         const Key key = static_cast<Key>(action);
         Input::set(key, mended[static_cast<std::size_t>(action)], Input::PLAYER_2);
     }
-    std::cerr << "Error in " << instance.file.getPath()
+    std::cerr << "Error in " << MessageText::path(instance.file.getPath())
               << ": player 2's key bindings refused, they would lock the game;"
               << (reset.empty() ? "" : " default keys for " + joined(reset))
               << (reset.empty() || moved.empty() ? "" : ";")
@@ -171,7 +180,13 @@ void Preferences::refuseLockingBindings() {
               << std::endl;
 }
 
-bool Preferences::save() { return instance.file.save(serialise()); }
+bool Preferences::save() {
+    if (const std::optional<std::string> newer = instance.file.newerOnDisk()) takeNewer(*newer);
+    const std::string content = serialise();
+    if (!instance.file.save(content)) return false;
+    instance.lastKnown = content;
+    return true;
+}
 
 bool Preferences::setOnlineName(std::size_t player, const std::string& name) {
     if (player >= Input::NUM_PLAYERS || !Net::PlayerName::problem(name).empty()) return false;
@@ -229,9 +244,11 @@ std::string Preferences::serialise() {
     out << ONLINE_NAME << "=" << instance.onlineNames[Input::PLAYER_1] << "\n";
     out << ONLINE_NAME_2 << "=" << instance.onlineNames[Input::PLAYER_2] << "\n";
     out << ONLINE_PLAYERS << "=" << instance.onlinePlayers << "\n";
+    out << ONLINE_SERVERS << "=";
     for (std::size_t k = 0; k < instance.recentServers.size(); k++) {
-        out << ONLINE_SERVER_PREFIX << k + 1 << "=" << instance.recentServers[k] << "\n";
+        out << (k > 0 ? " " : "") << instance.recentServers[k];
     }
+    out << "\n";
     return out.str();
 }
 
@@ -297,15 +314,20 @@ bool Preferences::applyOnline(const std::string& name, const std::string& value,
         setOnlinePlayers(value == "2" ? 2 : 1);
         return true;
     }
-    if (const std::optional<std::size_t> number = recentServerNumber(name)) {
-        Net::ServerAddress address;
-        std::string why;
-        if (!Net::ServerAddress::parse(value, address, why)) {
-            problem = quoted(value) + " is no server address: " + why;
-            return false;
+    if (name == ONLINE_SERVERS) {
+        std::vector<std::string> servers;
+        std::istringstream words(value);
+        for (std::string word; words >> word;) {
+            Net::ServerAddress address;
+            std::string why;
+            if (!Net::ServerAddress::parse(word, address, why)) {
+                problem = quoted(std::as_const(word)) + " is no server address: " + why;
+                return false;
+            }
+            servers.push_back(address.text());
         }
-        if (instance.recentServers.size() < *number) instance.recentServers.resize(*number);
-        instance.recentServers[*number - 1] = address.text();
+        tidyServers(servers);
+        instance.recentServers = servers;
         return true;
     }
     known = false;
@@ -330,6 +352,6 @@ bool Preferences::applyPlayer2Key(Key action, const std::string& value, std::str
 }
 
 void Preferences::reportSkipped(int lineNumber, const std::string& problem) {
-    std::cerr << "Error in " << instance.file.getPath() << " line " << lineNumber
+    std::cerr << "Error in " << MessageText::path(instance.file.getPath()) << " line " << lineNumber
               << ", skipped: " << problem << std::endl;
 }

@@ -17,7 +17,8 @@
 // Reading is lenient: a line that is not "name=value", names nothing known or holds a value that
 // does not fit is reported once on the error stream and skipped; every other line still counts.
 // A file with such lines is then set aside as it was (see PlayerFile), and the next save writes
-// every preference afresh.
+// every preference afresh. A save keeps what another copy of the game saved meanwhile, except
+// where this run changed the same preference (see ChangedLines).
 class Preferences {
    public:
     static constexpr const char* FILE_NAME = "rlr_preferences.cfg";
@@ -31,11 +32,12 @@ class Preferences {
     // "p2_pad_accelerate=south".
     static constexpr const char* PLAYER_2_PREFIX = "p2_";
     // "online_name=Tumbo", "online_name_2=..." (player 2's), "online_players=1" (or 2),
-    // "online_server_1=host.example" (the last one joined) to "online_server_5".
+    // "online_servers=host.example 192.168.1.20:4000" (the last one joined first, a space
+    // between two: an address has none).
     static constexpr const char* ONLINE_NAME = "online_name";
     static constexpr const char* ONLINE_NAME_2 = "online_name_2";
     static constexpr const char* ONLINE_PLAYERS = "online_players";
-    static constexpr const char* ONLINE_SERVER_PREFIX = "online_server_";
+    static constexpr const char* ONLINE_SERVERS = "online_servers";
     static constexpr std::size_t RECENT_SERVERS = 5;
     static constexpr const char* ON = "on";
     static constexpr const char* OFF = "off";
@@ -91,6 +93,11 @@ class Preferences {
 
    private:
     static bool applyValue(const std::string& name, const std::string& value, std::string& problem);
+    // Applies every line of a file's text, reporting and setting aside one with bad lines.
+    static void applyText(const std::string& contents);
+    // Takes another copy's file, then this run's own changes over it.
+    static void takeNewer(const std::string& text);
+    static std::string groupOf(const std::string& name);
     static bool applyPlayer2Key(Key action, const std::string& value, std::string& problem);
     static bool applyOnline(const std::string& name, const std::string& value,
                             std::string& problem, bool& known);
@@ -98,6 +105,8 @@ class Preferences {
     // Player 2's keys that lock the game go back to their defaults, with one line saying so.
     static void refuseLockingBindings();
 
+    // The preferences as this run last read or wrote them, as a save writes them.
+    std::string lastKnown;
     PlayerFile file{
         FILE_NAME, {"preferences", "preferences file", "Error: ", "the lines that read are in force"}};
 };
