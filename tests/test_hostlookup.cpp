@@ -11,9 +11,11 @@
 #include <thread>
 
 #include "net/hostlookup.h"
-#include "states/startmenulayout.h"
 
 namespace {
+
+// A refusal is one line of a menu panel: 25 characters of the game's font.
+constexpr std::size_t LONGEST_SCREEN_LINE = 25;
 
 using Net::HostLookup;
 using Status = HostLookup::Status;
@@ -74,7 +76,7 @@ TEST(HostLookup, AResolverThatNeverAnswersGivesNoAnswerByTheDeadline) {
     EXPECT_EQ(lookup->poll(), Status::PENDING);
     EXPECT_EQ(pollUntilAnswered(*lookup), Status::NO_ANSWER);
     EXPECT_EQ(lookup->problem(), HostLookup::NO_ANSWER_TEXT);
-    EXPECT_LE(lookup->problem().size(), StartMenuLayout::ONLINE_LONGEST_LINE);
+    EXPECT_LE(lookup->problem().size(), LONGEST_SCREEN_LINE);
     const auto waited = std::chrono::steady_clock::now() - started;
     EXPECT_GE(waited, 200ms);
     EXPECT_LT(waited, 2000ms);

@@ -6,9 +6,11 @@
 
 #include "net/playername.h"
 #include "net/serveraddress.h"
-#include "states/startmenulayout.h"
 
 namespace {
+
+// A refusal is one line of a menu panel: 25 characters of the game's font.
+constexpr std::size_t LONGEST_SCREEN_LINE = 25;
 
 using Net::ServerAddress;
 
@@ -88,7 +90,7 @@ TEST(ServerAddress, RefusesWhatNamesNoServerWithALineThatFitsTheScreen) {
         std::string problem;
         EXPECT_FALSE(ServerAddress::parse(c.typed, address, problem)) << c.typed;
         EXPECT_EQ(problem, c.problem) << c.typed;
-        EXPECT_LE(problem.size(), StartMenuLayout::ONLINE_LONGEST_LINE) << problem;
+        EXPECT_LE(problem.size(), LONGEST_SCREEN_LINE) << problem;
     }
 }
 
@@ -124,7 +126,7 @@ TEST(PlayerName, LettersDigitsAndSpacesUpToTwelveAreAName) {
     for (const auto& c : cases) {
         EXPECT_EQ(Net::PlayerName::tidy(c.typed), c.kept) << c.typed;
         EXPECT_EQ(Net::PlayerName::problem(c.typed), c.problem) << c.typed;
-        EXPECT_LE(Net::PlayerName::problem(c.typed).size(), StartMenuLayout::ONLINE_LONGEST_LINE);
+        EXPECT_LE(Net::PlayerName::problem(c.typed).size(), LONGEST_SCREEN_LINE);
     }
 }
 
