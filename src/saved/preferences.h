@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ class Preferences {
     static constexpr const char* ONLINE_NAME_2 = "online_name_2";
     static constexpr const char* ONLINE_PLAYERS = "online_players";
     static constexpr const char* ONLINE_SERVERS = "online_servers";
+    // "online_rejoin=host.example 8f3a9c01d2e4b567": the race this machine's players may still
+    // come back to (the server, and the token it gave them), until the race is over.
+    static constexpr const char* ONLINE_REJOIN = "online_rejoin";
     static constexpr std::size_t RECENT_SERVERS = 5;
     static constexpr const char* ON = "on";
     static constexpr const char* OFF = "off";
@@ -58,6 +62,9 @@ class Preferences {
     int onlinePlayers = 1;
     // The servers last joined or watched, the last one first, as the player would type them.
     std::vector<std::string> recentServers;
+    // The race to come back to: its server (as typed) and token; none when the token is 0.
+    std::string rejoinServer;
+    std::uint64_t rejoinToken = 0;
 
     static bool isFullscreen() { return instance.fullscreen; }
     static void setFullscreen(bool on) { instance.fullscreen = on; }
@@ -73,6 +80,9 @@ class Preferences {
     static const std::vector<std::string>& getRecentServers() { return instance.recentServers; }
     // Puts the server first in the list (once), the oldest going beyond RECENT_SERVERS.
     static void rememberServer(const std::string& address);
+    // The token to come back to a race on that server with (0: none).
+    static std::uint64_t getRejoinToken(const std::string& server);
+    static void setRejoin(const std::string& server, std::uint64_t token);
 
     // Reads the file. A missing file leaves the defaults and is written at once.
     static void load();
