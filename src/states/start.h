@@ -56,6 +56,11 @@ class StateStart : public State, private StartMenu::Host {
     // rendered for a window of the given size.
     static void renderPreview(const sf::Vector2u& window, sf::Texture& texture);
 
+    // Straight into joining a server (the game was started with --join).
+    void joinAtOnce(const Net::ServerAddress& server) { menu.joinAtOnce(server); }
+    // Shows lines on the title, as its own notices are shown.
+    void showNotice(const std::vector<std::string>& lines) { notice = TitleNotice(lines); }
+
     const StartMenu& getMenu() const { return menu; }
     const KartParade& getParade() const { return parade; }
     bool isDemoCircuitLoaded() const override { return demoCircuitLoaded; }
