@@ -16,8 +16,7 @@ RaceClient::RaceClient(Options options, std::unique_ptr<Transport> transport,
     : options(std::move(options)),
       transport(std::move(transport)),
       factory(std::move(factory)),
-      held(this->options.names.size()),
-      ring(RING_STEPS) {
+      held(this->options.names.size()) {
     if (this->options.gameVersion.empty()) this->options.gameVersion = InstallLayout::VERSION;
 }
 
@@ -189,7 +188,7 @@ void RaceClient::beginRace(const RaceStart& start) {
     fingerprinted = start.firstStep / FINGERPRINT_INTERVAL * FINGERPRINT_INTERVAL;
     lastStep = 0;
     ended = false;
-    model->save(snapshotOf(currentStep));
+    model->keep();
     clock = StepClock();
     clock.start(nowUs, start.firstStep, start.countdownSteps,
                 transport->roundTripMs(server) * MICROSECONDS_PER_MILLISECOND);
@@ -218,7 +217,7 @@ void RaceClient::runStep(std::uint32_t step) {
     std::vector<ConfirmedCommand> inputs = inputsFor(step);
     model->step(inputs);
     counted.stepsRun++;
-    model->save(snapshotOf(step));
+    model->keep();
     if (step > confirmedThrough) used[step] = std::move(inputs);
     currentStep = step;
 }
@@ -261,21 +260,21 @@ void RaceClient::takeConfirmed(const Confirmed& message) {
         confirmed[step] = std::move(inputs);
     }
     confirmedThrough = end - 1;
-    while (!confirmed.empty() && confirmed.begin()->first + RING_STEPS <= confirmedThrough) {
+    while (!confirmed.empty() &&
+           confirmed.begin()->first + RaceModel::KEPT_STEPS <= confirmedThrough) {
         confirmed.erase(confirmed.begin());
     }
     if (firstWrong != 0) rollBackTo(firstWrong);
 }
 
 void RaceClient::rollBackTo(std::uint32_t firstWrong) {
-    if (currentStep >= firstWrong - 1 + RING_STEPS) {
-        // Further back than the snapshots go: only the server can repair it.
+    const std::uint64_t ownBefore = ownKartsHash();
+    const std::uint32_t present = currentStep;
+    if (!model->restoreKept(firstWrong - 1)) {
+        // Further back than the race keeps itself: only the server can repair it.
         send(Channel::UNRELIABLE, Fingerprint{currentStep, 0});
         return;
     }
-    const std::uint64_t ownBefore = ownKartsHash();
-    const std::uint32_t present = currentStep;
-    model->restore(snapshotOf(firstWrong - 1));
     for (std::uint32_t step = firstWrong; step <= present; step++) runStep(step);
     counted.rollbacks++;
     counted.rollbackDepths.push_back(present - firstWrong + 1);
@@ -294,14 +293,14 @@ void RaceClient::sendFingerprints() {
     const std::uint32_t through = std::min(confirmedThrough, currentStep);
     for (std::uint32_t step = fingerprinted + FINGERPRINT_INTERVAL; step <= through;
          step += FINGERPRINT_INTERVAL) {
-        send(Channel::UNRELIABLE, Fingerprint{step, model->hashOf(snapshotOf(step))});
+        send(Channel::UNRELIABLE, Fingerprint{step, model->keptHash(step)});
         counted.fingerprintsSent++;
         fingerprinted = step;
     }
 }
 
 void RaceClient::takeSnapshot(const Snapshot& snapshot) {
-    if (!model->restore(snapshot.world)) {
+    if (!model->decode(snapshot.world)) {
         lose("the server's race cannot be read here");
         return;
     }
@@ -313,7 +312,7 @@ void RaceClient::takeSnapshot(const Snapshot& snapshot) {
     currentStep = confirmedThrough = snapshot.step;
     fingerprinted =
         std::max(fingerprinted, snapshot.step / FINGERPRINT_INTERVAL * FINGERPRINT_INTERVAL);
-    snapshotOf(currentStep) = snapshot.world;
+    model->keep();
     confirmed.clear();
     used.clear();
     own.erase(own.begin(), own.upper_bound(snapshot.step));
@@ -351,7 +350,7 @@ void RaceClient::finishIfDone() {
     if (!ended || confirmedThrough < lastStep || currentStep < lastStep) return;
     if (currentStep > lastStep) {
         // Ahead of the end: back to the race's last step, as the server ran it.
-        model->restore(snapshotOf(lastStep));
+        model->restoreKept(lastStep);
         currentStep = lastStep;
     }
     ownEnd = model->results();

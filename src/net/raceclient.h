@@ -54,8 +54,6 @@ class RaceClient {
         std::uint64_t fingerprintsSent = 0;
     };
 
-    // Snapshots kept for rollbacks: four seconds of steps.
-    static constexpr std::uint32_t RING_STEPS = 256;
     // Steps run at most in one update (a client far behind catches up over a few).
     static constexpr std::uint32_t MOST_STEPS_PER_UPDATE = 30;
     static constexpr std::uint32_t FINGERPRINT_INTERVAL = 60;
@@ -116,7 +114,6 @@ class RaceClient {
     void finishIfDone();
     std::uint64_t ownKartsHash() const;
     void send(Channel channel, const Message& message);
-    std::string& snapshotOf(std::uint32_t step) { return ring[step % RING_STEPS]; }
 
     Options options;
     std::unique_ptr<Transport> transport;
@@ -151,7 +148,6 @@ class RaceClient {
     std::map<std::uint32_t, std::vector<ConfirmedCommand>> used;
     // This machine's commands of the steps not yet confirmed, by step, by local player.
     std::map<std::uint32_t, std::vector<KartCommand>> own;
-    std::vector<std::string> ring;
     std::uint32_t lastStep = 0;  // the race's last step, once the server has said it
     bool ended = false;
     RaceEnd ownEnd, serverEnd;

@@ -364,8 +364,7 @@ void RaceServer::compareFingerprint(Peer& peer, const Fingerprint& fingerprint) 
 }
 
 void RaceServer::sendSnapshot(Peer& peer) {
-    model->save(snapshotBytes);
-    send(peer.id, Channel::RELIABLE, Snapshot{ledger->lastDecided(), snapshotBytes});
+    send(peer.id, Channel::RELIABLE, Snapshot{ledger->lastDecided(), model->encode()});
     peer.confirmedThrough = ledger->lastDecided();
 }
 

@@ -123,7 +123,6 @@ class RaceServer {
     std::uint64_t endedAtUs = 0;
     std::uint64_t lastConfirmationUs = 0;
     std::map<std::uint32_t, std::uint64_t> fingerprints;
-    std::string snapshotBytes;
 
     std::vector<std::string> raceResults;
     std::vector<RaceEnd> raceEnds;
