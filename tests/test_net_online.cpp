@@ -29,9 +29,10 @@ constexpr std::uint64_t TICK_US = 1000;
 constexpr std::uint64_t LIMIT_US = 600ull * 1000000;
 
 struct Rig {
-    explicit Rig(std::uint64_t seed, int players, int laps = 2) : network(seed) {
+    explicit Rig(std::uint64_t seed, int players, int laps = 2, int rounds = 1) : network(seed) {
         ServerOptions options;
         options.players = players;
+        options.rounds = rounds;
         options.race.laps = static_cast<std::uint8_t>(laps);
         factory = std::make_shared<toyrace::ToyFactory>();
         server =
@@ -123,6 +124,19 @@ TEST(OnlineRace, TwoPlayersOnOneMachineJoinAsTwoAndAWatcherSeesTheSameRace) {
     EXPECT_EQ(pair.ownKarts().size(), 2u);
     EXPECT_TRUE(watcher.ownKarts().empty());
     expectTheServersRace(rig);
+}
+
+TEST(OnlineRace, TheSamePlayersRaceAgainRoundAfterRound) {
+    Rig rig(21, 2, 1, 2);
+    const SimNetwork::Conditions c = SimNetwork::symmetric(120, 20, 0.05);
+    rig.join(c, {"ada"});
+    rig.join(c, {"bo"});
+    ASSERT_TRUE(rig.runUntil([&] { return !rig.serverRunning; })) << rig.log.str();
+    ASSERT_EQ(rig.server->ends().size(), 2u);
+    for (const auto& client : rig.clients) {
+        EXPECT_EQ(client->state(), RaceClient::State::FINISHED) << client->problem();
+        EXPECT_EQ(client->ownResults(), rig.server->ends().back());
+    }
 }
 
 TEST(OnlineRace, AVanishedPlayersKartDrivesOnAndItsTokenTakesItBack) {

@@ -118,7 +118,8 @@ void RaceClient::handleMessage(const Message& message) {
         current = State::REFUSED;
     } else if (const auto* lobby = std::get_if<LobbyState>(&message)) {
         lobbyState = *lobby;
-        if (options.bot && current == State::LOBBY) chooseAsBot();
+        // Also after a race, for the next one.
+        if (options.bot && (current == State::LOBBY || current == State::FINISHED)) chooseAsBot();
     } else if (const auto* start = std::get_if<RaceStart>(&message)) {
         beginRace(*start);
     } else if (const auto* confirmation = std::get_if<Confirmed>(&message)) {

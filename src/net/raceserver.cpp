@@ -401,7 +401,7 @@ void RaceServer::closeRaceWhenConfirmed() {
     ledger.reset();
     lobby.setRacing(false);
     broadcastLobby();
-    if (counted.racesRun < options.races) return;
+    if (counted.racesRun < options.rounds) return;
     for (const auto& entry : peers) {
         if (entry.second->greeted)
             send(entry.first, Channel::RELIABLE, Closing{ClosingReason::RACE_OVER});
