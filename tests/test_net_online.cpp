@@ -114,6 +114,21 @@ TEST(OnlineRace, ClientsAtAnyPingEndWithTheServersRaceBitForBit) {
     }
 }
 
+// Many races of two to eight players at 150 ms +/- 30 ms and 5 % loss: not one command late.
+TEST(OnlineRace, ManyRacesAtTheIssuesConditionsNeedNoRepairAndReplaceNoCommand) {
+    constexpr int RACES = 40;
+    for (int race = 0; race < RACES; race++) {
+        const int players = 2 + race % 7;
+        SCOPED_TRACE("race " + std::to_string(race) + ", " + std::to_string(players) + " players");
+        Rig rig(1000 + static_cast<std::uint64_t>(race), players, 1);
+        const SimNetwork::Conditions c = SimNetwork::symmetric(150, 30, 0.05);
+        for (int k = 0; k < players; k++) rig.join(c, {"p" + std::to_string(k)});
+        ASSERT_TRUE(rig.runUntil([&] { return rig.allFinished(); })) << rig.log.str();
+        expectTheServersRace(rig);
+        EXPECT_EQ(rig.server->stats().replacedSteps, 0u);
+    }
+}
+
 TEST(OnlineRace, TwoPlayersOnOneMachineJoinAsTwoAndAWatcherSeesTheSameRace) {
     Rig rig(3, 3);
     const SimNetwork::Conditions c = SimNetwork::symmetric(100, 20, 0.03);

@@ -10,9 +10,9 @@ using Net::HostPort;
 using Net::ServerOptions;
 
 TEST(NetServerOptions, TakesEachOptionAndRefusesTheRestWithOneLine) {
-    const ServerOptions::Parsed all =
-        ServerOptions::parse({"--port", "4000", "--circuit", "starlight_way", "--cc", "2", "--laps",
-                              "3", "--players", "8", "--rounds", "2", "--races", "4", "--address", "127.0.0.1"});
+    const ServerOptions::Parsed all = ServerOptions::parse(
+        {"--port", "4000", "--circuit", "starlight_way", "--cc", "2", "--laps", "3", "--players",
+         "8", "--rounds", "2", "--races", "4", "--address", "127.0.0.1"});
     ASSERT_EQ(all.action, ServerOptions::Action::RUN) << all.problem;
     EXPECT_EQ(all.options.port, 4000);
     EXPECT_EQ(all.options.race, (Net::LobbySettings{4, 2, 3}));

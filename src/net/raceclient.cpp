@@ -56,6 +56,10 @@ void RaceClient::setCommand(int localPlayer, const KartCommand& command) {
 
 std::string RaceClient::resultLines() const { return finalLines; }
 
+std::uint64_t RaceClient::roundTripUs() const {
+    return transport->roundTripMs(server) * MICROSECONDS_PER_MILLISECOND;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Messages
 
@@ -67,7 +71,12 @@ void RaceClient::update(std::uint64_t now) {
     if (current == State::RACING) {
         const std::uint32_t before = currentStep;
         runDueSteps(now);
-        if (currentStep != before || confirmedThrough != ackedSent) sendCommands();
+        // Commands once a step; a client with nothing to send says what it holds, as often.
+        const bool sending = !ownSlots.empty() && !(ended && currentStep >= lastStep);
+        if (sending ? currentStep != before
+                    : confirmedThrough != ackedSent && now >= lastAckUs + StepClock::STEP_US) {
+            sendCommands();
+        }
         sendFingerprints();
         finishIfDone();
     }
@@ -88,6 +97,7 @@ void RaceClient::handle(const TransportEvent& event) {
             return;
         }
         case TransportEvent::Kind::DISCONNECTED:
+            if (current == State::RACING) finishIfDone();
             connected = false;
             if (event.reason == 0 || event.reason > MAX_CLOSING_REASON) {
                 lose(current == State::CONNECTING ? "the server does not answer"
@@ -100,6 +110,8 @@ void RaceClient::handle(const TransportEvent& event) {
             const PacketReader::Result result = reader.readFromServer(event.data);
             counted.packets = reader.counts();
             if (result.message) handleMessage(*result.message);
+            // Done as soon as it can be, before a goodbye that may follow in the same turn.
+            if (current == State::RACING) finishIfDone();
             return;
         }
     }
@@ -131,6 +143,10 @@ void RaceClient::handleMessage(const Message& message) {
             serverEnd = *end;
             lastStep = end->lastStep;
             ended = true;
+        }
+    } else if (const auto* countdown = std::get_if<Countdown>(&message)) {
+        if (model && currentStep == 0) {
+            clock.observe(nowUs, 0, countdown->microsecondsToFirstStep, roundTripUs(), true);
         }
     } else if (const auto* closing = std::get_if<Closing>(&message)) {
         if (current != State::FINISHED) lose(describe(closing->reason));
@@ -191,8 +207,7 @@ void RaceClient::beginRace(const RaceStart& start) {
     ended = false;
     model->keep();
     clock = StepClock();
-    clock.start(nowUs, start.firstStep, start.countdownSteps,
-                transport->roundTripMs(server) * MICROSECONDS_PER_MILLISECOND);
+    clock.start(nowUs, start.firstStep, start.countdownSteps * StepClock::STEP_US, roundTripUs());
     current = State::RACING;
 }
 
@@ -226,13 +241,16 @@ void RaceClient::runStep(std::uint32_t step) {
 void RaceClient::runDueSteps(std::uint64_t now) {
     if (ended && currentStep >= lastStep) return;
     const std::uint32_t due = clock.due(now);
+    // On until the server says the race is over, even where this machine's prediction has
+    // everyone through already: the server may still need this machine's commands.
     for (std::uint32_t k = 0; k < MOST_STEPS_PER_UPDATE && currentStep < due; k++) {
-        if (model->finished() && !(ended && currentStep < lastStep)) return;
         runStep(currentStep + 1);
     }
 }
 
 void RaceClient::takeConfirmed(const Confirmed& message) {
+    // The server has just run serverStep: the next comes a step later.
+    clock.observe(nowUs, message.serverStep, StepClock::STEP_US, roundTripUs(), false);
     if (!ownSlots.empty() && message.stepCount() > 0) clock.report(message.lead);
     if (message.karts != humanKarts && !message.karts.empty()) return;
     const std::uint32_t next = confirmedThrough + 1;
@@ -307,8 +325,7 @@ void RaceClient::takeSnapshot(const Snapshot& snapshot) {
     }
     if (currentStep != 0 || confirmedThrough != 0) counted.resyncs++;
     if (!clock.started() || currentStep == 0) {
-        clock.start(nowUs, snapshot.step, 1,
-                    transport->roundTripMs(server) * MICROSECONDS_PER_MILLISECOND);
+        clock.start(nowUs, snapshot.step, StepClock::STEP_US, roundTripUs());
     }
     currentStep = confirmedThrough = snapshot.step;
     fingerprinted =
@@ -324,6 +341,7 @@ void RaceClient::sendCommands() {
     if (ownSlots.empty() || (ended && currentStep >= lastStep)) {
         send(Channel::UNRELIABLE, Ack{confirmedThrough});
         ackedSent = confirmedThrough;
+        lastAckUs = nowUs;
         return;
     }
     const std::uint32_t first = std::max<std::uint32_t>(

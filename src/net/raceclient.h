@@ -113,6 +113,7 @@ class RaceClient {
     void sendFingerprints();
     void finishIfDone();
     std::uint64_t ownKartsHash() const;
+    std::uint64_t roundTripUs() const;
     void send(Channel channel, const Message& message);
 
     Options options;
@@ -140,6 +141,7 @@ class RaceClient {
     std::uint32_t confirmedThrough = 0;
     std::uint32_t ackedSent = 0;
     std::uint32_t fingerprinted = 0;  // the last step a fingerprint was sent for
+    std::uint64_t lastAckUs = 0;
     // Confirmed commands of the steps after the oldest snapshot kept, by step.
     std::map<std::uint32_t, std::vector<ConfirmedCommand>> confirmed;
     // By slot: the last confirmed command (what the kart is predicted to do).

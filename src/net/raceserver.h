@@ -89,6 +89,7 @@ class RaceServer {
     void broadcastLobby();
     void startIfReady();
     void startRace();
+    void sendCountdown();
     void runDueSteps(std::uint64_t nowUs);
     void confirmToEveryone();
     void endRace();
