@@ -147,6 +147,28 @@ TEST_F(OnlineScreenTest, TheHostsLobbyListsThePlayersAndTheirDriversAsTheServerS
     EXPECT_TRUE(noticed.empty()) << "leaving is no failure";
 }
 
+TEST_F(OnlineScreenTest, TwoPlayersHereHaveALineEachUnderTheTable) {
+    auto screen = host({"Tumbo", "Nella"});
+    ASSERT_TRUE(runUntil([&] {
+        const LobbyMenu::View v = screen->view();
+        return v.lobby && v.lobby->seats.size() == 2;
+    })) << session->problem()
+        << serverLog.str();
+    ASSERT_EQ(LobbyMenu::ownSeats(screen->view()).size(), 2u);
+    // Player 2 picks with their own keys and says ready.
+    screen->handleEvent(menuscript::keyPress(Input::get(Key::MENU_RIGHT, Input::PLAYER_2)));
+    ASSERT_TRUE(runUntil([&] { return screen->view().lobby->seats[1].character == 0; }));
+    screen->handleEvent(menuscript::keyPress(Input::get(Key::ACCEPT, Input::PLAYER_2)));
+    ASSERT_TRUE(runUntil([&] { return screen->view().lobby->seats[1].ready; }));
+    EXPECT_EQ(screen->view().lobby->seats[0].character, Net::NO_CHARACTER);
+    for (const unsigned int scale : {2u, 3u}) {
+        const sf::Image image = shot(screen, scale, "two_here");
+        // The foot's panel ends above the bottom of the screen, under the two players' lines.
+        EXPECT_EQ(image.getPixel(128 * scale, 223 * scale),
+                  image.getPixel(128 * scale, 222 * scale));
+    }
+}
+
 TEST_F(OnlineScreenTest, ASessionThatEndsEarlyReturnsWithItsReason) {
     OnlineSession::Links links;
     links.factory = factory;

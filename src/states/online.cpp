@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/game.h"
+#include "gui/menuline.h"
 #include "gui/menupanel.h"
 #include "gui/textutils.h"
 #include "input/input.h"
@@ -19,7 +20,6 @@ using Align = TextUtils::TextAlign;
 constexpr float BACKGROUND_SPEED = 12.0f;  // background pixels a second
 constexpr int SEAT_ROWS = 8;
 constexpr std::size_t ADDRESSES_SHOWN = 2;
-const char* const CURSOR_TEXT = ">";
 const std::array<const char*, 3> CLASS_TEXTS = {"50 cc", "100 cc", "150 cc"};
 
 std::string keyName(Key action) { return Input::getKeyCodeName(Input::get(action)); }
@@ -48,9 +48,7 @@ void panel(sf::RenderTarget& target, float top, float height, float scale) {
                     scale);
 }
 
-const sf::Color& focusColor(bool focused) {
-    return focused ? Color::MenuPrimaryOnFocus : Color::MenuPrimary;
-}
+const sf::Color& focusColor(bool focused) { return MenuLine::colour(focused); }
 
 }  // namespace
 
@@ -227,7 +225,8 @@ void StateOnline::drawSeats(sf::RenderTarget& target, float scale) const {
         write(target, shownName(seat.name), NAME_LEFT, y, scale, nameColor);
         const sf::Color& driverColor = seat.ready ? Color::MenuActive : Color::MenuPrimary;
         write(target, driverName(seat.character), DRIVER_LEFT, y, scale, driverColor);
-        if (seat.clientId == shown.lobby->hostClient) {
+        const bool firstOfItsMachine = k == 0 || seats[k - 1].clientId != seat.clientId;
+        if (seat.clientId == shown.lobby->hostClient && firstOfItsMachine) {
             write(target, "host", PING_RIGHT, y, scale, Color::MenuSecondary, Align::RIGHT);
         }
     }
@@ -250,17 +249,17 @@ void StateOnline::drawRace(sf::RenderTarget& target, float scale) const {
     for (std::size_t k = 0; k < std::size(rows); k++) {
         const float y = top + ROW * static_cast<float>(k);
         const bool focused = shown.host && line == rows[k].line;
-        if (focused) write(target, CURSOR_TEXT, CURSOR_LEFT, y, scale, sf::Color::White);
-        write(target, rows[k].label, LABEL_LEFT, y, scale, Color::MenuSecondary);
+        MenuLine::write(target, rows[k].label, {LABEL_LEFT * scale, y * scale}, scale,
+                        Color::MenuSecondary, focused);
         write(target, rows[k].value, VALUE_LEFT, y, scale, focusColor(focused));
     }
     const float y = top + ROW * 3.0f;
     if (shown.host) {
         const bool focused = line == LobbyMenu::Line::START;
-        if (focused) write(target, CURSOR_TEXT, CURSOR_LEFT, y, scale, sf::Color::White);
         const bool ready = LobbyMenu::allReady(shown);
-        write(target, ready ? "start the race" : "start once all are ready", LABEL_LEFT, y, scale,
-              ready ? focusColor(focused) : Color::MenuPrimary);
+        MenuLine::write(target, ready ? "start the race" : "start once all are ready",
+                        {LABEL_LEFT * scale, y * scale}, scale,
+                        ready ? focusColor(focused) : Color::MenuPrimary, focused);
     } else {
         write(target, "the host picks the race", LABEL_LEFT, y, scale, Color::MenuPrimary);
     }
@@ -277,9 +276,8 @@ void StateOnline::drawOwn(sf::RenderTarget& target, float scale) const {
         const Net::LobbySeat& seat = shown.lobby->seats[seats[player]];
         const bool focused =
             player > 0 || !shown.host || lobby.getLine() == LobbyMenu::Line::DRIVER;
-        if (focused && !seat.ready)
-            write(target, CURSOR_TEXT, CURSOR_LEFT, y, scale, sf::Color::White);
-        write(target, std::to_string(player + 1) + "p", LABEL_LEFT, y, scale, Color::MenuSecondary);
+        MenuLine::write(target, std::to_string(player + 1) + "p", {LABEL_LEFT * scale, y * scale},
+                        scale, Color::MenuSecondary, focused && !seat.ready);
         const std::uint8_t character = lobby.shownCharacter(shown, static_cast<int>(player));
         write(target, "< " + driverName(character) + " >", VALUE_LEFT - 44.0f, y, scale,
               seat.ready ? Color::MenuActive : focusColor(focused));

@@ -55,7 +55,6 @@ class StateOnline : public State, private LobbyMenu::Client {
     static constexpr float PING_RIGHT = 250.0f;
     static constexpr float LABEL_LEFT = 14.0f;
     static constexpr float VALUE_LEFT = 84.0f;
-    static constexpr float CURSOR_LEFT = 6.0f;
 
    private:
     // LobbyMenu::Client

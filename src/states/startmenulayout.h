@@ -92,7 +92,6 @@ class StartMenuLayout {
     static inline const sf::Vector2f REL_ONLINE_HEADING{8.0f / 256.0f, 7.0f / 224.0f};
     static inline const sf::Vector2f REL_ONLINE_LINE0{16.0f / 256.0f, 21.0f / 224.0f};
     static inline const sf::Vector2f REL_ONLINE_DY{0.0f, 11.0f / 224.0f};
-    static inline const sf::Vector2f REL_ONLINE_CURSOR{8.0f / 256.0f, 0.0f};
     static inline const sf::Vector2f REL_ONLINE_MESSAGE{120.0f / 256.0f, 85.0f / 224.0f};
     static inline const sf::Vector2f REL_ONLINE_KEYS{120.0f / 256.0f, 98.0f / 224.0f};
     // The longest line the panel holds (its refusals, centred): 25 characters of 9 pixels.

@@ -1,6 +1,7 @@
 // The title's online panel: the players' names, the servers used last and the address typed.
 #include <SFML/Graphics/RectangleShape.hpp>
 
+#include "gui/menuline.h"
 #include "gui/textutils.h"
 #include "input/input.h"
 #include "saved/preferences.h"
@@ -10,7 +11,6 @@
 namespace {
 
 using Layout = StartMenuLayout;
-using StartMenuDrawing::lineColor;
 using StartMenuDrawing::scaled;
 using StartMenuDrawing::windowOf;
 using StartMenuDrawing::writeLine;
@@ -18,7 +18,6 @@ using StartMenuDrawing::writeLine;
 const char* const NAME_HINT = "letters, digits, spaces";
 const char* const ADDRESS_LABEL = "server address";
 const char* const ADDRESS_HINT = "like 192.168.1.20:37412";
-const char* const CURSOR_TEXT = ">";
 const char* const TYPING_KEYS = "enter ok  escape back";
 
 // The text cursor: a bar under its character's cell, one native pixel high.
@@ -104,14 +103,11 @@ void StateStart::drawOnlineServers(sf::RenderTarget& target, float scale) const 
     const std::vector<std::string>& servers = online.getServers();
     for (std::size_t line = 0; line < servers.size(); line++) {
         const bool focused = static_cast<int>(line) == online.getCursor();
-        const sf::Vector2f row = onlineRow(static_cast<int>(line));
-        if (focused) {
-            writeLine(target, CURSOR_TEXT, row - Layout::REL_ONLINE_CURSOR, scale,
-                      sf::Color::White);
-        }
         const Layout::FieldView view =
             Layout::fieldView(servers[line], 0, Layout::ONLINE_FIELD_WIDTH);
-        writeLine(target, view.shown, row, scale, lineColor(focused));
+        MenuLine::write(target, view.shown,
+                        scaled(onlineRow(static_cast<int>(line)), windowOf(target)), scale,
+                        focused);
     }
 }
 
