@@ -24,6 +24,10 @@ struct RaceServer::Peer {
     int lead = 0;
     bool leadReported = true;
     std::string name;
+    // The last snapshot sent to repair it.
+    bool resynced = false;
+    std::uint64_t lastResyncUs = 0;
+    std::uint32_t lastResyncStep = 0;
 };
 
 namespace {
@@ -375,6 +379,15 @@ void RaceServer::confirmToEveryone() {
 void RaceServer::compareFingerprint(Peer& peer, const Fingerprint& fingerprint) {
     const auto found = fingerprints.find(fingerprint.step);
     if (found == fingerprints.end() || found->second == fingerprint.hash) return;
+    // A snapshot is large: one a peer at most every RESYNC_INTERVAL_US, and only for a step
+    // after the one it was last sent (a fingerprint on its way then is of the old race).
+    if (peer.resynced && (nowUs < peer.lastResyncUs + RESYNC_INTERVAL_US ||
+                          fingerprint.step <= peer.lastResyncStep)) {
+        return;
+    }
+    peer.resynced = true;
+    peer.lastResyncUs = nowUs;
+    peer.lastResyncStep = ledger->lastDecided();
     counted.resyncs++;
     log << "server: resynced " << nameOf(peer) << ": its race differed at step " << fingerprint.step
         << std::endl;

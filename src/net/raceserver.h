@@ -49,6 +49,8 @@ class RaceServer {
     // After a race's last step, how long the server goes on confirming to clients that do not
     // hold it all yet.
     static constexpr std::uint64_t LINGER_US = 3000000;
+    // The least time between two snapshots sent to repair one peer.
+    static constexpr std::uint64_t RESYNC_INTERVAL_US = 5000000;
 
     RaceServer(ServerOptions options, std::unique_ptr<Transport> transport,
                std::shared_ptr<RaceFactory> factory, std::uint64_t assetFingerprint,
