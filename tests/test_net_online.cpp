@@ -298,6 +298,8 @@ TEST(OnlineRace, AFloodingPeerIsCutOffAndTheRaceGoesOn) {
     Rig rig(17, 1);
     const SimNetwork::Conditions c = SimNetwork::symmetric(40, 0, 0.0);
     RaceClient& player = rig.join(c, {"ada"});
+    // A connection that never greets is dropped.
+    std::unique_ptr<Transport> mute = rig.network.connect(PORT, c, c);
     // A watcher that greets properly, then sends twenty messages a millisecond.
     std::unique_ptr<Transport> flood = rig.network.connect(PORT, c, c);
     Hello hello;
@@ -312,7 +314,7 @@ TEST(OnlineRace, AFloodingPeerIsCutOffAndTheRaceGoesOn) {
             for (int k = 0; k < 20; k++)
                 flood->send(1, Channel::UNRELIABLE, MessageCodec::encode(Ack{0}));
             return rig.log.str().find(
-                       "server: cut off client 2: it sent more than the server takes") !=
+                       "server: cut off client 3: it sent more than the server takes") !=
                    std::string::npos;
         },
         5000000))
@@ -320,6 +322,9 @@ TEST(OnlineRace, AFloodingPeerIsCutOffAndTheRaceGoesOn) {
     ASSERT_TRUE(rig.runUntil([&] { return rig.allFinished(); })) << rig.log.str();
     EXPECT_EQ(player.ownResults(), rig.server->ends().front());
     EXPECT_EQ(rig.server->stats().packets.flooding, 1u);
+    EXPECT_NE(rig.log.str().find("server: dropped client 2: it never said who it is"),
+              std::string::npos)
+        << rig.log.str();
 }
 
 }  // namespace

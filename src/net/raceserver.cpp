@@ -25,6 +25,7 @@ struct RaceServer::Peer {
     bool leadReported = true;
     std::string name;
     // The last snapshot sent to repair it.
+    std::uint64_t connectedAtUs = 0;
     bool resynced = false;
     std::uint64_t lastResyncUs = 0;
     std::uint32_t lastResyncStep = 0;
@@ -68,6 +69,7 @@ bool RaceServer::update(std::uint64_t now) {
     std::vector<TransportEvent> events;
     transport->service(events, 0);
     for (const TransportEvent& event : events) handle(event);
+    dropSilentConnections();
     if (!done) {
         const std::uint32_t before = step();
         runDueSteps(now);
@@ -88,6 +90,21 @@ void RaceServer::stop() {
     }
     log << "server: stopped, the clients are told" << std::endl;
     stopped = done = true;
+}
+
+// A connection that never greets would hold a place for nothing.
+void RaceServer::dropSilentConnections() {
+    for (auto it = peers.begin(); it != peers.end();) {
+        Peer& peer = *it->second;
+        if (peer.greeted || nowUs < peer.connectedAtUs + GREETING_TIMEOUT_US) {
+            ++it;
+            continue;
+        }
+        log << "server: dropped " << nameOf(peer) << ": it never said who it is" << std::endl;
+        transport->disconnect(peer.id, static_cast<std::uint32_t>(ClosingReason::KICKED));
+        goneCounts += peer.reader.counts();
+        it = peers.erase(it);
+    }
 }
 
 void RaceServer::send(PeerId id, Channel channel, const Message& message) {
@@ -112,6 +129,7 @@ void RaceServer::handle(const TransportEvent& event) {
             }
             auto peer = std::make_unique<Peer>();
             peer->id = event.peer;
+            peer->connectedAtUs = nowUs;
             peer->client = nextClient++;
             if (nextClient == 0) nextClient = 1;
             peers[event.peer] = std::move(peer);
