@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "map/map.h"
+#include "race/raceworld.h"
 
 LazyTexture Banana::assetBanana;
 
@@ -40,9 +41,9 @@ void Banana::update(const sf::Time& deltaTime) {
     verticalSpeed -= GRAVITY * dt;
     if (isOffCourse()) {
         used = true;
-    } else if (height == 0.0f && Map::getLand(position) == MapLand::OUTER) {
+    } else if (height == 0.0f && world->getLand(position) == MapLand::OUTER) {
         used = true;
-        Map::addEffectDrown(position);
+        world->addEffectDrown(position);
     }
 }
 

@@ -47,6 +47,17 @@ class VehicleProperties {
     // This set with the player's factor on top.
     VehicleProperties makePlayer() const;
 
+    bool operator==(const VehicleProperties& other) const {
+        return motorAcceleration == other.motorAcceleration &&
+               maxNormalLinearSpeed == other.maxNormalLinearSpeed &&
+               maxSpeedUpLinearSpeed == other.maxSpeedUpLinearSpeed &&
+               maxSpeedDownLinearSpeed == other.maxSpeedDownLinearSpeed &&
+               turningAcceleration == other.turningAcceleration &&
+               maxTurningAngularSpeed == other.maxTurningAngularSpeed &&
+               slowLandMaxLinearSpeed == other.slowLandMaxLinearSpeed && weight == other.weight &&
+               heavySpeedGraph == other.heavySpeedGraph;
+    }
+
    private:
     constexpr void setLinearSpeed(float maxNormal) {
         maxNormalLinearSpeed = maxNormal;

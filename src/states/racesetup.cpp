@@ -26,20 +26,21 @@ std::shared_ptr<StateRaceStart> RaceSetup::pushRace(
     if (!loadCircuit(circuit)) return nullptr;
     const std::shared_ptr<Driver>& player = players.front();
     for (const auto& kart : players) kart->controlType = DriverControlType::PLAYER;
-    RaceGrid::placeOnGrid(positions);
+    RaceGrid::placeOnGrid(Map::getCircuit(), positions);
     const sf::Vector2f gridPosition = gridPositionOf(positions, player.get());
 
     // The race the three screens share: its clock runs from the green light to the end of the
     // results, and the computer drivers pace themselves against player 1.
-    auto raceStep = std::make_shared<RaceStep>(drivers, positions, players, ccOption);
-    if (raceMode == RaceMode::TIME_TRIAL) leavePlayerAlone(drivers, player, *raceStep);
+    auto world = std::make_shared<RaceWorld>(Map::sharedCircuit(), drivers, positions, players,
+                                             ccOption);
+    if (raceMode == RaceMode::TIME_TRIAL) leavePlayerAlone(drivers, player, *world);
     const bool second = players.size() > 1;
-    auto end = std::make_shared<StateRaceEnd>(game, raceStep, player);
+    auto end = std::make_shared<StateRaceEnd>(game, world, player);
     end->init();
     if (ghost) end->setGhost(ghost);
     game.pushState(end);
 
-    auto race = std::make_shared<StateRace>(game, raceStep, player, drivers);
+    auto race = std::make_shared<StateRace>(game, world, player, drivers);
     if (second) race->addSecondPlayer(players[1]);
     race->init();
     if (ghost) race->setGhost(ghost);
@@ -59,7 +60,7 @@ std::shared_ptr<StateRaceStart> RaceSetup::pushRace(
     race->recordInto(recording);
     end->offerReplay(recording);
     if (raceMode == RaceMode::TIME_TRIAL && raceAgain) offerRaceAgain(*end, std::move(raceAgain));
-    auto start = std::make_shared<StateRaceStart>(game, raceStep, player, circuit);
+    auto start = std::make_shared<StateRaceStart>(game, world, player, circuit);
     start->recordInto(recording, seriesOf(raceMode));
     start->init(gridPosition);
     if (ghost) start->setGhost(ghost);
@@ -127,7 +128,7 @@ void RaceSetup::placeEngines(const DriverArray& drivers, const sf::Vector2f& lis
 }
 
 void RaceSetup::leavePlayerAlone(const DriverArray& drivers, const std::shared_ptr<Driver>& player,
-                                 RaceStep& raceStep) {
+                                 RaceWorld& world) {
     for (const auto& driver : drivers) driver->takesPart = driver == player;
-    raceStep.giveTimeTrialItems(RaceStep::TIME_TRIAL_MUSHROOMS);
+    RaceStep::giveTimeTrialItems(world, RaceStep::TIME_TRIAL_MUSHROOMS);
 }

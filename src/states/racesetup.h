@@ -8,6 +8,7 @@
 #include "entities/driver.h"
 #include "race/raceopening.h"
 #include "race/racestep.h"
+#include "race/raceworld.h"
 #include "shared/definitions.h"
 
 class Game;
@@ -50,5 +51,5 @@ class RaceSetup {
     static void placeEngines(const DriverArray& drivers, const sf::Vector2f& listener,
                              int playerCharacter);
     static void leavePlayerAlone(const DriverArray& drivers, const std::shared_ptr<Driver>& player,
-                                 RaceStep& raceStep);
+                                 RaceWorld& world);
 };
