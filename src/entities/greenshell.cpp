@@ -6,6 +6,7 @@
 #include "map/map.h"
 #include "race/raceworld.h"
 #include "shared/definitions.h"
+#include "shared/racemath.h"
 
 LazyTexture GreenShell::assetShell;
 
@@ -21,7 +22,7 @@ GreenShell::GreenShell(const sf::Vector2f& position, float angle, bool forward, 
     : Item(position * static_cast<float>(Map::COURSE_SIZE), VISUAL_RADIUS, HITBOX_RADIUS, height,
            Map::COURSE_SIZE, Map::COURSE_SIZE) {
     const float direction = forward ? angle : angle + PI;
-    const sf::Vector2f u(std::cos(direction), std::sin(direction));
+    const sf::Vector2f u = RaceMath::heading(direction);
     this->position = position + THROW_OFFSET * u;
     speed = THROW_OFFSET * SPEED_FACTOR * u;
     showTexture(assetShell);

@@ -7,6 +7,7 @@
 #include "entities/driver.h"
 #include "map/map.h"
 #include "race/raceworld.h"
+#include "shared/racemath.h"
 
 LazyTexture RedShell::assetShell;
 const sf::Time RedShell::TIME_OF_FLIGHT = sf::seconds(0.5f);
@@ -33,7 +34,7 @@ RedShell::RedShell(const AIGradientDescent& field, const sf::Vector2f& position,
            Map::COURSE_SIZE, Map::COURSE_SIZE),
       target(forward ? target : nullptr) {
     const float direction = forward ? angle : angle + PI;
-    const sf::Vector2f u(std::cos(direction), std::sin(direction));
+    const sf::Vector2f u = RaceMath::heading(direction);
     this->position = position + THROW_OFFSET * u;
     speed = THROW_OFFSET * SPEED_FACTOR * u;
     if (height != 0.0f) {

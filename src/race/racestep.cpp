@@ -4,7 +4,7 @@
 
 #include "ai/computersteering.h"
 #include "ai/itemstrategy.h"
-
+#include "shared/racemath.h"
 
 const sf::Time RaceStep::TIME_BETWEEN_ITEM_CHECKS = sf::microseconds(1000000 / 15);
 
@@ -199,8 +199,7 @@ void RaceStep::resolveCollisions(RaceWorld& world) {
 }
 
 void RaceStep::resolveCollisionsOf(RaceWorld& world, Driver& driver, KartTally& tally) {
-    const sf::Vector2f velocity =
-        sf::Vector2f(std::cos(driver.posAngle), std::sin(driver.posAngle)) * driver.speedForward;
+    const sf::Vector2f velocity = RaceMath::heading(driver.posAngle) * driver.speedForward;
     const float weight = driver.vehicle->weight;
     const bool immune = driver.isImmune();
     const CollisionHashMap& cells = world.getCells();
