@@ -12,6 +12,7 @@
 
 #include "shared/atomicfile.h"
 #include "shared/regularfile.h"
+#include "shared/messagetext.h"
 
 const std::array<sf::Vector2i, 8> AIGradientDescent::eightNeighbours = {
     sf::Vector2i(0, -1), sf::Vector2i(-1, 0), sf::Vector2i(0, 1),  sf::Vector2i(1, 0),
@@ -293,7 +294,7 @@ bool onlyWhitespaceLeft(std::istream& in) {
 // temporary name is the process's own: two programs building the same circuit's field at once
 // (a race and a test run, say) must not write into each other's temporary file.
 bool writeCacheFile(const std::string& path, const std::string& content) {
-    return writeFileAtomically(path, content);
+    return static_cast<bool>(writeFileAtomically(path, content));
 }
 
 sf::Vector2i cellOf(const sf::Vector2f& position) {
@@ -350,7 +351,7 @@ bool AIGradientDescent::readCache(const std::string& folder) {
                           onlyWhitespaceLeft(positionFile) &&
                           isBuildable(gradient, position, readLapCheck);
     if (!complete) {
-        std::cerr << "Rebuilding the guidance field: unreadable cache in '" << folder << "'"
+        std::cerr << "Rebuilding the guidance field: unreadable cache in '" << MessageText::path(folder) << "'"
                   << std::endl;
         return false;
     }

@@ -5,6 +5,7 @@
 
 #include "replay/replayfile.h"
 #include "replay/replayplayer.h"
+#include "shared/messagetext.h"
 
 namespace {
 // The kart of a time trial: the one kart taking part (a player's, or the computer's in a
@@ -36,7 +37,7 @@ GhostTrack::Pose poseOf(const Driver& kart) {
 }
 
 void dropped(const std::string& name, const std::string& why) {
-    std::cerr << "The ghost " << name << " is left out: it " << why << std::endl;
+    std::cerr << "The ghost " << MessageText::path(name) << " is left out: it " << why << std::endl;
 }
 }  // namespace
 

@@ -271,6 +271,6 @@ ReplayFile::Decoded ReplayFile::load(const std::string& path) {
     return refused;
 }
 
-bool ReplayFile::save(const std::string& path, const Replay& replay) {
+SaveResult ReplayFile::save(const std::string& path, const Replay& replay) {
     return writeFileAtomically(path, encode(replay));
 }

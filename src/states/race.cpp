@@ -29,7 +29,9 @@ StateRace::StateRace(Game& game, std::shared_ptr<RaceWorld> world,
       player(player),
       positions(this->world->getRanking()),
       feedback(player.get(), this->world->getContext().laps),
-      pauseOpener([&game](const sf::Image& racePicture) { StateRacePause::open(game, racePicture); }),
+      pauseOpener([this](const sf::Image& racePicture) {
+          StateRacePause::open(this->game, racePicture, retry);
+      }),
       minimapDrivers(minimapDrivers),
       picture(RacePicture::Style(), *this->world, player, minimapDrivers) {
     players.push_back(player);
