@@ -59,8 +59,6 @@ std::optional<Net::ServerAddress> Game::takeJoinRequest() {
 Game::~Game() {
     Input::setWindow(nullptr);
     Map::instance.gameWindow = nullptr;  // the window dies with the game
-    // Items end with the game, while the sounds they stop still exist.
-    Map::instance.itemObjects.clear();
 }
 
 void Game::updateResolution() {
