@@ -112,7 +112,7 @@ TEST_F(FallTest, ThePlayerIsPutBackWhenTheViewIsBlackAndHeldUntilTheOfficialLets
     }
     ASSERT_TRUE(kart->heldByOfficial);
     EXPECT_EQ(kart->getFalls(), 1);
-    EXPECT_NE(Map::getLand(kart->position), MapLand::OUTER);
+    EXPECT_NE(testWorld->getLand(kart->position), MapLand::OUTER);
     EXPECT_TRUE(kart->getRescue().isHolding());
     expectAbout(fading, 1.5f, "put back once the view is black");
     const float hanging = kart->height;
@@ -157,7 +157,7 @@ class RescueKeyTest : public FallTest {
         setLand(GRASS_FROM_ROW, GRASS_TO_ROW, OUTER_LO, INNER_LO - 1, MapLand::SLOW);
         kart = makeKart(DriverControlType::PLAYER, cellCentre(90, 30), -PI / 2.0f);
         kart->addCoin(5);
-        for (int k = 0; k < 600 && Map::getLand(kart->position) != MapLand::SLOW; k++) {
+        for (int k = 0; k < 600 && testWorld->getLand(kart->position) != MapLand::SLOW; k++) {
             raceStep(holding({KartCommand::ACCELERATE}));
         }
         leftRoadAt = kart->position;
@@ -181,13 +181,13 @@ class RescueKeyTest : public FallTest {
         return steps;
     }
     bool calledInEvents() const {
-        return std::any_of(testRace.events.begin(), testRace.events.end(), [](const KartEvent& e) {
+        return std::any_of(testRace().events.begin(), testRace().events.end(), [](const KartEvent& e) {
             return e.type == KartEvent::Type::RESCUE_CALLED;
         });
     }
     int newLaps() const {
         return static_cast<int>(std::count_if(
-            testRace.events.begin(), testRace.events.end(),
+            testRace().events.begin(), testRace().events.end(),
             [](const KartEvent& e) { return e.type == KartEvent::Type::NEW_LAP; }));
     }
     sf::Vector2f leftRoadAt;
@@ -195,9 +195,9 @@ class RescueKeyTest : public FallTest {
 };
 
 TEST_F(RescueKeyTest, HeldASecondTheKeyCallsTheOfficialWhoPutsTheKartBackOnTheRoadItLeft) {
-    ASSERT_EQ(Map::getLand(kart->position), MapLand::SLOW);
+    ASSERT_EQ(testWorld->getLand(kart->position), MapLand::SLOW);
     ASSERT_EQ(kart->laps, lapsOnTheRoad + 1) << "over the line in the grass";
-    testRace.events.clear();
+    testRace().events.clear();
     expectAbout(holdUntilCalled(600), 1.0f, "called after a second");
     EXPECT_TRUE(calledInEvents());
     int fading = 0;
@@ -208,7 +208,7 @@ TEST_F(RescueKeyTest, HeldASecondTheKeyCallsTheOfficialWhoPutsTheKartBackOnTheRo
     }
     expectAbout(fading, 1.5f, "put back once the view is black, as after a fall");
     // On the road, behind where it left it, facing up the road again.
-    EXPECT_EQ(Map::getLand(kart->position), MapLand::TRACK);
+    EXPECT_EQ(testWorld->getLand(kart->position), MapLand::TRACK);
     EXPECT_GT(kart->position.y, leftRoadAt.y);
     EXPECT_LT(kart->position.y - leftRoadAt.y, 2.0f * Driver::STEPS_BACK_FOR_RELOCATION * CELL +
                                                    kart->vehicle->maxNormalLinearSpeed);
@@ -238,7 +238,7 @@ TEST_F(RescueKeyTest, AShortPressCallsNobodyAndAHeldKeyCallsOnceUntilLetGo) {
         raceStep(KartCommand());
     }
     EXPECT_FALSE(kart->isRescueCalled()) << "under a second at a time";
-    ASSERT_EQ(Map::getLand(kart->position), MapLand::SLOW);
+    ASSERT_EQ(testWorld->getLand(kart->position), MapLand::SLOW);
     EXPECT_NE(kart->position, where) << "the kart went on rolling";
 
     ASSERT_GT(holdUntilCalled(600), 0);
