@@ -88,7 +88,7 @@ TEST_F(LobbyMenuTest, PickingSkipsTheDriversOthersHaveAndAcceptSaysReady) {
     EXPECT_FALSE(menu.isAskingToLeave());
     press(sf::Keyboard::Escape);
     ASSERT_TRUE(menu.isAskingToLeave());
-    EXPECT_EQ(menu.getLeaveCursor(), LobbyMenu::LEAVE_NO);
+    EXPECT_EQ(menu.getLeaveQuestion().getCursor(), LeaveQuestion::NO);
     press(sf::Keyboard::Enter);
     EXPECT_FALSE(menu.isAskingToLeave());
     EXPECT_EQ(server.left, 0);

@@ -60,13 +60,13 @@ void LobbyMenu::handleEvent(const sf::Event& event, const View& view) {
     if (!view.lobby || !Input::anyPressed(event)) return;
     const std::vector<std::size_t> seats = ownSeats(view);
     const bool twoHere = seats.size() > 1;
-    if (askingToLeave) {
-        handleLeaveQuestion(moveOf(event, Input::PLAYER_1, twoHere));
+    if (leaveQuestion.isAsking()) {
+        answerLeaveQuestion(moveOf(event, Input::PLAYER_1, twoHere));
         return;
     }
     // A watcher has no seat: cancel still leaves.
     if (seats.empty()) {
-        if (moveOf(event, Input::PLAYER_1, false) == Move::BACK) handleLeaveQuestion(Move::BACK);
+        if (moveOf(event, Input::PLAYER_1, false) == Move::BACK) askToLeave();
         return;
     }
     for (std::size_t player = 0; player < seats.size() && player < picking.size(); player++) {
@@ -107,7 +107,7 @@ void LobbyMenu::handlePlayer(Move move, const View& view, int localPlayer) {
                 client.choose(localPlayer, character, false);
                 client.playSound(SFX::MENU_BACK);
             } else if (localPlayer == 0) {
-                handleLeaveQuestion(Move::BACK);
+                askToLeave();
             }
             return;
         default:
@@ -142,7 +142,7 @@ void LobbyMenu::handleHostLine(Move move, const View& view) {
             client.playSound(SFX::MENU_BACK);
         }
     } else if (move == Move::BACK) {
-        handleLeaveQuestion(Move::BACK);
+        askToLeave();
     }
 }
 
@@ -168,22 +168,28 @@ void LobbyMenu::changeSetting(const View& view, int direction) {
     client.playSound(SFX::MENU_MOVE);
 }
 
-void LobbyMenu::handleLeaveQuestion(Move move) {
-    if (!askingToLeave) {
-        if (move != Move::BACK) return;
-        askingToLeave = true;
-        leaveCursor = LEAVE_NO;
-        client.playSound(SFX::MENU_BACK);
-        return;
-    }
-    if (move == Move::LEFT || move == Move::RIGHT) {
-        leaveCursor = move == Move::LEFT ? LEAVE_YES : LEAVE_NO;
-        client.playSound(SFX::MENU_MOVE);
-    } else if (move == Move::BACK || (move == Move::ACCEPT && leaveCursor == LEAVE_NO)) {
-        askingToLeave = false;
-        client.playSound(SFX::MENU_BACK);
-    } else if (move == Move::ACCEPT) {
-        client.playSound(SFX::MENU_SELECTION);
-        client.leave();
-    }
+void LobbyMenu::askToLeave() {
+    leaveQuestion.ask();
+    client.playSound(SFX::MENU_BACK);
+}
+
+void LobbyMenu::answerLeaveQuestion(Move move) {
+    const auto asked = [move] {
+        switch (move) {
+            case Move::ACCEPT:
+                return LeaveQuestion::Move::ACCEPT;
+            case Move::BACK:
+                return LeaveQuestion::Move::BACK;
+            case Move::LEFT:
+                return LeaveQuestion::Move::LEFT;
+            case Move::RIGHT:
+                return LeaveQuestion::Move::RIGHT;
+            default:
+                return LeaveQuestion::Move::NONE;
+        }
+    }();
+    SFX sound = SFX::MENU_MOVE;
+    const LeaveQuestion::Answer answer = leaveQuestion.answer(asked, sound);
+    if (asked != LeaveQuestion::Move::NONE) client.playSound(sound);
+    if (answer == LeaveQuestion::Answer::LEAVE) client.leave();
 }

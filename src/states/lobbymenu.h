@@ -8,6 +8,7 @@
 #include "audio/audio.h"
 #include "input/input.h"
 #include "net/message.h"
+#include "states/leavequestion.h"
 
 // The lobby of an online race as this machine's players work it: each picks a driver (Left and
 // Right, one driver each, as in the two-player selection) and says ready (accept; cancel takes
@@ -33,8 +34,6 @@ class LobbyMenu {
     // The lines player 1 moves between: their driver, then the host's race lines and start.
     enum class Line { DRIVER, CIRCUIT, CLASS, LAPS, START };
     static constexpr int HOST_LINES = 5;
-    static constexpr int LEAVE_YES = 0;
-    static constexpr int LEAVE_NO = 1;
     static constexpr std::uint8_t MOST_LAPS = 9;
 
     // The lobby as the server last said it, and who this machine is in it.
@@ -49,8 +48,8 @@ class LobbyMenu {
     void handleEvent(const sf::Event& event, const View& view);
 
     Line getLine() const { return line; }
-    bool isAskingToLeave() const { return askingToLeave; }
-    int getLeaveCursor() const { return leaveCursor; }
+    const LeaveQuestion& getLeaveQuestion() const { return leaveQuestion; }
+    bool isAskingToLeave() const { return leaveQuestion.isAsking(); }
 
     // The lobby seat of each of this machine's players, in the order of its players.
     static std::vector<std::size_t> ownSeats(const View& view);
@@ -66,15 +65,15 @@ class LobbyMenu {
 
     void handlePlayer(Move move, const View& view, int localPlayer);
     void handleHostLine(Move move, const View& view);
-    void handleLeaveQuestion(Move move);
+    void askToLeave();
+    void answerLeaveQuestion(Move move);
     void pickNext(const View& view, int localPlayer, int direction);
     void changeSetting(const View& view, int direction);
     bool isTaken(const View& view, std::uint8_t character, std::size_t exceptSeat) const;
 
     Client& client;
     Line line = Line::DRIVER;
-    bool askingToLeave = false;
-    int leaveCursor = LEAVE_NO;
+    LeaveQuestion leaveQuestion;
     // Where each local player's picking stands (NO_CHARACTER: not started).
     std::array<std::uint8_t, 2> picking = {Net::NO_CHARACTER, Net::NO_CHARACTER};
 };

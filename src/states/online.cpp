@@ -313,7 +313,7 @@ void StateOnline::drawLeaveQuestion(sf::RenderTarget& target, float scale) const
     write(target, "leave the lobby?", NATIVE_WIDTH / 2.0f, top + 8.0f, scale, Color::MenuSecondary,
           Align::CENTER);
     write(target, "yes", 100.0f, top + 24.0f, scale,
-          focusColor(lobby.getLeaveCursor() == LobbyMenu::LEAVE_YES), Align::CENTER);
+          focusColor(lobby.getLeaveQuestion().getCursor() == LeaveQuestion::YES), Align::CENTER);
     write(target, "no", 156.0f, top + 24.0f, scale,
-          focusColor(lobby.getLeaveCursor() == LobbyMenu::LEAVE_NO), Align::CENTER);
+          focusColor(lobby.getLeaveQuestion().getCursor() == LeaveQuestion::NO), Align::CENTER);
 }
