@@ -304,6 +304,9 @@ void visitKart(V& v, K& k) {
     v("brakeSquealed", inner.brakeSquealed);
     v("skidding", inner.skidding);
     v("hopKeyDown", inner.hopKeyDown);
+    v("rescueKeyHeld", inner.rescueKeyHeld);
+    v("rescueKeyReleased", inner.rescueKeyReleased);
+    v("rescueCalled", inner.rescueCalled);
     auto& look = k.look;
     v("look.state", look.state);
     v("look.starTime", look.starTime);
