@@ -144,6 +144,7 @@ TEST_F(SessionTest, JoiningLooksTheNameUpConnectsAndKeepsTheTokenForTheRace) {
     EXPECT_NE(Preferences::getRejoinToken("host.example:4000"), 0u);
     EXPECT_EQ(Preferences::getRejoinToken("host.example:4000"), joining->client()->rejoinToken());
     EXPECT_GE(kept, 1);
+    EXPECT_EQ(Preferences::getRecentServers(), std::vector<std::string>{"host.example:4000"});
 
     // Leaving forgets the race: nothing to come back to.
     joining->leave();
@@ -178,6 +179,7 @@ TEST_F(SessionTest, WhatEndsAJoinEarlyIsOneLineWithinFiveSeconds) {
         EXPECT_EQ(s->problem(), c.line);
         EXPECT_LT(took, 5 * SECOND_US);
     }
+    EXPECT_TRUE(Preferences::getRecentServers().empty()) << "a server never reached is not kept";
 }
 
 TEST_F(SessionTest, AServerOfAnotherVersionOrAFullOneRefusesInOneLine) {

@@ -169,13 +169,13 @@ void OnlineSession::followClient() {
             return;
         case State::LOBBY:
             if (current == Phase::CONNECTING) {
-                keepToken(raceClient->rejoinToken());
+                welcomed();
                 current = Phase::LOBBY;
             }
             if (current == Phase::REJOINING) followRejoin();
             return;
         case State::RACING:
-            if (current == Phase::CONNECTING) keepToken(raceClient->rejoinToken());
+            if (current == Phase::CONNECTING) welcomed();
             current = Phase::RACING;
             lostClient.reset();
             return;
@@ -256,6 +256,13 @@ void OnlineSession::followRejoin() {
         if (state == State::CONNECTING) raceClient->leave();
         connectTo(serverIpv4, token);
     }
+}
+
+// In: the server joins the list of those used last, and the token is kept to come back with.
+void OnlineSession::welcomed() {
+    if (asked.purpose != Purpose::HOST) Preferences::rememberServer(asked.server.text());
+    keepToken(raceClient->rejoinToken());
+    if (asked.purpose == Purpose::WATCH && links.keepPreferences) links.keepPreferences();
 }
 
 void OnlineSession::keepToken(std::uint64_t given) {

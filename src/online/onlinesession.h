@@ -96,6 +96,7 @@ class OnlineSession {
     void followLookup();
     void connectTo(const std::string& ipv4, std::uint64_t token);
     void followClient();
+    void welcomed();
     void keepToken(std::uint64_t token);
     void beginRejoin();
     void startRejoining();

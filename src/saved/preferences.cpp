@@ -215,6 +215,7 @@ void Preferences::resetDefaults() {
     instance.onlinePlayers = 1;
     instance.recentServers.clear();
     setRejoin("", 0);
+    instance.hostPort = Net::DEFAULT_PORT;
     for (int action = 0; action < Input::NUM_ACTIONS; action++) {
         const Key key = static_cast<Key>(action);
         Input::setPad(key, Input::getDefaultPad(key));
@@ -254,6 +255,7 @@ std::string Preferences::serialise() {
     out << ONLINE_NAME << "=" << instance.onlineNames[Input::PLAYER_1] << "\n";
     out << ONLINE_NAME_2 << "=" << instance.onlineNames[Input::PLAYER_2] << "\n";
     out << ONLINE_PLAYERS << "=" << instance.onlinePlayers << "\n";
+    out << ONLINE_HOST_PORT << "=" << instance.hostPort << "\n";
     out << ONLINE_SERVERS << "=";
     for (std::size_t k = 0; k < instance.recentServers.size(); k++) {
         out << (k > 0 ? " " : "") << instance.recentServers[k];
@@ -326,6 +328,18 @@ bool Preferences::applyOnline(const std::string& name, const std::string& value,
             return false;
         }
         setOnlinePlayers(value == "2" ? 2 : 1);
+        return true;
+    }
+    if (name == ONLINE_HOST_PORT) {
+        const bool digits = !value.empty() && value.size() <= 5 &&
+                            value.find_first_not_of("0123456789") == std::string::npos;
+        const unsigned long port = digits ? std::stoul(value) : 0;
+        if (!digits || port > Net::ServerAddress::HIGHEST_PORT) {
+            problem = std::string(ONLINE_HOST_PORT) + " must be a port, 0 to 65535, not " +
+                      quoted(value);
+            return false;
+        }
+        setHostPort(static_cast<std::uint16_t>(port));
         return true;
     }
     if (name == ONLINE_REJOIN) {

@@ -21,6 +21,9 @@
 #include "race/racegrid.h"
 #include "saved/records.h"
 #include "shared/gamerandom.h"
+#include "online/gamelinks.h"
+#include "saved/preferences.h"
+#include "states/online.h"
 #include "states/racedemo.h"
 #include "states/racemanager.h"
 #include "states/replaysmenu.h"
@@ -215,9 +218,26 @@ void StateStart::openReplays() {
 }
 
 void StateStart::startOnline(const OnlineMenu::Request& request) {
-    // Not yet: the online session comes with the race server and client.
+    // The online race loads its circuit when it starts: never under the background load.
     waitForBackgroundLoad();
-    (void)request;
+    std::string problem;
+    OnlineSession::Links links = GameLinks::make(problem);
+    if (!links.factory) {
+        std::cerr << "Error: no online race: " << problem << std::endl;
+        notice = TitleNotice(TitleNotice::wrap("no online race: " + problem));
+        return;
+    }
+    OnlineSession::Request asked;
+    asked.purpose = request.purpose == OnlineMenu::Purpose::HOST    ? OnlineSession::Purpose::HOST
+                    : request.purpose == OnlineMenu::Purpose::WATCH ? OnlineSession::Purpose::WATCH
+                                                                    : OnlineSession::Purpose::JOIN;
+    asked.names = request.names;
+    asked.server = request.server;
+    asked.hostPort = Preferences::getHostPort();
+    auto session = std::make_shared<OnlineSession>(asked, std::move(links));
+    auto screen = std::make_shared<StateOnline>(
+        game, session, [this](const std::vector<std::string>& lines) { showNotice(lines); });
+    game.pushState(screen);
 }
 
 void StateStart::exitGame() {
