@@ -8,6 +8,7 @@
 #include "entities/collisionhashmap.h"
 #include "entities/driver.h"
 #include "entities/item.h"
+#include "entities/obstacle.h"
 #include "entities/pipe.h"
 #include "entities/stompblock.h"
 #include "entities/wallobject.h"
@@ -44,7 +45,7 @@ enum FloorObjectType {
     RAMP_HORIZONTAL,
     RAMP_VERTICAL
 };
-enum WallObjectType { STOMPBLOCK = 0, SUPER_STOMPBLOCK, GREEN_PIPE, ORANGE_PIPE };
+enum WallObjectType { STOMPBLOCK = 0, SUPER_STOMPBLOCK, GREEN_PIPE, ORANGE_PIPE, CACTUS, SNOWMAN, TOTEM };
 
 std::shared_ptr<FloorObject> createFloorObject(const FloorObjectRecord& record) {
     if (record.orientation < 0 || record.orientation >= FloorObject::NUM_ORIENTATIONS) {
@@ -82,6 +83,12 @@ std::shared_ptr<WallObject> createWallObject(const WallObjectRecord& record) {
             return std::make_shared<Pipe>(record.position, true);
         case ORANGE_PIPE:
             return std::make_shared<Pipe>(record.position, false);
+        case CACTUS:
+            return std::make_shared<Obstacle>(record.position, Obstacle::Look::CACTUS);
+        case SNOWMAN:
+            return std::make_shared<Obstacle>(record.position, Obstacle::Look::SNOWMAN);
+        case TOTEM:
+            return std::make_shared<Obstacle>(record.position, Obstacle::Look::TOTEM);
         default:
             std::cerr << "ERROR: Invalid wall object type (" << record.type << ")" << std::endl;
             return nullptr;

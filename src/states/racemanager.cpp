@@ -34,6 +34,7 @@ void StateRaceManager::init(float speedScale, float playerCharacterMultiplier,
     Gui::reset(true);
     // The circuit is checked so that a wrong value cannot index past the circuit tables.
     currentCircuit = std::clamp(static_cast<int>(circuit), 0, NUM_CIRCUITS - 1);
+    racesRun = 0;
     createDrivers();
     currentState = CHOOSE_PLAYER;
 }
@@ -136,6 +137,7 @@ void StateRaceManager::handleEvent(const sf::Event& event) { earlyAccept.see(eve
 bool StateRaceManager::setUpRace() {
     const int circuit = currentCircuit;
     currentCircuit++;
+    racesRun++;
     const std::vector<std::shared_ptr<Driver>> karts = playerKarts();
     const auto start = RaceSetup::pushRace(game, drivers, positions, karts, circuit, ccOption,
                                            raceMode, [this]() { raceAgain = true; });
@@ -168,7 +170,10 @@ void StateRaceManager::afterRace() {
         // A time trial has no ceremony: its results and records were the end, unless the
         // player races the new ghost on the same circuit at once.
         currentState = raceAgain ? SET_UP_RACE : LEAVE;
-        if (raceAgain) currentCircuit--;
+        if (raceAgain) {
+            currentCircuit--;
+            racesRun--;
+        }
         raceAgain = false;
     }
 }
