@@ -24,7 +24,8 @@ if(RALLORA_FUZZ)
   target_link_libraries(rallora_fuzz_targets PUBLIC rallora_core)
   # name of the program and corpus folder, function of tests/fuzz/fuzztargets.h
   set(FUZZERS settings:settingsFile course_lands:courseLands course_objects:courseObjects
-    guidance_cache:guidanceCache tune:tune circuit:circuitDescription replay:replayFile)
+    guidance_cache:guidanceCache tune:tune circuit:circuitDescription replay:replayFile
+    packet:networkMessage)
   add_custom_target(fuzzers)
   foreach(fuzzer ${FUZZERS})
     string(REPLACE ":" ";" fuzzer_fields ${fuzzer})

@@ -21,7 +21,7 @@ fi
 SECONDS_PER_TARGET=${1:-60}
 BUILD_DIR=${2:-build-fuzz}
 shift $(($# < 2 ? $# : 2))
-ALL_TARGETS=(settings course_lands course_objects guidance_cache tune circuit replay)
+ALL_TARGETS=(settings course_lands course_objects guidance_cache tune circuit replay packet)
 TARGETS=("$@")
 [ ${#TARGETS[@]} -gt 0 ] || TARGETS=("${ALL_TARGETS[@]}")
 JOBS=${JOBS:-$(nproc)}

@@ -5,6 +5,8 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake g++ make pkg-config
   libsfml-dev libopenal-dev libx11-dev zlib1g-dev
+  # online races: UDP through ENet
+  libenet-dev
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth xdotool x11-apps imagemagick
   # make fuzz: clang with libFuzzer and the sanitizer runtimes; llvm-symbolizer for readable

@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <SFML/Graphics/Image.hpp>
+
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -56,5 +58,14 @@ class ShotFolder {
    private:
     std::filesystem::path dir;
 };
+
+// Keeps a picture as /tmp/rallora_NAME.png when RALLORA_KEEP_SCREENSHOTS is set.
+inline void keepShot(const sf::Image& shot, const std::string& name) {
+    if (!std::getenv("RALLORA_KEEP_SCREENSHOTS")) return;
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("rallora_" + name + ".png")).string();
+    shot.saveToFile(path);
+    std::cout << "screenshot kept in " << path << std::endl;
+}
 
 }  // namespace capture

@@ -83,15 +83,22 @@ TEST(CommandLineTest, EveryMistakeIsRefusedWithOneLineSayingWhat) {
     }
 }
 
-TEST(CommandLineTest, ArgumentsAreShownWithoutTheirControlCharactersAndCutShort) {
-    EXPECT_EQ(CommandLine::printable("--\x1b]0;owned\x07"), "--\\x1b]0;owned\\x07");
-    EXPECT_EQ(CommandLine::printable(std::string("a\nb\rc\x7f", 6)), "a\\x0ab\\x0dc\\x7f");
-    const std::string longArgument(5000, 'x');
-    const std::string shown = CommandLine::printable(longArgument);
-    EXPECT_LT(shown.size(), 50u);
-    EXPECT_EQ(shown.substr(shown.size() - 3), "...");
-    // UTF-8 letters are no control characters.
-    EXPECT_EQ(CommandLine::printable("--vitesse=très"), "--vitesse=très");
+// A stray argument is repeated in the refusal with its control characters escaped (the
+// eight-bit control introducer 0x9b too), its letters as they are, and cut short.
+TEST(CommandLineTest, ARefusedArgumentIsShownEscapedAndCutShort) {
+    const struct {
+        std::string argument;
+        std::string shown;
+    } table[] = {
+        {"--\x1b]0;owned\x07", "'--\\x1b]0;owned\\x07'"},
+        {"\x9b" "31m", "'\\x9b31m'"},
+        {"--vitesse=très", "'--vitesse=très'"},
+        {std::string(5000, 'x'), "'" + std::string(40, 'x') + "... (4960 more bytes)'"},
+    };
+    for (const auto& row : table) {
+        const std::string problem = CommandLine::parse({row.argument}).problem;
+        EXPECT_NE(problem.find(row.shown), std::string::npos) << problem;
+    }
 }
 
 TEST(CommandLineTest, ApplyingSetsTheScaleAndFullScreenAndLeavesWhatWasNotAskedFor) {
@@ -113,6 +120,29 @@ TEST(CommandLineTest, ApplyingSetsTheScaleAndFullScreenAndLeavesWhatWasNotAskedF
 
     Settings::setResolutionIndex(index);
     Preferences::setFullscreen(fullscreen);
+}
+
+// Where the files are: every file and folder the game keeps, the races it keeps included.
+TEST(CommandLineTest, TheHelpNamesEveryFileAndFolderTheGameKeeps) {
+    const PlayerFolders::Folders installed{"/home/p/.config/rallora", "/home/p/.local/share/rallora",
+                                           "/home/p/.cache/rallora"};
+    const struct {
+        GameFolder::Place place;
+        std::string data;
+    } places[] = {
+        {{"/usr/share/rallora", GameFolder::Kind::INSTALLED}, "/home/p/.local/share/rallora"},
+        {{"/opt/rallora", GameFolder::Kind::PORTABLE}, "/opt/rallora"},
+    };
+    for (const auto& where : places) {
+        const std::string help = CommandLine::helpText(where.place, installed);
+        for (const std::string& line :
+             {"  records       " + where.data + "/rlr_records.cfg\n",
+              "  last race     " + where.data + "/rlr_last_race.rlr\n",
+              "  replays       " + where.data + "/replays\n",
+              "  ghosts        " + where.data + "/ghosts\n"}) {
+            EXPECT_NE(help.find(line), std::string::npos) << line << help;
+        }
+    }
 }
 
 // The real program, with a command line it refuses, started from an empty folder.
@@ -165,6 +195,18 @@ TEST_F(RealCommandLineTest, HelpAndVersionEndAtOnceWithStatus0) {
         }
         EXPECT_NE(help.find(gameFolder + "/" + Settings::FILE_NAME), std::string::npos) << help;
         EXPECT_EQ(copy.read("errors.txt"), "");
+        // What cannot be written is a failure, as other tools have it.
+        if (fs::exists("/dev/full")) {
+            for (const char* option : {" --help", " --version"}) {
+                EXPECT_EQ(copy.run(program + option + " > /dev/full 2> \"$3/errors.txt\"\n"),
+                          EXIT_FAILURE)
+                    << option;
+                EXPECT_EQ(copy.read("errors.txt"),
+                          std::string("rallora: cannot write the ") +
+                              (option == std::string(" --help") ? "help" : "version") +
+                              " (No space left on device)\n");
+            }
+        }
         EXPECT_FALSE(fs::exists(copy.gameFolder / Settings::FILE_NAME));
     }
 }

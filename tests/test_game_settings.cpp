@@ -55,7 +55,7 @@ class GameSettingsTest : public ::testing::Test {
 };
 
 TEST_F(GameSettingsTest, ClosingTheWindowSilencesTheGameAndSavesWhatTheNextStartReads) {
-    std::ofstream(path) << "h\nmusic_volume=35\nsfx_volume=50\nresolution=2\n0=57\n";
+    std::ofstream(path) << Settings::HEADER << "\nmusic_volume=35\nsfx_volume=50\nresolution=2\n0=57\n";
     audiotest::writeTone(dir / "loop.wav", 2.0f, 440.0f);
     {
         Game game(NATIVE_WIDTH, NATIVE_HEIGHT, UPDATES_PER_SECOND);

@@ -144,6 +144,29 @@ TEST(GhostPicture, TheGhostIsTheOtherKartsPictureSeenThroughWhereItsRunWas) {
                            courseAfter.getPixelsPtr()));
 }
 
+// On the grid the ghost stands beside the player's kart (its run started where that kart
+// stands); after the green light it slides into its own line, ever closer, and from then on it
+// is exactly where its run was: a displaced ghost would lie about the gap.
+TEST(GhostPicture, StandsBesideOnTheGridThenDrivesExactlyItsRun) {
+    GhostKart ghost(track());
+    const sf::Vector2f offset(0.016f, -0.023f);
+    ghost.standBesideOnTheGrid(offset);
+    const auto offBy = [&](const sf::Time& t) {
+        ghost.follow(t);
+        const sf::Vector2f d = ghost.getKart()->position - track().poseAt(t).position;
+        return std::hypot(d.x, d.y);
+    };
+    EXPECT_NEAR(offBy(sf::Time::Zero), std::hypot(offset.x, offset.y), 1e-6f);
+    float before = offBy(sf::Time::Zero);
+    for (sf::Time t = FIXED_STEP; t < GhostKart::GRID_MERGE_TIME; t += FIXED_STEP) {
+        const float now = offBy(t);
+        EXPECT_LE(now, before) << t.asSeconds();
+        before = now;
+    }
+    EXPECT_EQ(offBy(GhostKart::GRID_MERGE_TIME), 0.0f);
+    EXPECT_EQ(offBy(CAUGHT_AT), 0.0f);
+}
+
 // The gap to the ghost is the race time at the lap line against the ghost's, with the lap
 // gap's own wording and colours; a new lap's notice starts without one.
 TEST(GhostLapGap, GivesTheGapAtTheLapLineInTheLapGapsWords) {

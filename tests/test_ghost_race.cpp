@@ -79,14 +79,19 @@ TEST_F(GhostRace, EachLapLineShowsTheGapToTheGhostAndTheRunBecomesTheNextGhost) 
     const std::string own = GhostFiles::playerGhostPath(CIRCUIT_NAME, CC_150);
     EXPECT_EQ(readAll(own), readAll(RaceRecording::getLastRacePath()));
 
+    // The next race is against this run only when it beat the shipped ghost as well.
     const auto results = std::dynamic_pointer_cast<StateRaceEnd>(game->getTopState());
     ASSERT_TRUE(framesUntil(FRAME, [&] { return results->getElapsed() >= RESULTS_SHOT; }));
-    game->deliverEvent(series::keyEvent(Key::MENU_UP));
+    game->deliverEvent(series::keyEvent(Key::MENU_DOWN));
     frame(FRAME);
     game->getCanvas().getTexture().copyToImage().saveToFile(shots.file("results"));
     resultsShot = true;
+    ASSERT_TRUE(results->getRecordPanel().has_value());
+    const sf::Time run = results->getRecordPanel()->getRaceTime();
+    const bool beatShipped = run <= *shipped->lapLineTime(RACE_LAPS);
     ASSERT_EQ(results->getChoices().text(results->getChoices().getCursor()),
-              ResultsChoices::RACE_NEW_GHOST_TEXT);
+              beatShipped ? ResultsChoices::RACE_NEW_GHOST_TEXT
+                          : ResultsChoices::RACE_GHOST_AGAIN_TEXT);
     game->deliverEvent(series::keyEvent(Key::ACCEPT));
     ASSERT_TRUE(framesUntil(FRAME, [&] { return top() == "RaceStart"; }));
     EXPECT_EQ(Map::getCourse(), CIRCUIT_ASSET_NAMES[CIRCUIT]);

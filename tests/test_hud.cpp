@@ -485,7 +485,7 @@ TEST(HudWindow, TheGameLaysTheHudAndTheOfficialOutForItsWindow) {
     audiotest::recordingPath();
     const std::filesystem::path dir = audiotest::makeTempDir("hud-window");
     const std::filesystem::path settings = dir / Settings::FILE_NAME;
-    std::ofstream(settings) << "h\nmusic_volume=50\nsfx_volume=50\nresolution=2\n";
+    std::ofstream(settings) << Settings::HEADER << "\nmusic_volume=50\nsfx_volume=50\nresolution=2\n";
     Settings::setFilePath(settings.string());
     {
         Game game(256, 224, 60);

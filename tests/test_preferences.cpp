@@ -208,7 +208,7 @@ TEST_F(PreferencesTest, AFailedSaveReportsAndLeavesTheOldFile) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(Preferences::save());
     const std::string reported = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(reported, "Error: cannot create " + path.string() + " preferences file\n");
+    EXPECT_EQ(reported, "Error: cannot create " + path.string() + " preferences file (Is a directory)\n");
     EXPECT_EQ(readFile(), "RALLORA PREFERENCES\nfullscreen=on\n");
 }
 

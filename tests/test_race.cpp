@@ -243,4 +243,26 @@ TEST_F(RaceStateTest, PlayerUsesTheHeldItemWithEitherKeyOnlyWhileAbleToDrive) {
     EXPECT_EQ(player.powerUp, PowerUps::COIN);
 }
 
+// A time trial's mushrooms come without luck: the box shows each at once, faded until the kart
+// may use it (two seconds after it came); an item from a panel in a race spins the roulette.
+TEST_F(RaceStateTest, ATimeTrialsMushroomShowsAtOnceFadedUntilItCanBeUsed) {
+    raceStep->giveTimeTrialItems(RaceStep::TIME_TRIAL_MUSHROOMS);
+    step();
+    const ItemIndicator& box = Gui::getItemIndicator();
+    EXPECT_FALSE(box.isSpinning());
+    EXPECT_EQ(box.getShownCell(), static_cast<int>(PowerUps::MUSHROOM));
+    EXPECT_FALSE(box.isReady());
+    while (now() <= Driver::ITEM_USE_WAIT) {
+        EXPECT_FALSE(box.isReady()) << now().asSeconds();
+        step();
+    }
+    EXPECT_TRUE(box.isReady());
+    EXPECT_TRUE(drivers[0]->canUsePowerUp());
+
+    raceStep->getContext().questionPanels = true;
+    drivers[0]->pickUpPowerUp(PowerUps::STAR);
+    step();
+    EXPECT_TRUE(box.isSpinning()) << "a panel's item spins the roulette";
+}
+
 }  // namespace

@@ -5,16 +5,21 @@
 // the real race states is run in test_grandprix.cpp.
 #include <gtest/gtest.h>
 
+#include <SFML/Graphics/RenderTexture.hpp>
+
 #include <set>
 #include <vector>
 #include <tuple>
 
+#include "capture_support.h"
+#include "gui/gui.h"
 #include "map/map.h"
 #include "race/racegrid.h"
 #include "series_support.h"
 #include "states/congratulations.h"
 #include "states/race.h"
 #include "states/raceend.h"
+#include "states/racepause.h"
 #include "states/racestart.h"
 
 namespace {
@@ -140,9 +145,53 @@ TEST_F(RaceManager, ATimeTrialHasThePlayerAloneOnPlaceOneWithAMushroomAndGoesBac
     EXPECT_EQ(game->getStackSize(), 1u);
 }
 
-// "race the new ghost" on a time trial's results: the same circuit and class at once, the
-// player alone on place one again, instead of the way back to the title.
-TEST_F(RaceManager, ATimeTrialsResultsRaceTheSameCircuitAgainAgainstTheNewGhost) {
+// From its first picture a time trial shows the race it will be: the place reads 1, the box
+// holds the mushroom (no roulette, faded until it can be used), the minimap has the player's
+// kart and the ghost alone, and on the grid the ghost stands in sight of the camera beside the
+// player's kart, not hidden in it.
+TEST_F(RaceManager, ATimeTrialStartsAsItWillRace) {
+    auto manager = startSeries(TIME_TRIAL, CC_100, MAPLE_MEADOWS_1);
+    runToFirstRace(*manager, 1);
+    const auto start = std::dynamic_pointer_cast<StateRaceStart>(game->getTopState());
+    ASSERT_NE(start, nullptr) << top();
+    Driver* player = manager->getDrivers()[1].get();
+    EXPECT_EQ(Gui::getOthers().getShownRank(), 1);
+    const ItemIndicator& box = Gui::getItemIndicator();
+    EXPECT_EQ(box.getShownCell(), static_cast<int>(PowerUps::MUSHROOM));
+    EXPECT_FALSE(box.isSpinning());
+    EXPECT_FALSE(box.isReady());
+    const std::shared_ptr<GhostKart>& ghost = start->getPicture().getGhost();
+    ASSERT_NE(ghost, nullptr) << "the circuit's shipped ghost";
+
+    sf::RenderTexture target;
+    const sf::Vector2u size = game->getCanvas().getSize();
+    ASSERT_TRUE(target.create(size.x, size.y));
+    for (const bool onTheGrid : {false, true}) {
+        SCOPED_TRACE(onTheGrid ? "on the grid" : "fly-over");
+        if (onTheGrid) {
+            start->skipFlyOver();
+            frame(sf::milliseconds(20));
+        }
+        start->draw(target);
+        const std::vector<const Driver*>& icons = start->getPicture().getIconKarts();
+        EXPECT_EQ(std::set<const Driver*>(icons.begin(), icons.end()),
+                  (std::set<const Driver*>{player, ghost->getKart().get()}));
+    }
+    target.display();
+    capture::keepShot(target.getTexture().copyToImage(), "time_trial_grid");
+    const sf::FloatRect ghostKart = ghost->getKart()->getSprite().getGlobalBounds();
+    const sf::FloatRect playerKart = player->getSprite().getGlobalBounds();
+    const float height = static_cast<float>(size.y);
+    EXPECT_GT(ghostKart.top, height * 20.0f / 224.0f) << "in the course view";
+    EXPECT_LT(ghostKart.top + ghostKart.height, height * 112.0f / 224.0f);
+    EXPECT_GT(ghostKart.width, 0.0f);
+    EXPECT_FALSE(ghostKart.intersects(playerKart)) << "beside the player's kart";
+}
+
+// A time trial's results offer the race again, under "continue": with the shipped ghost raced
+// and the run not kept as the player's, "race the ghost again". It starts the same circuit and
+// class at once, at the lights, the player alone on place one again.
+TEST_F(RaceManager, ATimeTrialsResultsRaceTheSameCircuitAgainFromTheLights) {
     auto manager = startSeries(TIME_TRIAL, CC_150, GRUMAK_CASTLE_1);
     runToFirstRace(*manager, 2);
     const auto& player = manager->getDrivers()[2];
@@ -151,19 +200,70 @@ TEST_F(RaceManager, ATimeTrialsResultsRaceTheSameCircuitAgainAgainstTheNewGhost)
     ASSERT_EQ(top(), "RaceEnd");
     const auto end = std::dynamic_pointer_cast<StateRaceEnd>(game->getTopState());
     ASSERT_NE(end, nullptr);
+    frame(sf::milliseconds(20));  // the results' first step enters the race
     const ResultsChoices& choices = end->getChoices();
     ASSERT_EQ(choices.size(), 3u);
-    EXPECT_EQ(choices.text(2), ResultsChoices::RACE_NEW_GHOST_TEXT);
-    game->deliverEvent(series::keyEvent(Key::MENU_UP));
-    EXPECT_EQ(choices.getCursor(), 2u);
+    EXPECT_EQ(choices.text(1), ResultsChoices::RACE_GHOST_AGAIN_TEXT);
+    game->deliverEvent(series::keyEvent(Key::MENU_DOWN));
+    EXPECT_EQ(choices.getCursor(), 1u);
     game->deliverEvent(series::keyEvent(Key::ACCEPT));
-    for (int k = 0; k < 10 && top() != "RaceStart"; k++) frame(sf::milliseconds(20));
+    ASSERT_TRUE(framesUntil(sf::milliseconds(20), [&] { return top() == "RaceStart"; }, 10));
     EXPECT_EQ(manager->getPositions()[0], player.get());
     expectRaceSetUp(*manager, GRUMAK_CASTLE_1, series::charactersOf(manager->getPositions()));
     for (const auto& driver : manager->getDrivers()) {
         EXPECT_EQ(driver->takesPart, driver == player) << driver->id;
     }
     EXPECT_EQ(player->powerUp, PowerUps::MUSHROOM);
+    const auto start = std::dynamic_pointer_cast<StateRaceStart>(game->getTopState());
+    EXPECT_EQ(start->getElapsed(), StateRaceStart::ANIMATION_TURN_TIME) << "no fly-over";
+}
+
+TEST(RaceAgainLine, SaysWhetherTheNextRaceIsAgainstThisRun) {
+    const sf::Time run = sf::seconds(80.0f);
+    const struct {
+        bool kept;
+        std::optional<sf::Time> runTime;
+        bool ghostRaced;
+        std::optional<sf::Time> ghostFinish;
+        const char* text;
+    } cases[] = {
+        {true, run, true, sf::seconds(81.0f), ResultsChoices::RACE_NEW_GHOST_TEXT},
+        {true, run, true, run, ResultsChoices::RACE_NEW_GHOST_TEXT},  // as fast: the player's
+        // Faster than the player's old ghost, slower than the shipped one it raced.
+        {true, run, true, sf::seconds(79.0f), ResultsChoices::RACE_GHOST_AGAIN_TEXT},
+        {false, run, true, sf::seconds(81.0f), ResultsChoices::RACE_GHOST_AGAIN_TEXT},
+        {true, run, true, std::nullopt, ResultsChoices::RACE_NEW_GHOST_TEXT},
+        {false, std::nullopt, true, sf::seconds(81.0f), ResultsChoices::RACE_GHOST_AGAIN_TEXT},
+        {true, run, false, std::nullopt, ResultsChoices::RACE_NEW_GHOST_TEXT},
+        {false, run, false, std::nullopt, ResultsChoices::RETRY_TEXT},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(StateRaceEnd::raceAgainText(c.kept, c.runTime, c.ghostRaced, c.ghostFinish),
+                  c.text)
+            << c.kept << " " << c.ghostRaced;
+    }
+}
+
+// "retry" in the pause menu over the start sequence: the race's screens go and the same race
+// is set up again, on the grid it started from (not the order the race left the ranking in),
+// at the lights.
+TEST_F(RaceManager, RetryRunsTheSameRaceAgainFromTheLightsOnItsGrid) {
+    auto manager = startSeries(VERSUS, CC_100, FENNICK_CIRCUIT_2);
+    runToFirstRace(*manager, 4);
+    const Order grid = series::charactersOf(manager->getPositions());
+    expectRaceSetUp(*manager, FENNICK_CIRCUIT_2, grid);
+    std::reverse(manager->getPositions().begin(), manager->getPositions().end());
+    game->deliverEvent(series::keyEvent(Key::PAUSE));
+    auto pause = std::dynamic_pointer_cast<StateRacePause>(game->getTopState());
+    ASSERT_NE(pause, nullptr) << top();
+    ASSERT_TRUE(pause->offersRetry());
+    frame(sf::milliseconds(20));
+    game->deliverEvent(series::keyEvent(Key::MENU_DOWN));
+    game->deliverEvent(series::keyEvent(Key::ACCEPT));
+    ASSERT_TRUE(framesUntil(sf::milliseconds(100), [&] { return top() == "RaceStart"; }, 20));
+    expectRaceSetUp(*manager, FENNICK_CIRCUIT_2, grid);
+    const auto start = std::dynamic_pointer_cast<StateRaceStart>(game->getTopState());
+    EXPECT_EQ(start->getElapsed(), StateRaceStart::ANIMATION_TURN_TIME) << "no fly-over";
 }
 
 TEST_F(RaceManager, AVersusRaceOnCircuit3GoesStraightToTheCeremonyWithTheFinishingOrder) {
@@ -223,6 +323,13 @@ TEST_F(RaceManager, AGrandPrixRunsTheFiveCircuitsInOrderWithTheStandingsAfterEac
             frame(sf::milliseconds(20));
         }
         expectRaceSetUp(*manager, race, grid);
+        // Retrying a later race would undo the standings: only the first offers it.
+        game->deliverEvent(series::keyEvent(Key::PAUSE));
+        const auto pause = std::dynamic_pointer_cast<StateRacePause>(game->getTopState());
+        ASSERT_NE(pause, nullptr) << top();
+        EXPECT_EQ(pause->offersRetry(), race == 0);
+        game->popState();
+        frame(sf::milliseconds(1));
         finishRace(*manager, FINISHES[race]);
         finishes.push_back(FINISHES[race]);
 

@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "audio/audio.h"
+#include "capture_support.h"
+#include "gui/menuline.h"
 #include "raceflow_fixture.h"
 #include "shared/definitions.h"
 #include "states/racepause.h"
@@ -51,8 +53,8 @@ class RacePauseTest : public RaceFlowTest {
 };
 
 TEST_F(RacePauseTest, NoIsOfferedFirstAndASecondAcceptFindsNothingToResume) {
-    EXPECT_EQ(pause->yesLine(), "  yes  ");
-    EXPECT_EQ(pause->noLine(), "> no  ");
+    EXPECT_EQ(pause->lines(), (std::vector<std::string>{"yes", "no"}));
+    EXPECT_EQ(pause->cursorLine(), 1u);
     frame(FIXED_STEP);
     pause->handleEvent(keyEvent(Key::ACCEPT));
     pause->handleEvent(keyEvent(Key::ACCEPT));
@@ -64,8 +66,7 @@ TEST_F(RacePauseTest, NoIsOfferedFirstAndASecondAcceptFindsNothingToResume) {
 
 TEST_F(RacePauseTest, YesFadesToBlackThenLeavesEverythingButTheBottomState) {
     pause->handleEvent(keyEvent(Key::MENU_UP));
-    EXPECT_EQ(pause->yesLine(), "> yes  ");
-    EXPECT_EQ(pause->noLine(), "  no  ");
+    EXPECT_EQ(pause->cursorLine(), 0u);
     frame(sf::seconds(1.0f));  // time spent in the menu does not count for the fade
     pause->handleEvent(keyEvent(Key::ACCEPT));
     EXPECT_EQ(pause->getSelected(), StateRacePause::GIVING_UP);
@@ -74,7 +75,7 @@ TEST_F(RacePauseTest, YesFadesToBlackThenLeavesEverythingButTheBottomState) {
     // Nothing moves the marker during the fade.
     pause->handleEvent(keyEvent(Key::MENU_DOWN));
     EXPECT_EQ(pause->getSelected(), StateRacePause::GIVING_UP);
-    EXPECT_EQ(pause->yesLine(), "> yes  ");
+    EXPECT_EQ(pause->cursorLine(), 0u);
 
     frame(sf::milliseconds(750));
     EXPECT_NEAR(pause->fadeAlpha(), 127, 3);
@@ -100,6 +101,86 @@ TEST_F(RacePauseTest, FrozenPictureIsShownUprightUnderTheMenu) {
         EXPECT_EQ(shown.getPixel(2, y).toInteger(), picture.getPixel(2, y).toInteger());
     }
     EXPECT_NE(picture.getPixel(2, 1).toInteger(), picture.getPixel(2, height - 2).toInteger());
+}
+
+// "retry" under yes and no: the cursor walks the three lines and stops at the ends; accepted, the
+// menu fades out (faster than giving up) and then hands over to what runs the race again,
+// once, taking nothing away itself.
+TEST_F(RacePauseTest, RetryIsTheThirdLineAndRunsTheRaceAgainAfterAShortFade) {
+    EXPECT_FALSE(pause->offersRetry());
+    int retries = 0;
+    auto withRetry = std::make_shared<StateRacePause>(*game, picture, [&retries] { retries++; });
+    game->pushState(withRetry);
+    EXPECT_EQ(withRetry->lines(), (std::vector<std::string>{"yes", "no", "retry"}));
+    frame(FIXED_STEP);
+    const struct {
+        Key key;
+        std::size_t line;
+    } walk[] = {{Key::MENU_DOWN, 2}, {Key::MENU_DOWN, 2}, {Key::MENU_UP, 1},
+                {Key::MENU_UP, 0},   {Key::MENU_UP, 0},   {Key::MENU_DOWN, 1},
+                {Key::MENU_DOWN, 2}};
+    for (const auto& step : walk) {
+        withRetry->handleEvent(keyEvent(step.key));
+        EXPECT_EQ(withRetry->cursorLine(), step.line);
+    }
+    withRetry->handleEvent(keyEvent(Key::ACCEPT));
+    EXPECT_EQ(withRetry->getSelected(), StateRacePause::RETRYING);
+    withRetry->handleEvent(keyEvent(Key::MENU_UP));  // nothing moves during the fade
+    EXPECT_EQ(withRetry->cursorLine(), 2u);
+    frame(StateRacePause::RETRY_FADE_TIME / 2.0f);
+    EXPECT_NEAR(withRetry->fadeAlpha(), 127, 10);
+    EXPECT_EQ(retries, 0);
+    frame(StateRacePause::RETRY_FADE_TIME / 2.0f + FIXED_STEP);
+    EXPECT_EQ(retries, 1);
+    EXPECT_TRUE(withRetry->isDone());
+    withRetry->handleEvent(keyEvent(Key::ACCEPT));
+    frame(FIXED_STEP);
+    EXPECT_EQ(retries, 1);
+    EXPECT_EQ(game->getStackSize(), baseStack + 3) << "the retry takes the screens away, not the menu";
+}
+
+// The texts stand on a black panel, whatever the frozen picture under them: over a white
+// picture no white shows inside the panel, and the focused line and its cursor are there.
+TEST_F(RacePauseTest, TheTextsStandOnAPanelOverAnyPicture) {
+    for (const unsigned scale : {2u, 3u}) {
+        SCOPED_TRACE(scale);
+        sf::RenderTexture blank;
+        ASSERT_TRUE(blank.create(NATIVE_WIDTH * scale, NATIVE_HEIGHT * scale));
+        blank.clear(sf::Color::White);
+        StateRacePause menu(*game, blank.getTexture().copyToImage(), [] {});
+        sf::RenderTexture screen;
+        ASSERT_TRUE(screen.create(NATIVE_WIDTH * scale, NATIVE_HEIGHT * scale));
+        menu.draw(screen);
+        screen.display();
+        const sf::Image shot = screen.getTexture().copyToImage();
+        capture::keepShot(shot, "pause_panel_" + std::to_string(scale));
+        const sf::Vector2f size(screen.getSize());
+        const sf::FloatRect panel = menu.panelArea(size);
+        int white = 0, focused = 0, cursor = 0;
+        for (unsigned y = unsigned(panel.top); y < unsigned(panel.top + panel.height); y++) {
+            for (unsigned x = unsigned(panel.left); x < unsigned(panel.left + panel.width); x++) {
+                const sf::Color c = shot.getPixel(x, y);
+                white += c == sf::Color::White;
+                focused += c == Color::MenuPrimaryOnFocus;
+            }
+        }
+        const sf::FloatRect noLine = menu.lineArea(1, size);
+        for (unsigned y = unsigned(noLine.top); y < unsigned(noLine.top + noLine.height); y++) {
+            for (unsigned x = unsigned(panel.left); x < unsigned(noLine.left); x++) {
+                cursor += shot.getPixel(x, y) == MenuLine::CURSOR_COLOUR;
+            }
+        }
+        EXPECT_GT(focused, 0) << "the focused line";
+        EXPECT_GT(cursor, 0) << "the cursor before it";
+        EXPECT_EQ(white - cursor, 0) << "the picture shows through the panel";
+        EXPECT_TRUE(menu.layout(size).overlaps().empty());
+        for (std::size_t line = 0; line < menu.lines().size(); line++) {
+            const sf::FloatRect area = menu.lineArea(line, size);
+            EXPECT_GE(area.left, panel.left);
+            EXPECT_LE(area.left + area.width, panel.left + panel.width);
+            EXPECT_LE(area.top + area.height, panel.top + panel.height) << line;
+        }
+    }
 }
 
 class RacePauseSoundTest : public RacePauseTest {

@@ -108,6 +108,7 @@ TEST_F(RecordsTest, EveryRecordIsReadBackExactly) {
     EXPECT_FALSE(Records::isSavingRefused());
 }
 
+// Set aside once: the file is written afresh at once, so the next start finds nothing to report.
 TEST_F(RecordsTest, DamagedFilesAreReportedSetAsideUnchangedAndTheRecordsStartAfresh) {
     const std::string header = "RALLORA RECORDS (times in microseconds)\n";
     const std::string good = "maple_meadows_1 50cc race=90000000 lap=18000000\n";
@@ -146,15 +147,17 @@ TEST_F(RecordsTest, DamagedFilesAreReportedSetAsideUnchangedAndTheRecordsStartAf
         EXPECT_EQ(reported.rfind("Error: " + path.string() + " ", 0), 0u) << reported;
         EXPECT_NE(reported.find(file.reason), std::string::npos) << reported;
         EXPECT_NE(reported.find("kept as " + aside.string()), std::string::npos) << reported;
-        // Set aside as it was; earlier ones are not overwritten. A file that was read stays
-        // until the next save, one that could not be read is moved aside.
+        // Set aside as it was; earlier ones are not overwritten. A file that was read is copied
+        // aside and written afresh at once, one that could not be read is moved aside.
         if (file.reason == "is larger than 64 KB") {
             EXPECT_FALSE(fs::exists(path));
         } else {
-            EXPECT_EQ(read(path), file.content);
+            EXPECT_EQ(read(path), header);
         }
         EXPECT_EQ(read(aside), file.content);
         EXPECT_TRUE(Records::best(MAPLE_MEADOWS_1, CC_50) == Records::Best{});
+        EXPECT_EQ(loadReporting(), "") << "reported once";
+        EXPECT_FALSE(fs::exists(path.string() + Records::DAMAGED_SUFFIX + std::to_string(sets + 1)));
 
         // The game goes on: the next record starts a new file.
         EXPECT_TRUE(Records::recordRace(FENNICK_CIRCUIT_2, CC_100, us(60000000), {us(11000000)}).newRace);

@@ -410,6 +410,7 @@ TEST(ReplayRace, ADamagedFileStopsAtTheFirstCheckpointThatDiffers) {
         const char* name;
         std::function<void(Replay&)> damage;
         std::size_t checkpoint;  // the first that must differ, ANYWHERE or FINAL
+        bool summary = false;    // the race runs as recorded, its summary says otherwise
     };
     constexpr std::size_t ANYWHERE = 0;
     constexpr std::size_t FINAL = ~std::size_t{0};
@@ -418,6 +419,9 @@ TEST(ReplayRace, ADamagedFileStopsAtTheFirstCheckpointThatDiffers) {
     const std::vector<Case> cases = {
         {"a checkpoint", [](Replay& r) { r.checkpoints[6] ^= 1; }, 7},
         {"the final checkpoint", [](Replay& r) { r.finalHash ^= 1; }, FINAL},
+        // The player did not finish; a summary that gives a race time was edited.
+        {"the summary's race time", [](Replay& r) { r.summary.finishMicroseconds = 83466640; },
+         FINAL, true},
         // Shows once the race draws from the generator: the computer drivers' pace does.
         {"the generator's state", [](Replay& r) { r.opening.randomState ^= 1; }, ANYWHERE},
         {"a command",
@@ -447,6 +451,7 @@ TEST(ReplayRace, ADamagedFileStopsAtTheFirstCheckpointThatDiffers) {
         ReplayPlayer player = playedBack(replay, status);
         ASSERT_EQ(status, ReplayPlayer::Status::DIVERGED) << damage.name;
         const ReplayPlayer::Divergence& where = player.getDivergence();
+        EXPECT_EQ(where.summary, damage.summary) << damage.name;
         if (damage.checkpoint == FINAL) {
             EXPECT_TRUE(where.final) << damage.name;
             EXPECT_EQ(where.step, recorded.totalSteps()) << damage.name;
@@ -548,6 +553,15 @@ void writeAll(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+// The same replay with another race time for player 1 in its summary, which ends the file.
+std::string withSummary(const std::string& bytes, std::uint64_t finishMicroseconds) {
+    std::string edited = bytes;
+    for (std::size_t k = 0; k < 8; k++) {
+        edited[edited.size() - 8 + k] = static_cast<char>((finishMicroseconds >> (8 * k)) & 0xff);
+    }
+    return edited;
+}
+
 class ReplayCheckTool : public ::testing::Test {
    protected:
     void SetUp() override {
@@ -597,7 +611,11 @@ TEST_F(ReplayCheckTool, RecordsTheHeadlessRaceAndChecksItOrSaysInOneLineWhyNot) 
     elsewhere.replay.opening.circuit = "nowhere_9";
     const std::vector<Case> cases = {
         {"a damaged checkpoint", damagedCheckpoint, 1, "differs from its recording at checkpoint "},
-        {"a circuit not here", ReplayFile::encode(elsewhere.replay), 2, "nowhere_9, which is not in"},
+        {"a circuit not here", ReplayFile::encode(elsewhere.replay), 2,
+         "nowhere_9, which is no circuit of the game"},
+        {"a summary giving a race time never driven", withSummary(good, 61234567), 1,
+         "differs from its recording at its summary (player 1's race time 61.234567 s, where the "
+         "race gives no finish)"},
         {"a truncated file", good.substr(0, good.size() / 2), 2, "is cut short"},
         {"a foreign file", "RALLORA RECORDS (times in microseconds)\n", 2, "is not a replay"},
         {"another format version", otherVersion, 2, "format version 7"},

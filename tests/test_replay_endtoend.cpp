@@ -143,12 +143,13 @@ TEST_F(ReplayEndToEnd, ATimeTrialSavedFromTheResultsChecksToItsFinishAndPlaysBac
             }
         } else if (screen == "RaceEnd" && saidByResults.empty()) {
             const auto results = std::dynamic_pointer_cast<StateRaceEnd>(game->getTopState());
-            results->handleEvent(series::keyEvent(Key::MENU_DOWN));
+            // "save replay" is the last line, under "continue" and the line that races again.
+            results->handleEvent(series::keyEvent(Key::MENU_UP));
             results->handleEvent(series::keyEvent(Key::ACCEPT));
             saidByResults = results->getChoices().getNotice();
             frame(sf::milliseconds(20));
             canvas().saveToFile(shots.file("results_saved"));
-            results->handleEvent(series::keyEvent(Key::MENU_UP));
+            results->handleEvent(series::keyEvent(Key::MENU_DOWN));
             results->handleEvent(series::keyEvent(Key::ACCEPT));
         }
     }

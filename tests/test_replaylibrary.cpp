@@ -1,10 +1,16 @@
-// The replay library: where saved replays go and what their names are.
+// The replay library: where saved replays go, what their names are, what the list shows and
+// what it says when the folder cannot be written or read.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -13,8 +19,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <sys/stat.h>
 
 #include "replay/replayfile.h"
 #include "replay/replaylibrary.h"
@@ -226,6 +230,102 @@ TEST_F(ReplayLibraryTest, AFolderOfManyFilesListsItsNewestAndNoFolderListsNothin
     ASSERT_EQ(entries.size(), ReplayLibrary::MOST_LISTED);
     EXPECT_EQ(entries.front().path.filename(), "r" + std::to_string(files - 1) + ".rlr");
     EXPECT_EQ(entries.back().path.filename(), "r50.rlr");
+}
+
+// A file's name may hold anything: the list's line about it shows it escaped.
+TEST_F(ReplayLibraryTest, AFilesNameIsShownEscapedInItsLine) {
+    fs::create_directories(folder);
+    writeBytes(folder / "bad\x1b]0;pwned\x07\x9b.rlr", "not a replay");
+    testing::internal::CaptureStderr();
+    const std::vector<ReplayLibrary::Entry> entries = ReplayLibrary::list(base / "no last race");
+    const std::string errors = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_NE(errors.find("/bad\\x1b]0;pwned\\x07\\x9b.rlr is not a replay"), std::string::npos)
+        << errors;
+    EXPECT_TRUE(std::all_of(errors.begin(), errors.end(), [](unsigned char c) {
+        return c == '\n' || (c >= 0x20 && c < 0x7f);
+    })) << errors;
+}
+
+// A save that fails says why, in the system's words: a folder that takes no new file, a disk
+// that is full.
+TEST_F(ReplayLibraryTest, ASaveThatFailsSaysWhy) {
+    // The all-powerful user writes into any folder but the system's process folder.
+    fs::path unwritable = folder;
+    std::string reason = "Permission denied";
+    if (::geteuid() == 0) {
+        unwritable = "/proc/self";
+        reason = "No such file or directory";
+    } else {
+        fs::create_directories(folder);
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    ReplayLibrary::setFolder(unwritable);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ReplayLibrary::save(shortReplay(), A_MOMENT).has_value());
+    std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors, "The replay cannot be saved in " +
+                          (unwritable / ReplayLibrary::fileName(A_MOMENT, 1)).string() + " (" +
+                          reason + ")\n");
+    std::error_code ignored;
+    fs::permissions(folder, fs::perms::owner_all, ignored);
+
+    // A full disk, as a limit on the size of the files this process writes makes it: room for
+    // the line that says so, not for a replay of a few thousand changes of command.
+    ReplayLibrary::setFolder(folder);
+    fs::create_directories(folder);
+    Replay large = shortReplay();
+    large.runs.clear();
+    for (int k = 0; k < 3000; k++) {
+        large.runs.push_back({1, false, {}});
+        large.runs.back().input.players[0].held = static_cast<std::uint8_t>(k % 2);
+    }
+    large.checkpoints.assign(large.totalSteps() / Replay::STEPS_PER_CHECKPOINT, 1);
+    ASSERT_GT(ReplayFile::encode(large).size(), 8192u);
+    const fs::path said = base / "said.txt";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        std::freopen(said.c_str(), "w", stderr);
+        const bool saved = ReplayLibrary::save(large, A_MOMENT).has_value();
+        std::fflush(stderr);
+        ::_exit(saved ? 1 : 0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "it was not saved";
+    std::ifstream in(said);
+    errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    EXPECT_NE(errors.find(" (File too large)\n"), std::string::npos) << errors;
+    EXPECT_TRUE(fs::is_empty(folder)) << "nothing half-written left";
+}
+
+// A folder that cannot be read lists the last race alone, and says why, on the error stream
+// and to the menu.
+TEST_F(ReplayLibraryTest, AFolderThatCannotBeReadSaysWhy) {
+    fs::create_directories(base / "data");
+    writeBytes(folder, "a file where the replays folder should be");
+    const fs::path lastRace = base / "rlr_last_race.rlr";
+    writeBytes(lastRace, replayBytes("fennick_circuit_2", A_MOMENT, 0));
+    std::string unreadable;
+    testing::internal::CaptureStderr();
+    const std::vector<ReplayLibrary::Entry> entries = ReplayLibrary::list(lastRace, unreadable);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(entries.size(), 1u);
+    EXPECT_EQ(unreadable, "Not a directory");
+    EXPECT_EQ(errors, "The replays folder " + folder.string() + " cannot be read (Not a directory)\n");
+    if (::geteuid() != 0) {
+        fs::remove(folder);
+        fs::create_directories(folder);
+        fs::permissions(folder, fs::perms::none);
+        testing::internal::CaptureStderr();
+        ReplayLibrary::list(lastRace, unreadable);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(unreadable, "Permission denied");
+        fs::permissions(folder, fs::perms::owner_all);
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "app/game.h"
 #include "audiotestsupport.h"
 #include "capture_support.h"
+#include "gui/textutils.h"
 #include "input/input.h"
 #include "menuscript.h"
 #include "replay/racerecording.h"
@@ -218,6 +219,36 @@ TEST_F(ReplaysMenuScreen, EmptyOneManyAndBrokenFilesAllShowAsLines) {
     const auto many = show("many", 3);
     EXPECT_EQ(many->getListing().getEntries().size(), 17u);
     show("many_scrolled", 14);
+}
+
+// A full folder, the last race on top: the count of the lines keeps clear of the title.
+TEST_F(ReplaysMenuScreen, TheCountOfAFullListKeepsClearOfTheTitle) {
+    write(base / "last.rlr", replayOf("grumak_castle_1", 3, 1797393000, 0));
+    for (std::size_t k = 0; k < ReplayLibrary::MOST_LISTED; k++) {
+        write(base / "replays" / ("r" + std::to_string(k) + ".rlr"),
+              replayOf("maple_meadows_1", 0, 1797393863 - static_cast<std::int64_t>(k), 70000000));
+    }
+    const auto full = show("full", static_cast<int>(ReplayLibrary::MOST_LISTED));
+    const std::size_t lines = full->getListing().getEntries().size();
+    ASSERT_EQ(lines, ReplayLibrary::MOST_LISTED + 1);
+    const sf::FloatRect title = StateReplays::titleArea();
+    const sf::FloatRect count = StateReplays::countArea(lines, lines);
+    EXPECT_GE(count.left, title.left + title.width + TextUtils::GLYPH_PITCH)
+        << "the count runs into the title";
+    EXPECT_LE(count.left + count.width, static_cast<float>(NATIVE_WIDTH));
+}
+
+// A folder that cannot be read says so under the list; the last race is still there.
+TEST_F(ReplaysMenuScreen, AFolderThatCannotBeReadSaysSoUnderTheList) {
+    write(base / "last.rlr", replayOf("grumak_castle_1", 3, 1797393000, 0));
+    fs::remove_all(base / "replays");
+    write(base / "replays", "a file where the folder should be");
+    const auto menu = show("unreadable_folder");
+    EXPECT_EQ(menu->getListing().getEntries().size(), 1u);
+    EXPECT_EQ(menu->getNotice(), "the folder cannot be read");
+    EXPECT_LE(TextUtils::bounds(menu->getNotice().size(), {0.0f, 0.0f}, 1.0f).width,
+              static_cast<float>(NATIVE_WIDTH))
+        << "the notice fits the screen";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@
 #include "race/laptimes.h"
 #include "race/racegrid.h"
 #include "race/racestep.h"
+#include "replay/ghostfiles.h"
+#include "replay/ghosttrack.h"
 #include "replay/racerecording.h"
 #include "saved/records.h"
 #include "saved/settings.h"
@@ -139,9 +142,13 @@ class ResultsLayout : public LayoutTest {
     }
 
     // Results after the player won with every kart through the line: the longest list, a new
-    // record, the place popping.
-    void finishRace() {
+    // record, the place popping. In a time trial, with the lap table, the line that races
+    // again and the shipped ghost raced.
+    void finishRace(bool timeTrial = false) {
         FloorObjectPictures::load();
+        // Played before the circuit is loaded: the ghost's run loads its own.
+        std::optional<GhostTrack> ghost;
+        if (timeTrial) ghost = GhostTrack::load(GhostFiles::shippedGhostPath("maple_meadows_1", CC_150));
         ASSERT_TRUE(Map::loadCourse(CIRCUIT_ASSET_NAMES[MAPLE_MEADOWS_1]));
         Map::loadAI();
         for (int c = 0; c < NUM_DRIVERS; c++) {
@@ -177,6 +184,12 @@ class ResultsLayout : public LayoutTest {
         results = std::make_shared<StateRaceEnd>(*game, race, drivers[PLAYER]);
         results->init();
         results->keepRecords(MAPLE_MEADOWS_1, CC_150, times);
+        if (timeTrial) {
+            ASSERT_TRUE(ghost.has_value());
+            results->setGhost(std::make_shared<GhostKart>(std::move(*ghost)));
+            results->showLapTable();
+            results->offerRaceAgain([] {});
+        }
         results->offerReplay(std::make_shared<RaceRecording>());
         game->pushState(results);
     }
@@ -235,6 +248,40 @@ TEST_F(ResultsLayout, TheClockThePlaceTheRecordsAndTheListAreAllReadable) {
             EXPECT_TRUE(within(partOf(shown, true), UNDER_THE_COURSE_VIEW, unit))
                 << describe(shown, unit);
         }
+        results.reset();
+        game->popStatesUntil(1);
+        game->runFrame(sf::Time::Zero);
+    }
+}
+
+// A time trial's results add its laps and the race against the ghost over the minimap, above
+// the choices (as wide as they are): all of it readable, nothing over anything else.
+TEST_F(ResultsLayout, ATimeTrialsLapsAndGhostStandOverTheMinimapAboveTheChoices) {
+    const std::vector<std::string> timeTrialParts = {"records", "lap times", CHOICES};
+    for (const int scaleIndex : SCALE_INDICES) {
+        openGame(scaleIndex);
+        finishRace(true);
+        if (HasFatalFailure()) return;
+        for (const float seconds : {1.0f, 6.0f}) {
+            SCOPED_TRACE("scale " + std::to_string(static_cast<int>(unit)));
+            runTo(seconds);
+            keep(*results, "time_trial_results_x" + std::to_string(static_cast<int>(unit)));
+            const ScreenLayout shown = results->layout(size());
+            EXPECT_TRUE(showsAll(shown, timeTrialParts)) << describe(shown, unit);
+            EXPECT_TRUE(noOverlaps(shown)) << describe(shown, unit);
+            ScreenLayout underTheView;
+            for (const char* name : {"lap times", "choices"}) {
+                underTheView.add(name, shown.find(name));
+            }
+            EXPECT_TRUE(within(underTheView, UNDER_THE_COURSE_VIEW, unit)) << describe(shown, unit);
+            EXPECT_EQ(shown.find("lap times").left, shown.find(CHOICES).left);
+            EXPECT_EQ(shown.find("lap times").width, shown.find(CHOICES).width);
+        }
+        ASSERT_TRUE(results->getLapTable().has_value());
+        const LapTable& table = *results->getLapTable();
+        EXPECT_EQ(table.lapText(0), "lap 1 00'16\"00");
+        ASSERT_EQ(table.ghostColumn().size(), 5u);
+        EXPECT_EQ(table.ghostColumn()[1], "01'20\"00");
         results.reset();
         game->popStatesUntil(1);
         game->runFrame(sf::Time::Zero);

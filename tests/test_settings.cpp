@@ -92,7 +92,7 @@ TEST_F(SettingsTest, EverythingSavedIsReadBack) {
 
 TEST_F(SettingsTest, EveryVolumeStepSurvivesTheRoundTrip) {
     for (int percent = 0; percent <= 100; percent += 5) {
-        writeFile(std::string("header\nmusic_volume=") + std::to_string(percent) +
+        writeFile(std::string(Settings::HEADER) + "\nmusic_volume=" + std::to_string(percent) +
                   "\nsfx_volume=" + std::to_string(100 - percent) + "\n");
         Settings::tryLoadSettings();
         Settings::saveSettings();
@@ -108,13 +108,13 @@ TEST_F(SettingsTest, EveryVolumeStepSurvivesTheRoundTrip) {
 }
 
 TEST_F(SettingsTest, AcceptedLines) {
-    writeFile(
-        "anything at all here\n"
-        "music_volume=35\n"
-        "sfx_volume=0\n"
-        "resolution=1\n"
-        "5=57\n"
-        "1=57\n");
+    writeFile(std::string(Settings::HEADER) +
+              "\n"
+              "music_volume=35\n"
+              "sfx_volume=0\n"
+              "resolution=1\n"
+              "5=57\n"
+              "1=57\n");
     Settings::tryLoadSettings();
     EXPECT_EQ(errors.str(), "");
     EXPECT_FLOAT_EQ(Audio::getMusicVolume(), 0.35f);
@@ -124,11 +124,11 @@ TEST_F(SettingsTest, AcceptedLines) {
     EXPECT_EQ(Input::get(Key::ITEM_FRONT), sf::Keyboard::Space);
     EXPECT_EQ(Input::get(Key::BRAKE), sf::Keyboard::Space);
     // The file was only read, not rewritten.
-    EXPECT_EQ(readFile().substr(0, 20), "anything at all here");
+    EXPECT_EQ(readFile().substr(readFile().size() - 10), "5=57\n1=57\n");
 }
 
 TEST_F(SettingsTest, LastLineWithoutLineEndIsNotApplied) {
-    writeFile("h\nresolution=2\n0=57");
+    writeFile(std::string(Settings::HEADER) + "\nresolution=2\n0=57");
     Settings::tryLoadSettings();
     EXPECT_EQ(Settings::instance.resolutionMultiplier, 2);
     EXPECT_EQ(Input::get(Key::ACCELERATE), sf::Keyboard::X);
@@ -136,7 +136,7 @@ TEST_F(SettingsTest, LastLineWithoutLineEndIsNotApplied) {
 }
 
 TEST_F(SettingsTest, LinesFromAnotherSystemWithCarriageReturnsAreRead) {
-    writeFile("h\r\nsfx_volume=65\r\n3=0\r\n");
+    writeFile(std::string(Settings::HEADER) + "\r\nsfx_volume=65\r\n3=0\r\n");
     Settings::tryLoadSettings();
     EXPECT_EQ(errors.str(), "");
     EXPECT_FLOAT_EQ(Audio::getSfxVolume(), 0.65f);
@@ -180,7 +180,8 @@ TEST_F(SettingsTest, ABadLineIsSkippedTheFileSetAsideAndEveryOtherValueKept) {
         fs::remove(aside);
         errors.str("");
         const std::string original =
-            "h\nsfx_volume=35\nresolution=5\n4=3\n" + c.line + "\n1=57\nmusic_volume=20\n";
+            std::string(Settings::HEADER) + "\nsfx_volume=35\nresolution=5\n4=3\n" + c.line +
+            "\n1=57\nmusic_volume=20\n";
         writeFile(original);
         Settings::tryLoadSettings();
 
@@ -211,7 +212,7 @@ TEST_F(SettingsTest, ABadLineIsSkippedTheFileSetAsideAndEveryOtherValueKept) {
 }
 
 TEST_F(SettingsTest, SeveralBadLinesGiveOneLineNamingTheFirst) {
-    writeFile("h\nmusic_volume=abc\nresolution=4\nsfx_volume=3\nzzz\n");
+    writeFile(std::string(Settings::HEADER) + "\nmusic_volume=abc\nresolution=4\nsfx_volume=3\nzzz\n");
     Settings::tryLoadSettings();
     const std::string reported = errors.str();
     EXPECT_EQ(std::count(reported.begin(), reported.end(), '\n'), 1) << reported;
@@ -222,7 +223,7 @@ TEST_F(SettingsTest, SeveralBadLinesGiveOneLineNamingTheFirst) {
     EXPECT_EQ(Settings::instance.resolutionMultiplier, 4);
 }
 
-// The header may say anything, but a file that lost it still holds settings from line 1 on.
+// A file that lost its header still holds settings from line 1 on.
 TEST_F(SettingsTest, AFileWithoutItsHeaderReadsItsFirstLineAsASetting) {
     for (const std::string& first : {std::string("music_volume=35"), std::string("\xEF\xBB\xBFmusic_volume=35")}) {
         Audio::setVolume(0.5f, 0.5f);
@@ -235,6 +236,36 @@ TEST_F(SettingsTest, AFileWithoutItsHeaderReadsItsFirstLineAsASetting) {
     EXPECT_EQ(errors.str(), "");
 }
 
+// A first line that is neither the header nor a setting is damage like any other line's: it
+// is named, the file set aside, and the settings after it still count.
+TEST_F(SettingsTest, AFirstLineThatIsNeitherTheHeaderNorASettingIsDamage) {
+    const struct {
+        std::string line;
+        std::string problem;
+    } cases[] = {
+        {"music_volume=abc", "a volume is 0 to 100 in steps of 5"},
+        {"RALLORA SETTINGS", "not a setting"},
+        {"", "not a setting"},
+    };
+    const std::string aside = path.string() + ".damaged";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        Audio::setVolume(0.5f, 0.5f);
+        fs::remove(aside);
+        errors.str("");
+        const std::string original = c.line + "\nsfx_volume=65\n";
+        writeFile(original);
+        Settings::tryLoadSettings();
+        EXPECT_EQ(errors.str(), "Error while loading settings: " + path.string() + " line 1 '" +
+                                    c.line + "': " + c.problem + "; kept as " + aside +
+                                    ", the values that read are in force\n");
+        EXPECT_FLOAT_EQ(Audio::getSfxVolume(), 0.65f);
+        EXPECT_FLOAT_EQ(Audio::getMusicVolume(), 0.5f);
+        std::ifstream in(aside, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), original);
+    }
+}
+
 TEST_F(SettingsTest, FailedSaveLeavesTheOldFileAndTheValuesAlone) {
     writeFile(DEFAULT_FILE);
     // Something in the way of the temporary file makes the save fail before the rename.
@@ -244,7 +275,8 @@ TEST_F(SettingsTest, FailedSaveLeavesTheOldFileAndTheValuesAlone) {
 
     Settings::saveSettings();
 
-    EXPECT_EQ(errors.str(), "Error: cannot create " + path.string() + " configuration file\n");
+    EXPECT_EQ(errors.str(),
+              "Error: cannot create " + path.string() + " configuration file (Is a directory)\n");
     EXPECT_EQ(readFile(), DEFAULT_FILE);
     EXPECT_EQ(Settings::instance.resolutionMultiplier, 5);
     EXPECT_EQ(Input::get(Key::DRIFT), sf::Keyboard::Space);
@@ -254,7 +286,7 @@ TEST_F(SettingsTest, UnwritableFolderReportsAndTheGameGoesOn) {
     Settings::setFilePath((dir / "missing-folder" / Settings::FILE_NAME).string());
     Settings::tryLoadSettings();  // missing file: defaults, then a save that cannot work
     EXPECT_EQ(errors.str(), "Error: cannot create " + Settings::getFilePath() +
-                                " configuration file\n");
+                                " configuration file (No such file or directory)\n");
     EXPECT_EQ(Settings::instance.resolutionMultiplier, 3);
 }
 

@@ -140,10 +140,10 @@ class RealGameShutdownTest : public ::testing::TestWithParam<const char*> {
 };
 
 TEST_P(RealGameShutdownTest, EndsWithStatusZeroAndSavesItsSettings) {
-    // A header the game never writes, and the smallest window: after an orderly end the file
+    // A file that lost its header, with the smallest window: after an orderly end the file
     // holds the game's own header and the same scale.
     const std::string settings = std::string("game/") + Settings::FILE_NAME;
-    std::ofstream(game->root / settings) << "written by hand\nresolution=1\n";
+    std::ofstream(game->root / settings) << "resolution=1\n";
     const std::string script = std::string("signal=") + GetParam() + "\n" +
                                gamecopy::startAndWaitForWindow() + AFTER_WINDOW_SEND_SIGNAL;
     ASSERT_EQ(game->run(script, "640x480"), 0) << game->read("game.log");

@@ -12,6 +12,7 @@
 #include "race/racecontext.h"
 #include "shared/definitions.h"
 #include "shared/gamerandom.h"
+#include "shared/racemath.h"
 
 namespace {
 
@@ -133,7 +134,7 @@ float ComputerSteering::followerLean(const Driver& kart, const RaceContext& race
     if (!follower || follower == &kart) return 0.0f;
     const float k = race.isPlayer(follower) ? LEAN_ON_PLAYER : LEAN_ON_COMPUTER;
     const sf::Vector2f d = kart.position - follower->position;
-    const float q = normalize(std::atan2(d.y, d.x) - kart.posAngle);
+    const float q = normalize(RaceMath::atan2(d.y, d.x) - kart.posAngle);
     if (length2(d) >= LEAN_DISTANCE2 || (q > PI / 2.0f && q < 3.0f * PI / 2.0f)) return 0.0f;
     const float u = follower->hasState(DriverState::STAR) ? normalize(-q) : q;
     const float lean = u < PI ? -u : u;
@@ -164,11 +165,11 @@ float ComputerSteering::paceControlProbability(const Driver& kart, const Driver&
 KartCommand ComputerSteering::steer(const Driver& kart, const RaceContext& race) {
     const float vmax = kart.vehicle->maxNormalLinearSpeed;
     const sf::Vector2f aim = target(kart);
-    const float targetAngle = std::atan2(aim.y, aim.x);
+    const float targetAngle = RaceMath::atan2(aim.y, aim.x);
 
     const float lookAngle = kart.posAngle + LOOK_AHEAD_TURN * kart.speedTurn;
-    const sf::Vector2f lookAhead = sf::Vector2f(std::cos(lookAngle), std::sin(lookAngle)) *
-                                   kart.speedForward * LOOK_AHEAD_TIME;
+    const sf::Vector2f lookAhead =
+        RaceMath::heading(lookAngle) * kart.speedForward * LOOK_AHEAD_TIME;
     const float avoid =
         kart.speedForward / vmax > AVOID_SPEED_RATIO ? obstacleAvoidance(kart, lookAhead) : 0.0f;
     const bool danger = roadEndsAhead(kart, lookAhead);

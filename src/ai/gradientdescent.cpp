@@ -13,6 +13,7 @@
 #include "saved/playerfolders.h"
 #include "shared/atomicfile.h"
 #include "shared/regularfile.h"
+#include "shared/messagetext.h"
 
 AIGradientDescent::Matrix AIGradientDescent::gradientMatrix{};
 AIGradientDescent::Matrix AIGradientDescent::positionMatrix{};
@@ -299,7 +300,7 @@ bool onlyWhitespaceLeft(std::istream& in) {
 // temporary name is the process's own: two programs building the same circuit's field at once
 // (a race and a test run, say) must not write into each other's temporary file.
 bool writeCacheFile(const std::string& path, const std::string& content) {
-    return writeFileAtomically(path, content);
+    return static_cast<bool>(writeFileAtomically(path, content));
 }
 
 sf::Vector2i cellOf(const sf::Vector2f& position) {
@@ -360,7 +361,7 @@ bool AIGradientDescent::readCache(const std::string& folder) {
                           onlyWhitespaceLeft(positionFile) &&
                           isBuildable(gradient, position, lapCheck);
     if (!complete) {
-        std::cerr << "Rebuilding the guidance field: unreadable cache in '" << folder << "'"
+        std::cerr << "Rebuilding the guidance field: unreadable cache in '" << MessageText::path(folder) << "'"
                   << std::endl;
         return false;
     }

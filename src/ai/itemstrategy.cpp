@@ -8,6 +8,7 @@
 #include "entities/driver.h"
 #include "shared/definitions.h"
 #include "shared/gamerandom.h"
+#include "shared/racemath.h"
 
 namespace {
 constexpr double RANDOM_MAX = 32767.0;
@@ -59,10 +60,8 @@ float wrapAngle(float angle) {
 }
 
 float angleTo(const sf::Vector2f& from, const sf::Vector2f& to) {
-    return std::atan2(to.y - from.y, to.x - from.x);
+    return RaceMath::atan2(to.y - from.y, to.x - from.x);
 }
-
-sf::Vector2f heading(float angle) { return sf::Vector2f(std::cos(angle), std::sin(angle)); }
 
 // The point reached from `start` by following the guidance field `steps` times.
 sf::Vector2f stepsAhead(sf::Vector2f point, int steps) {
@@ -176,7 +175,7 @@ bool dropBehindChance(const Driver& driver, const Item::Ranking& positions, Item
         const sf::Vector2f d = behind->position - driver.position;
         const float q = squaredLength(d);
         if (q > BANANA_BEHIND_REACH2) continue;
-        const float a = wrapAngle(std::atan2(d.y, d.x) + behind->posAngle);
+        const float a = wrapAngle(RaceMath::atan2(d.y, d.x) + behind->posAngle);
         if (std::fabs(a) * q < AIM_TOLERANCE) {
             chance = {itemGrade(BANANA_DROP_BASE, 1.0f - std::fabs(a) / PI), false};
             return true;
@@ -188,7 +187,7 @@ bool dropBehindChance(const Driver& driver, const Item::Ranking& positions, Item
 // A nearby driver whose path along the field runs through where a lobbed banana lands.
 bool throwAheadChance(const Driver& driver, const Item::Ranking& positions) {
     const sf::Vector2f landing =
-        driver.position + BANANA_LANDING_DISTANCE * heading(driver.posAngle);
+        driver.position + BANANA_LANDING_DISTANCE * RaceMath::heading(driver.posAngle);
     const int r = rankOf(driver);
     for (int k = std::max(r - BANANA_RANKS_AROUND, 0);
          k <= std::min(r + BANANA_RANKS_AROUND, LAST_RANK); k++) {
@@ -224,7 +223,7 @@ ItemChance strategyUserInFront(const Driver& driver, const Item::Ranking& positi
         if (q <= SHELL_BEHIND_REACH2) {
             // Where the driver behind will be by the time a shell gets there.
             const sf::Vector2f p = behind.position + behind.speedForward * std::sqrt(q) *
-                                                         heading(behind.posAngle);
+                                                         RaceMath::heading(behind.posAngle);
             v = q * wrapAngle(angleTo(driver.position, p) + driver.posAngle);
         }
         // A negative product passes too.
@@ -238,7 +237,7 @@ ItemChance strategyUserInFront(const Driver& driver, const Item::Ranking& positi
     float v = q * TWO_PI;
     if (q <= SHELL_AHEAD_REACH2) {
         const sf::Vector2f p =
-            ahead.position + ahead.speedForward * std::sqrt(q) * heading(ahead.posAngle);
+            ahead.position + ahead.speedForward * std::sqrt(q) * RaceMath::heading(ahead.posAngle);
         v = q * wrapAngle(angleTo(driver.position, p) - driver.posAngle);
     }
     if (v > PI) return {strategyLowest(), false};

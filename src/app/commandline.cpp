@@ -1,13 +1,18 @@
 #include "app/commandline.h"
 
-#include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <sstream>
 
 #include "installlayout.h"
+#include "replay/ghostfiles.h"
+#include "replay/racerecording.h"
+#include "replay/replaylibrary.h"
 #include "saved/preferences.h"
 #include "saved/settings.h"
+#include "shared/messagetext.h"
 
 namespace fs = std::filesystem;
 
@@ -23,8 +28,6 @@ const char* const SEE_HELP = " (rallora --help lists the options)";
 
 // Longest part of an argument a message repeats.
 constexpr std::size_t MAX_SHOWN_CHARACTERS = 40;
-constexpr unsigned char FIRST_PRINTABLE = 0x20;
-constexpr unsigned char DELETE_CHARACTER = 0x7f;
 
 const char* const OPTIONS_TEXT =
     "Options:\n"
@@ -74,12 +77,36 @@ void splitValue(const std::string& argument, std::string& name, std::optional<st
     value = argument.substr(equals + 1);
 }
 
-std::string inQuotes(const std::string& text) { return "'" + CommandLine::printable(text) + "'"; }
+// An argument may hold anything: it can neither flood nor drive the terminal.
+// Help and the version on the standard output; a write that fails (a full disk, a closed
+// pipe) ends the program with one line and a failure, as other tools do.
+int printed(const std::string& text, const char* what) {
+    errno = 0;
+    std::cout << text << std::flush;
+    if (std::cout) return EXIT_SUCCESS;
+    const int error = errno;
+    std::cout.clear();
+    std::cerr << CommandLine::PROGRAM << ": cannot write " << what
+              << (error != 0 ? std::string(" (") + std::strerror(error) + ")" : std::string())
+              << std::endl;
+    return EXIT_FAILURE;
+}
+
+std::string inQuotes(const std::string& text) {
+    return MessageText::quoted(text, MAX_SHOWN_CHARACTERS);
+}
 
 void listFile(std::ostream& out, const char* what, const fs::path& where) {
     constexpr int NAME_WIDTH = 14;
     out << "  " << what << std::string(NAME_WIDTH - std::string(what).size(), ' ') << where.string()
         << "\n";
+}
+
+// The races kept beside the records.
+void listRaces(std::ostream& out, const fs::path& dataFolder) {
+    listFile(out, "last race", dataFolder / RaceRecording::LAST_RACE_FILE);
+    listFile(out, "replays", dataFolder / ReplayLibrary::FOLDER);
+    listFile(out, "ghosts", dataFolder / GhostFiles::FOLDER);
 }
 
 void describeInstalledFiles(std::ostream& out, const fs::path& dataFolder,
@@ -93,6 +120,7 @@ void describeInstalledFiles(std::ostream& out, const fs::path& dataFolder,
     listFile(out, "settings", folders->settingsFile());
     listFile(out, "preferences", folders->preferencesFile());
     listFile(out, "records", folders->recordsFile());
+    listRaces(out, folders->data);
     listFile(out, "caches", folders->guidanceCaches());
 }
 
@@ -103,6 +131,7 @@ void describePortableFiles(std::ostream& out, const fs::path& gameFolder) {
     listFile(out, "settings", beside.settingsFile());
     listFile(out, "preferences", beside.preferencesFile());
     listFile(out, "records", beside.recordsFile());
+    listRaces(out, gameFolder);
     out << "  caches        beside each circuit's data, in "
         << (gameFolder / GameFolder::ASSETS_FOLDER / "circuit").string() << "\n";
 }
@@ -180,28 +209,10 @@ std::optional<int> CommandLine::finish(const Options& options, const char* progr
             std::cerr << options.problem << std::endl;
             return EXIT_USAGE;
         case Action::VERSION:
-            std::cout << versionText() << std::flush;
-            return EXIT_SUCCESS;
+            return printed(versionText(), "the version");
         case Action::HELP:
-            std::cout << helpText(GameFolder::find(programName), PlayerFolders::forInstalledGame())
-                      << std::flush;
-            return EXIT_SUCCESS;
+            return printed(helpText(GameFolder::find(programName), PlayerFolders::forInstalledGame()),
+                           "the help");
     }
     return std::nullopt;
-}
-
-std::string CommandLine::printable(const std::string& text) {
-    std::string shown;
-    for (std::size_t i = 0; i < text.size() && i < MAX_SHOWN_CHARACTERS; i++) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < FIRST_PRINTABLE || c == DELETE_CHARACTER) {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
-            shown += escaped;
-        } else {
-            shown += static_cast<char>(c);
-        }
-    }
-    if (text.size() > MAX_SHOWN_CHARACTERS) shown += "...";
-    return shown;
 }

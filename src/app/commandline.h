@@ -52,8 +52,4 @@ class CommandLine {
     // Help, version and refusals end the program here: prints what they print and gives the
     // exit status. Nothing for a command line that runs the game.
     static std::optional<int> finish(const Options& options, const char* programName);
-
-    // An argument as it may be shown in a message: control characters escaped, long text cut,
-    // so that a stray argument can neither flood nor drive the terminal.
-    static std::string printable(const std::string& text);
 };

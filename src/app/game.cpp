@@ -13,9 +13,13 @@
 #include "gui/gui.h"
 #include "input/input.h"
 #include "map/map.h"
+#include "replay/ghostfiles.h"
+#include "replay/racerecording.h"
+#include "replay/replaylibrary.h"
 #include "saved/preferences.h"
 #include "saved/records.h"
 #include "saved/settings.h"
+#include "shared/atomicfile.h"
 #include "states/initload.h"
 
 namespace {
@@ -31,6 +35,11 @@ Game::Game(int nativeWidth, int nativeHeight, int updatesPerSecond,
     Settings::tryLoadSettings();  // the window size depends on it
     Preferences::load();          // and on full screen
     Records::load();
+    // The player's files clean up after saves a kill cut short as they are read; the races the
+    // game keeps are read later, and cleaned up after now.
+    finishInterruptedSaves(RaceRecording::getLastRacePath());
+    ReplayLibrary::cleanUpInterruptedSaves();
+    GhostFiles::cleanUpInterruptedSaves();
     CommandLine::apply(commandLine);
     updateResolution();
     Map::setGameWindow(*this);

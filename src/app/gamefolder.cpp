@@ -5,6 +5,7 @@
 
 #include "installlayout.h"
 #include "saved/playerfolders.h"
+#include "shared/messagetext.h"
 
 namespace fs = std::filesystem;
 
@@ -23,9 +24,10 @@ fs::path installedDataFolder(const fs::path& executableFolder) {
 }
 
 bool reportNoAssets(const fs::path& executable, const fs::path& working) {
-    const std::string beside = executable.empty() ? std::string("the program") : executable.string();
+    const std::string beside =
+        executable.empty() ? std::string("the program") : MessageText::path(executable);
     std::cerr << "Error: cannot find the game's " << GameFolder::ASSETS_FOLDER << " folder beside "
-              << beside << " or in " << working.string() << " (building the game makes it)"
+              << beside << " or in " << MessageText::path(working) << " (building the game makes it)"
               << std::endl;
     return false;
 }
@@ -75,7 +77,7 @@ bool GameFolder::enter(const char* programName) {
     if (place->kind == Kind::INSTALLED && !usePlayersFolders()) return false;
     fs::current_path(place->folder, error);
     if (error) {
-        std::cerr << "Error: cannot run in " << place->folder.string() << ": " << error.message()
+        std::cerr << "Error: cannot run in " << MessageText::path(place->folder) << ": " << error.message()
                   << std::endl;
         return false;
     }

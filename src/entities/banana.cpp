@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "map/map.h"
+#include "shared/racemath.h"
 
 LazyTexture Banana::assetBanana;
 
@@ -14,7 +15,7 @@ void Banana::loadAssets(const std::string& file, const sf::IntRect& rect) {
 Banana::Banana(const sf::Vector2f& position, float angle, bool forward, float height)
     : Item(position * static_cast<float>(Map::COURSE_SIZE), VISUAL_RADIUS, HITBOX_RADIUS,
            height + 1.0f, Map::COURSE_SIZE, Map::COURSE_SIZE) {
-    const sf::Vector2f u(std::cos(angle), std::sin(angle));
+    const sf::Vector2f u = RaceMath::heading(angle);
     if (forward) {
         this->position = position + THROW_OFFSET * u;
         speed = THROW_OFFSET * LOB_SPEED_FACTOR * u;

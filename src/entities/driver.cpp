@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "entities/driverphysics.h"
+#include "shared/racemath.h"
 
 // The kart's life: its timed states, one fixed step, a reset, what items and the course do to
 // it, kart against kart, and the player's own kart on the screen. How it is steered, how it meets
@@ -150,7 +151,7 @@ void Driver::drive(const KartCommand& command, const KartCommand& turnKeys,
     speedForward = std::max(std::min(speedForward + accelerationLinear * t, maxSpeed), 0.0f);
 
     const float direction = height == 0.0f ? posAngle : flightAngle;
-    sf::Vector2f move = sf::Vector2f(std::cos(direction), std::sin(direction)) * distance +
+    sf::Vector2f move = RaceMath::heading(direction) * distance +
                         collisionMomentum;
     collisionMomentum /= COLLISION_MOMENTUM_DECAY;
     move += t * bounceMomentum;

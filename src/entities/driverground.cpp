@@ -4,6 +4,7 @@
 
 #include "entities/driver.h"
 #include "entities/driverphysics.h"
+#include "shared/racemath.h"
 
 // A kart and the course under it: the land it drives on (slow ground, oil, ramps, zippers,
 // special floor objects), its height and top speed, the walls it bounces off, and its falls into
@@ -123,9 +124,7 @@ void Driver::checkMapLands(sf::Vector2f& move) {
     static const float PROBE_OFFSETS[] = {0.0f, PI / 2.0f, -PI / 2.0f, PI / 4.0f, -PI / 4.0f};
     const sf::Vector2f next = position + move;
     for (const float offset : PROBE_OFFSETS) {
-        const sf::Vector2f probe =
-            next + LAND_PROBE_RADIUS *
-                       sf::Vector2f(std::cos(posAngle + offset), std::sin(posAngle + offset));
+        const sf::Vector2f probe = next + LAND_PROBE_RADIUS * RaceMath::heading(posAngle + offset);
         const MapLand land = landAt(probe);
         if (land == MapLand::OUTER) {
             // Its skid, if any, is silenced with it.
@@ -209,13 +208,13 @@ void Driver::hitBlock(const sf::Vector2f& point, const sf::Vector2f& move) {
         direction = posAngle;
     } else {
         speed = std::sqrt(length2(collisionMomentum));
-        direction = std::atan2(collisionMomentum.y, collisionMomentum.x);
+        direction = RaceMath::atan2(collisionMomentum.y, collisionMomentum.x);
     }
     collisionMomentum = sf::Vector2f(0.0f, 0.0f);
     const float ratio = hasState(DriverState::STAR) ? STAR_BOUNCE_SPEED_RATIO : BOUNCE_SPEED_RATIO;
     speed = std::max(speed, vehicle->maxNormalLinearSpeed * ratio);
     speed = std::max(speed, MIN_BOUNCE_SPEED);
-    const sf::Vector2f b = speed * sf::Vector2f(std::cos(direction), std::sin(direction));
+    const sf::Vector2f b = speed * RaceMath::heading(direction);
     if (alongX > WALL_COUNT_REACH && alongY < WALL_COUNT_REACH) {
         bounceMomentum = sf::Vector2f(b.x, awayFromWall(-b.y, move.y));
     } else if (alongX <= WALL_COUNT_REACH - 1 && alongY > WALL_COUNT_REACH) {
@@ -245,7 +244,7 @@ void Driver::handlePlayerFall(sf::Vector2f& move, const sf::Time& now) {
     animator.fall();
     if (!fallFade.hasBegun()) {
         falls++;
-        const sf::Vector2f ahead(std::cos(posAngle), std::sin(posAngle));
+        const sf::Vector2f ahead = RaceMath::heading(posAngle);
         Map::addEffectDrown(position + ahead * DROWN_EFFECT_DISTANCE);
         raise(KartEvent::Type::FELL);
         pushStateEnd(DriverState::STOPPED, now + PLAYER_STOPPED_AFTER_FALL);

@@ -5,6 +5,7 @@
 #include "entities/driver.h"
 #include "entities/driverphysics.h"
 #include "shared/gamerandom.h"
+#include "shared/racemath.h"
 
 // A kart's way round the course: which way it goes along the guidance field, the laps it counts
 // at the line, the path it followed (sampled four times a second), and its relocation back to
@@ -139,7 +140,7 @@ void Driver::relocateToNearestGoodPosition() {
             laps = followedPathLaps[k];
             const sf::Vector2f direction = AIGradientDescent::getNextDirection(position);
             if (c > 0) position -= static_cast<float>(c + RELOCATION_BEHIND_LINE) * direction;
-            posAngle = std::atan2(direction.y, direction.x);
+            posAngle = RaceMath::atan2(direction.y, direction.x);
             return;
         }
     }

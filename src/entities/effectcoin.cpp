@@ -6,6 +6,7 @@
 
 #include "entities/driver.h"
 #include "map/map.h"
+#include "shared/racemath.h"
 
 std::array<LazyTexture, EffectCoin::NUM_FRAMES> EffectCoin::assetTextures;
 const sf::Time EffectCoin::TIME_BETWEEN_FRAMES = sf::seconds(0.05f);
@@ -56,7 +57,7 @@ void EffectCoin::update(const sf::Time& deltaTime) {
     if (gained) {
         position = driver->position;
     } else {
-        position += sf::Vector2f(std::cos(angle), std::sin(angle)) * horizontalSpeed * dt;
+        position += RaceMath::heading(angle) * horizontalSpeed * dt;
         gravityFactor = LOST_GRAVITY_FACTOR;
     }
     verticalSpeed -= GRAVITY * gravityFactor * dt;

@@ -4,6 +4,7 @@
 
 #include "gui/picturefile.h"
 #include "map/map.h"
+#include "shared/racemath.h"
 
 sf::Image FloatingFish::assetFishImage;
 sf::IntRect FloatingFish::roi1L;
@@ -46,7 +47,7 @@ void FloatingFish::showFrame(int frame) { showTexture(frameTextures[frame]); }
 void FloatingFish::update(const sf::Time& deltaTime) {
     elapsed += deltaTime;
     position += deltaTime.asSeconds() * velocity;
-    height = BOB_HEIGHT * std::sin(elapsed.asSeconds());
+    height = BOB_HEIGHT * RaceMath::sin(elapsed.asSeconds());
     // A flap of the fins every so often: the frame shown is the one selected before the toggle.
     sinceFlap += deltaTime;
     if (frameTimeUp(sinceFlap, TIME_BETWEEN_FRAMES)) {

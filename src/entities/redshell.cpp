@@ -6,6 +6,7 @@
 #include "ai/gradientdescent.h"
 #include "entities/driver.h"
 #include "map/map.h"
+#include "shared/racemath.h"
 
 LazyTexture RedShell::assetShell;
 const sf::Time RedShell::TIME_OF_FLIGHT = sf::seconds(0.5f);
@@ -32,7 +33,7 @@ RedShell::RedShell(const sf::Vector2f& position, const Driver* target, float ang
            Map::COURSE_SIZE, Map::COURSE_SIZE),
       target(forward ? target : nullptr) {
     const float direction = forward ? angle : angle + PI;
-    const sf::Vector2f u(std::cos(direction), std::sin(direction));
+    const sf::Vector2f u = RaceMath::heading(direction);
     this->position = position + THROW_OFFSET * u;
     speed = THROW_OFFSET * SPEED_FACTOR * u;
     if (height != 0.0f) {

@@ -1,5 +1,9 @@
 #include "entities/vehicleproperties.h"
 
+#include <cstring>
+
+#include "shared/definitions.h"
+
 namespace {
 
 // The base values of a character set, before any engine-class scaling.
@@ -57,4 +61,27 @@ VehicleProperties VehicleProperties::makePlayer() const {
     const float m = PLAYER_CHARACTER_MULTIPLIER;
     return VehicleProperties(motorAcceleration * m, maxNormalLinearSpeed * m,
                              turningAcceleration * m, weight, heavySpeedGraph);
+}
+
+std::string VehicleProperties::describeHandling() {
+    std::string bytes;
+    const auto add = [&bytes](float value) {
+        char raw[sizeof value];
+        std::memcpy(raw, &value, sizeof value);
+        bytes.append(raw, sizeof raw);
+    };
+    for (const BaseValues& base : {BALANCED_BASE, ACCELERATION_BASE, HEAVY_BASE, HANDLING_BASE}) {
+        add(base.motorAcceleration);
+        add(base.maxNormalLinearSpeed);
+        add(base.turningAcceleration);
+        add(base.weight);
+        bytes += base.heavySpeedGraph ? '1' : '0';
+    }
+    for (const float factor : CC_SPEED_SCALE_FACTORS) add(factor);
+    for (const float factor : CC_PLAYER_CHARACTER_MULTIPLIERS) add(factor);
+    for (const float ratio : {SPEED_UP_RATIO, SPEED_DOWN_RATIO, MAX_TURNING_RATIO, SLOW_LAND_RATIO,
+                              TURNING_SCALE_DIVISOR}) {
+        add(ratio);
+    }
+    return bytes;
 }

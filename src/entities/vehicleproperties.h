@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // A kart's handling: a shared, read-only parameter set that drivers point to. The four
 // character sets are rescaled for each series by the engine class; a player's kart has its
 // own copy of its character's set with an extra factor on top.
@@ -46,6 +48,10 @@ class VehicleProperties {
 
     // This set with the player's factor on top.
     VehicleProperties makePlayer() const;
+
+    // Every value the handling is made of (the four base sets, the engine classes' factors), as
+    // bytes: two builds race each other only when theirs are the same.
+    static std::string describeHandling();
 
    private:
     constexpr void setLinearSpeed(float maxNormal) {

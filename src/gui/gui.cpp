@@ -32,11 +32,15 @@ void Gui::setOwnWindowSize(sf::Vector2u size) {
     self().effects.setWindowSize(size);
 }
 
-void Gui::setPowerUp(int item) { self().itemIndicator.setItem(item); }
+void Gui::setPowerUp(int item, bool roulette) { self().itemIndicator.setItem(item, roulette); }
+
+void Gui::setItemReady(bool ready) { self().itemIndicator.setReady(ready); }
 
 void Gui::addCoin(int amount) { self().others.addCoin(amount); }
 
 void Gui::setRanking(int rank) { self().others.setRanking(rank, false); }
+
+void Gui::showGridPlace(int place) { self().others.showGridPlace(place); }
 
 void Gui::endRace() { self().others.setRanking(self().others.getCurrentRank(), true); }
 

@@ -29,10 +29,15 @@ class Gui {
     static void loadAssets();
 
     static void setWindowSize(sf::Vector2u size);
-    // item is a PowerUps value: the roulette starts, or NONE empties the box.
-    static void setPowerUp(int item);
+    // item is a PowerUps value: the roulette starts (or, without it, the item shows at once),
+    // or NONE empties the box.
+    static void setPowerUp(int item, bool roulette = true);
+    // Whether the player's kart can use its item now (the box shows it faded until then).
+    static void setItemReady(bool ready);
     static void addCoin(int amount);
     static void setRanking(int rank);
+    // The place the player starts from, shown as it is before the first step (no pop).
+    static void showGridPlace(int place);
     static void endRace();
     static void thunder();
     static void speed(float seconds);

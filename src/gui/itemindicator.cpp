@@ -40,8 +40,14 @@ void ItemIndicator::setPosition(sf::Vector2u windowSize, sf::Vector2f anchor) {
     sprite.setPosition(anchor.x - halfWidth - GAP_TO_CLOCK * 2.0f * f, anchor.y);
 }
 
-void ItemIndicator::setItem(int item) {
-    if (item != EMPTY_CELL) {
+void ItemIndicator::setItem(int item, bool roulette) {
+    if (item != EMPTY_CELL && !roulette) {
+        spinning = false;
+        rouletteTime = 0.0f;
+        rouletteFrame = 0;
+        selectedItem = 0;
+        show(((item % NUM_CELLS) + NUM_CELLS) % NUM_CELLS);
+    } else if (item != EMPTY_CELL) {
         spinning = true;
         rouletteFrame = 0;
         selectedItem = ((item % NUM_CELLS) + NUM_CELLS) % NUM_CELLS;
@@ -71,7 +77,18 @@ void ItemIndicator::update(const sf::Time& deltaTime) {
     }
 }
 
-void ItemIndicator::draw(sf::RenderTarget& target) const { target.draw(sprite); }
+void ItemIndicator::setReady(bool isReady) { ready = isReady; }
+
+// The roulette spins at full colour: it is the wait itself.
+void ItemIndicator::draw(sf::RenderTarget& target) const {
+    if (ready || spinning) {
+        target.draw(sprite);
+        return;
+    }
+    sf::Sprite faded = sprite;
+    faded.setColor(sf::Color(255, 255, 255, NOT_READY_ALPHA));
+    target.draw(faded);
+}
 
 void ItemIndicator::reset() {
     // A spin left over from the previous race must not finish (with its sound) in the next.
@@ -79,5 +96,6 @@ void ItemIndicator::reset() {
     rouletteTime = 0.0f;
     selectedItem = 0;
     rouletteFrame = 0;
+    ready = true;
     show(EMPTY_CELL);
 }

@@ -8,7 +8,7 @@ void MenuPanel::draw(sf::RenderTarget& target, const sf::FloatRect& area, float 
     sf::RectangleShape rectangle({area.width, area.height});
     rectangle.setPosition(area.left, area.top);
     rectangle.setFillColor(sf::Color::Black);
-    rectangle.setOutlineColor(Color::MenuPrimary);
+    rectangle.setOutlineColor(Color::MenuEdge);
     rectangle.setOutlineThickness(-EDGE * scale);
     target.draw(rectangle);
 }

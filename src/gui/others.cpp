@@ -88,6 +88,12 @@ void Others::setRanking(int rank, bool pop) {
     currentRank = rank;
 }
 
+void Others::showGridPlace(int rank) {
+    rank = std::clamp(rank, 1, NUM_RANKS);
+    showRank(rank);
+    currentRank = rank;
+}
+
 void Others::update(const sf::Time& deltaTime) {
     flashTimer -= deltaTime.asSeconds();
 

@@ -33,6 +33,8 @@ class Others {
     void setWindowSize(sf::Vector2u size);
     void addCoin(int amount);
     void setRanking(int rank, bool pop);
+    // The place before the race: shown as it is, the pop of a gained place left for the race.
+    void showGridPlace(int rank);
     void update(const sf::Time& deltaTime);
     void draw(sf::RenderTarget& target) const;
     void reset(bool newSeries);

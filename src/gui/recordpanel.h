@@ -58,6 +58,7 @@ class RecordPanel {
     void layout(ScreenLayout& shown, const sf::Vector2f& size) const;
 
     bool showsNewRecord() const { return outcome.newRace || outcome.newLap; }
+    const sf::Time& getRaceTime() const { return raceTime; }
     // The colour of the flashing texts at that moment.
     static const sf::Color& flashColor(const sf::Time& shownFor);
 

@@ -2,16 +2,17 @@
 
 #include <utility>
 
+#include "gui/menuline.h"
 #include "gui/menupanel.h"
 #include "gui/textutils.h"
 #include "shared/definitions.h"
 
-namespace {
-constexpr const char* CURSOR_TEXT = ">";
-}  // namespace
-
 void ResultsChoices::add(const std::string& text, Action action) {
     lines.push_back({text, std::move(action)});
+}
+
+void ResultsChoices::setText(std::size_t line, const std::string& text) {
+    if (line < lines.size()) lines[line].text = text;
 }
 
 void ResultsChoices::move(int step) {
@@ -52,14 +53,8 @@ void ResultsChoices::draw(sf::RenderTarget& target) const {
         return panel.top + (PADDING + LINE_GAP * static_cast<float>(row)) * scale;
     };
     for (std::size_t line = 0; line < lines.size(); line++) {
-        const bool focused = line == cursor;
-        const sf::Color& colour = focused ? Color::MenuPrimaryOnFocus : Color::MenuPrimary;
-        TextUtils::write(target, lines[line].text,
-                         {panel.left + TEXT_LEFT * scale, rowTop(line)}, scale, colour);
-        if (focused) {
-            TextUtils::write(target, CURSOR_TEXT, {panel.left + CURSOR_LEFT * scale, rowTop(line)},
-                             scale, sf::Color::White);
-        }
+        MenuLine::write(target, lines[line].text, {panel.left + TEXT_LEFT * scale, rowTop(line)},
+                        scale, line == cursor);
     }
     TextUtils::write(target, notice, {panel.left + TEXT_LEFT * scale, rowTop(lines.size())},
                      scale, sf::Color::White);

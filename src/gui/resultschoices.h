@@ -25,16 +25,19 @@ class ResultsChoices {
     static constexpr const char* SAVE_REPLAY_TEXT = "save replay";
     static constexpr const char* REPLAY_SAVED_TEXT = "replay saved";
     static constexpr const char* REPLAY_NOT_SAVED_TEXT = "replay not saved";
-    // A time trial's: the same circuit and class again at once, against the best run.
+    // A time trial's: the same circuit and class again at once, from the start lights, against
+    // the best run: this one when it became the ghost, the same ghost otherwise (or none).
     static constexpr const char* RACE_NEW_GHOST_TEXT = "race the new ghost";
+    static constexpr const char* RACE_GHOST_AGAIN_TEXT = "race the ghost again";
+    static constexpr const char* RETRY_TEXT = "retry";
 
-    // Native pixels: the panel is wide enough for "race the new ghost" after the cursor.
-    static constexpr float PANEL_WIDTH = 184.0f;
+    // Native pixels: the panel is wide enough for "race the ghost again" after the cursor.
+    static constexpr float PANEL_WIDTH = 204.0f;
     static constexpr float PANEL_BOTTOM = 220.0f;
     static constexpr float LINE_GAP = 10.0f;
     static constexpr float PADDING = 4.0f;
+    // The lines leave room for the menus' cursor before them.
     static constexpr float TEXT_LEFT = 16.0f;
-    static constexpr float CURSOR_LEFT = 6.0f;
 
     // What choosing a line does; it answers the notice to show under the lines (empty: none).
     using Action = std::function<std::string()>;
@@ -43,6 +46,8 @@ class ResultsChoices {
     void add(const std::string& text, Action action);
     std::size_t size() const { return lines.size(); }
     const std::string& text(std::size_t line) const { return lines[line].text; }
+    // A line says something else from now on (what it offers became known after it was added).
+    void setText(std::size_t line, const std::string& text);
 
     // Moves the cursor a line down (or up, with a negative step), round the ends.
     void move(int step);

@@ -7,6 +7,7 @@
 
 #include "gui/picturefile.h"
 #include "shared/regularfile.h"
+#include "shared/messagetext.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ bool readText(const std::string& folder, const char* file, std::string& text,
         return true;
     }
     const bool missing = contents.outcome == RegularFile::Contents::Outcome::MISSING;
-    std::cerr << "ERROR: '" << path << "' " << (missing ? "is missing" : contents.problem)
+    std::cerr << "ERROR: '" << MessageText::path(path) << "' " << (missing ? "is missing" : contents.problem)
               << NOT_LOADED << std::endl;
     problem = shortName(file) + (missing ? " is missing" : " cannot be read");
     return false;
@@ -41,7 +42,7 @@ bool readPicture(const std::string& folder, const char* file, const sf::Vector2u
     const std::string path = folder + file;
     std::string why;
     if (PictureFile::readQuietly(image, path, largest, why)) return true;
-    std::cerr << "ERROR: Can't load image '" << path << "'"
+    std::cerr << "ERROR: Can't load image '" << MessageText::path(path) << "'"
               << (why.empty() ? "" : " (it " + why + ")") << NOT_LOADED << std::endl;
     problem = shortName(file) + " is broken";
     return false;
@@ -59,7 +60,7 @@ bool CircuitFolder::allFilesPresent(const std::string& folder, std::string& prob
     for (const char* file :
          {BASE_FILE, SKY_BACK_FILE, SKY_FRONT_FILE, EDGE_FILE, OBJECTS_FILE, LANDS_FILE}) {
         if (!present(folder + file)) {
-            std::cerr << "ERROR: Can't find files for '" << folder << "': " << shortName(file)
+            std::cerr << "ERROR: Can't find files for '" << MessageText::path(folder) << "': " << shortName(file)
                       << " is missing" << std::endl;
             problem = shortName(file) + " is missing";
             return false;

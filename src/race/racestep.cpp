@@ -7,6 +7,7 @@
 #include "entities/collisionhashmap.h"
 #include "map/floorobject.h"
 #include "map/map.h"
+#include "shared/racemath.h"
 
 const sf::Time RaceStep::TIME_BETWEEN_ITEM_CHECKS = sf::microseconds(1000000 / 15);
 
@@ -223,8 +224,7 @@ void RaceStep::resolveCollisions() {
 }
 
 void RaceStep::resolveCollisionsOf(Driver& driver, KartTally& tally) {
-    const sf::Vector2f velocity =
-        sf::Vector2f(std::cos(driver.posAngle), std::sin(driver.posAngle)) * driver.speedForward;
+    const sf::Vector2f velocity = RaceMath::heading(driver.posAngle) * driver.speedForward;
     const float weight = driver.vehicle->weight;
     const bool immune = driver.isImmune();
     // Karts and items first; the course's wall objects only when none of them answered. A kart

@@ -5,6 +5,8 @@
 
 #include "replay/replayfile.h"
 #include "saved/playerfolders.h"
+#include "shared/atomicfile.h"
+#include "shared/messagetext.h"
 
 namespace {
 // Set by a test; empty: the player's data folder.
@@ -29,7 +31,7 @@ std::optional<GhostTrack> fitting(std::optional<GhostTrack> track, const std::st
     if (!track || (track->getCircuit() == circuit && track->getCCOption() == ccOption)) {
         return track;
     }
-    std::cerr << "The ghost " << path << " is left out: it is a run of another circuit or class"
+    std::cerr << "The ghost " << MessageText::path(path) << " is left out: it is a run of another circuit or class"
               << std::endl;
     return std::nullopt;
 }
@@ -78,12 +80,20 @@ sf::Time GhostFiles::runTime(const Replay& run) {
     return FIXED_STEP * steps;
 }
 
+void GhostFiles::cleanUpInterruptedSaves() {
+    finishInterruptedSaves(getFolder(), [](const std::string& name) {
+        return std::filesystem::path(name).extension() == ".rlr";
+    });
+}
+
 bool GhostFiles::keepIfFaster(const Replay& run) {
     const std::string path = playerGhostPath(run.opening.circuit, run.opening.ccOption);
     if (keptIsFaster(path, run)) return false;
     std::error_code error;
     std::filesystem::create_directories(getFolder(), error);
-    if (ReplayFile::save(path, run)) return true;
-    std::cerr << "The new ghost cannot be kept in " << path << std::endl;
+    const SaveResult saved = ReplayFile::save(path, run);
+    if (saved) return true;
+    std::cerr << "The new ghost cannot be kept in " << MessageText::path(path) << " ("
+              << saved.reason << ")" << std::endl;
     return false;
 }

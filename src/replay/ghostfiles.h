@@ -44,4 +44,8 @@ class GhostFiles {
     // was written; false when it was not faster or cannot be written (one line then, the old
     // file kept).
     static bool keepIfFaster(const Replay& run);
+
+    // Removes what saves a kill cut short left in the player's folder of ghosts (see
+    // finishInterruptedSaves).
+    static void cleanUpInterruptedSaves();
 };

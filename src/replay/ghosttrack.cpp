@@ -6,6 +6,7 @@
 #include "replay/replayfile.h"
 #include "replay/replayplayer.h"
 #include "shared/gamerandom.h"
+#include "shared/messagetext.h"
 
 namespace {
 // Puts the game's generator back as it was: the ghost's run draws from it, the race about to
@@ -50,7 +51,7 @@ GhostTrack::Pose poseOf(const Driver& kart) {
 }
 
 void dropped(const std::string& name, const std::string& why) {
-    std::cerr << "The ghost " << name << " is left out: it " << why << std::endl;
+    std::cerr << "The ghost " << MessageText::path(name) << " is left out: it " << why << std::endl;
 }
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "replay/ghostfiles.h"
 #include "replay/replayfile.h"
 #include "saved/playerfolders.h"
+#include "shared/messagetext.h"
 
 namespace {
 // Set by a test; empty: the player's data folder.
@@ -35,14 +36,17 @@ void RaceRecording::noteEnd(std::int64_t recordedAt, std::int64_t finishMicrosec
 bool RaceRecording::keepAsLastRace() const {
     if (!recorder || recorder->getSteps() == 0) return false;
     const std::string path = getLastRacePath();
-    if (ReplayFile::save(path, recorder->getReplay())) return true;
-    std::cerr << "The last race cannot be kept in " << path << std::endl;
+    const SaveResult saved = ReplayFile::save(path, recorder->getReplay());
+    if (saved) return true;
+    std::cerr << "The last race cannot be kept in " << MessageText::path(path) << " ("
+              << saved.reason << ")" << std::endl;
     return false;
 }
 
-bool RaceRecording::keepAsGhostIfFaster() const {
+bool RaceRecording::keepAsGhostIfFaster() {
     if (!recorder || recorder->getSteps() == 0) return false;
     const Replay& run = recorder->getReplay();
     if (run.opening.series != RaceOpening::Series::TIME_TRIAL) return false;
-    return GhostFiles::keepIfFaster(run);
+    keptAsGhost = GhostFiles::keepIfFaster(run);
+    return keptAsGhost;
 }

@@ -34,8 +34,11 @@ class RaceRecording {
     bool keepAsLastRace() const;
     // A time trial the player finished: kept as the player's ghost of its circuit and class
     // when it is faster than the one kept (see GhostFiles). True when it was kept.
-    bool keepAsGhostIfFaster() const;
+    bool keepAsGhostIfFaster();
+    // Whether it was (false before the race ended).
+    bool wasKeptAsGhost() const { return keptAsGhost; }
 
    private:
     std::optional<ReplayRecorder> recorder;
+    bool keptAsGhost = false;
 };

@@ -7,15 +7,11 @@
 
 #include "race/racegrid.h"
 #include "shared/atomicfile.h"
+#include "shared/bytereader.h"
+#include "shared/bytewriter.h"
 #include "shared/regularfile.h"
 
 namespace {
-
-constexpr int BITS_PER_BYTE = 8;
-constexpr unsigned int BYTE_MASK = 0xFFu;
-constexpr unsigned int VARINT_PAYLOAD = 0x7Fu;
-constexpr unsigned int VARINT_MORE = 0x80u;
-constexpr int VARINT_MOST_BYTES = 10;
 
 constexpr std::uint8_t RUN_ZERO_TIME = 1u << 0;
 constexpr std::uint8_t RUN_OWN_TURN_KEYS = 1u << 1;
@@ -28,10 +24,6 @@ constexpr std::uint8_t KART_COMPUTER_STEERED = 1u << 3;
 constexpr std::uint8_t KART_FLAGS =
     KART_PLAYERS_HANDLING | KART_SPUN_AT_START | KART_SITS_OUT | KART_COMPUTER_STEERED;
 constexpr std::uint8_t KART_COMPUTER = 0xFF;
-
-// Every action a command can hold.
-constexpr std::uint8_t ACTIONS = 0x7F;
-constexpr int MOST_TURN = static_cast<int>(KartCommand::Turn::SHARP);
 
 // Ranges beyond anything the game builds, so that nothing a file says can overflow the steering.
 constexpr int MOST_FAR_VISION = 16;
@@ -46,41 +38,7 @@ constexpr std::size_t CHECKPOINT_BYTES = 8;
 // ---------------------------------------------------------------------------------------------
 // Writing
 
-class Writer {
-   public:
-    void u8(unsigned int value) { bytes.push_back(static_cast<char>(value & BYTE_MASK)); }
-    void u16(unsigned int value) { little(value, 2); }
-    void u32(std::uint32_t value) { little(value, 4); }
-    void u64(std::uint64_t value) { little(value, 8); }
-    void f32(float value) {
-        std::uint32_t bits = 0;
-        std::memcpy(&bits, &value, sizeof bits);
-        u32(bits);
-    }
-    void varint(std::uint64_t value) {
-        while (value > VARINT_PAYLOAD) {
-            u8((value & VARINT_PAYLOAD) | VARINT_MORE);
-            value >>= 7;
-        }
-        u8(static_cast<unsigned int>(value));
-    }
-    void text(const std::string& value) {
-        u8(static_cast<unsigned int>(value.size()));
-        bytes += value;
-    }
-    void command(const KartCommand& command) {
-        u8(command.held);
-        u8(command.pressed);
-        u8(command.released);
-        u8(static_cast<unsigned int>(command.turn));
-    }
-    std::string bytes;
-
-   private:
-    void little(std::uint64_t value, int size) {
-        for (int k = 0; k < size; k++) u8(static_cast<unsigned int>(value >> (BITS_PER_BYTE * k)));
-    }
-};
+using Writer = ByteWriter;
 
 void writeOpening(Writer& out, const RaceOpening& opening) {
     out.text(opening.circuit);
@@ -109,80 +67,10 @@ void writeOpening(Writer& out, const RaceOpening& opening) {
 // ---------------------------------------------------------------------------------------------
 // Reading
 
-// Thrown with the text that follows the file's name; caught in decode() alone.
-struct Refusal : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
+using Reader = ByteReader;
+using Refusal = ByteReader::Refusal;
 
-[[noreturn]] void damaged(const std::string& what) { throw Refusal("is damaged (" + what + ")"); }
-
-class Reader {
-   public:
-    explicit Reader(const std::string& bytes) : bytes(bytes) {}
-
-    unsigned int u8() {
-        need(1);
-        return static_cast<unsigned char>(bytes[at++]);
-    }
-    unsigned int u16() { return static_cast<unsigned int>(little(2)); }
-    std::uint32_t u32() { return static_cast<std::uint32_t>(little(4)); }
-    std::uint64_t u64() { return little(8); }
-    float f32(const char* what, float largest) {
-        const std::uint32_t bits = u32();
-        float value = 0.0f;
-        std::memcpy(&value, &bits, sizeof value);
-        if (!std::isfinite(value) || std::fabs(value) > largest) damaged(std::string("bad ") + what);
-        return value;
-    }
-    std::uint64_t varint(const char* what) {
-        std::uint64_t value = 0;
-        for (int k = 0; k < VARINT_MOST_BYTES; k++) {
-            const unsigned int byte = u8();
-            value |= static_cast<std::uint64_t>(byte & VARINT_PAYLOAD) << (7 * k);
-            if ((byte & VARINT_MORE) == 0) return value;
-        }
-        damaged(std::string("bad ") + what);
-    }
-    std::string text(std::size_t longest, const char* what) {
-        const std::size_t size = u8();
-        if (size == 0 || size > longest) damaged(std::string("bad ") + what);
-        need(size);
-        std::string value = bytes.substr(at, size);
-        at += size;
-        return value;
-    }
-    KartCommand command() {
-        KartCommand command;
-        command.held = static_cast<std::uint8_t>(u8());
-        command.pressed = static_cast<std::uint8_t>(u8());
-        command.released = static_cast<std::uint8_t>(u8());
-        const unsigned int turn = u8();
-        if (((command.held | command.pressed | command.released) & ~ACTIONS) != 0 ||
-            turn > static_cast<unsigned int>(MOST_TURN)) {
-            damaged("a command no key gives");
-        }
-        command.turn = static_cast<KartCommand::Turn>(turn);
-        return command;
-    }
-    std::size_t left() const { return bytes.size() - at; }
-
-   private:
-    void need(std::size_t count) const {
-        if (left() < count) throw Refusal("is cut short");
-    }
-    std::uint64_t little(int size) {
-        need(static_cast<std::size_t>(size));
-        std::uint64_t value = 0;
-        for (int k = 0; k < size; k++) {
-            value |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[at++]))
-                     << (BITS_PER_BYTE * k);
-        }
-        return value;
-    }
-
-    const std::string& bytes;
-    std::size_t at = 0;
-};
+[[noreturn]] void damaged(const std::string& what) { ByteReader::damaged(what); }
 
 bool isNameCharacter(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; }
 
@@ -383,6 +271,6 @@ ReplayFile::Decoded ReplayFile::load(const std::string& path) {
     return refused;
 }
 
-bool ReplayFile::save(const std::string& path, const Replay& replay) {
+SaveResult ReplayFile::save(const std::string& path, const Replay& replay) {
     return writeFileAtomically(path, encode(replay));
 }

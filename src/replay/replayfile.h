@@ -5,6 +5,7 @@
 #include <string>
 
 #include "replay/replay.h"
+#include "shared/atomicfile.h"
 
 // A replay's file: compact bytes, written whole or not at all, read with every value checked.
 //
@@ -50,6 +51,6 @@ class ReplayFile {
     // Reads the file at path through the game's safe reader (a regular file, of at most
     // LARGEST_FILE bytes).
     static Decoded load(const std::string& path);
-    // Writes the file atomically; false (the old file kept) when it cannot.
-    static bool save(const std::string& path, const Replay& replay);
+    // Writes the file atomically; false (the old file kept, the reason given) when it cannot.
+    static SaveResult save(const std::string& path, const Replay& replay);
 };

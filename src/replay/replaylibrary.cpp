@@ -8,6 +8,8 @@
 
 #include "replay/replayfile.h"
 #include "saved/playerfolders.h"
+#include "shared/atomicfile.h"
+#include "shared/messagetext.h"
 
 namespace fs = std::filesystem;
 
@@ -40,18 +42,20 @@ std::optional<fs::path> ReplayLibrary::save(const Replay& replay, std::time_t wh
     const fs::path where = folder();
     std::error_code error;
     if (!where.empty() && !PlayerFolders::makeFolder(where, error)) {
-        std::cerr << "Replays cannot be saved: the folder " << where.string()
+        std::cerr << "Replays cannot be saved: the folder " << MessageText::path(where)
                   << " cannot be made (" << error.message() << ")" << std::endl;
         return std::nullopt;
     }
     for (int attempt = 1; attempt <= MOST_NAMES_PER_SECOND; attempt++) {
         const fs::path path = where / fileName(when, attempt);
         if (fs::symlink_status(path, error).type() != fs::file_type::not_found) continue;
-        if (ReplayFile::save(path.string(), replay)) return path;
-        std::cerr << "The replay cannot be saved in " << path.string() << std::endl;
+        const SaveResult saved = ReplayFile::save(path.string(), replay);
+        if (saved) return path;
+        std::cerr << "The replay cannot be saved in " << MessageText::path(path) << " ("
+                  << saved.reason << ")" << std::endl;
         return std::nullopt;
     }
-    std::cerr << "The replay cannot be saved: no free name left in " << where.string()
+    std::cerr << "The replay cannot be saved: no free name left in " << MessageText::path(where)
               << std::endl;
     return std::nullopt;
 }
@@ -74,13 +78,14 @@ bool isReplayName(const fs::path& path) {
     return !name.empty() && name.front() != '.' && path.extension() == ReplayLibrary::EXTENSION;
 }
 
-// The replay files in the folder, at most `most`, the most recently changed first.
-std::vector<fs::path> newestFiles(const fs::path& folder, std::size_t most) {
+// The replay files in the folder, at most `most`, the most recently changed first; `error` set
+// when the folder could not be read to its end (a missing folder is no error: nothing saved yet).
+std::vector<fs::path> newestFiles(const fs::path& folder, std::size_t most, std::error_code& error) {
     std::vector<std::pair<std::int64_t, fs::path>> found;
-    std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         if (isReplayName(it->path())) found.emplace_back(fileTime(it->path()), it->path());
     }
+    if (error == std::errc::no_such_file_or_directory) error.clear();
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
         return a.first != b.first ? a.first > b.first : a.second > b.second;
     });
@@ -91,6 +96,12 @@ std::vector<fs::path> newestFiles(const fs::path& folder, std::size_t most) {
 }
 
 }  // namespace
+
+void ReplayLibrary::cleanUpInterruptedSaves() {
+    finishInterruptedSaves(folder().string(), [](const std::string& name) {
+        return fs::path(name).extension() == EXTENSION;
+    });
+}
 
 const char* ReplayLibrary::problemWord(const std::string& refusal) {
     if (refusal.rfind("is not a replay", 0) == 0) return NOT_A_REPLAY;
@@ -109,20 +120,34 @@ ReplayLibrary::Entry ReplayLibrary::describe(const fs::path& path, bool lastRace
         entry.summary = decoded.replay.summary;
     } else {
         entry.problem = problemWord(decoded.problem);
-        std::cerr << "The replay " << path.string() << " " << decoded.problem << std::endl;
+        std::cerr << "The replay " << MessageText::path(path) << " " << decoded.problem << std::endl;
     }
     entry.when = entry.summary.recordedAt != 0 ? entry.summary.recordedAt : fileTime(path);
     return entry;
 }
 
 std::vector<ReplayLibrary::Entry> ReplayLibrary::list(const fs::path& lastRacePath) {
+    std::string ignored;
+    return list(lastRacePath, ignored);
+}
+
+std::vector<ReplayLibrary::Entry> ReplayLibrary::list(const fs::path& lastRacePath,
+                                                      std::string& unreadable) {
     std::vector<Entry> entries;
     std::error_code error;
     if (!lastRacePath.empty() && fs::exists(lastRacePath, error)) {
         entries.push_back(describe(lastRacePath, true));
     }
+    cleanUpInterruptedSaves();
+    const fs::path where = folder();
+    const std::vector<fs::path> files = newestFiles(where, MOST_LISTED, error);
+    unreadable = error ? error.message() : "";
+    if (error) {
+        std::cerr << "The replays folder " << MessageText::path(where) << " cannot be read ("
+                  << unreadable << ")" << std::endl;
+    }
     std::vector<Entry> saved;
-    for (const fs::path& file : newestFiles(folder(), MOST_LISTED)) saved.push_back(describe(file));
+    for (const fs::path& file : files) saved.push_back(describe(file));
     std::stable_sort(saved.begin(), saved.end(),
                      [](const Entry& a, const Entry& b) { return a.when > b.when; });
     entries.insert(entries.end(), saved.begin(), saved.end());

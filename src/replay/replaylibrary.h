@@ -51,6 +51,11 @@ class ReplayLibrary {
     // What the list shows of the file at path (`lastRace`: it is the last race's file).
     static Entry describe(const std::filesystem::path& path, bool lastRace = false);
     // The last race (when one is kept, at `lastRacePath`) then the saved replays, newest first.
+    // A folder that is there but cannot be read gets one line on the error stream, and
+    // `unreadable` says why ("Permission denied"); it stays empty otherwise. Saves a kill cut
+    // short in the folder are cleaned up first.
+    static std::vector<Entry> list(const std::filesystem::path& lastRacePath,
+                                   std::string& unreadable);
     static std::vector<Entry> list(const std::filesystem::path& lastRacePath);
     // The list's word for a reader's refusal ("is cut short": DAMAGED_REPLAY).
     static const char* problemWord(const std::string& refusal);
@@ -62,6 +67,9 @@ class ReplayLibrary {
     // The file name of a replay saved at `when` (local time), the `attempt`th try at a free
     // name: "replay_20261216_040423.rlr", then "replay_20261216_040423_2.rlr"...
     static std::string fileName(std::time_t when, int attempt);
+
+    // Removes what saves a kill cut short left in the folder (see finishInterruptedSaves).
+    static void cleanUpInterruptedSaves();
 
     // Saves the replay under a new name in the folder (made when missing). The file's path, or
     // nothing with one line on the error stream, nothing written over.

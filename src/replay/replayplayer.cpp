@@ -8,7 +8,16 @@ namespace {
 constexpr long long MICROSECONDS_PER_HUNDREDTH = 10000;
 constexpr long long HUNDREDTHS_PER_SECOND = 100;
 constexpr long long SECONDS_PER_MINUTE = 60;
+constexpr long long MICROSECONDS_PER_SECOND = 1000000;
 }  // namespace
+
+std::string ReplayPlayer::exactTime(const sf::Time& time) {
+    const long long us = time.asMicroseconds();
+    char text[48];
+    std::snprintf(text, sizeof text, "%lld.%06lld s", us / MICROSECONDS_PER_SECOND,
+                  us % MICROSECONDS_PER_SECOND);
+    return text;
+}
 
 ReplayPlayer::ReplayPlayer(Replay replay)
     : replay(std::move(replay)), race(std::make_unique<HeadlessRace>(this->replay.opening)) {}
@@ -65,7 +74,10 @@ void ReplayPlayer::check() {
                                     : static_cast<std::size_t>(
                                           stepsRun / Replay::STEPS_PER_CHECKPOINT - 1);
     const std::uint64_t expected = final ? replay.finalHash : replay.checkpoints[index];
-    if (CheckpointHash::of(race->getDrivers()) == expected) return;
+    if (CheckpointHash::of(race->getDrivers()) == expected) {
+        if (final) checkSummary();
+        return;
+    }
     status = Status::DIVERGED;
     divergence.step = stepsRun;
     divergence.raceTime = race->now();
@@ -73,7 +85,36 @@ void ReplayPlayer::check() {
     divergence.final = final;
 }
 
+// Files of the first format have no summary to hold against the race.
+void ReplayPlayer::checkSummary() {
+    if (replay.formatVersion < Replay::LATEST_FORMAT) return;
+    const int kart = replay.opening.firstPlayerKart();
+    sf::Time finish = sf::Time::Zero;
+    if (kart >= 0) {
+        const int character = replay.opening.karts[static_cast<std::size_t>(kart)].character;
+        const HeadlessDriverResult& result = race->getResults()[static_cast<std::size_t>(character)];
+        if (result.finished) finish = result.finishTime;
+    }
+    const sf::Time said = sf::microseconds(replay.summary.finishMicroseconds);
+    if (said == finish) return;
+    status = Status::DIVERGED;
+    divergence.step = stepsRun;
+    divergence.raceTime = race->now();
+    divergence.checkpoint = replay.checkpoints.size() + 1;
+    divergence.final = true;
+    divergence.summary = true;
+    divergence.summaryTime = said;
+    divergence.raceFinish = finish;
+}
+
 std::string ReplayPlayer::describe(const Divergence& divergence) {
+    if (divergence.summary) {
+        return "its summary (player 1's race time " + exactTime(divergence.summaryTime) +
+               ", where the race gives " +
+               (divergence.raceFinish == sf::Time::Zero ? std::string("no finish")
+                                                        : exactTime(divergence.raceFinish)) +
+               ")";
+    }
     const long long hundredths = divergence.raceTime.asMicroseconds() / MICROSECONDS_PER_HUNDREDTH;
     const long long seconds = hundredths / HUNDREDTHS_PER_SECOND;
     char time[48];

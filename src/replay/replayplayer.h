@@ -11,7 +11,10 @@
 
 // Runs a replay again on a headless race built from its opening, one recorded step at a time,
 // and compares every checkpoint. The first one that differs stops it: it never plays on
-// wrongly. Nothing is drawn or heard; what the race shows is read from getRace().
+// wrongly. At the end the summary a list shows without running the race (player 1's race time)
+// is held against the race run again: a summary that says otherwise is a difference too, so
+// that no list shows a time that was never driven. Nothing is drawn or heard; what the race
+// shows is read from getRace().
 class ReplayPlayer {
    public:
     enum class Status { PLAYING, FINISHED, DIVERGED };
@@ -22,6 +25,9 @@ class ReplayPlayer {
         sf::Time raceTime;          // the race clock then
         std::size_t checkpoint = 0; // its number, from 1 (the final one: one past the last)
         bool final = false;         // the checkpoint after the last step
+        // The race ran as recorded but its summary says another race time for player 1.
+        bool summary = false;
+        sf::Time summaryTime, raceFinish;  // the summary's time and the race's (zero: no finish)
     };
 
     explicit ReplayPlayer(Replay replay);
@@ -43,11 +49,15 @@ class ReplayPlayer {
     HeadlessRace& getRace() { return *race; }
     const HeadlessRace& getRace() const { return *race; }
 
-    // "checkpoint 12 (step 720, race time 0'12"00)".
+    // "checkpoint 12 (step 720, race time 0'12"00)", or "its summary (player 1's race time
+    // 83.466640 s, where the race gives 83.450000 s)".
     static std::string describe(const Divergence& divergence);
+    // "83.466640 s": a race time to the microsecond, so that two runs can be compared exactly.
+    static std::string exactTime(const sf::Time& time);
 
    private:
     void check();
+    void checkSummary();
     // The input the race step was handed, from what the run keeps of it.
     RaceStep::Input stepInput(const RaceStep::Input& recorded) const;
 

@@ -9,7 +9,9 @@
 #include <utility>
 
 #include "shared/atomicfile.h"
+#include "shared/messagetext.h"
 #include "shared/regularfile.h"
+#include "shared/safepath.h"
 
 namespace {
 
@@ -28,9 +30,38 @@ bool nameTaken(const std::string& path) {
 PlayerFile::PlayerFile(std::string path, Wording wording)
     : path(std::move(path)), wording(std::move(wording)) {}
 
+std::string PlayerFile::withoutByteOrderMark(std::string text) {
+    // Some editors start a text file with one.
+    if (text.compare(0, BYTE_ORDER_MARK.size(), BYTE_ORDER_MARK) == 0) {
+        text.erase(0, BYTE_ORDER_MARK.size());
+    }
+    return text;
+}
+
+void PlayerFile::setPath(const std::string& newPath) {
+    path = newPath;
+    readHere = false;
+    readBytes.reset();
+    knownBytes.reset();
+}
+
 std::optional<std::string> PlayerFile::read() {
     savingRefused = false;
+    readHere = true;
     readBytes.reset();
+    knownBytes.reset();
+    const SafePath::Resolved where = SafePath::resolve(path);
+    if (where.unsafeFolder) {
+        found = true;
+        leaveAlone(where.problem);
+        return std::nullopt;
+    }
+    if (!where.safe()) {
+        found = true;
+        setAside(where.problem);
+        return std::nullopt;
+    }
+    finishInterruptedSaves(path);
     RegularFile::Contents contents = RegularFile::read(path, LARGEST_SIZE);
     found = contents.outcome != RegularFile::Contents::Outcome::MISSING;
     switch (contents.outcome) {
@@ -43,16 +74,22 @@ std::optional<std::string> PlayerFile::read() {
             break;
     }
     readBytes = contents.bytes;
-    std::string& text = contents.bytes;
-    // Some editors start a text file with one.
-    if (text.compare(0, BYTE_ORDER_MARK.size(), BYTE_ORDER_MARK) == 0) {
-        text.erase(0, BYTE_ORDER_MARK.size());
-    }
-    return std::move(text);
+    knownBytes = contents.bytes;
+    return withoutByteOrderMark(std::move(contents.bytes));
+}
+
+std::optional<std::string> PlayerFile::newerOnDisk() {
+    if (!readHere || savingRefused || !SafePath::resolve(path).safe()) return std::nullopt;
+    RegularFile::Contents now = RegularFile::read(path, LARGEST_SIZE);
+    if (now.outcome != RegularFile::Contents::Outcome::READ) return std::nullopt;
+    if (knownBytes && *knownBytes == now.bytes) return std::nullopt;
+    readBytes = now.bytes;
+    knownBytes = now.bytes;
+    return withoutByteOrderMark(std::move(now.bytes));
 }
 
 void PlayerFile::setAside(const std::string& damage) {
-    const std::string what = wording.lead + path + " " + damage;
+    const std::string what = wording.lead + MessageText::path(path) + " " + damage;
     const std::optional<std::string> aside = freeSetAsideName();
     if (!aside) {
         refuseSaving(what, "no free name");
@@ -62,7 +99,14 @@ void PlayerFile::setAside(const std::string& damage) {
         refuseSaving(what, std::strerror(errno));
         return;
     }
-    std::cerr << what << "; kept as " << *aside << ", " << wording.afterDamage << std::endl;
+    std::cerr << what << "; kept as " << MessageText::path(*aside) << ", " << wording.afterDamage << std::endl;
+}
+
+void PlayerFile::leaveAlone(const std::string& problem) {
+    std::cerr << wording.lead << MessageText::path(path) << " " << problem
+              << "; it is left alone, so " << wording.kind << " of this run will not be saved"
+              << std::endl;
+    savingRefused = true;
 }
 
 void PlayerFile::refuseSaving(const std::string& what, const std::string& why) {
@@ -80,10 +124,15 @@ bool PlayerFile::keepAs(const std::string& aside) const {
     return writeNewFile(aside, *readBytes, permissions);
 }
 
-bool PlayerFile::save(const std::string& content) const {
+bool PlayerFile::save(const std::string& content) {
     if (savingRefused) return false;
-    if (writeFileAtomically(path, content)) return true;
-    std::cerr << "Error: cannot create " << path << " " << wording.fileNoun << std::endl;
+    const SaveResult saved = writeFileAtomically(path, content);
+    if (saved) {
+        knownBytes = content;
+        return true;
+    }
+    std::cerr << "Error: cannot create " << MessageText::path(path) << " " << wording.fileNoun
+              << " (" << saved.reason << ")" << std::endl;
     return false;
 }
 

@@ -12,6 +12,7 @@
 #include "saved/preferences.h"
 #include "saved/records.h"
 #include "saved/settings.h"
+#include "shared/messagetext.h"
 
 namespace fs = std::filesystem;
 
@@ -49,7 +50,7 @@ fs::path accountHomeFolder() {
 void makeOrReport(const fs::path& folder) {
     std::error_code error;
     if (!PlayerFolders::makeFolder(folder, error)) {
-        std::cerr << "Error: cannot make the folder " << folder.string() << " for the game's files: "
+        std::cerr << "Error: cannot make the folder " << MessageText::path(folder) << " for the game's files: "
                   << error.message() << std::endl;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include "input/bindingcheck.h"
 #include "input/input.h"
 #include "input/padlayout.h"
+#include "saved/changedlines.h"
 #include "shared/messagetext.h"
 
 Preferences Preferences::instance;
@@ -92,13 +94,15 @@ std::string joined(const std::vector<std::string>& parts) {
 
 void Preferences::load() {
     const std::optional<std::string> contents = instance.file.read();
-    if (!contents) {
-        // Player 1's keys may still have taken one of player 2's defaults.
-        refuseLockingBindings();
-        if (!instance.file.wasFound()) save();
-        return;
-    }
-    std::istringstream file(*contents);
+    if (contents) applyText(*contents);
+    // Player 1's keys may have taken one of player 2's keys.
+    refuseLockingBindings();
+    if (!contents && !instance.file.wasFound()) save();
+    instance.lastKnown = serialise();
+}
+
+void Preferences::applyText(const std::string& contents) {
+    std::istringstream file(contents);
     std::string line;
     int lineNumber = 0, skipped = 0;
     while (std::getline(file, line)) {
@@ -110,14 +114,32 @@ void Preferences::load() {
         if (++skipped <= MAX_REPORTED_LINES) reportSkipped(lineNumber, problem);
     }
     if (skipped > MAX_REPORTED_LINES) {
-        std::cerr << "Error in " << instance.file.getPath() << ": " << skipped - MAX_REPORTED_LINES
-                  << " more lines skipped" << std::endl;
+        std::cerr << "Error in " << MessageText::path(instance.file.getPath()) << ": "
+                  << skipped - MAX_REPORTED_LINES << " more lines skipped" << std::endl;
     }
     if (skipped > 0) {
         instance.file.setAside("holds " + std::to_string(skipped) +
                                (skipped == 1 ? " line" : " lines") + " that did not read");
     }
+}
+
+void Preferences::takeNewer(const std::string& text) {
+    const std::vector<std::string> own =
+        ChangedLines::changed(instance.lastKnown, serialise(), groupOf);
+    applyText(text);
+    std::string ignored;
+    for (const std::string& line : own) applyLine(line, ignored);
     refuseLockingBindings();
+}
+
+// Switches each on their own; each player's keys and each player's pad buttons together, as
+// the controls menu exchanges them.
+std::string Preferences::groupOf(const std::string& name) {
+    const std::string player2Pad = std::string(PLAYER_2_PREFIX) + PAD_PREFIX;
+    if (name.compare(0, player2Pad.size(), player2Pad) == 0) return player2Pad;
+    if (name.compare(0, std::strlen(PLAYER_2_PREFIX), PLAYER_2_PREFIX) == 0) return PLAYER_2_PREFIX;
+    if (name.compare(0, std::strlen(PAD_PREFIX), PAD_PREFIX) == 0) return PAD_PREFIX;
+    return name;
 }
 
 void Preferences::refuseLockingBindings() {
@@ -135,7 +157,7 @@ void Preferences::refuseLockingBindings() {
         const Key key = static_cast<Key>(action);
         Input::set(key, mended[static_cast<std::size_t>(action)], Input::PLAYER_2);
     }
-    std::cerr << "Error in " << instance.file.getPath()
+    std::cerr << "Error in " << MessageText::path(instance.file.getPath())
               << ": player 2's key bindings refused, they would lock the game;"
               << (reset.empty() ? "" : " default keys for " + joined(reset))
               << (reset.empty() || moved.empty() ? "" : ";")
@@ -143,7 +165,13 @@ void Preferences::refuseLockingBindings() {
               << std::endl;
 }
 
-bool Preferences::save() { return instance.file.save(serialise()); }
+bool Preferences::save() {
+    if (const std::optional<std::string> newer = instance.file.newerOnDisk()) takeNewer(*newer);
+    const std::string content = serialise();
+    if (!instance.file.save(content)) return false;
+    instance.lastKnown = content;
+    return true;
+}
 
 void Preferences::resetDefaults() {
     instance.fullscreen = false;
@@ -241,6 +269,6 @@ bool Preferences::applyPlayer2Key(Key action, const std::string& value, std::str
 }
 
 void Preferences::reportSkipped(int lineNumber, const std::string& problem) {
-    std::cerr << "Error in " << instance.file.getPath() << " line " << lineNumber
+    std::cerr << "Error in " << MessageText::path(instance.file.getPath()) << " line " << lineNumber
               << ", skipped: " << problem << std::endl;
 }

@@ -14,7 +14,8 @@
 // Reading is lenient: a line that is not "name=value", names nothing known or holds a value that
 // does not fit is reported once on the error stream and skipped; every other line still counts.
 // A file with such lines is then set aside as it was (see PlayerFile), and the next save writes
-// every preference afresh.
+// every preference afresh. A save keeps what another copy of the game saved meanwhile, except
+// where this run changed the same preference (see ChangedLines).
 class Preferences {
    public:
     static constexpr const char* FILE_NAME = "rlr_preferences.cfg";
@@ -64,11 +65,18 @@ class Preferences {
 
    private:
     static bool applyValue(const std::string& name, const std::string& value, std::string& problem);
+    // Applies every line of a file's text, reporting and setting aside one with bad lines.
+    static void applyText(const std::string& contents);
+    // Takes another copy's file, then this run's own changes over it.
+    static void takeNewer(const std::string& text);
+    static std::string groupOf(const std::string& name);
     static bool applyPlayer2Key(Key action, const std::string& value, std::string& problem);
     static void reportSkipped(int lineNumber, const std::string& problem);
     // Player 2's keys that lock the game go back to their defaults, with one line saying so.
     static void refuseLockingBindings();
 
+    // The preferences as this run last read or wrote them, as a save writes them.
+    std::string lastKnown;
     PlayerFile file{
         FILE_NAME, {"preferences", "preferences file", "Error: ", "the lines that read are in force"}};
 };

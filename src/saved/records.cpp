@@ -6,16 +6,12 @@
 #include <optional>
 #include <sstream>
 
+#include "shared/circuitnames.h"
+
 Records Records::instance;
 const sf::Time Records::LONGEST_TIME = sf::seconds(24.0f * 60.0f * 60.0f);
 
 namespace {
-
-// The circuit's folder name without its path: "maple_meadows_1".
-std::string circuitKey(int circuit) {
-    const std::string& folder = CIRCUIT_ASSET_NAMES[circuit];
-    return folder.substr(folder.find_last_of('/') + 1);
-}
 
 std::optional<int> indexOf(const std::string& text, int count, std::string (*nameOf)(int)) {
     for (int i = 0; i < count; i++) {
@@ -69,13 +65,45 @@ void Records::load() {
     std::string problem;
     if (parse(*text, table, badLine, problem)) {
         instance.table = table;
-    } else {
-        instance.file.setAside("is damaged (line " + std::to_string(badLine) + ": " + problem +
-                               ")");
+        return;
     }
+    instance.file.setAside(damage(badLine, problem));
+    // Set aside once: a fresh file now, so that the next start does not find the same damage.
+    if (!instance.file.isSavingRefused()) save();
 }
 
-bool Records::save() { return instance.file.save(serialise()); }
+// Records only ever improve, so another copy's file and this run's table make one: the better
+// time of each wherever both hold one.
+bool Records::save() {
+    if (const std::optional<std::string> newer = instance.file.newerOnDisk()) {
+        Table table{};
+        int badLine = 0;
+        std::string problem;
+        if (parse(*newer, table, badLine, problem)) {
+            keepBetter(table);
+        } else {
+            instance.file.setAside(damage(badLine, problem));
+        }
+    }
+    return instance.file.save(serialise());
+}
+
+std::string Records::damage(int badLine, const std::string& problem) {
+    return "is damaged (line " + std::to_string(badLine) + ": " + problem + ")";
+}
+
+void Records::keepBetter(const Table& other) {
+    for (int circuit = 0; circuit < NUM_CIRCUITS; circuit++) {
+        for (int cc = 0; cc < __NUM_CC_OPTIONS; cc++) {
+            Best& best = instance.table[circuit][cc];
+            const Best& theirs = other[circuit][cc];
+            if (theirs.race != sf::Time::Zero && isBetter(theirs.race, best.race)) {
+                best.race = theirs.race;
+            }
+            if (theirs.lap != sf::Time::Zero && isBetter(theirs.lap, best.lap)) best.lap = theirs.lap;
+        }
+    }
+}
 
 void Records::clear() { instance.table = Table{}; }
 
@@ -117,7 +145,7 @@ std::string Records::serialise() {
         for (int cc = 0; cc < __NUM_CC_OPTIONS; cc++) {
             const Best& best = instance.table[circuit][cc];
             if (best.race == sf::Time::Zero) continue;
-            out << circuitKey(circuit) << " " << ccKey(cc) << " " << RACE_FIELD
+            out << CircuitNames::folderName(circuit) << " " << ccKey(cc) << " " << RACE_FIELD
                 << best.race.asMicroseconds();
             if (best.lap != sf::Time::Zero) out << " " << LAP_FIELD << best.lap.asMicroseconds();
             out << "\n";
@@ -150,7 +178,7 @@ bool Records::parseEntry(const std::string& line, Table& table, std::string& pro
         problem = "not a record line";
         return false;
     }
-    const std::optional<int> circuit = indexOf(circuitText, NUM_CIRCUITS, circuitKey);
+    const std::optional<int> circuit = CircuitNames::find(circuitText);
     const std::optional<int> cc = indexOf(ccText, __NUM_CC_OPTIONS, ccKey);
     if (!circuit || !cc) {
         problem = "unknown circuit or engine class";

@@ -17,7 +17,9 @@
 // file with any line that does not read back is reported, set aside under a new name (never
 // deleted, the player may want it back; see PlayerFile) and the records start afresh. If it
 // cannot be set aside, the records of this run are not saved, so the damaged file is never
-// overwritten. Lines may end in CRLF and the file may start with a byte-order mark, as an
+// overwritten; a file set aside is written afresh at once, so that the damage is reported once.
+// Another copy of the game may save the file meanwhile: a save keeps the better of its records
+// and this run's. Lines may end in CRLF and the file may start with a byte-order mark, as an
 // editor on another system may leave it.
 class Records {
    public:
@@ -75,6 +77,9 @@ class Records {
     static bool parse(const std::string& text, Table& table, int& badLine, std::string& problem);
     static bool parseEntry(const std::string& line, Table& table, std::string& problem);
     static bool isValid(RaceCircuit circuit, CCOption cc);
+    static std::string damage(int badLine, const std::string& problem);
+    // Takes every record of `other` that is better than this run's.
+    static void keepBetter(const Table& other);
 
     Table table{};
     PlayerFile file{FILE_NAME, {"records", "records file", "Error: ", "records start afresh"}};

@@ -12,8 +12,10 @@
 #include "audio/audio.h"
 #include "input/bindingcheck.h"
 #include "input/input.h"
+#include "saved/changedlines.h"
 #include "shared/atomicfile.h"
 #include "shared/messagetext.h"
+#include "shared/safepath.h"
 
 Settings Settings::instance;
 
@@ -114,6 +116,7 @@ void Settings::tryLoadSettings() {
         saveSettings();  // a first start leaves a file to edit
     }
     refuseLockingBindings();
+    instance.lastKnown = serialise();
 }
 
 void Settings::applyLines(const std::string& text) {
@@ -127,11 +130,11 @@ void Settings::applyLines(const std::string& text) {
         const std::string key = line.substr(0, separator);
         const std::string value =
             separator == std::string::npos ? std::string() : line.substr(separator + 1);
+        // A file that lost its header still holds settings from its first line on; a first
+        // line that is neither is damage like any other line's.
+        if (index == 0 && line == HEADER) continue;
         std::string problem;
-        // The header may say anything; only a first line that is a setting counts as one.
-        if (!applySetting(key, value, problem) && index > 0) {
-            bad.add(static_cast<int>(index) + 1, line, problem);
-        }
+        if (!applySetting(key, value, problem)) bad.add(static_cast<int>(index) + 1, line, problem);
     }
     if (bad.count > 0) instance.file.setAside(bad.describe());
 }
@@ -149,12 +152,33 @@ void Settings::refuseLockingBindings() {
         Input::set(action, mended[static_cast<std::size_t>(action)]);
         reset.push_back(Input::getActionName(action));
     }
-    std::cerr << "Error in " << instance.file.getPath()
+    std::cerr << "Error in " << MessageText::path(instance.file.getPath())
               << ": key bindings refused, they would lock the game (" << joined(clashes, "; ")
               << "); default keys for " << joined(reset, ", ") << std::endl;
 }
 
-void Settings::saveSettings() { instance.file.save(serialise()); }
+void Settings::saveSettings() {
+    if (const std::optional<std::string> newer = instance.file.newerOnDisk()) takeNewer(*newer);
+    const std::string content = serialise();
+    if (instance.file.save(content)) instance.lastKnown = content;
+}
+
+void Settings::takeNewer(const std::string& text) {
+    const std::vector<std::string> own = ChangedLines::changed(instance.lastKnown, serialise(), groupOf);
+    applyLines(text);
+    for (const std::string& line : own) {
+        const std::size_t separator = line.find('=');
+        applySetting(line.substr(0, separator), line.substr(separator + 1));
+    }
+    refuseLockingBindings();
+}
+
+// The volumes and the window scale each on their own; the key bindings together, as the
+// controls menu exchanges them.
+std::string Settings::groupOf(const std::string& name) {
+    if (name == MUSIC_VOLUME || name == SFX_VOLUME || name == RESOLUTION) return name;
+    return "keys";
+}
 
 void Settings::writeDefaultSettings() {
     resetResolution();
@@ -189,7 +213,7 @@ void Settings::setFilePath(const std::string& path) { instance.file.setPath(path
 const std::string& Settings::getFilePath() { return instance.file.getPath(); }
 
 std::string Settings::getTemporaryPath() {
-    return temporaryPathFor(writeTargetOf(instance.file.getPath()));
+    return temporaryPathFor(SafePath::resolve(instance.file.getPath()).target);
 }
 
 bool Settings::setResolutionIndex(int index) {

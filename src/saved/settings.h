@@ -13,9 +13,13 @@
 //
 // A line that does not read is skipped and the rest of the file still counts; the file is then
 // set aside (see PlayerFile) with one line naming the first bad line, and the next save writes
-// the values in force. The first line is the header, whatever it says, unless it is a setting
-// itself (a file that lost its header). Key bindings that would lock the game (see BindingCheck)
+// the values in force. The first line is the header; a file that lost it holds a setting
+// there, and a first line that is neither is a bad line too. Key bindings that would lock the game (see BindingCheck)
 // are refused with one line, and the actions involved take their default keys.
+//
+// Another copy of the game may save the file while this one runs: a save keeps what that copy
+// changed, except where this run changed the same value (see ChangedLines), so that neither
+// copy's change is lost.
 class Settings {
    public:
     static constexpr const char* FILE_NAME = "rlr_settings.cfg";
@@ -33,9 +37,10 @@ class Settings {
 
     // Reads the file. A missing file is written at once with the values in force.
     static void tryLoadSettings();
-    // Writes the file with the current values. The old file is replaced only by a complete
-    // new one (written beside it, then renamed over it). Nothing is written while a damaged
-    // file could not be set aside.
+    // Writes the file with the current values, and another copy's changes saved since (which
+    // are then in force here too). The old file is replaced only by a complete new one
+    // (written beside it, then renamed over it). Nothing is written while a damaged file could
+    // not be set aside.
     static void saveSettings();
     // Default window scale, then saveSettings(); volumes and bindings are kept.
     static void writeDefaultSettings();
@@ -70,10 +75,15 @@ class Settings {
     static bool applyBinding(const std::string& key, const std::string& value,
                              std::string& problem);
     static void applyLines(const std::string& text);
+    // Takes another copy's file, then this run's own changes over it.
+    static void takeNewer(const std::string& text);
+    static std::string groupOf(const std::string& name);
     static void refuseLockingBindings();
     static void resetResolution();
     static std::string serialise();
 
+    // The values as this run last read or wrote them, as a save writes them.
+    std::string lastKnown;
     PlayerFile file{FILE_NAME,
                     {"settings", "configuration file", "Error while loading settings: ",
                      "the values that read are in force"}};

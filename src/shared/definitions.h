@@ -97,10 +97,13 @@ enum RaceMode : int { GRAND_PRIX = 0, VERSUS = 1, TIME_TRIAL = 2, __NUM_RACE_MOD
 inline const std::array<std::string, __NUM_RACE_MODES> RACE_MODE_TEXTS = {"grand prix", "versus",
                                                                           "time trial"};
 
+// Every menu text stands out from the black panels by at least 4.5 to 1 (the lines 4.8, the
+// line under the cursor 9); the panels' edge is no text and stays dim.
 namespace Color {
 inline const sf::Color Default(81, 142, 225, 255);
-inline const sf::Color MenuPrimary(40, 71, 112, 255);
-inline const sf::Color MenuPrimaryOnFocus(0, 105, 255, 255);
+inline const sf::Color MenuPrimary(96, 120, 172, 255);
+inline const sf::Color MenuPrimaryOnFocus(80, 176, 255, 255);
+inline const sf::Color MenuEdge(40, 71, 112, 255);
 inline const sf::Color MenuSecondary(214, 0, 214, 255);
 inline const sf::Color MenuActive(0, 255, 0, 255);
 }  // namespace Color

@@ -1,5 +1,7 @@
 #include "states/ghostkart.h"
 
+#include <algorithm>
+
 #include "race/racegrid.h"
 
 namespace {
@@ -9,6 +11,8 @@ constexpr float NO_ITEM_MODIFIER = 1.0f;
 constexpr int NO_IMPEDIMENT = 1;
 }  // namespace
 
+const sf::Time GhostKart::GRID_MERGE_TIME = sf::seconds(2.0f);
+
 GhostKart::GhostKart(GhostTrack track)
     : track(std::move(track)),
       kart(RaceGrid::makeKart(this->track.getCharacter(), NO_FAR_VISION, NO_ITEM_MODIFIER,
@@ -17,10 +21,19 @@ GhostKart::GhostKart(GhostTrack track)
     follow(sf::Time::Zero);
 }
 
+void GhostKart::standBesideOnTheGrid(const sf::Vector2f& offset) {
+    gridOffset = offset;
+    follow(sf::Time::Zero);
+}
+
 void GhostKart::follow(const sf::Time& raceTime) {
     shown = raceTime <= FIXED_STEP * static_cast<sf::Int64>(track.getSteps());
     const GhostTrack::Pose& pose = track.poseAt(raceTime);
-    kart->position = pose.position;
+    // Eased at both ends: the ghost neither jerks away at the green light nor drifts back
+    // against its own start.
+    const float u = std::clamp(raceTime / GRID_MERGE_TIME, 0.0f, 1.0f);
+    const float beside = 1.0f - u * u * (3.0f - 2.0f * u);
+    kart->position = pose.position + beside * gridOffset;
     kart->posAngle = pose.heading;
     kart->height = pose.height;
     kart->animator.showLook(pose.look);

@@ -19,7 +19,17 @@ class GhostKart {
     // How opaque the ghost's pictures are, of 255.
     static constexpr sf::Uint8 ALPHA = 120;
 
+    // The ghost slides from its place beside the player into its own line over this long
+    // after the green light.
+    static const sf::Time GRID_MERGE_TIME;
+
     explicit GhostKart(GhostTrack track);
+
+    // Until the green light the ghost stands this far (course units) from the place its run
+    // started from: its run started where the player's kart stands, and a ghost hidden in the
+    // player's kart is no ghost to race. It slides into its own line over GRID_MERGE_TIME after
+    // the green light.
+    void standBesideOnTheGrid(const sf::Vector2f& offset);
 
     // Puts the kart where the run had it at this race time.
     void follow(const sf::Time& raceTime);
@@ -38,4 +48,5 @@ class GhostKart {
     std::shared_ptr<Driver> kart;
     bool shown = true;
     sf::Color tint;
+    sf::Vector2f gridOffset;
 };

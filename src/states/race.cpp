@@ -30,7 +30,9 @@ StateRace::StateRace(Game& game, std::shared_ptr<RaceStep> raceStep,
       player(player),
       positions(this->raceStep->getPositions()),
       feedback(player.get(), this->raceStep->getContext().laps),
-      pauseOpener([&game](const sf::Image& racePicture) { StateRacePause::open(game, racePicture); }),
+      pauseOpener([this](const sf::Image& racePicture) {
+          StateRacePause::open(this->game, racePicture, retry);
+      }),
       minimapDrivers(minimapDrivers),
       picture(RacePicture::Style(), player, this->raceStep->getDrivers(), minimapDrivers) {
     players.push_back(player);

@@ -52,6 +52,8 @@ class StateRace : public State {
     std::string string() const override { return "Race"; }
 
     void setPauseOpener(PauseOpener opener) { pauseOpener = std::move(opener); }
+    // What the pause menu's "retry" does (none: no such line).
+    void setRetry(std::function<void()> retry) { this->retry = std::move(retry); }
     // Every step from now on is recorded into it (once it is open), and the race is kept as
     // the last race when it ends.
     void recordInto(std::shared_ptr<RaceRecording> recording) { this->recording = std::move(recording); }
@@ -121,6 +123,7 @@ class StateRace : public State {
     std::unique_ptr<RaceFeedback> secondFeedback;
     std::unique_ptr<RacePicture> secondPicture;
     PauseOpener pauseOpener;
+    std::function<void()> retry;
     DriverArray minimapDrivers;
     std::shared_ptr<LapTimes> playerTimes = std::make_shared<LapTimes>();
     bool lapTimesShown = false;

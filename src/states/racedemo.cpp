@@ -19,6 +19,7 @@
 #include "map/map.h"
 #include "race/racegrid.h"
 #include "shared/gamerandom.h"
+#include "shared/racemath.h"
 #include "states/racefeedback.h"
 
 const sf::Time StateRaceDemo::FADE_TIME = sf::seconds(0.5f);
@@ -107,7 +108,7 @@ void StateRaceDemo::scatterDrivers() {
         if (rand15() % SCATTER_ODDS != 0) {
             p += direction;
         } else {
-            placeDriver(character++, p, std::atan2(direction.y, direction.x));
+            placeDriver(character++, p, RaceMath::atan2(direction.y, direction.x));
         }
     }
 }

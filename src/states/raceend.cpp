@@ -52,6 +52,51 @@ void StateRaceEnd::init() {
                                         &cameraRanking);
 }
 
+void StateRaceEnd::setGhost(std::shared_ptr<GhostKart> raced) {
+    ghost = raced;
+    picture.setGhost(std::move(raced));
+}
+
+void StateRaceEnd::offerRaceAgain(std::function<void()> raceAgain) {
+    raceAgainLine = choices.size();
+    choices.add(ResultsChoices::RETRY_TEXT, [this, raceAgain = std::move(raceAgain)]() {
+        // The series takes the results away itself: they must not pop themselves as well.
+        done = true;
+        raceAgain();
+        return std::string();
+    });
+}
+
+// The next race's ghost is the faster of the player's best run and the shipped one (the
+// player's when as fast): this run, when it was kept as the player's and is no slower than the
+// ghost it raced.
+std::string StateRaceEnd::raceAgainText(bool keptAsGhost, std::optional<sf::Time> runTime,
+                                        bool ghostRaced, std::optional<sf::Time> ghostFinish) {
+    if (!ghostRaced) {
+        return keptAsGhost ? ResultsChoices::RACE_NEW_GHOST_TEXT : ResultsChoices::RETRY_TEXT;
+    }
+    const bool beatIt = runTime && (!ghostFinish || *runTime <= *ghostFinish);
+    return keptAsGhost && beatIt ? ResultsChoices::RACE_NEW_GHOST_TEXT
+                                 : ResultsChoices::RACE_GHOST_AGAIN_TEXT;
+}
+
+void StateRaceEnd::showLapTable() {
+    lapTableWanted = true;
+    choices.setSpan(LapTable::LEFT, LapTable::RIGHT);
+}
+
+std::optional<sf::Time> StateRaceEnd::ghostFinish() const {
+    if (!ghost) return std::nullopt;
+    return ghost->getTrack().lapLineTime(raceStep->getContext().laps);
+}
+
+std::string StateRaceEnd::raceAgainTextNow() const {
+    std::optional<sf::Time> runTime;
+    if (playerTimes && playerTimes->isFinished()) runTime = playerTimes->getTotal();
+    return raceAgainText(recording && recording->wasKeptAsGhost(), runTime, ghost != nullptr,
+                         ghostFinish());
+}
+
 void StateRaceEnd::keepRecords(RaceCircuit circuit, CCOption ccOption,
                                std::shared_ptr<const LapTimes> playerTimes) {
     this->circuit = circuit;
@@ -98,6 +143,7 @@ std::string StateRaceEnd::saveReplay() {
 void StateRaceEnd::enterRecords() {
     if (recordsEntered || !playerTimes) return;
     recordsEntered = true;
+    if (raceAgainLine) choices.setText(*raceAgainLine, raceAgainTextNow());
     if (secondTimes && secondTimes->isFinished()) {
         const sf::Time total = secondTimes->getTotal();
         const std::vector<sf::Time>& laps = secondTimes->getLaps();
@@ -108,6 +154,7 @@ void StateRaceEnd::enterRecords() {
     if (!playerTimes->isFinished()) return;
     const sf::Time total = playerTimes->getTotal();
     const std::vector<sf::Time>& laps = playerTimes->getLaps();
+    if (lapTableWanted) lapTable.emplace(laps, total, ghostFinish());
     const Records::Outcome outcome = Records::recordRace(circuit, ccOption, total, laps);
     recordPanel.emplace(total, RecordPanel::fastest(laps), outcome,
                         Records::best(circuit, ccOption));
@@ -222,8 +269,10 @@ void StateRaceEnd::openPause() {
     fixedUpdate(sf::Time::Zero);
     // Raised after the zero-time step, which clears it like every step does.
     pausePushedThisStep = true;
-    StateRacePause::open(game, StateRacePause::takePicture(
-                                   game, [this](sf::RenderTarget& target) { draw(target); }));
+    StateRacePause::open(game,
+                         StateRacePause::takePicture(
+                             game, [this](sf::RenderTarget& target) { draw(target); }),
+                         retry);
 }
 
 ScreenLayout StateRaceEnd::layout(const sf::Vector2f& size) const {
@@ -234,6 +283,7 @@ ScreenLayout StateRaceEnd::layout(const sf::Vector2f& size) const {
     }
     EndRanks::layout(shown, size);
     if (recordPanel) recordPanel->layout(shown, size);
+    if (lapTable) lapTable->layout(shown, size);
     if (choicesShown()) choices.layout(shown, size);
     // While the camera swings round and backs away the kart crosses the picture; once it stands
     // still in front of the kart, the kart keeps its place.
@@ -247,6 +297,7 @@ void StateRaceEnd::draw(sf::RenderTarget& target) {
     if (!secondPlayer) {
         picture.draw(target, cameraDriver, sf::Color::White);
         if (recordPanel) recordPanel->draw(target, elapsed);
+        if (lapTable) lapTable->draw(target);
         choices.draw(target);
         return;
     }

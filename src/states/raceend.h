@@ -4,12 +4,14 @@
 #include <SFML/System/Vector2.hpp>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "app/state.h"
 #include "entities/driver.h"
+#include "gui/laptable.h"
 #include "gui/recordpanel.h"
 #include "gui/resultschoices.h"
 #include "input/input.h"
@@ -44,7 +46,21 @@ class StateRaceEnd : public State {
 
     void init();
     // A time trial's ghost, drawn at the race clock (on the grid until the green light).
-    void setGhost(std::shared_ptr<GhostKart> ghost) { picture.setGhost(std::move(ghost)); }
+    void setGhost(std::shared_ptr<GhostKart> ghost);
+    // What the pause menu's "retry" does over the results (none: no such line).
+    void setRetry(std::function<void()> retry) { this->retry = std::move(retry); }
+    // A time trial's line that runs it again (see retry): "race the new ghost" when the run
+    // became the ghost, "race the ghost again" when it did not, "retry" with no ghost at all.
+    void offerRaceAgain(std::function<void()> raceAgain);
+    // A time trial's results: every lap's time and the race against the ghost, over the
+    // minimap, the choices under them as wide.
+    void showLapTable();
+    const std::optional<LapTable>& getLapTable() const { return lapTable; }
+    // What that line says once the race has been entered in the records: whether the run was
+    // kept as the player's ghost, its race time (none: not finished), whether a ghost was raced
+    // and that ghost's finish (none: it never finished).
+    static std::string raceAgainText(bool keptAsGhost, std::optional<sf::Time> runTime,
+                                     bool ghostRaced, std::optional<sf::Time> ghostFinish);
     // The race counts for the personal records of the circuit at the engine class: the
     // player's times as the race takes them. Without this (the demo) nothing is recorded.
     void keepRecords(RaceCircuit circuit, CCOption ccOption,
@@ -99,6 +115,9 @@ class StateRaceEnd : public State {
 
    private:
     void enterRecords();
+    std::string raceAgainTextNow() const;
+    // The raced ghost's race time (none without a ghost, or one that never finished).
+    std::optional<sf::Time> ghostFinish() const;
     // The keys the players hold, every kart's turn damping following them as in the race.
     RaceStep::Input heldCommands() const;
     void followPlayer();
@@ -136,4 +155,9 @@ class StateRaceEnd : public State {
     std::shared_ptr<const RaceRecording> recording;
     // Where "save replay" put the race (saved once however often it is chosen).
     std::optional<std::string> savedReplay;
+    std::shared_ptr<GhostKart> ghost;
+    std::function<void()> retry;
+    std::optional<std::size_t> raceAgainLine;
+    bool lapTableWanted = false;
+    std::optional<LapTable> lapTable;
 };

@@ -85,15 +85,19 @@ void RaceFeedback::showPlayers(const KartEvent& event) {
             break;
         case Type::COINS: Gui::addCoin(event.value); break;
         case Type::COIN_CHIME: play(SFX::COIN); break;
-        case Type::ITEM_PICKED:
-            if (event.value != static_cast<int>(PowerUps::NONE)) play(SFX::ITEM_REEL);
-            Gui::setPowerUp(event.value);
-            break;
+        case Type::ITEM_PICKED: showItemPicked(event.value); break;
         case Type::ITEM_USED: showItemUse(event.value); break;
         case Type::DIRECTION_CHECKED: Cloudmarshal::setWrongDir(event.value != 0); break;
         case Type::NEW_LAP: showNewLap(event.value); break;
         case Type::CHASED: countChase(event.value != 0); break;
     }
+}
+
+// Where items come by luck the roulette spins; a time trial's mushrooms come without it.
+void RaceFeedback::showItemPicked(int value) const {
+    const bool luck = !player->race || player->race->questionPanels;
+    if (luck && value != static_cast<int>(PowerUps::NONE)) play(SFX::ITEM_REEL);
+    Gui::setPowerUp(value, luck);
 }
 
 // The player hears the throw; a banana or shell dropped or fired behind sounds alike.
@@ -142,6 +146,7 @@ void RaceFeedback::countChase(bool started) {
 void RaceFeedback::followPlayer() const {
     if (!player) return;
     Gui::setRanking(player->rank + 1);
+    Gui::setItemReady(player->powerUp == PowerUps::NONE || player->canUsePowerUp());
     Gui::showFade(player->getFallFade().getAlpha());
     Cloudmarshal::followRescue(player->getRescue());
 }

@@ -52,6 +52,7 @@ class RaceFeedback {
 
    private:
     void showPlayers(const KartEvent& event);
+    void showItemPicked(int value) const;
     void showItemUse(int value) const;
     void showNewLap(int lap);
     void countChase(bool started);

@@ -134,18 +134,36 @@ void StateRaceManager::choosePlayer() {
 
 void StateRaceManager::handleEvent(const sf::Event& event) { earlyAccept.see(event); }
 
+bool StateRaceManager::mayRetry() const {
+    return raceMode != RaceMode::GRAND_PRIX || racesRun == 0;
+}
+
+void StateRaceManager::retryRace() {
+    Audio::stopEngines();
+    Audio::stopMusic();
+    Audio::stopSFX();
+    retryRequested = true;
+    game.popStatesUntil(ownStackSize);
+}
+
 bool StateRaceManager::setUpRace() {
     const int circuit = currentCircuit;
     currentCircuit++;
-    racesRun++;
+    const bool retrying = retryRequested;
+    retryRequested = false;
+    raceGrid = positions;
+    ownStackSize = static_cast<unsigned int>(game.getStackSize());
     const std::vector<std::shared_ptr<Driver>> karts = playerKarts();
+    std::function<void()> retry = nullptr;
+    if (mayRetry()) retry = [this]() { retryRace(); };
     const auto start = RaceSetup::pushRace(game, drivers, positions, karts, circuit, ccOption,
-                                           raceMode, [this]() { raceAgain = true; });
+                                           raceMode, std::move(retry));
     if (!start) {
         TitleNotice::post(TitleNotice::circuitRefused(circuit, Map::getLoadProblem()));
         return false;
     }
-    if (earlyAccept.take()) start->skipFlyOver();
+    // A retry starts at the lights; so does a race whose fly-over an early accept skipped.
+    if (earlyAccept.take() || retrying) start->skipFlyOver();
     if (computerSteersPlayer) {
         for (const auto& kart : karts) kart->controlType = DriverControlType::AI_GRADIENT;
     }
@@ -154,6 +172,14 @@ bool StateRaceManager::setUpRace() {
 
 void StateRaceManager::afterRace() {
     Audio::stopEngines();
+    if (retryRequested) {
+        // The same race again, from the grid it started on.
+        positions = raceGrid;
+        currentCircuit--;
+        currentState = SET_UP_RACE;
+        return;
+    }
+    racesRun++;
     if (raceMode == RaceMode::GRAND_PRIX) {
         if (isLastRace()) currentState = CEREMONY;
         auto standings = std::make_shared<StateGPStandings>(game, positions, gpPoints,
@@ -167,14 +193,9 @@ void StateRaceManager::afterRace() {
         for (int k = 0; k < NUM_DRIVERS; k++) gpPoints[k] = {positions[k], 0};
         currentState = CEREMONY;
     } else {
-        // A time trial has no ceremony: its results and records were the end, unless the
-        // player races the new ghost on the same circuit at once.
-        currentState = raceAgain ? SET_UP_RACE : LEAVE;
-        if (raceAgain) {
-            currentCircuit--;
-            racesRun--;
-        }
-        raceAgain = false;
+        // A time trial has no ceremony: its results and records were the end (the results'
+        // line that races again is a retry).
+        currentState = LEAVE;
     }
 }
 

@@ -73,6 +73,12 @@ class StateRaceManager : public State {
     const Standings& getStandings() const { return gpPoints; }
     RaceMode getRaceMode() const { return raceMode; }
     CCOption getCCOption() const { return ccOption; }
+    // Whether the race being set up may be run again from its start ("retry"): in every
+    // series but a grand prix after its first race, whose standings it would undo.
+    bool mayRetry() const;
+    // "retry": every screen above the manager goes, and the race just run is set up again on
+    // the same grid, starting at the lights.
+    void retryRace();
 
    private:
     void createDrivers();
@@ -92,10 +98,13 @@ class StateRaceManager : public State {
     CCOption ccOption;
     std::size_t players;
     int currentCircuit = 0;
-    // Races set up so far in this series.
+    // Races run to their end so far in this series.
     int racesRun = 0;
-    // A time trial's results asked for the same race again ("race the new ghost").
-    bool raceAgain = false;
+    // The race is to be run again; the grid it started from; how deep the manager sits on the
+    // stack, which "retry" takes the race's screens back to.
+    bool retryRequested = false;
+    RaceRankingArray raceGrid{};
+    unsigned int ownStackSize = 0;
     DriverArray drivers;
     int playerIndex = 0;
     // Player 2's character (with two players).

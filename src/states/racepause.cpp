@@ -9,26 +9,37 @@
 
 #include "app/game.h"
 #include "audio/audio.h"
+#include "gui/menuline.h"
+#include "gui/menupanel.h"
 #include "gui/textutils.h"
 #include "input/input.h"
 #include "saved/preferences.h"
 #include "shared/definitions.h"
 
 const sf::Time StateRacePause::FADE_TIME = sf::seconds(1.5f);
+const sf::Time StateRacePause::RETRY_FADE_TIME = sf::seconds(0.5f);
 
 namespace {
 // The bottom state stays when the series is given up.
 constexpr unsigned int BOTTOM_STATES = 1;
 
-// Layout on the native 256 x 224 canvas, around a quarter of the height.
-constexpr float QUESTION_REL_Y = -30.0f;
-constexpr float YES_REL_Y = -10.0f;
-constexpr float NO_REL_Y = 4.0f;
+// Layout on the native 256 x 224 canvas: a panel centred on the middle of the race view (a
+// quarter of the height), the question at its top and the answers under it, left-aligned in a
+// column that leaves the cursor room before them.
+constexpr float PANEL_WIDTH = 120.0f;
+constexpr float PANEL_PADDING = 6.0f;
 constexpr float QUESTION_SCALE = 1.5f;
+constexpr float QUESTION_HEIGHT = TextUtils::GLYPH_SIZE * QUESTION_SCALE;
+constexpr float BELOW_QUESTION = 8.0f;
+constexpr float LINE_GAP = 12.0f;
+constexpr float LINES_X = 112.0f;
 constexpr float FULL_ALPHA = 255.0f;
+
+float nativeScale(const sf::Vector2f& size) { return size.x / NATIVE_WIDTH; }
 }  // namespace
 
-StateRacePause::StateRacePause(Game& game, const sf::Image& picture) : State(game) {
+StateRacePause::StateRacePause(Game& game, const sf::Image& picture, Retry retry)
+    : State(game), retry(std::move(retry)) {
     background.loadFromImage(picture);
 }
 
@@ -41,8 +52,8 @@ sf::Image StateRacePause::takePicture(const Game& game,
     return picture.getTexture().copyToImage();
 }
 
-void StateRacePause::open(Game& game, const sf::Image& picture) {
-    game.pushState(std::make_shared<StateRacePause>(game, picture));
+void StateRacePause::open(Game& game, const sf::Image& picture, Retry retry) {
+    game.pushState(std::make_shared<StateRacePause>(game, picture, std::move(retry)));
 }
 
 // A focus loss counts only while the window is still without the focus: switching to or from
@@ -64,19 +75,21 @@ bool StateRacePause::isPauseRequest(const sf::Event& event, std::size_t players)
 
 void StateRacePause::handleEvent(const sf::Event& event) {
     // Once an answer is carried out, or while fading out, the menu no longer listens.
-    if (!Input::anyPressed(event) || done || selected == GIVING_UP) return;
+    if (!Input::anyPressed(event) || done || answering()) return;
     if (Input::pressed(event, Key::ACCEPT)) {
         accept();
         return;
     }
-    if (Input::pressed(event, Key::MENU_DOWN)) {
-        Audio::play(SFX::MENU_MOVE, false);
-        selected = NO;
-    }
-    if (Input::pressed(event, Key::MENU_UP)) {
-        Audio::play(SFX::MENU_MOVE, false);
-        selected = YES;
-    }
+    if (Input::pressed(event, Key::MENU_DOWN)) move(1);
+    if (Input::pressed(event, Key::MENU_UP)) move(-1);
+}
+
+// A line up or down; the cursor stops at the first and the last line.
+void StateRacePause::move(int step) {
+    Audio::play(SFX::MENU_MOVE, false);
+    const int last = static_cast<int>(lines().size()) - 1;
+    const int line = std::clamp(static_cast<int>(cursorLine()) + step, 0, last);
+    selected = line == 0 ? YES : line == 1 ? NO : RETRY;
 }
 
 void StateRacePause::accept() {
@@ -90,7 +103,7 @@ void StateRacePause::accept() {
         Audio::resumeEngines();
         game.popState();
     } else {
-        selected = GIVING_UP;
+        selected = selected == RETRY ? RETRYING : GIVING_UP;
         fadeTime = sf::Time::Zero;
     }
 }
@@ -101,6 +114,7 @@ void StateRacePause::accept() {
 bool StateRacePause::fixedUpdate(const sf::Time& deltaTime) {
     fadeTime += deltaTime;
     if (selected == GIVING_UP && fadeTime > FADE_TIME && !done) giveUp();
+    if (selected == RETRYING && fadeTime > RETRY_FADE_TIME && !done) runAgain();
     if (pauseSoundsPending) {
         pauseSoundsPending = false;
         Audio::pauseMusic();
@@ -119,22 +133,69 @@ void StateRacePause::giveUp() {
     game.popStatesUntil(BOTTOM_STATES);
 }
 
+void StateRacePause::runAgain() {
+    done = true;
+    Audio::stopEngines();
+    Audio::stopMusic();
+    Audio::stopSFX();
+    retry();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Drawing
 
-std::string StateRacePause::yesLine() const { return selected == NO ? "  yes  " : "> yes  "; }
+std::vector<std::string> StateRacePause::lines() const {
+    std::vector<std::string> texts = {YES_TEXT, NO_TEXT};
+    if (retry) texts.push_back(RETRY_TEXT);
+    return texts;
+}
 
-std::string StateRacePause::noLine() const { return selected == NO ? "> no  " : "  no  "; }
+std::size_t StateRacePause::cursorLine() const {
+    switch (selected) {
+        case YES:
+        case GIVING_UP: return 0;
+        case NO: return 1;
+        default: return 2;
+    }
+}
 
 sf::Uint8 StateRacePause::fadeAlpha() const {
-    if (selected != GIVING_UP) return 0;
-    const float alpha = std::min(FULL_ALPHA, FULL_ALPHA * (fadeTime / FADE_TIME));
+    if (!answering()) return 0;
+    const sf::Time length = selected == RETRYING ? RETRY_FADE_TIME : FADE_TIME;
+    const float alpha = std::min(FULL_ALPHA, FULL_ALPHA * (fadeTime / length));
     return static_cast<sf::Uint8>(alpha);
+}
+
+sf::FloatRect StateRacePause::panelArea(const sf::Vector2f& size) const {
+    const float k = nativeScale(size);
+    const float height = 2.0f * PANEL_PADDING + QUESTION_HEIGHT + BELOW_QUESTION +
+                         LINE_GAP * static_cast<float>(lines().size()) -
+                         (LINE_GAP - TextUtils::GLYPH_SIZE);
+    const float width = PANEL_WIDTH * k;
+    return {(size.x - width) / 2.0f, size.y / 4.0f - height * k / 2.0f, width, height * k};
+}
+
+sf::Vector2f StateRacePause::questionPosition(const sf::Vector2f& size) const {
+    const sf::FloatRect panel = panelArea(size);
+    return {size.x / 2.0f, panel.top + PANEL_PADDING * nativeScale(size)};
+}
+
+sf::FloatRect StateRacePause::lineArea(std::size_t line, const sf::Vector2f& size) const {
+    const float k = nativeScale(size);
+    const float top = questionPosition(size).y +
+                      (QUESTION_HEIGHT + BELOW_QUESTION + LINE_GAP * static_cast<float>(line)) * k;
+    return TextUtils::bounds(lines()[line].size(), {LINES_X * k, top}, k);
+}
+
+ScreenLayout StateRacePause::layout(const sf::Vector2f& size) const {
+    ScreenLayout shown;
+    shown.add("pause panel", panelArea(size));
+    return shown;
 }
 
 void StateRacePause::draw(sf::RenderTarget& target) {
     const sf::Vector2f size(target.getSize());
-    const float k = size.x / NATIVE_WIDTH;
+    const float k = nativeScale(size);
     target.clear(sf::Color::Black);
 
     // The picture's rows are bottom-up: hung from its bottom-left corner, mirrored upwards.
@@ -143,17 +204,18 @@ void StateRacePause::draw(sf::RenderTarget& target) {
     picture.setScale(1.0f, -1.0f);
     target.draw(picture);
 
-    const float x = size.x / 2.0f;
-    const float row = size.y / 4.0f;
-    const auto write = [&](const std::string& text, float y, float scale) {
-        TextUtils::write(target, text, {x, y}, scale, sf::Color::Black, true,
-                         TextUtils::TextAlign::CENTER, TextUtils::TextVerticalAlign::TOP);
-    };
-    write("give up?", row + QUESTION_REL_Y * k, QUESTION_SCALE * k);
-    write(yesLine(), row + YES_REL_Y * k, k);
-    write(noLine(), row + NO_REL_Y * k, k);
+    // The texts stand on a panel of their own: the frozen race under them may be any colour.
+    MenuPanel::draw(target, panelArea(size), k);
+    TextUtils::write(target, QUESTION_TEXT, questionPosition(size), QUESTION_SCALE * k,
+                     Color::MenuSecondary, true, TextUtils::TextAlign::CENTER,
+                     TextUtils::TextVerticalAlign::TOP);
+    const std::vector<std::string> texts = lines();
+    for (std::size_t line = 0; line < texts.size(); line++) {
+        const sf::FloatRect area = lineArea(line, size);
+        MenuLine::write(target, texts[line], {area.left, area.top}, k, line == cursorLine());
+    }
 
-    if (selected == GIVING_UP) {
+    if (answering()) {
         sf::RectangleShape cover(size);
         cover.setFillColor(sf::Color(0, 0, 0, fadeAlpha()));
         target.draw(cover);

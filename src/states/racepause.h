@@ -8,26 +8,43 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/state.h"
+#include "gui/screenlayout.h"
 
 // The pause menu over the start sequence, the race and the race end: the frozen picture of the
-// state below, "give up?" with yes and no, and all sound paused meanwhile. No resumes the game
-// exactly where it stopped; yes fades to black and leaves the series for the bottom state.
+// state below, "give up?" with yes and no (and "retry", where the race may be run again) on a
+// panel of their own, and all sound paused meanwhile. No resumes the game exactly where it
+// stopped; yes fades to black and leaves the series for the bottom state; retry fades to black
+// and runs the same race again from the start lights.
 class StateRacePause : public State {
    public:
     static const sf::Time FADE_TIME;
+    // Running the race again should be quick: a shorter fade.
+    static const sf::Time RETRY_FADE_TIME;
 
-    enum Selection : int { YES = 0, NO = 1, GIVING_UP = 2 };
+    // The lines from the top, and the answers being carried out.
+    enum Selection : int { YES = 0, NO = 1, GIVING_UP = 2, RETRY = 3, RETRYING = 4 };
 
-    // picture: the state below as a render texture holds it, rows bottom-up.
-    StateRacePause(Game& game, const sf::Image& picture);
+    static constexpr const char* QUESTION_TEXT = "give up?";
+    static constexpr const char* YES_TEXT = "yes";
+    static constexpr const char* NO_TEXT = "no";
+    static constexpr const char* RETRY_TEXT = "retry";
+
+    // What "retry" does once the fade is over: it takes the pause and the race's screens away
+    // and sets the same race up again.
+    using Retry = std::function<void()>;
+
+    // picture: the state below as a render texture holds it, rows bottom-up. Without `retry`
+    // the menu offers no such line.
+    StateRacePause(Game& game, const sf::Image& picture, Retry retry = nullptr);
 
     // The picture a pause menu freezes: `draw` into a render texture of the size screens draw at.
     static sf::Image takePicture(const Game& game,
                                  const std::function<void(sf::RenderTarget&)>& draw);
     // Pushes a pause menu over the picture.
-    static void open(Game& game, const sf::Image& picture);
+    static void open(Game& game, const sf::Image& picture, Retry retry = nullptr);
     // Whether an event opens the pause menu over the start sequence, the race or the race end:
     // the pause key, or the window losing the focus while the preferences ask for a pause then
     // (a player called away from the game finds it waiting) and the window is still without it.
@@ -41,17 +58,30 @@ class StateRacePause : public State {
 
     int getSelected() const { return selected; }
     bool isDone() const { return done; }
-    // The menu lines as drawn, marker and padding included.
-    std::string yesLine() const;
-    std::string noLine() const;
-    // Alpha of the black cover while giving up.
+    bool offersRetry() const { return static_cast<bool>(retry); }
+    // The answers' lines from the top, and the one the cursor is on (where it stays while the
+    // answer is carried out).
+    std::vector<std::string> lines() const;
+    std::size_t cursorLine() const;
+    // Alpha of the black cover while giving up or retrying.
     sf::Uint8 fadeAlpha() const;
+
+    // Where the panel and its texts go in a target of that size: centred in the race view (the
+    // upper half of the screen).
+    sf::FloatRect panelArea(const sf::Vector2f& size) const;
+    sf::FloatRect lineArea(std::size_t line, const sf::Vector2f& size) const;
+    ScreenLayout layout(const sf::Vector2f& size) const;
 
    private:
     void accept();
+    void move(int step);
     void giveUp();
+    void runAgain();
+    bool answering() const { return selected == GIVING_UP || selected == RETRYING; }
+    sf::Vector2f questionPosition(const sf::Vector2f& size) const;
 
     sf::Texture background;
+    Retry retry;
     bool done = false;
     bool pauseSoundsPending = true;
     int selected = NO;

@@ -28,6 +28,7 @@ RacePicture::RacePicture(const Style& style, const std::shared_ptr<Driver>& play
     for (const auto& driver : drivers) driver->animator.loadTextures();
     // A sprite and a shadow for every wall object and kart; items may add a few more.
     drawables.reserve(2 * (Map::instance.wallObjects.size() + drivers.size()));
+    iconKarts.reserve(drivers.size() + 1);
 }
 
 void RacePicture::draw(sf::RenderTarget& target, const std::shared_ptr<Driver>& camera,
@@ -186,12 +187,14 @@ void RacePicture::drawMinimap(sf::RenderTarget& target, float scale) {
     minimapSprite.setPosition(0.0f, size.y * MINIMAP_TOP);
     target.draw(minimapSprite);
 
+    iconKarts.clear();
     // Karts lower on the minimap are drawn later, over the ones above them.
     std::sort(minimapDrivers.begin(), minimapDrivers.end(),
               [](const std::shared_ptr<Driver>& a, const std::shared_ptr<Driver>& b) {
                   return a->position.y < b->position.y;
               });
     for (const auto& driver : minimapDrivers) {
+        if (!driver->takesPart) continue;
         if (style.icons == MinimapIcons::SHOWN_KARTS && !driver->isVisible() && driver != player) {
             continue;
         }
@@ -205,6 +208,7 @@ void RacePicture::drawMinimap(sf::RenderTarget& target, float scale) {
 
 void RacePicture::drawIcon(sf::RenderTarget& target, const Driver& driver, float scale,
                            const sf::Color& colour) {
+    iconKarts.push_back(&driver);
     const sf::Vector2f size(target.getSize());
     sf::Sprite icon = driver.animator.getMinimapSprite(iconAngle(driver), scale);
     icon.setColor(colour);

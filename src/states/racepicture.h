@@ -24,10 +24,11 @@ class RacePicture {
    public:
     using DriverArray = std::array<std::shared_ptr<Driver>, 8>;
 
+    // A kart sitting the race out (the others in a time trial) never has an icon.
     enum class MinimapIcons {
         SHOWN_KARTS,          // karts that are visible, and the player's kart always
-        ALL_KARTS,            // every kart
-        ALL_KARTS_FACING_UP,  // every kart, each icon facing up the course
+        ALL_KARTS,            // every kart in the race
+        ALL_KARTS_FACING_UP,  // every kart in the race, each icon facing up the course
     };
 
     struct Style {
@@ -79,6 +80,10 @@ class RacePicture {
     // the race clock of the picture's player.
     void setGhost(std::shared_ptr<GhostKart> ghost) { this->ghost = std::move(ghost); }
 
+    const std::shared_ptr<GhostKart>& getGhost() const { return ghost; }
+    // The karts whose icons the last draw put on the minimap (the ghost's kart among them).
+    const std::vector<const Driver*>& getIconKarts() const { return iconKarts; }
+
     // A floor object changed its look: the minimap is fetched again at the next draw.
     void minimapChanged() { minimapStale = true; }
 
@@ -120,4 +125,5 @@ class RacePicture {
     bool minimapStale = true;
     std::shared_ptr<GhostKart> ghost;
     std::vector<std::pair<float, sf::Sprite*>> drawables;
+    std::vector<const Driver*> iconKarts;
 };

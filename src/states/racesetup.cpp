@@ -18,7 +18,7 @@
 std::shared_ptr<StateRaceStart> RaceSetup::pushRace(
     Game& game, const DriverArray& drivers, RaceRankingArray& positions,
     const std::vector<std::shared_ptr<Driver>>& players, int circuit, CCOption ccOption,
-    RaceMode raceMode, std::function<void()> raceAgain) {
+    RaceMode raceMode, std::function<void()> retry) {
     if (players.empty()) return nullptr;
     // Before the circuit: the ghost's run is played on a course of its own.
     const std::shared_ptr<GhostKart> ghost =
@@ -28,6 +28,8 @@ std::shared_ptr<StateRaceStart> RaceSetup::pushRace(
     for (const auto& kart : players) kart->controlType = DriverControlType::PLAYER;
     RaceGrid::placeOnGrid(positions);
     const sf::Vector2f gridPosition = gridPositionOf(positions, player.get());
+    showGridPlaces(positions, players);
+    if (ghost) ghost->standBesideOnTheGrid(ghostGridOffset());
 
     // The race the three screens share: its clock runs from the green light to the end of the
     // results, and the computer drivers pace themselves against player 1.
@@ -37,12 +39,14 @@ std::shared_ptr<StateRaceStart> RaceSetup::pushRace(
     auto end = std::make_shared<StateRaceEnd>(game, raceStep, player);
     end->init();
     if (ghost) end->setGhost(ghost);
+    end->setRetry(retry);
     game.pushState(end);
 
     auto race = std::make_shared<StateRace>(game, raceStep, player, drivers);
     if (second) race->addSecondPlayer(players[1]);
     race->init();
     if (ghost) race->setGhost(ghost);
+    race->setRetry(retry);
     if (raceMode == RaceMode::TIME_TRIAL) {
         race->showLapTimes(Records::best(static_cast<RaceCircuit>(circuit), ccOption).lap);
     }
@@ -57,12 +61,14 @@ std::shared_ptr<StateRaceStart> RaceSetup::pushRace(
     // to save it.
     auto recording = std::make_shared<RaceRecording>();
     race->recordInto(recording);
+    if (raceMode == RaceMode::TIME_TRIAL) end->showLapTable();
+    if (raceMode == RaceMode::TIME_TRIAL && retry) end->offerRaceAgain(retry);
     end->offerReplay(recording);
-    if (raceMode == RaceMode::TIME_TRIAL && raceAgain) offerRaceAgain(*end, std::move(raceAgain));
     auto start = std::make_shared<StateRaceStart>(game, raceStep, player, circuit);
     start->recordInto(recording, seriesOf(raceMode));
     start->init(gridPosition);
     if (ghost) start->setGhost(ghost);
+    start->setRetry(retry);
     if (second) start->addSecondPlayer(players[1], gridPositionOf(positions, players[1].get()));
     game.pushState(start);
     return start;
@@ -75,16 +81,6 @@ std::shared_ptr<GhostKart> RaceSetup::ghostFor(int circuit, CCOption ccOption) {
         std::filesystem::path(CIRCUIT_ASSET_NAMES[static_cast<std::size_t>(circuit)]).filename();
     std::optional<GhostTrack> track = GhostFiles::forRace(folder, ccOption);
     return track ? std::make_shared<GhostKart>(std::move(*track)) : nullptr;
-}
-
-// The results belong to the race end, which owns the line: it cannot outlive it.
-void RaceSetup::offerRaceAgain(StateRaceEnd& end, std::function<void()> raceAgain) {
-    end.getChoices().add(ResultsChoices::RACE_NEW_GHOST_TEXT,
-                         [&end, raceAgain = std::move(raceAgain)]() {
-                             raceAgain();
-                             end.endResults();
-                             return std::string();
-                         });
 }
 
 RaceOpening::Series RaceSetup::seriesOf(RaceMode raceMode) {
@@ -126,8 +122,31 @@ void RaceSetup::placeEngines(const DriverArray& drivers, const sf::Vector2f& lis
     }
 }
 
+// The player's box shows the first mushroom from the first picture, as the race will: no
+// roulette, and faded until it can be used.
 void RaceSetup::leavePlayerAlone(const DriverArray& drivers, const std::shared_ptr<Driver>& player,
                                  RaceStep& raceStep) {
     for (const auto& driver : drivers) driver->takesPart = driver == player;
     raceStep.giveTimeTrialItems(RaceStep::TIME_TRIAL_MUSHROOMS);
+    Gui::setPowerUp(static_cast<int>(player->powerUp), false);
+    Gui::setItemReady(player->canUsePowerUp());
+}
+
+void RaceSetup::showGridPlaces(const RaceRankingArray& positions,
+                               const std::vector<std::shared_ptr<Driver>>& players) {
+    for (std::size_t n = 0; n < players.size(); n++) {
+        const auto place = std::find(positions.begin(), positions.end(), players[n].get());
+        const Gui::Scope hud(n);
+        Gui::showGridPlace(static_cast<int>(place - positions.begin()) + 1);
+    }
+}
+
+// A time trial's player starts from the first place. Its ghost stands a row ahead, half-way
+// to the other column: in sight of the camera behind the player's kart, clear of it and of the
+// HUD at the view's sides.
+sf::Vector2f RaceSetup::ghostGridOffset() {
+    constexpr int FIRST = 1, AHEAD_OF_IT = 0;
+    const sf::Vector2f toTheOtherColumn =
+        Map::getPlayerInitialPosition(AHEAD_OF_IT) - Map::getPlayerInitialPosition(FIRST);
+    return sf::Vector2f(toTheOtherColumn.x / 2.0f, toTheOtherColumn.y) * Map::PIXELS_TO_NORMALISED;
 }

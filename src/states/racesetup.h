@@ -29,14 +29,16 @@ class RaceSetup {
     // karts the players drive, player 1 first (one or two of the drivers). The guidance data of the circuit is loaded by the start sequence's thread.
     // Returns the start sequence, on top; null, with nothing pushed, when the circuit cannot be
     // loaded (Map::getLoadProblem says why): a race never runs on what another circuit left in
-    // the course singleton. A time trial's results offer "race the new ghost", which ends them
-    // and calls raceAgain (when given).
+    // the course singleton. With `retry` the pause menu offers "retry" in each of the race's
+    // screens, and a time trial's results offer the race again ("race the new ghost" when this
+    // run became the ghost, else "race the ghost again"): `retry` takes the race's screens away
+    // and has the same race set up again.
     static std::shared_ptr<StateRaceStart> pushRace(Game& game, const DriverArray& drivers,
                                                     RaceRankingArray& positions,
                                                     const std::vector<std::shared_ptr<Driver>>& players,
                                                     int circuit, CCOption ccOption,
                                                     RaceMode raceMode = RaceMode::VERSUS,
-                                                    std::function<void()> raceAgain = nullptr);
+                                                    std::function<void()> retry = nullptr);
 
     static RaceOpening::Series seriesOf(RaceMode raceMode);
 
@@ -44,11 +46,14 @@ class RaceSetup {
     static bool loadCircuit(int circuit);
     // The ghost a time trial on the circuit races (null: none plays).
     static std::shared_ptr<GhostKart> ghostFor(int circuit, CCOption ccOption);
-    static void offerRaceAgain(StateRaceEnd& end, std::function<void()> raceAgain);
     // The kart's place on the grid in course pixels.
     static sf::Vector2f gridPositionOf(const RaceRankingArray& positions, const Driver* kart);
     static void placeEngines(const DriverArray& drivers, const sf::Vector2f& listener,
                              int playerCharacter);
+    // Each player's HUD shows their place on the grid before the first step.
+    static void showGridPlaces(const RaceRankingArray& positions,
+                               const std::vector<std::shared_ptr<Driver>>& players);
+    static sf::Vector2f ghostGridOffset();
     static void leavePlayerAlone(const DriverArray& drivers, const std::shared_ptr<Driver>& player,
                                  RaceStep& raceStep);
 };

@@ -303,8 +303,10 @@ void StateRaceStart::handleEvent(const sf::Event& event) {
 
 void StateRaceStart::openPause() {
     pausePushedThisUpdate = true;
-    StateRacePause::open(game, StateRacePause::takePicture(
-                                   game, [this](sf::RenderTarget& target) { draw(target); }));
+    StateRacePause::open(game,
+                         StateRacePause::takePicture(
+                             game, [this](sf::RenderTarget& target) { draw(target); }),
+                         retry);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -52,6 +52,8 @@ class StateRaceStart : public State {
     void init(const sf::Vector2f& gridPosition);
     // A time trial's ghost, drawn at the race clock (on the grid until the green light).
     void setGhost(std::shared_ptr<GhostKart> ghost) { picture.setGhost(std::move(ghost)); }
+    // What the pause menu's "retry" does (none: no such line).
+    void setRetry(std::function<void()> retry) { this->retry = std::move(retry); }
     // A second player drives `second` from gridPosition (course pixels): their kart revs on
     // their own accelerate key, and either player's pause key pauses. Called after init.
     void addSecondPlayer(const std::shared_ptr<Driver>& second, const sf::Vector2f& gridPosition);
@@ -91,6 +93,7 @@ class StateRaceStart : public State {
     bool areStartLightsShown() const { return startLightsShown; }
     bool hasRaceStarted() const { return raceStarted; }
     const std::shared_ptr<Driver>& getCamera() const { return cameraDriver; }
+    const RacePicture& getPicture() const { return picture; }
 
    private:
     // A player's kart revving on the grid: an invisible kart of its own takes the player's
@@ -135,4 +138,5 @@ class StateRaceStart : public State {
     RaceRankingArray secondRevRanking{};
     RacePicture picture;
     std::unique_ptr<RacePicture> secondPicture;
+    std::function<void()> retry;
 };

@@ -4,17 +4,18 @@
 
 #include <cctype>
 #include <ctime>
+#include <optional>
 #include <iomanip>
 #include <sstream>
 #include <utility>
 
 #include "gui/recordpanel.h"
 #include "gui/textutils.h"
+#include "shared/circuitnames.h"
 #include "shared/definitions.h"
 
 namespace {
 
-constexpr const char* CIRCUIT_FOLDER = "assets/circuit/";
 constexpr std::array<const char*, RaceOpening::NUM_SERIES> SERIES_TEXTS = {
     "grand prix", "versus", "time trial", "computer race"};
 constexpr const char* TWO_PLAYERS_TEXT = "2 players ";
@@ -23,10 +24,8 @@ constexpr char STAND_IN = '-';
 
 // The circuit's name as the menus show it; a circuit this game does not know by its folder's.
 std::string circuitText(const std::string& folder) {
-    for (std::size_t k = 0; k < CIRCUIT_ASSET_NAMES.size(); k++) {
-        if (CIRCUIT_ASSET_NAMES[k] == CIRCUIT_FOLDER + folder) return CIRCUIT_DISPLAY_NAMES[k];
-    }
-    return folder;
+    const std::optional<int> circuit = CircuitNames::find(folder);
+    return circuit ? CIRCUIT_DISPLAY_NAMES[static_cast<std::size_t>(*circuit)] : folder;
 }
 
 std::string characterText(const RaceOpening& opening) {

@@ -12,11 +12,13 @@
 #include "replay/replayfile.h"
 #include "shared/definitions.h"
 #include "states/replayplayback.h"
+#include "shared/messagetext.h"
 
 namespace {
 
 constexpr const char* CURSOR_TEXT = ">";
 constexpr const char* UNPLAYABLE_TEXT = "cannot be played";
+constexpr const char* FOLDER_UNREADABLE_TEXT = "the folder cannot be read";
 
 std::string keyName(Key action) { return Input::getKeyCodeName(Input::get(action)); }
 
@@ -25,7 +27,9 @@ std::string keyName(Key action) { return Input::getKeyCodeName(Input::get(action
 StateReplays::StateReplays(Game& game) : State(game) {}
 
 void StateReplays::init() {
-    listing.emplace(ReplayLibrary::list(RaceRecording::getLastRacePath()));
+    std::string unreadable;
+    listing.emplace(ReplayLibrary::list(RaceRecording::getLastRacePath(), unreadable));
+    notice = unreadable.empty() ? "" : FOLDER_UNREADABLE_TEXT;
 }
 
 void StateReplays::handleEvent(const sf::Event& event) {
@@ -47,12 +51,12 @@ void StateReplays::watch(const ReplayLibrary::Entry& entry) {
     const std::string path = entry.path.string();
     ReplayFile::Decoded decoded = ReplayFile::load(path);
     if (!decoded.ok) {
-        std::cerr << "The replay " << path << " " << decoded.problem << std::endl;
+        std::cerr << "The replay " << MessageText::path(path) << " " << decoded.problem << std::endl;
         notice = ReplayLibrary::problemWord(decoded.problem);
         return;
     }
     auto playback = std::make_shared<StateReplayPlayback>(
-        game, std::move(decoded.replay), path,
+        game, std::move(decoded.replay), MessageText::path(path),
         [this](const std::string& why) { notice = why; });
     notice.clear();
     game.pushState(playback);
@@ -63,6 +67,19 @@ void StateReplays::watch(const ReplayLibrary::Entry& entry) {
 // replace the playback's last picture at once.
 bool StateReplays::update(const sf::Time&) { return true; }
 
+std::string StateReplays::countText(std::size_t highlighted, std::size_t lines) {
+    return std::to_string(highlighted) + " of " + std::to_string(lines);
+}
+
+sf::FloatRect StateReplays::titleArea() {
+    return TextUtils::bounds(std::string(TITLE_TEXT).size(), {TEXT_LEFT, TITLE_TOP}, 1.0f);
+}
+
+sf::FloatRect StateReplays::countArea(std::size_t highlighted, std::size_t lines) {
+    return TextUtils::bounds(countText(highlighted, lines).size(), {TEXT_RIGHT, TITLE_TOP}, 1.0f,
+                             TextUtils::TextAlign::RIGHT);
+}
+
 float StateReplays::detailsTop() const {
     return LIST_TOP + 2.0f * PADDING + ROW_GAP * static_cast<float>(ReplayListing::ROWS_SHOWN) +
            DETAILS_GAP;
@@ -71,11 +88,12 @@ float StateReplays::detailsTop() const {
 void StateReplays::draw(sf::RenderTarget& target) {
     target.clear(sf::Color::Black);
     const float scale = static_cast<float>(target.getSize().x) / NATIVE_WIDTH;
-    TextUtils::write(target, TITLE_TEXT, {NATIVE_WIDTH / 2.0f * scale, TITLE_TOP * scale}, scale,
-                     Color::MenuPrimaryOnFocus, true, TextUtils::TextAlign::CENTER);
+    // The title on the left, so that the count at the right has room up to "401 of 401".
+    TextUtils::write(target, TITLE_TEXT, {TEXT_LEFT * scale, TITLE_TOP * scale}, scale,
+                     Color::MenuPrimaryOnFocus, true);
     if (!listing->empty()) {
-        const std::string count = std::to_string(listing->getCursor() + 1) + " of " +
-                                  std::to_string(listing->getEntries().size());
+        const std::string count =
+            countText(listing->getCursor() + 1, listing->getEntries().size());
         TextUtils::write(target, count, {TEXT_RIGHT * scale, TITLE_TOP * scale}, scale,
                          Color::MenuPrimary, true, TextUtils::TextAlign::RIGHT);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <SFML/Graphics/Rect.hpp>
 #include <SFML/Graphics/RenderTarget.hpp>
 
 #include <optional>
@@ -40,6 +41,12 @@ class StateReplays : public State {
     std::string string() const override { return "Replays"; }
 
     const ReplayListing& getListing() const { return *listing; }
+
+    // Where the title and the count of the lines ("12 of 401", the highlighted line's number
+    // first) are written, in native pixels.
+    static sf::FloatRect titleArea();
+    static sf::FloatRect countArea(std::size_t highlighted, std::size_t lines);
+    static std::string countText(std::size_t highlighted, std::size_t lines);
     const std::string& getNotice() const { return notice; }
 
    private:

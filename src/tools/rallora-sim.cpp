@@ -18,30 +18,23 @@
 #include <string>
 
 #include "race/headlessrace.h"
+#include "race/resultlines.h"
 #include "replay/ghostfiles.h"
 #include "replay/ghostmaker.h"
 #include "replay/replayfile.h"
 #include "replay/replayplayer.h"
 #include "replay/replayrecorder.h"
+#include "shared/circuitnames.h"
+#include "shared/messagetext.h"
 
 namespace {
 constexpr unsigned int SEED = 1;
-// Names of the power-ups as the per-kart lines list them, by PowerUps value.
-const char* const POWER_UP_NAMES[NUM_POWER_UPS] = {"none",       "mushroom",  "coin",
-                                                   "star",       "banana",    "green shell",
-                                                   "red shell",  "thunder"};
 
-int itemsUsed(const HeadlessDriverResult& result) {
-    int used = 0;
-    for (const int count : result.itemsUsed) used += count;
-    return used;
-}
 // No race of a few laps lasts anywhere near this long unless something is broken.
 const sf::Time SECONDS_PER_LAP_LIMIT = sf::seconds(120.0f);
 
 constexpr int EXIT_DIFFERS = 1;
 constexpr int EXIT_UNREADABLE = 2;
-constexpr long long MICROSECONDS_PER_SECOND = 1000000;
 const std::string CIRCUITS_FOLDER = "assets/circuit/";
 
 int usage() {
@@ -52,6 +45,19 @@ int usage() {
     return 2;
 }
 
+// A circuit is named as the game's list names it, never by a path: a name that leads out of
+// the assets would race whatever lies there and write its guidance caches beside it.
+bool isCircuitName(const std::string& name) {
+    if (CircuitNames::find(name)) return true;
+    std::string names;
+    for (int circuit = 0; circuit < static_cast<int>(CIRCUIT_ASSET_NAMES.size()); circuit++) {
+        names += (circuit == 0 ? "" : ", ") + CircuitNames::folderName(circuit);
+    }
+    std::cerr << "rallora-sim: " << MessageText::quoted(name) << " is no circuit of the game ("
+              << names << ")" << std::endl;
+    return false;
+}
+
 bool parseInt(const char* text, int& value) {
     char* end = nullptr;
     const long parsed = std::strtol(text, &end, 10);
@@ -60,69 +66,15 @@ bool parseInt(const char* text, int& value) {
     return true;
 }
 
-// "83.466640 s": the race clock to the microsecond, so that two runs can be compared exactly.
-std::string exactTime(const sf::Time& time) {
-    const long long us = time.asMicroseconds();
-    char text[48];
-    std::snprintf(text, sizeof text, "%lld.%06lld s", us / MICROSECONDS_PER_SECOND,
-                  us % MICROSECONDS_PER_SECOND);
-    return text;
-}
-
-void printResult(const HeadlessDriverResult& result) {
-    std::printf("%-13s grid %d  ", DRIVER_DISPLAY_NAMES[result.id].c_str(), result.gridPlace);
-    if (result.finished) {
-        std::printf("finished %7.2f s", result.finishTime.asSeconds());
-    } else {
-        std::printf("did not finish  ");
-    }
-    std::printf("  laps");
-    for (const sf::Time& lap : result.lapTimes) std::printf(" %6.2f", lap.asSeconds());
-    std::printf("  relocations %d  falls %d", result.stuckRelocations, result.falls);
-    std::printf("  items used %d", itemsUsed(result));
-    const char* separator = " (";
-    for (int kind = 1; kind < NUM_POWER_UPS; kind++) {
-        if (result.itemsUsed[kind] == 0) continue;
-        std::printf("%s%s %d", separator, POWER_UP_NAMES[kind], result.itemsUsed[kind]);
-        separator = ", ";
-    }
-    std::printf("%s  hits taken %d%s\n", itemsUsed(result) > 0 ? ")" : "", result.hitsTaken,
-                result.leftCourse ? "  LEFT THE COURSE" : "");
-}
-
 int printRace(const HeadlessRace& race, const std::string& circuit, int cc, int laps,
               bool allFinished) {
-    std::printf("%s, %s, %d laps\n", circuit.c_str(), CC_OPTION_TEXTS[cc].c_str(), laps);
-    int place = 1;
-    for (const int id : race.getFinishingOrder()) {
-        std::printf("%d. ", place++);
-        printResult(race.getResults()[id]);
-    }
-    int finished = 0, relocations = 0, falls = 0, used = 0, hits = 0;
-    float slowest = 0.0f;
-    for (const HeadlessDriverResult& result : race.getResults()) {
-        if (!result.finished) {
-            std::printf("-. ");
-            printResult(result);
-        } else {
-            finished++;
-            slowest = std::max(slowest, result.finishTime.asSeconds());
-        }
-        relocations += result.stuckRelocations;
-        falls += result.falls;
-        used += itemsUsed(result);
-        hits += result.hitsTaken;
-    }
-    std::printf(
-        "summary: %s %s %d laps: %d of 8 finished, last at %.2f s, %d relocations, %d falls, %d "
-        "items used, %d karts hit\n",
-        circuit.c_str(), CC_OPTION_TEXTS[cc].c_str(), laps, finished, slowest, relocations, falls,
-        used, hits);
+    std::fputs(ResultLines::describe(race, circuit, cc, laps).c_str(), stdout);
     return allFinished ? 0 : 1;
 }
 
 // The race of the eight computer drivers; with a file, also recorded into it.
 int race(const std::string& circuit, int cc, int laps, const char* replayPath) {
+    if (!isCircuitName(circuit)) return EXIT_UNREADABLE;
     HeadlessRace race(static_cast<CCOption>(cc), laps, SEED);
     if (!race.load(CIRCUITS_FOLDER + circuit)) return 1;
     const sf::Time limit = SECONDS_PER_LAP_LIMIT * static_cast<float>(laps);
@@ -135,8 +87,10 @@ int race(const std::string& circuit, int cc, int laps, const char* replayPath) {
         recorder.recordStep(noPlayers, false, race.getDrivers());
     }
     const int status = printRace(race, circuit, cc, laps, race.allFinished());
-    if (!ReplayFile::save(replayPath, recorder.getReplay())) {
-        std::cerr << "rallora-sim: the replay cannot be written to " << replayPath << std::endl;
+    const SaveResult saved = ReplayFile::save(replayPath, recorder.getReplay());
+    if (!saved) {
+        std::cerr << "rallora-sim: the replay cannot be written to " << MessageText::path(replayPath)
+                  << " (" << saved.reason << ")" << std::endl;
         return 1;
     }
     return status;
@@ -145,20 +99,21 @@ int race(const std::string& circuit, int cc, int laps, const char* replayPath) {
 int check(const char* path) {
     ReplayFile::Decoded decoded = ReplayFile::load(path);
     if (!decoded.ok) {
-        std::cerr << "rallora-sim: " << path << " " << decoded.problem << std::endl;
+        std::cerr << "rallora-sim: " << MessageText::path(path) << " " << decoded.problem
+                  << std::endl;
         return EXIT_UNREADABLE;
     }
     const RaceOpening opening = decoded.replay.opening;
     const std::string recordedBy = decoded.replay.gameVersion;
-    if (!std::filesystem::is_directory(CIRCUITS_FOLDER + opening.circuit)) {
-        std::cerr << "rallora-sim: " << path << " is a race on " << opening.circuit
-                  << ", which is not in " << CIRCUITS_FOLDER << std::endl;
+    if (!CircuitNames::find(opening.circuit)) {
+        std::cerr << "rallora-sim: " << MessageText::path(path) << " is a race on "
+                  << opening.circuit << ", which is no circuit of the game" << std::endl;
         return EXIT_UNREADABLE;
     }
     ReplayPlayer player(std::move(decoded.replay));
     if (!player.load()) return EXIT_UNREADABLE;  // the course loader has said why
     if (player.playToEnd() == ReplayPlayer::Status::DIVERGED) {
-        std::cerr << "rallora-sim: " << path << " differs from its recording at "
+        std::cerr << "rallora-sim: " << MessageText::path(path) << " differs from its recording at "
                   << ReplayPlayer::describe(player.getDivergence()) << std::endl;
         return EXIT_DIFFERS;
     }
@@ -168,7 +123,7 @@ int check(const char* path) {
     int place = 1;
     for (const int id : race.getFinishingOrder()) {
         std::printf("%d. %-13s finished %s\n", place++, DRIVER_DISPLAY_NAMES[id].c_str(),
-                    exactTime(race.getResults()[id].finishTime).c_str());
+                    ReplayPlayer::exactTime(race.getResults()[id].finishTime).c_str());
     }
     std::printf("every checkpoint matches (%llu steps, %zu checkpoints)\n",
                 static_cast<unsigned long long>(player.getStepsRun()),
@@ -176,22 +131,25 @@ int check(const char* path) {
     return 0;
 }
 int recordGhost(const std::string& path, const std::string& circuit, CCOption cc) {
+    if (!isCircuitName(circuit)) return EXIT_UNREADABLE;
     const std::optional<Replay> run = GhostMaker::record("assets/circuit", circuit, cc);
     if (!run) return 1;
-    if (!ReplayFile::save(path, *run)) {
-        std::cerr << "rallora-sim: the ghost cannot be written to " << path << std::endl;
+    const SaveResult saved = ReplayFile::save(path, *run);
+    if (!saved) {
+        std::cerr << "rallora-sim: the ghost cannot be written to " << MessageText::path(path)
+                  << " (" << saved.reason << ")" << std::endl;
         return 1;
     }
     std::printf("ghost %s %s: %s\n", circuit.c_str(), CC_OPTION_TEXTS[cc].c_str(),
-                exactTime(GhostFiles::runTime(*run)).c_str());
+                ReplayPlayer::exactTime(GhostFiles::runTime(*run)).c_str());
     return 0;
 }
 
 int recordGhosts(const std::string& folder) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    for (const std::string& path : CIRCUIT_ASSET_NAMES) {
-        const std::string circuit = std::filesystem::path(path).filename().string();
+    for (int index = 0; index < static_cast<int>(CIRCUIT_ASSET_NAMES.size()); index++) {
+        const std::string circuit = CircuitNames::folderName(index);
         for (int cc = 0; cc < static_cast<int>(CC_OPTION_TEXTS.size()); cc++) {
             const CCOption ccOption = static_cast<CCOption>(cc);
             const std::string file = folder + "/" + GhostFiles::fileName(circuit, ccOption);

@@ -63,6 +63,7 @@ const std::vector<NamedTarget>& allTargets() {
         {"tune", tune},
         {"circuit", circuitDescription},
         {"replay", replayFile},
+        {"packet", networkMessage},
     };
     return targets;
 }

@@ -36,6 +36,8 @@ std::string circuitDescription(const std::uint8_t* data, std::size_t size);
 
 // A replay file (a race's opening, its commands and checkpoints).
 std::string replayFile(const std::uint8_t* data, std::size_t size);
+// A message of the online race, as a server and as a client read it.
+std::string networkMessage(const std::uint8_t* data, std::size_t size);
 
 const std::vector<NamedTarget>& allTargets();
 

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "saved/settings.h"
+#include "shared/messagetext.h"
 
 namespace {
 
@@ -48,7 +49,8 @@ int main(int argc, char** argv) {
     }
     const std::string path = argv[1];
     if (!fs::is_regular_file(path)) {
-        std::cerr << "rallora-checksettings: no file '" << path << "'" << std::endl;
+        std::cerr << "rallora-checksettings: no file " << MessageText::quoted(path, MessageText::LONGEST_PATH)
+                  << std::endl;
         return 1;
     }
     const ScratchFolder scratch;
@@ -61,7 +63,8 @@ int main(int argc, char** argv) {
     Settings::tryLoadSettings();
     std::cerr.rdbuf(previous);
     if (!complaints.str().empty() || contentOf(copy) != before) {
-        std::cerr << "rallora-checksettings: '" << path << "' does not load cleanly: "
+        std::cerr << "rallora-checksettings: " << MessageText::quoted(path, MessageText::LONGEST_PATH)
+                  << " does not load cleanly: "
                   << complaints.str() << std::endl;
         return 1;
     }

@@ -1,0 +1,71 @@
+#include "gui/laptable.h"
+
+#include <algorithm>
+
+#include "gui/lapnotice.h"
+#include "gui/menupanel.h"
+#include "gui/recordpanel.h"
+#include "gui/textutils.h"
+#include "shared/definitions.h"
+
+LapTable::LapTable(std::vector<sf::Time> laps, const sf::Time& raceTime,
+                   std::optional<sf::Time> ghostFinish)
+    : laps(std::move(laps)), raceTime(raceTime), ghostFinish(ghostFinish) {}
+
+std::string LapTable::lapText(std::size_t lap) const {
+    return "lap " + std::to_string(lap + 1) + " " + RecordPanel::timeText(laps[lap]);
+}
+
+// race, its time; ghost, its time; the gap.
+std::vector<std::string> LapTable::ghostColumn() const {
+    if (!ghostFinish) return {};
+    return {RACE_LABEL, RecordPanel::timeText(raceTime), GHOST_LABEL,
+            RecordPanel::timeText(*ghostFinish), LapNotice::gap(raceTime, *ghostFinish)};
+}
+
+std::size_t LapTable::fastestLap() const {
+    return static_cast<std::size_t>(std::min_element(laps.begin(), laps.end()) - laps.begin());
+}
+
+float LapTable::bottom() const {
+    const std::size_t rows = std::max(laps.size(), ghostColumn().size());
+    return TOP + 2.0f * PADDING + ROW_GAP * static_cast<float>(rows);
+}
+
+sf::FloatRect LapTable::area(const sf::Vector2f& size) const {
+    const float scale = size.x / NATIVE_WIDTH;
+    return {LEFT * scale, TOP * scale, (RIGHT - LEFT) * scale, (bottom() - TOP) * scale};
+}
+
+void LapTable::layout(ScreenLayout& shown, const sf::Vector2f& size) const {
+    shown.add("lap times", area(size));
+}
+
+void LapTable::draw(sf::RenderTarget& target) const {
+    const sf::Vector2f size(target.getSize());
+    const float scale = size.x / NATIVE_WIDTH;
+    MenuPanel::draw(target, area(size), scale);
+    const auto rowTop = [&](std::size_t row) {
+        return (TOP + PADDING + ROW_GAP * static_cast<float>(row) + 1.0f) * scale;
+    };
+    const std::size_t fastest = fastestLap();
+    for (std::size_t lap = 0; lap < laps.size(); lap++) {
+        const std::string label = "lap " + std::to_string(lap + 1);
+        const float x = (LEFT + TEXT_LEFT) * scale;
+        TextUtils::write(target, label, {x, rowTop(lap)}, scale, Color::MenuSecondary);
+        const float timeX = x + TextUtils::GLYPH_PITCH * scale * static_cast<float>(label.size() + 1);
+        TextUtils::write(target, RecordPanel::timeText(laps[lap]), {timeX, rowTop(lap)}, scale,
+                         lap == fastest ? LapNotice::FASTER : sf::Color::White);
+    }
+    const std::vector<std::string> column = ghostColumn();
+    for (std::size_t row = 0; row < column.size(); row++) {
+        // Labels, times, and the gap in the colour of who was faster.
+        const bool label = row == 0 || row == 2;
+        const sf::Color& colour = label ? Color::MenuSecondary
+                                  : row + 1 < column.size() ? sf::Color::White
+                                  : beatTheGhost()          ? LapNotice::FASTER
+                                                            : LapNotice::SLOWER;
+        TextUtils::write(target, column[row], {(LEFT + GHOST_COLUMN) * scale, rowTop(row)}, scale,
+                         colour);
+    }
+}
