@@ -4,6 +4,8 @@
 
 #include <random>
 
+#include "gui/textutils.h"
+
 namespace hudfixture {
 
 namespace fs = std::filesystem;
@@ -66,11 +68,11 @@ void HudPictures::writeRanks() {
 
 void HudPictures::writeLetters() {
     sf::Image base, mask;
-    base.create(200, 80, sf::Color::Transparent);
-    mask.create(200, 80, sf::Color::Transparent);
+    base.create(240, 80, sf::Color::Transparent);
+    mask.create(240, 80, sf::Color::Transparent);
     const sf::Vector2i origins[2] = {{1, 1}, {1, 32}};
     for (int set = 0; set < 2; set++) {
-        for (int cell = 0; cell < 46; cell++) {
+        for (int cell = 0; cell < TextUtils::NUM_GLYPHS; cell++) {
             const int row = cell < 13 ? 0 : (cell < 26 ? 1 : 2);
             const int column = cell - (row == 0 ? 0 : (row == 1 ? 13 : 26));
             const sf::Vector2i corner = origins[set] + sf::Vector2i(9 * column, 9 * row);

@@ -202,9 +202,9 @@ class ItemsOnScreen : public ::testing::Test {
 };
 
 TEST_F(ItemsOnScreen, PickedUpItemThrownForwardShowsAheadOfTheKart) {
-    // Stand on the first question panel (its top-left corner is at (568, 488)) until a thrown
+    // Stand on the first question panel (its top-left corner is at (576, 480)) until a thrown
     // item comes out of it; other items are used up, and the panel refills as at a new lap.
-    const sf::Vector2f panel = sf::Vector2f(576.0f, 496.0f) * Map::PIXELS_TO_NORMALISED;
+    const sf::Vector2f panel = sf::Vector2f(584.0f, 488.0f) * Map::PIXELS_TO_NORMALISED;
     placePlayer(panel, courseHeading(panel));
     int pickUps = 0;
     while (!isThrown(player->powerUp) && pickUps < MAX_PICK_UPS) {

@@ -165,6 +165,43 @@ TEST_F(RaceStateTest, LastPlaceDeadlineStopsThePlayerOnlyOnceLanded) {
     EXPECT_TRUE(race->isRaceFinished());
 }
 
+// Two players trailing the six computer drivers: the same short while, then the race ends with
+// both placed behind them; the deadline does not wait for a player.
+TEST_F(RaceStateTest, TwoPlayersTrailingAreStoppedAShortWhileAfterTheComputerDrivers) {
+    game->popState();
+    flushPops();
+    drivers[1]->controlType = DriverControlType::PLAYER;
+    raceStep = std::make_shared<RaceStep>(
+        drivers, positions, std::vector<std::shared_ptr<Driver>>{drivers[0], drivers[1]}, CC_100);
+    race = std::make_shared<StateRace>(*game, raceStep, drivers[0], drivers);
+    race->addSecondPlayer(drivers[1]);
+    race->init();
+    game->pushState(race);
+
+    for (int i = 2; i < 8; i++) drivers[i]->laps = 6;
+    drivers[0]->laps = 3;
+    drivers[1]->laps = 2;
+    step();
+    const sf::Time deadline = now() + StateRace::WAIT_FOR_PC_LAST_PLACE;
+    EXPECT_EQ(race->getLastPlaceDeadline(), deadline);
+    step();
+    EXPECT_FALSE(race->isRaceFinished());
+    now() = deadline;
+    step();
+    EXPECT_TRUE(race->isRaceFinished());
+    EXPECT_EQ(positions[6], drivers[0].get());
+    EXPECT_EQ(positions[7], drivers[1].get());
+}
+
+// A race of the player alone (a time trial, the others sitting out) has no computer driver to
+// wait for.
+TEST_F(RaceStateTest, APlayerRacingAloneIsNeverStoppedInLastPlace) {
+    for (int i = 1; i < 8; i++) drivers[i]->takesPart = false;
+    for (int k = 0; k < 10; k++) step();
+    EXPECT_EQ(race->getLastPlaceDeadline(), sf::Time::Zero);
+    EXPECT_FALSE(race->isRaceFinished());
+}
+
 TEST(RaceHudTint, TurnsFromWhiteToRedOverTheLastFiveSeconds) {
     const sf::Time deadline = sf::seconds(100.0f);
     EXPECT_EQ(StateRace::hudTint(sf::Time::Zero, sf::seconds(3.0f)), sf::Color::White);

@@ -16,7 +16,6 @@ const sf::Time StateRace::WAIT_FOR_PC_LAST_PLACE = sf::seconds(5.0f);
 EndRanks::Ranking StateRace::endRanking;
 
 namespace {
-constexpr int SEVENTH_PLACE = 6;
 constexpr int LAST_WINNING_RANK = 3;  // places 1 to 4 win
 constexpr float END_ENGINE_VOLUME = 75.0f;
 constexpr float TINT_FULL = 255.0f;
@@ -203,11 +202,25 @@ void StateRace::refreshEndRanking(const RaceRankingArray& positions) {
     }
 }
 
+// With one player or two, the players still racing once every computer driver is through are
+// given a short while and then placed behind them.
 void StateRace::armLastPlaceDeadline() {
-    if (lastPlaceDeadline == sf::Time::Zero &&
-        positions[SEVENTH_PLACE]->laps > raceStep->getContext().laps) {
+    if (lastPlaceDeadline == sf::Time::Zero && computerDriversAreThrough()) {
         lastPlaceDeadline = now() + WAIT_FOR_PC_LAST_PLACE;
     }
+}
+
+// A race without computer drivers (a time trial) waits for its players alone.
+bool StateRace::computerDriversAreThrough() const {
+    int computerDrivers = 0;
+    for (const auto& kart : raceStep->getDrivers()) {
+        if (!kart->takesPart || std::find(players.begin(), players.end(), kart) != players.end()) {
+            continue;
+        }
+        if (!hasFinished(*kart)) return false;
+        computerDrivers++;
+    }
+    return computerDrivers > 0;
 }
 
 bool StateRace::hasFinished(const Driver& kart) const {

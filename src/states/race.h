@@ -94,6 +94,7 @@ class StateRace : public State {
     void showFinishOf(std::size_t n) const;
     RaceStep::Input readCommands();
     void armLastPlaceDeadline();
+    bool computerDriversAreThrough() const;
     bool hasFinished(const Driver& kart) const;
     bool playerHasFinished() const;
     // A player through the finish before the other: their time is kept and their kart drives
