@@ -22,6 +22,7 @@
 #include "race/racecontext.h"
 #include "race/racegrid.h"
 #include "race/racestep.h"
+#include "race/raceworld.h"
 #include "shared/definitions.h"
 
 namespace {
@@ -66,9 +67,11 @@ sf::Vector2i cellOf(const sf::Vector2f& p) {
 sf::Vector2f centreOf(int row, int column) {
     return {(static_cast<float>(column) + 0.5f) / N, (static_cast<float>(row) + 0.5f) / N};
 }
+const Map::LandGrid& courseLands() { return Map::getCircuit().getLands(); }
+
 MapLand landAt(const sf::Vector2f& p) {
     const sf::Vector2i cell = cellOf(p);
-    return Map::instance.mapLands[cell.y][cell.x];
+    return courseLands()[cell.y][cell.x];
 }
 
 // The centre of the road cell nearest to each cell's centre, as the crow flies, looked up once
@@ -164,7 +167,7 @@ void alongRay(const sf::Vector2f& from, const sf::Vector2f& ray, float length, V
     float nextY = firstBorder(from.y, ray.y, cell.y, towards.y);
     float entered = 0.0f;
     while (entered < length && cell.x >= 0 && cell.y >= 0 && cell.x < N && cell.y < N) {
-        if (!visit(Map::instance.mapLands[cell.y][cell.x], entered)) return;
+        if (!visit(courseLands()[cell.y][cell.x], entered)) return;
         entered = std::min(nextX, nextY);
         if (nextX < nextY) {
             nextX += perCell(ray.x);
@@ -212,13 +215,22 @@ class ScreenReader {
     int turn;
 };
 
-// The race the kart drives in: the fastest class (the longest overshoots), its own clock.
-RaceContext race;
+// The race the kart drives in, one for every trial: the fastest class (the longest
+// overshoots), its own clock.
+std::unique_ptr<RaceWorld> race;
+RaceRankingArray noRanking{};
+
+void enterNewRace(Driver& kart) {
+    race.reset();
+    race = std::make_unique<RaceWorld>(Map::sharedCircuit(), RaceWorld::DriverArray{}, noRanking,
+                                       std::vector<std::shared_ptr<Driver>>{}, CC_150);
+    kart.world = race.get();
+    kart.race = &race->getContext();
+}
 
 void step(Driver& kart, const KartCommand& command) {
-    race.now += FIXED_STEP;
-    RaceStep::stepKart(kart, race, command, command, FIXED_STEP);
-    Map::instance.itemObjects.clear();  // the sparkles of every wall hit
+    race->getContext().now += FIXED_STEP;
+    RaceStep::stepKart(kart, race->getContext(), command, command, FIXED_STEP);
 }
 
 enum class Outcome { BACK, HELD, FELL, STAYED_ON_ROAD, ROAD_IN_SIGHT };
@@ -274,7 +286,7 @@ bool nearTheEdge(int row, int column) {
     for (int r = std::max(0, row - EDGE_REACH); r <= std::min(N - 1, row + EDGE_REACH); r++) {
         for (int c = std::max(0, column - EDGE_REACH); c <= std::min(N - 1, column + EDGE_REACH);
              c++) {
-            if (!isRoad(Map::instance.mapLands[r][c])) return true;
+            if (!isRoad(courseLands()[r][c])) return true;
         }
     }
     return false;
@@ -282,7 +294,7 @@ bool nearTheEdge(int row, int column) {
 
 // Cells reached from the road without crossing a wall or the void.
 std::vector<std::vector<bool>> reachableFromTheRoad() {
-    const Map::LandGrid& lands = Map::instance.mapLands;
+    const Map::LandGrid& lands = courseLands();
     std::vector<std::vector<bool>> reached(N, std::vector<bool>(N, false));
     std::vector<sf::Vector2i> open;
     for (int r = 0; r < N; r++) {
@@ -338,13 +350,11 @@ class OffRoadRecovery : public ::testing::TestWithParam<int> {
     void SetUp() override {
         FloorObjectPictures::load();
         ASSERT_TRUE(Map::loadCourse(CIRCUIT_ASSET_NAMES[GetParam()]));
-        nearestRoad.build(Map::instance.mapLands);
+        nearestRoad.build(courseLands());
         VehicleProperties::setScaleFactor(CC_SPEED_SCALE_FACTORS[CC_150],
                                           CC_PLAYER_CHARACTER_MULTIPLIERS[CC_150]);
-        race = RaceContext();
-        race.ccOption = CC_150;
     }
-    void TearDown() override { Map::instance.itemObjects.clear(); }
+    void TearDown() override { race.reset(); }
 
     // Runs `trial` for every handling set, sampled cell accepted by `sampled` and heading.
     template <typename Sampled, typename Trial>
@@ -354,7 +364,6 @@ class OffRoadRecovery : public ::testing::TestWithParam<int> {
             auto kart = RaceGrid::makeDriver(character, 0, CC_150, &positions);
             kart->controlType = DriverControlType::PLAYER;
             kart->takePlayersHandling();
-            kart->race = &race;
             const int stride = sampling.stride;
             for (int r = 0; r < N; r += stride) {
                 for (int c = (r / stride) % stride; c < N; c += stride) {
@@ -362,6 +371,7 @@ class OffRoadRecovery : public ::testing::TestWithParam<int> {
                     for (int h = 0; h < sampling.headings; h++) {
                         const float share =
                             static_cast<float>(h) / static_cast<float>(sampling.headings);
+                        enterNewRace(*kart);
                         kart->setPositionAndReset(centreOf(r, c), TWO_PI * share);
                         tally.add(trial(*kart), r, c, 360.0f * share, character);
                     }
@@ -375,7 +385,7 @@ class OffRoadRecovery : public ::testing::TestWithParam<int> {
 };
 
 TEST_P(OffRoadRecovery, AKartOvershootingTheRoadAtTopSpeedGetsBack) {
-    const Map::LandGrid& lands = Map::instance.mapLands;
+    const Map::LandGrid& lands = courseLands();
     const Tally tally = tryEverywhere(
         OVERSHOOTS, [&](int r, int c) { return isRoad(lands[r][c]) && nearTheEdge(r, c); },
         overshoot);
@@ -386,7 +396,7 @@ TEST_P(OffRoadRecovery, AKartOvershootingTheRoadAtTopSpeedGetsBack) {
 }
 
 TEST_P(OffRoadRecovery, AKartPutDownBesideTheRoadFacingAnyWayGetsBack) {
-    const Map::LandGrid& lands = Map::instance.mapLands;
+    const Map::LandGrid& lands = courseLands();
     const std::vector<std::vector<bool>> reached = reachableFromTheRoad();
     const Tally tally = tryEverywhere(
         PUT_DOWN, [&](int r, int c) { return reached[r][c] && !isRoad(lands[r][c]); },
@@ -398,7 +408,7 @@ TEST_P(OffRoadRecovery, AKartPutDownBesideTheRoadFacingAnyWayGetsBack) {
 }
 
 TEST_P(OffRoadRecovery, APlayerWhoSeesOnlyTheScreenFindsTheRoadBehindTheKart) {
-    const Map::LandGrid& lands = Map::instance.mapLands;
+    const Map::LandGrid& lands = courseLands();
     const std::vector<std::vector<bool>> reached = reachableFromTheRoad();
     const Tally tally = tryEverywhere(
         PUT_DOWN, [&](int r, int c) { return reached[r][c] && !isRoad(lands[r][c]); },

@@ -30,10 +30,10 @@ std::shared_ptr<Driver> RaceGrid::makeKart(int character, int farVision, float i
         itemProbModifier, impediment);
 }
 
-void RaceGrid::placeOnGrid(RaceRankingArray& positions) {
+void RaceGrid::placeOnGrid(const Circuit& circuit, RaceRankingArray& positions) {
     for (int place = 1; place <= NUM_KARTS; place++) {
         positions[place - 1]->setPositionAndReset(
-            Map::getPlayerInitialPosition(place) * Map::PIXELS_TO_NORMALISED, START_ANGLE);
+            circuit.getGridPosition(place) * Map::PIXELS_TO_NORMALISED, START_ANGLE);
     }
 }
 
