@@ -80,7 +80,8 @@ class StartMenu {
     static constexpr int ONLINE_PLAYERS = 3;
     static constexpr int ONLINE_NAMES = 4;
     static constexpr int CC_LINES = 3;
-    static constexpr int CIRCUIT_LINES = NUM_CIRCUITS;
+    // The circuit menu lists the grand prix's circuits.
+    static constexpr int CIRCUIT_LINES = GRAND_PRIX_RACES;
     static constexpr int SETTINGS_LINES = 3;
     static constexpr int SETTING_MUSIC_VOLUME = 0;
     static constexpr int SETTING_SFX_VOLUME = 1;
