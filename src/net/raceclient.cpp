@@ -1,6 +1,7 @@
 #include "net/raceclient.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "installlayout.h"
 #include "net/messagecodec.h"
@@ -287,6 +288,7 @@ void RaceClient::takeConfirmed(const Confirmed& message) {
 }
 
 void RaceClient::rollBackTo(std::uint32_t firstWrong) {
+    const auto started = std::chrono::steady_clock::now();
     const std::uint64_t ownBefore = ownKartsHash();
     const std::uint32_t present = currentStep;
     if (!model->restoreKept(firstWrong - 1)) {
@@ -297,6 +299,11 @@ void RaceClient::rollBackTo(std::uint32_t firstWrong) {
     for (std::uint32_t step = firstWrong; step <= present; step++) runStep(step);
     counted.rollbacks++;
     counted.rollbackDepths.push_back(present - firstWrong + 1);
+    const auto took = std::chrono::steady_clock::now() - started;
+    counted.longestRollbackNs = std::max<std::uint64_t>(
+        counted.longestRollbackNs,
+        static_cast<std::uint64_t>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(took).count()));
     if (ownKartsHash() != ownBefore) counted.ownCorrections++;
 }
 

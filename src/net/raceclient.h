@@ -48,6 +48,7 @@ class RaceClient {
         std::uint64_t stepsRun = 0;  // every step, those run again after a rollback included
         std::uint64_t rollbacks = 0;
         std::vector<std::uint32_t> rollbackDepths;  // steps run again, one entry per rollback
+        std::uint64_t longestRollbackNs = 0;        // the restore and the steps run again
         std::uint64_t ownCorrections = 0;  // rollbacks that changed this machine's own karts
         std::uint64_t ownReplaced = 0;     // own steps the server ran with another command
         std::uint64_t resyncs = 0;         // snapshots taken from the server
