@@ -142,6 +142,8 @@ class RaceClient {
     std::uint32_t confirmedThrough = 0;
     std::uint32_t ackedSent = 0;
     std::uint32_t fingerprinted = 0;  // the last step a fingerprint was sent for
+    // The newest step of this machine's commands the server is known to hold.
+    std::uint32_t serverHas = 0;
     std::uint64_t lastAckUs = 0;
     // Confirmed commands of the steps after the oldest snapshot kept, by step.
     std::map<std::uint32_t, std::vector<ConfirmedCommand>> confirmed;
