@@ -178,8 +178,7 @@ bool StateRaceEnd::fixedUpdate(const sf::Time& deltaTime) {
 
     // The karts drive on and their timers keep running; every kart's turn damping still
     // follows the player's turn keys. Nobody hears them now but their engines.
-    RaceStep::runAfterFinish(*world, deltaTime, heldCommands());
-    world->dropEvents();
+    runner->runAfterFinish(*world, deltaTime, heldCommands());
     if (secondPlayer) {
         RaceFeedback::moveEngines(world->getDrivers(), *player, *secondPlayer);
     } else {

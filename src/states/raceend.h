@@ -17,6 +17,7 @@
 #include "input/input.h"
 #include "gui/screenlayout.h"
 #include "race/laptimes.h"
+#include "race/racerunner.h"
 #include "race/racestep.h"
 #include "replay/racerecording.h"
 #include "shared/definitions.h"
@@ -46,6 +47,8 @@ class StateRaceEnd : public State {
                  const std::shared_ptr<Driver>& player);
 
     void init();
+    // Who moves the race behind the results (alone, the race step itself).
+    void runWith(std::shared_ptr<RaceRunner> runner) { this->runner = std::move(runner); }
     // A time trial's ghost, drawn at the race clock (on the grid until the green light).
     void setGhost(std::shared_ptr<GhostKart> ghost);
     // What the pause menu's "retry" does over the results (none: no such line).
@@ -134,6 +137,7 @@ class StateRaceEnd : public State {
     bool pausePushedThisStep = false;
     std::shared_ptr<Driver> cameraDriver;
     std::shared_ptr<RaceWorld> world;
+    std::shared_ptr<RaceRunner> runner = RaceRunner::local();
     std::shared_ptr<Driver> player;
     RaceRankingArray cameraRanking{};
     RacePicture picture;
