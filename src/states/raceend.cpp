@@ -281,6 +281,7 @@ ScreenLayout StateRaceEnd::layout(const sf::Vector2f& size) const {
     EndRanks::layout(shown, size);
     if (recordPanel) recordPanel->layout(shown, size);
     if (lapTable) lapTable->layout(shown, size);
+    if (names && choicesShown()) names->layout(shown, size);
     if (choicesShown()) choices.layout(shown, size);
     // While the camera swings round and backs away the kart crosses the picture; once it stands
     // still in front of the kart, the kart keeps its place.
@@ -295,6 +296,7 @@ void StateRaceEnd::draw(sf::RenderTarget& target) {
         picture.draw(target, cameraDriver, sf::Color::White);
         if (recordPanel) recordPanel->draw(target, elapsed);
         if (lapTable) lapTable->draw(target);
+        if (names) names->draw(target);
         choices.draw(target);
         return;
     }
@@ -311,5 +313,8 @@ void StateRaceEnd::draw(sf::RenderTarget& target) {
         (*panels[half])->draw(target, elapsed);
     }
     target.setView(whole);
-    if (choicesShown()) choices.draw(target);
+    if (choicesShown()) {
+        if (names) names->draw(target);
+        choices.draw(target);
+    }
 }

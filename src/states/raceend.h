@@ -11,6 +11,7 @@
 
 #include "app/state.h"
 #include "entities/driver.h"
+#include "gui/finishernames.h"
 #include "gui/laptable.h"
 #include "gui/recordpanel.h"
 #include "gui/resultschoices.h"
@@ -73,6 +74,12 @@ class StateRaceEnd : public State {
     // the race takes them), and either player's pause key pauses.
     void addSecondPlayer(const std::shared_ptr<Driver>& second,
                          std::shared_ptr<const LapTimes> secondTimes);
+
+    // An online race's results name every kart's player (see FinisherNames): by kart index in
+    // the race's drivers, empty for a computer's kart.
+    void showNames(const FinisherNames::Names& byKart) { names.emplace(*world, byKart); }
+    const std::optional<FinisherNames>& getNames() const { return names; }
+    const RaceWorld& getWorld() const { return *world; }
 
     // The race was recorded: "save replay" copies it into the replay library.
     void offerReplay(std::shared_ptr<const RaceRecording> recording);
@@ -165,4 +172,5 @@ class StateRaceEnd : public State {
     std::optional<std::size_t> raceAgainLine;
     bool lapTableWanted = false;
     std::optional<LapTable> lapTable;
+    std::optional<FinisherNames> names;
 };
