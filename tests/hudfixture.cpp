@@ -4,6 +4,8 @@
 
 #include <random>
 
+#include "gui/textutils.h"
+
 namespace hudfixture {
 
 namespace fs = std::filesystem;
@@ -70,7 +72,7 @@ void HudPictures::writeLetters() {
     mask.create(200, 80, sf::Color::Transparent);
     const sf::Vector2i origins[2] = {{1, 1}, {1, 32}};
     for (int set = 0; set < 2; set++) {
-        for (int cell = 0; cell < 46; cell++) {
+        for (int cell = 0; cell < TextUtils::NUM_GLYPHS; cell++) {
             const int row = cell < 13 ? 0 : (cell < 26 ? 1 : 2);
             const int column = cell - (row == 0 ? 0 : (row == 1 ? 13 : 26));
             const sf::Vector2i corner = origins[set] + sf::Vector2i(9 * column, 9 * row);

@@ -265,4 +265,17 @@ TEST_F(RaceStateTest, ATimeTrialsMushroomShowsAtOnceFadedUntilItCanBeUsed) {
     EXPECT_TRUE(box.isSpinning()) << "a panel's item spins the roulette";
 }
 
+// The HUD shows the lap the player is on, of the race's laps, until the finish.
+TEST_F(RaceStateTest, TheHudShowsTheLapUnderWayUntilTheFinish) {
+    step();
+    EXPECT_EQ(Gui::getLapCounter().text(), "lap 1/5") << "before the first line";
+    drivers[0]->maxLapSoFar = 4;
+    step();
+    EXPECT_EQ(Gui::getLapCounter().text(), "lap 4/5");
+    drivers[0]->laps = drivers[0]->maxLapSoFar = RACE_LAPS + 1;
+    step();
+    EXPECT_TRUE(race->isRaceFinished());
+    EXPECT_FALSE(Gui::getLapCounter().isShown()) << "the finishers line up where it was";
+}
+
 }  // namespace

@@ -1,5 +1,5 @@
 // The game font: a base image (drawn untinted: the shadow) and a mask image (the glyph bodies in
-// white, which the caller's colour tints), both with the same two sets of 47 cells. Set A has a
+// white, which the caller's colour tints), both with the same two sets of 48 cells. Set A has a
 // plain drop shadow; set B, used for the exit question, a heavier extruded one. The base image
 // also holds the HUD's coin icon.
 #include "pictures/canvas.h"
@@ -51,7 +51,7 @@ void coinIcon(Canvas& c) {
 }  // namespace
 
 bool generateFontPictures(const std::string& outDir) {
-    Canvas base(192, 78), mask(192, 78);
+    Canvas base(200, 78), mask(200, 78);
     drawSet(base, mask, ORIGIN_A, false);
     drawSet(base, mask, ORIGIN_B, true);
     coinIcon(base);
