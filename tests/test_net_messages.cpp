@@ -87,12 +87,14 @@ std::vector<Message> samples() {
     all.push_back(confirmed);
     all.push_back(Snapshot{777, std::string("\x00\x01world\xff", 8)});
     RaceEnd end;
+    end.lastStep = 6000;
     for (std::uint8_t k = 0; k < NUM_KARTS; k++) {
         end.places.push_back(
             RaceEnd::Place{static_cast<std::uint8_t>(7 - k), k < 6, k < 6 ? 5000u + 10u * k : 0u});
     }
     all.push_back(end);
     all.push_back(Closing{ClosingReason::SERVER_STOPPED});
+    all.push_back(Ack{1234});
     return all;
 }
 
@@ -167,7 +169,7 @@ TEST(NetMessages, ValuesOutOfTheirRangesAreRefused) {
         {"a ninth seat", 6, 11, 8, "is damaged (bad seat)"},
         {"the computer's step with a command", 10, 39, 0x81, "is damaged (a command no key gives)"},
         {"karts out of order", 10, 34, 1, "is damaged (bad karts)"},
-        {"a finisher after one who did not finish", 12, 45, 1, "is damaged (bad places)"},
+        {"a finisher after one who did not finish", 12, 49, 1, "is damaged (bad places)"},
         {"a closing for no reason", 13, 1, 9, "is damaged (bad reason)"},
     };
     const std::vector<Message> all = samples();

@@ -194,6 +194,15 @@ std::uint32_t EnetTransport::roundTripMs(PeerId id) const {
     return found == peers.end() ? 0 : found->second->roundTripTime;
 }
 
+std::size_t EnetTransport::openConnections() const {
+    std::size_t open = 0;
+    for (std::size_t k = 0; k < host->peerCount; k++) {
+        const ENetPeerState state = host->peers[k].state;
+        if (state != ENET_PEER_STATE_DISCONNECTED && state != ENET_PEER_STATE_ZOMBIE) open++;
+    }
+    return open;
+}
+
 Traffic EnetTransport::traffic() const {
     Traffic traffic;
     traffic.packetsSent = host->totalSentPackets;

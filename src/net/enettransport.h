@@ -41,6 +41,7 @@ class EnetTransport : public Transport {
     void flush() override;
     std::uint32_t roundTripMs(PeerId peer) const override;
     Traffic traffic() const override;
+    std::size_t openConnections() const override;
 
     std::uint16_t boundPort() const;
 

@@ -83,6 +83,13 @@ struct Fingerprint {
     bool operator==(const Fingerprint& o) const { return step == o.step && hash == o.hash; }
 };
 
+// What a client without players (a watcher) says instead of commands: it holds every confirmed
+// step up to this one.
+struct Ack {
+    std::uint32_t confirmedThrough = NO_STEP;
+    bool operator==(const Ack& o) const { return confirmedThrough == o.confirmedThrough; }
+};
+
 // ------------------------------------------------------------------------------ server to client
 
 struct Welcome {
@@ -189,7 +196,10 @@ struct RaceEnd {
     };
     // Every kart, in finishing order (those that did not finish last).
     std::vector<Place> places;
-    bool operator==(const RaceEnd& o) const { return places == o.places; }
+    // The race's last step: a client has the race as the server ran it once it holds every
+    // confirmation up to this one.
+    std::uint32_t lastStep = 0;
+    bool operator==(const RaceEnd& o) const { return places == o.places && lastStep == o.lastStep; }
 };
 
 struct Closing {
@@ -199,7 +209,7 @@ struct Closing {
 
 using Message =
     std::variant<Hello, LobbyChoice, LobbySettings, StartRequest, Commands, Fingerprint, Welcome,
-                 Refused, LobbyState, RaceStart, Confirmed, Snapshot, RaceEnd, Closing>;
+                 Refused, LobbyState, RaceStart, Confirmed, Snapshot, RaceEnd, Closing, Ack>;
 
 MessageType typeOf(const Message& message);
 // Whether a client sends this type (else the server does).

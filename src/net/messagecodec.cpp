@@ -182,6 +182,7 @@ struct Writer {
         out.raw(m.world);
     }
     void operator()(const RaceEnd& m) {
+        out.u32(m.lastStep);
         out.u8(static_cast<unsigned int>(m.places.size()));
         for (const RaceEnd::Place& place : m.places) {
             out.u8(place.kart);
@@ -190,6 +191,7 @@ struct Writer {
         }
     }
     void operator()(const Closing& m) { out.u8(static_cast<unsigned int>(m.reason)); }
+    void operator()(const Ack& m) { out.u32(m.confirmedThrough); }
 };
 
 // ------------------------------------------------------------------------------------ reading
@@ -374,6 +376,7 @@ Snapshot readSnapshot(ByteReader& in) {
 
 RaceEnd readRaceEnd(ByteReader& in) {
     RaceEnd m;
+    m.lastStep = in.u32();
     if (in.u8() != static_cast<unsigned int>(NUM_KARTS)) damaged("bad places");
     std::vector<std::uint8_t> seen;
     for (int k = 0; k < NUM_KARTS; k++) {
@@ -388,6 +391,7 @@ RaceEnd readRaceEnd(ByteReader& in) {
         // The finishers first, each no earlier than the one before; the others without a time.
         const bool afterUnfinished = !m.places.empty() && !m.places.back().finished;
         if ((place.finished && afterUnfinished) || (!place.finished && place.finishStep != 0) ||
+            place.finishStep > m.lastStep ||
             (place.finished && !m.places.empty() && m.places.back().finished &&
              place.finishStep < m.places.back().finishStep)) {
             damaged("bad places");
@@ -419,6 +423,8 @@ Message readBody(MessageType type, ByteReader& in) {
             return readCommands(in);
         case MessageType::FINGERPRINT:
             return readFingerprint(in);
+        case MessageType::ACK:
+            return Ack{in.u32()};
         case MessageType::WELCOME:
             return readWelcome(in);
         case MessageType::REFUSED:
@@ -441,7 +447,7 @@ Message readBody(MessageType type, ByteReader& in) {
 
 bool isKnownType(unsigned int type) {
     return (type >= static_cast<unsigned int>(MessageType::HELLO) &&
-            type <= static_cast<unsigned int>(MessageType::FINGERPRINT)) ||
+            type <= static_cast<unsigned int>(MessageType::ACK)) ||
            (type >= static_cast<unsigned int>(MessageType::WELCOME) &&
             type <= static_cast<unsigned int>(MessageType::CLOSING));
 }
@@ -459,7 +465,7 @@ MessageType typeOf(const Message& message) {
         MessageType::START_REQUEST, MessageType::COMMANDS,     MessageType::FINGERPRINT,
         MessageType::WELCOME,       MessageType::REFUSED,      MessageType::LOBBY_STATE,
         MessageType::RACE_START,    MessageType::CONFIRMED,    MessageType::SNAPSHOT,
-        MessageType::RACE_END,      MessageType::CLOSING};
+        MessageType::RACE_END,      MessageType::CLOSING,      MessageType::ACK};
     static_assert(sizeof TYPES / sizeof TYPES[0] == std::variant_size_v<Message>,
                   "one type byte per kind of message");
     return TYPES[message.index()];

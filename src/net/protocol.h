@@ -70,6 +70,7 @@ enum class MessageType : std::uint8_t {
     START_REQUEST = 4,   // the host starts the race
     COMMANDS = 5,        // a player's commands for a span of steps
     FINGERPRINT = 6,     // the client's world's hash at a confirmed step
+    ACK = 7,             // the last step the client holds every confirmation of (watchers)
     // server to client
     WELCOME = 20,      // the client's seats and its token to come back with
     REFUSED = 21,      // why it cannot join (the connection then ends)

@@ -200,6 +200,18 @@ class SimTransport : public Transport {
 
     Traffic traffic() const override { return state->endpoints[id].traffic; }
 
+    std::size_t openConnections() const override {
+        std::size_t open = 0;
+        for (const SimNetwork::State::Link& link : state->links) {
+            const bool mine = link.client == id || link.server == id;
+            if (mine && link.server >= 0 && !link.severed && !link.closedByClient &&
+                !link.closedByServer) {
+                open++;
+            }
+        }
+        return open;
+    }
+
     int endpoint() const { return id; }
 
    private:

@@ -7,6 +7,7 @@
 //
 // A transport is used from one thread: service() hands over what happened since the last call
 // (connections, messages, disconnections) and sends what was queued.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -54,6 +55,8 @@ class Transport {
     // The round trip to a peer as the transport measures it, in milliseconds (0: unknown).
     virtual std::uint32_t roundTripMs(PeerId peer) const = 0;
     virtual Traffic traffic() const = 0;
+    // Connections not yet fully closed, those this side is ending included.
+    virtual std::size_t openConnections() const = 0;
 };
 
 }  // namespace Net

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "race/headlessrace.h"
+#include "race/resultlines.h"
 #include "replay/ghostfiles.h"
 #include "replay/ghostmaker.h"
 #include "replay/replayfile.h"
@@ -28,16 +29,7 @@
 
 namespace {
 constexpr unsigned int SEED = 1;
-// Names of the power-ups as the per-kart lines list them, by PowerUps value.
-const char* const POWER_UP_NAMES[NUM_POWER_UPS] = {"none",       "mushroom",  "coin",
-                                                   "star",       "banana",    "green shell",
-                                                   "red shell",  "thunder"};
 
-int itemsUsed(const HeadlessDriverResult& result) {
-    int used = 0;
-    for (const int count : result.itemsUsed) used += count;
-    return used;
-}
 // No race of a few laps lasts anywhere near this long unless something is broken.
 const sf::Time SECONDS_PER_LAP_LIMIT = sf::seconds(120.0f);
 
@@ -74,55 +66,9 @@ bool parseInt(const char* text, int& value) {
     return true;
 }
 
-void printResult(const HeadlessDriverResult& result) {
-    std::printf("%-13s grid %d  ", DRIVER_DISPLAY_NAMES[result.id].c_str(), result.gridPlace);
-    if (result.finished) {
-        std::printf("finished %7.2f s", result.finishTime.asSeconds());
-    } else {
-        std::printf("did not finish  ");
-    }
-    std::printf("  laps");
-    for (const sf::Time& lap : result.lapTimes) std::printf(" %6.2f", lap.asSeconds());
-    std::printf("  relocations %d  falls %d", result.stuckRelocations, result.falls);
-    std::printf("  items used %d", itemsUsed(result));
-    const char* separator = " (";
-    for (int kind = 1; kind < NUM_POWER_UPS; kind++) {
-        if (result.itemsUsed[kind] == 0) continue;
-        std::printf("%s%s %d", separator, POWER_UP_NAMES[kind], result.itemsUsed[kind]);
-        separator = ", ";
-    }
-    std::printf("%s  hits taken %d%s\n", itemsUsed(result) > 0 ? ")" : "", result.hitsTaken,
-                result.leftCourse ? "  LEFT THE COURSE" : "");
-}
-
 int printRace(const HeadlessRace& race, const std::string& circuit, int cc, int laps,
               bool allFinished) {
-    std::printf("%s, %s, %d laps\n", circuit.c_str(), CC_OPTION_TEXTS[cc].c_str(), laps);
-    int place = 1;
-    for (const int id : race.getFinishingOrder()) {
-        std::printf("%d. ", place++);
-        printResult(race.getResults()[id]);
-    }
-    int finished = 0, relocations = 0, falls = 0, used = 0, hits = 0;
-    float slowest = 0.0f;
-    for (const HeadlessDriverResult& result : race.getResults()) {
-        if (!result.finished) {
-            std::printf("-. ");
-            printResult(result);
-        } else {
-            finished++;
-            slowest = std::max(slowest, result.finishTime.asSeconds());
-        }
-        relocations += result.stuckRelocations;
-        falls += result.falls;
-        used += itemsUsed(result);
-        hits += result.hitsTaken;
-    }
-    std::printf(
-        "summary: %s %s %d laps: %d of 8 finished, last at %.2f s, %d relocations, %d falls, %d "
-        "items used, %d karts hit\n",
-        circuit.c_str(), CC_OPTION_TEXTS[cc].c_str(), laps, finished, slowest, relocations, falls,
-        used, hits);
+    std::fputs(ResultLines::describe(race, circuit, cc, laps).c_str(), stdout);
     return allFinished ? 0 : 1;
 }
 

@@ -1,0 +1,162 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/packetreader.h"
+#include "net/racemodel.h"
+#include "net/stepclock.h"
+#include "net/transport.h"
+
+namespace Net {
+
+// One machine's side of an online race: its players (one or two, or none to watch), the lobby as
+// the server tells it, and the race run ahead of the server with prediction and rollback.
+//
+// - The race runs half a round trip and a margin ahead of the server (Net::StepClock), so that
+//   the players' commands reach the server in time; each step's commands of this machine's
+//   players are sent with the unconfirmed ones before them repeated.
+// - Every other human kart is predicted by repeating its last confirmed command. When the
+//   server's confirmations differ from what a step was run with, the race is put back to the
+//   step before (a snapshot of every step of the last few seconds is kept) and run forward again
+//   to the present, within the same update. This machine's own karts run with their own
+//   commands, so only a late command the server replaced, or another kart touching them,
+//   changes them.
+// - Once a second it sends the fingerprint of a fully confirmed step; a server that finds it
+//   differs sends the whole race, and the client goes on from there.
+// - A bot (rallora-sim --join --bot) lets the computer steering drive its kart, and chooses a
+//   free character and says it is ready by itself.
+//
+// It is pumped like the server: update(now) does everything due by `now`.
+class RaceClient {
+   public:
+    enum class State { CONNECTING, LOBBY, RACING, FINISHED, REFUSED, LOST };
+
+    struct Options {
+        std::vector<std::string> names;  // this machine's players; none: watch
+        std::uint64_t rejoinToken = 0;   // from an earlier connection: take its seats back
+        bool bot = false;
+        std::uint64_t assetFingerprint = 0;
+        std::string gameVersion;  // empty: this build's
+    };
+
+    struct Stats {
+        PacketReader::Counts packets;
+        std::uint64_t stepsRun = 0;  // every step, those run again after a rollback included
+        std::uint64_t rollbacks = 0;
+        std::vector<std::uint32_t> rollbackDepths;  // steps run again, one entry per rollback
+        std::uint64_t ownCorrections = 0;  // rollbacks that changed this machine's own karts
+        std::uint64_t ownReplaced = 0;     // own steps the server ran with another command
+        std::uint64_t resyncs = 0;         // snapshots taken from the server
+        std::uint64_t fingerprintsSent = 0;
+    };
+
+    // Snapshots kept for rollbacks: four seconds of steps.
+    static constexpr std::uint32_t RING_STEPS = 256;
+    // Steps run at most in one update (a client far behind catches up over a few).
+    static constexpr std::uint32_t MOST_STEPS_PER_UPDATE = 30;
+    static constexpr std::uint32_t FINGERPRINT_INTERVAL = 60;
+
+    RaceClient(Options options, std::unique_ptr<Transport> transport,
+               std::shared_ptr<RaceFactory> factory);
+    ~RaceClient();
+    RaceClient(const RaceClient&) = delete;
+    RaceClient& operator=(const RaceClient&) = delete;
+
+    void update(std::uint64_t nowUs);
+    // Leaves the server (the connection ends once what is queued is sent).
+    void leave();
+
+    State state() const { return current; }
+    // Why it was refused or lost, in one line for the player.
+    const std::string& problem() const { return why; }
+
+    // The lobby.
+    const LobbyState& lobby() const { return lobbyState; }
+    std::uint8_t clientId() const { return ownClient; }
+    std::uint64_t rejoinToken() const { return token; }
+    bool isHost() const;
+    void choose(int localPlayer, std::uint8_t character, bool ready);
+    void setRace(const LobbySettings& settings);
+    void startRace();
+
+    // The race: the command each local player holds from now on.
+    void setCommand(int localPlayer, const KartCommand& command);
+    // The race as this machine predicts it (null before the start).
+    const RaceModel* race() const { return model.get(); }
+    std::uint32_t step() const { return currentStep; }
+    std::uint32_t confirmedStep() const { return confirmedThrough; }
+    // The karts this machine's players drive, in the order of the players.
+    const std::vector<std::uint8_t>& ownKarts() const { return ownKartList; }
+    // Once FINISHED: the results as this machine ran the race, and as the server said them.
+    const RaceEnd& ownResults() const { return ownEnd; }
+    const RaceEnd& serverResults() const { return serverEnd; }
+    std::string resultLines() const;
+
+    const Stats& stats() const { return counted; }
+    Traffic traffic() const { return transport->traffic(); }
+
+   private:
+    void handle(const TransportEvent& event);
+    void handleMessage(const Message& message);
+    void lose(const std::string& reason);
+    void beginRace(const RaceStart& start);
+    void takeConfirmed(const Confirmed& confirmed);
+    void takeSnapshot(const Snapshot& snapshot);
+    void chooseAsBot();
+    void runDueSteps(std::uint64_t nowUs);
+    void runStep(std::uint32_t step);
+    std::vector<ConfirmedCommand> inputsFor(std::uint32_t step);
+    void rollBackTo(std::uint32_t firstWrong);
+    void sendCommands();
+    void sendFingerprints();
+    void finishIfDone();
+    std::uint64_t ownKartsHash() const;
+    void send(Channel channel, const Message& message);
+    std::string& snapshotOf(std::uint32_t step) { return ring[step % RING_STEPS]; }
+
+    Options options;
+    std::unique_ptr<Transport> transport;
+    std::shared_ptr<RaceFactory> factory;
+    PacketReader reader;
+    State current = State::CONNECTING;
+    std::string why;
+    PeerId server = 0;
+    bool connected = false;
+    std::uint64_t nowUs = 0;
+
+    std::uint8_t ownClient = 0;
+    std::uint64_t token = 0;
+    LobbyState lobbyState;
+    std::vector<KartCommand> held;
+
+    // The race.
+    std::unique_ptr<RaceModel> model;
+    StepClock clock;
+    std::vector<std::uint8_t> humanKarts;
+    std::vector<std::uint8_t> ownKartList;
+    std::vector<int> ownSlots;  // by local player
+    std::uint32_t currentStep = 0;
+    std::uint32_t confirmedThrough = 0;
+    std::uint32_t ackedSent = 0;
+    std::uint32_t fingerprinted = 0;  // the last step a fingerprint was sent for
+    // Confirmed commands of the steps after the oldest snapshot kept, by step.
+    std::map<std::uint32_t, std::vector<ConfirmedCommand>> confirmed;
+    // By slot: the last confirmed command (what the kart is predicted to do).
+    std::vector<ConfirmedCommand> lastConfirmed;
+    // What each step not yet confirmed was run with, by step.
+    std::map<std::uint32_t, std::vector<ConfirmedCommand>> used;
+    // This machine's commands of the steps not yet confirmed, by step, by local player.
+    std::map<std::uint32_t, std::vector<KartCommand>> own;
+    std::vector<std::string> ring;
+    std::uint32_t lastStep = 0;  // the race's last step, once the server has said it
+    bool ended = false;
+    RaceEnd ownEnd, serverEnd;
+    std::string finalLines;
+    Stats counted;
+};
+
+}  // namespace Net
