@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ai/gradientdescent.h"
+#include "map/circuit.h"
 #include "map/map.h"
 #include "shared/definitions.h"
 
@@ -13,13 +14,14 @@ namespace {
 void BM_BuildGradient(benchmark::State& state) {
     const std::string& folder = CIRCUIT_ASSET_NAMES[static_cast<std::size_t>(state.range(0))];
     Map::loadCourse(folder);
-    const Map::LandGrid lands = Map::instance.mapLands;
-    const sf::FloatRect goal = Map::instance.goal;
+    const Map::LandGrid lands = Map::getCircuit().getLands();
+    const sf::FloatRect goal = Map::getCircuit().getGoal();
+    AIGradientDescent field;
     for (auto _ : state) {
-        AIGradientDescent::buildGradient(lands, goal);
-        benchmark::DoNotOptimize(AIGradientDescent::MAX_POSITION_MATRIX);
+        field.buildGradient(lands, goal);
+        benchmark::DoNotOptimize(field.maxPosition);
     }
-    if (AIGradientDescent::MAX_POSITION_MATRIX <= 0) state.SkipWithError(("no lap in " + folder).c_str());
+    if (field.maxPosition <= 0) state.SkipWithError(("no lap in " + folder).c_str());
     state.SetLabel(folder.substr(folder.rfind('/') + 1));
 }
 

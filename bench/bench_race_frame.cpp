@@ -82,8 +82,9 @@ struct ViewWork {
         Mode7::copyArea(map.assetSkyBack, cut.back, skyBack);
         Mode7::copyArea(map.assetSkyFront, cut.front, skyFront);
         drawables.clear();
-        Map::getWallDrawables(setup.target, camera, scale, drawables);
-        Map::getItemDrawables(setup.target, camera, scale, drawables);
+        const RaceWorld& world = dynamic_cast<StateRace&>(*setup.race).getWorld();
+        Map::getWallDrawables(setup.target, camera, scale, world.getWallObjects(), drawables);
+        Map::getItemDrawables(setup.target, camera, scale, world.getItems(), drawables);
         Map::getDriverDrawables(setup.target, camera, setup.drivers, scale, drawables);
         camera->getDrawables(setup.target, scale, drawables, true);
         std::sort(drawables.begin(), drawables.end(),

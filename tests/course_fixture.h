@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "map/circuit.h"
 #include "map/coin.h"
 #include "map/map.h"
 #include "map/oilslick.h"
@@ -137,13 +138,15 @@ inline sf::Color sheetPixel(unsigned int x, unsigned int y) {
     return sf::Color(static_cast<sf::Uint8>(x), static_cast<sf::Uint8>(y), SHEET_BLUE);
 }
 
-inline int countCells(MapLand land) {
+// Cells of that land in a grid, or on the loaded circuit.
+inline int countCells(const Map::LandGrid& lands, MapLand land) {
     int count = 0;
-    for (const auto& row : Map::instance.mapLands) {
+    for (const auto& row : lands) {
         for (MapLand cell : row) count += cell == land ? 1 : 0;
     }
     return count;
 }
+inline int countCells(MapLand land) { return countCells(Map::getCircuit().getLands(), land); }
 
 inline int countLines(const std::string& text) {
     int lines = 0;

@@ -89,17 +89,24 @@ class ToyRace : public Net::RaceModel {
     }
     std::uint32_t steps() const override { return state.step; }
     bool finished() const override { return state.finishers == KARTS || state.step >= STEP_LIMIT; }
-    void save(std::string& bytes) const override {
-        bytes.assign(reinterpret_cast<const char*>(&state), sizeof state);
-    }
-    bool restore(const std::string& bytes) override {
-        if (bytes.size() != sizeof state) return false;
-        std::memcpy(&state, bytes.data(), sizeof state);
+    void keep() override { kept[state.step % KEPT_STEPS] = state; }
+    bool restoreKept(std::uint32_t step) override {
+        const State& k = kept[step % KEPT_STEPS];
+        if (k.step != step) return false;
+        state = k;
         return true;
     }
     std::uint64_t hash() const override { return fnv(&state, sizeof state); }
-    std::uint64_t hashOf(const std::string& bytes) const override {
-        return fnv(bytes.data(), bytes.size());
+    std::uint64_t keptHash(std::uint32_t step) const override {
+        return fnv(&kept[step % KEPT_STEPS], sizeof(State));
+    }
+    std::string encode() const override {
+        return std::string(reinterpret_cast<const char*>(&state), sizeof state);
+    }
+    bool decode(const std::string& bytes) override {
+        if (bytes.size() != sizeof state) return false;
+        std::memcpy(&state, bytes.data(), sizeof state);
+        return true;
     }
     std::uint64_t kartHash(std::uint8_t kart) const override {
         return fnv(&state.karts[kart], sizeof(Kart));
@@ -183,6 +190,7 @@ class ToyRace : public Net::RaceModel {
     std::vector<std::uint8_t> humans;
     std::int32_t lapLength;
     State state;
+    std::vector<State> kept = std::vector<State>(KEPT_STEPS);
     std::uint32_t skewFrom = 1, skewTo = 0;
 };
 

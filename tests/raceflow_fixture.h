@@ -73,9 +73,9 @@ class RaceFlowTest : public ::testing::Test {
 
     // The race of the ring's eight karts, the first one the player's, shared by its screens;
     // its clock at the time given.
-    std::shared_ptr<RaceStep> makeRace(CCOption cc = CC_100, sf::Time clock = sf::Time::Zero) {
-        raceStep = std::make_shared<RaceStep>(drivers, positions,
-                                              std::vector<std::shared_ptr<Driver>>{drivers[0]}, cc);
+    std::shared_ptr<RaceWorld> makeRace(CCOption cc = CC_100, sf::Time clock = sf::Time::Zero) {
+        raceStep = std::make_shared<RaceWorld>(racefixture::testCircuit, drivers, positions,
+                                               std::vector<std::shared_ptr<Driver>>{drivers[0]}, cc);
         raceStep->getContext().now = clock;
         return raceStep;
     }
@@ -90,7 +90,7 @@ class RaceFlowTest : public ::testing::Test {
     static inline sf::Time clock;
     RaceStep::DriverArray drivers;
     RaceRankingArray positions{};
-    std::shared_ptr<RaceStep> raceStep;
+    std::shared_ptr<RaceWorld> raceStep;
     std::size_t baseStack = 0;
 };
 

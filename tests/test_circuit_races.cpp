@@ -52,7 +52,7 @@ TEST_P(CircuitRace, EightComputerKartsFinishFiveLaps) {
     EXPECT_GT(hits, 0);
     EXPECT_LE(race.getPeakItemCount(), MAX_ITEMS_ON_COURSE);
     // Whatever is still on the course lies on it: items that left it or broke are gone.
-    for (const auto& item : Map::instance.itemObjects) {
+    for (const auto& item : race.getWorld().getItems()) {
         EXPECT_FALSE(item->used) << item->name();
         EXPECT_TRUE(item->position.x >= 0.0f && item->position.x <= 1.0f &&
                     item->position.y >= 0.0f && item->position.y <= 1.0f)

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "ai/gradientdescent.h"
+#include "map/circuit.h"
 #include "map/map.h"
 #include "shared/definitions.h"
 #include "states/initload.h"
@@ -24,6 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using AI = AIGradientDescent;
+// The field the tests build and read.
+AI field;
 
 constexpr int N = Map::LAND_GRID_SIZE;
 
@@ -225,32 +228,32 @@ TEST_P(Circuit, ObjectsLieOnTheRoad) {
 
 TEST_P(Circuit, GuidanceFieldReachesEveryRoadCellAndGoesRoundTheLap) {
     const Map::LandGrid race = raceLands(course);
-    AI::buildGradient(race, normalised(course.goal));
+    field.buildGradient(race, normalised(course.goal));
     const int lineRow = static_cast<int>(course.goal.top) / 8;
     int farthest = 0;
     for (int r = 0; r < N; r++) {
         for (int c = 0; c < N; c++) {
             if (!isRoad(race[r][c])) continue;
-            if (r == lineRow && AI::gradientMatrix[r][c] == 0) continue;
-            ASSERT_GT(AI::gradientMatrix[r][c], 0) << "road cell " << c << "," << r << " not reached";
-            ASSERT_GT(AI::positionMatrix[r][c], 0) << c << "," << r;
-            farthest = std::max(farthest, AI::positionMatrix[r][c]);
+            if (r == lineRow && field.gradientMatrix[r][c] == 0) continue;
+            ASSERT_GT(field.gradientMatrix[r][c], 0) << "road cell " << c << "," << r << " not reached";
+            ASSERT_GT(field.positionMatrix[r][c], 0) << c << "," << r;
+            farthest = std::max(farthest, field.positionMatrix[r][c]);
         }
     }
     // Just past the line is as far as a lap goes: four to six course widths of road.
-    EXPECT_GE(AI::MAX_POSITION_MATRIX, farthest * 9 / 10);
-    EXPECT_GT(AI::MAX_POSITION_MATRIX, 350);
-    EXPECT_LT(AI::MAX_POSITION_MATRIX, 800);
-    EXPECT_EQ(AI::GRADIENT_LAP_CHECK, AI::MAX_POSITION_MATRIX - 10);
+    EXPECT_GE(field.maxPosition, farthest * 9 / 10);
+    EXPECT_GT(field.maxPosition, 350);
+    EXPECT_LT(field.maxPosition, 800);
+    EXPECT_EQ(field.lapCheck, field.maxPosition - 10);
 
     // From every road cell the next step goes downhill, never into an unreached pocket.
     for (int r = 1; r < N - 1; r++) {
         for (int c = 1; c < N - 1; c++) {
-            if (!isRoad(race[r][c]) || AI::gradientMatrix[r][c] <= 0) continue;
-            const sf::Vector2f step = AI::getNextDirection(sf::Vector2f((c + 0.5f) / N, (r + 0.5f) / N)) * float(N);
-            const int next = AI::gradientMatrix[r + std::lround(step.y)][c + std::lround(step.x)];
+            if (!isRoad(race[r][c]) || field.gradientMatrix[r][c] <= 0) continue;
+            const sf::Vector2f step = field.getNextDirection(sf::Vector2f((c + 0.5f) / N, (r + 0.5f) / N)) * float(N);
+            const int next = field.gradientMatrix[r + std::lround(step.y)][c + std::lround(step.x)];
             ASSERT_GE(next, 0) << c << "," << r;
-            ASSERT_LT(next, AI::gradientMatrix[r][c]) << c << "," << r;
+            ASSERT_LT(next, field.gradientMatrix[r][c]) << c << "," << r;
         }
     }
 
@@ -258,17 +261,17 @@ TEST_P(Circuit, GuidanceFieldReachesEveryRoadCellAndGoesRoundTheLap) {
     // crosses the line first, then comes round to it again.
     sf::Vector2f position = gridSlot(course.start, 1) / 1024.0f;
     int steps = 0, crossings = 0;
-    int last = AI::getPositionValue(position);
+    int last = field.getPositionValue(position);
     while (crossings < 2 && steps < 4000) {
-        position += AI::getNextDirection(position);
-        const int value = AI::getPositionValue(position);
-        if (value - last > AI::GRADIENT_LAP_CHECK) crossings++;
+        position += field.getNextDirection(position);
+        const int value = field.getPositionValue(position);
+        if (value - last > field.lapCheck) crossings++;
         if (value == 0 && crossings == 1) crossings++;
         if (value != -1) last = value;
         steps++;
     }
     EXPECT_EQ(crossings, 2);
-    EXPECT_GT(steps, AI::MAX_POSITION_MATRIX * 8 / 10);
+    EXPECT_GT(steps, field.maxPosition * 8 / 10);
 }
 
 TEST_P(Circuit, GuidanceCacheRoundTrips) {
@@ -276,15 +279,15 @@ TEST_P(Circuit, GuidanceCacheRoundTrips) {
     fs::remove_all(temp);
     fs::create_directories(temp);
     const Map::LandGrid race = raceLands(course);
-    AI::updateGradient(race, normalised(course.goal), temp.string());
-    const AI::Matrix gradient = AI::gradientMatrix, position = AI::positionMatrix;
-    const int maxPosition = AI::MAX_POSITION_MATRIX;
-    for (auto& row : AI::gradientMatrix) row.fill(0);
-    for (auto& row : AI::positionMatrix) row.fill(0);
-    EXPECT_TRUE(AI::readCache(temp.string()));
-    EXPECT_EQ(AI::gradientMatrix, gradient);
-    EXPECT_EQ(AI::positionMatrix, position);
-    EXPECT_EQ(AI::MAX_POSITION_MATRIX, maxPosition);
+    field.updateGradient(race, normalised(course.goal), temp.string());
+    const AI::Matrix gradient = field.gradientMatrix, position = field.positionMatrix;
+    const int maxPosition = field.maxPosition;
+    for (auto& row : field.gradientMatrix) row.fill(0);
+    for (auto& row : field.positionMatrix) row.fill(0);
+    EXPECT_TRUE(field.readCache(temp.string()));
+    EXPECT_EQ(field.gradientMatrix, gradient);
+    EXPECT_EQ(field.positionMatrix, position);
+    EXPECT_EQ(field.maxPosition, maxPosition);
     fs::remove_all(temp);
 }
 
@@ -295,9 +298,9 @@ TEST_P(Circuit, LoadsIntoTheMapWithoutAnyMessage) {
     Map::loadCourse(folder);
     std::cerr.rdbuf(old);
     EXPECT_EQ(messages.str(), "");
-    EXPECT_EQ(Map::instance.floorObjects.size(), course.floors.size());
-    EXPECT_EQ(Map::instance.wallObjects.size(), course.walls.size());
-    EXPECT_EQ(Map::instance.mapLands, raceLands(course)) << "the objects write the lands the checks assume";
+    EXPECT_EQ(Map::getCircuit().getFloorObjectCount(), course.floors.size());
+    EXPECT_EQ(Map::getCircuit().getWallObjectCount(), course.walls.size());
+    EXPECT_EQ(Map::getCircuit().getLands(), raceLands(course)) << "the objects write the lands the checks assume";
     for (int n = 1; n <= 10; n++) EXPECT_EQ(Map::getPlayerInitialPosition(n), gridSlot(course.start, n));
 }
 
@@ -312,9 +315,8 @@ TEST_P(Circuit, LoadAIBuildsTheFieldIntoTheCircuitFolder) {
     Map::loadAI();
     EXPECT_TRUE(fs::exists(copy / "gradient.txt"));
     EXPECT_TRUE(fs::exists(copy / "position.txt"));
-    const AI::Matrix position = AI::positionMatrix;
-    AI::buildGradient(raceLands(course), normalised(course.goal));
-    EXPECT_EQ(position, AI::positionMatrix);
+    field.buildGradient(raceLands(course), normalised(course.goal));
+    EXPECT_EQ(Map::getCircuit().getGuidance().positionMatrix, field.positionMatrix);
     fs::remove_all(copy);
 }
 

@@ -12,6 +12,8 @@
 #include "entities/item.h"
 #include "entities/pipe.h"
 #include "entities/stompblock.h"
+#include "map/circuit.h"
+#include "race/raceworld.h"
 #include "shared/definitions.h"
 #include "shared/gamerandom.h"
 
@@ -53,57 +55,56 @@ TEST(CollisionHashMap, HashesByCellAndPutsEverythingOffTheCourseInTheLastRowOrCo
 }
 
 TEST(CollisionHashMap, ObjectsAreRegisteredInEveryCellTheirProbePointsReach) {
-    CollisionHashMap::reset();
+    CollisionHashMap grid;
     const float r = 2.0f / 1024.0f;
     Marker corner({0.125f, 0.125f}, r);  // where four cells meet
     Marker inside({0.6f, 0.6f}, r);
-    CollisionHashMap::registerStatic(&corner);
-    CollisionHashMap::registerDynamic(&inside);
-    CollisionHashMap::registerKart(&corner);
+    grid.registerStatic(&corner);
+    grid.registerDynamic(&inside);
+    grid.registerKart(&corner);
 
-    EXPECT_EQ(cellsHolding(CollisionHashMap::instance.staticCells, &corner),
+    EXPECT_EQ(cellsHolding(grid.staticCells, &corner),
               (std::set<int>{0, 1, 8, 9}));
     // A kart probes along the axes only: the diagonal cell up-left is not reached.
-    EXPECT_EQ(cellsHolding(CollisionHashMap::instance.dynamicCells, &corner),
+    EXPECT_EQ(cellsHolding(grid.dynamicCells, &corner),
               (std::set<int>{1, 8, 9}));
-    EXPECT_EQ(cellsHolding(CollisionHashMap::instance.dynamicCells, &inside), (std::set<int>{36}));
-    EXPECT_EQ(CollisionHashMap::getStaticCell({0.1f, 0.1f}).size(), 1u);
+    EXPECT_EQ(cellsHolding(grid.dynamicCells, &inside), (std::set<int>{36}));
+    EXPECT_EQ(grid.getStaticCell({0.1f, 0.1f}).size(), 1u);
 
-    CollisionHashMap::resetDynamic();
-    for (const auto& cell : CollisionHashMap::instance.dynamicCells) EXPECT_TRUE(cell.empty());
-    EXPECT_EQ(cellsHolding(CollisionHashMap::instance.staticCells, &corner).size(), 4u);
-    CollisionHashMap::reset();
-    for (const auto& cell : CollisionHashMap::instance.staticCells) EXPECT_TRUE(cell.empty());
+    grid.resetDynamic();
+    for (const auto& cell : grid.dynamicCells) EXPECT_TRUE(cell.empty());
+    EXPECT_EQ(cellsHolding(grid.staticCells, &corner).size(), 4u);
+    grid.reset();
+    for (const auto& cell : grid.staticCells) EXPECT_TRUE(cell.empty());
 }
 
 // The first object in a cell that answers a kart decides the collision, so a cell keeps the
 // order in which its objects were registered: never the order of their memory addresses, which
 // would make a race depend on what the program allocated before it.
 TEST(CollisionHashMap, CellsKeepTheOrderOfRegistrationAndEachObjectOnce) {
-    CollisionHashMap::reset();
+    CollisionHashMap grid;
     const float r = 1.0f / 1024.0f;
     std::vector<std::unique_ptr<Marker>> markers;
     for (int k = 0; k < 4; k++)
         markers.push_back(std::make_unique<Marker>(sf::Vector2f(0.6f, 0.6f), r));
-    for (const int k : {2, 0, 3, 1}) CollisionHashMap::registerDynamic(markers[k].get());
-    CollisionHashMap::registerKart(markers[2].get());
+    for (const int k : {2, 0, 3, 1}) grid.registerDynamic(markers[k].get());
+    grid.registerKart(markers[2].get());
     const CollisionHashMap::Cell expected = {markers[2].get(), markers[0].get(), markers[3].get(),
                                              markers[1].get()};
-    EXPECT_EQ(CollisionHashMap::getDynamicCell({0.6f, 0.6f}), expected);
-    CollisionHashMap::reset();
+    EXPECT_EQ(grid.getDynamicCell({0.6f, 0.6f}), expected);
 }
 
-TEST(CollisionHashMap, TheMapRegistersItsItemsInTheDynamicCells) {
-    CollisionHashMap::reset();
-    Map::instance.itemObjects.clear();
+TEST(CollisionHashMap, ARaceRegistersItsItemsInTheDynamicCells) {
+    RaceRankingArray ranking{};
+    RaceWorld race(std::make_shared<Circuit>(), RaceWorld::DriverArray{}, ranking, {},
+                   CCOption::CC_50);
     auto item = std::make_shared<Marker>(sf::Vector2f(0.25f, 0.75f), 2.0f / 1024.0f);
-    Map::instance.itemObjects = {nullptr, item};
-    Map::registerItemObjects();
-    EXPECT_EQ(cellsHolding(CollisionHashMap::instance.dynamicCells, item.get()),
+    race.addItem(nullptr);
+    race.addItem(item);
+    race.rebuildDynamicCells();
+    EXPECT_EQ(cellsHolding(race.getCells().dynamicCells, item.get()),
               (std::set<int>{1 + 8 * 5, 2 + 8 * 5, 1 + 8 * 6, 2 + 8 * 6}));
-    for (const auto& cell : CollisionHashMap::instance.staticCells) EXPECT_TRUE(cell.empty());
-    Map::instance.itemObjects.clear();
-    CollisionHashMap::reset();
+    for (const auto& cell : race.getCells().staticCells) EXPECT_TRUE(cell.empty());
 }
 
 TEST(WallObjects, PositionsAndRadiiAreNormalised) {
@@ -160,12 +161,16 @@ struct CycleCase {
 
 TEST(Stompblock, FallsWaitsRisesAndWaitsAgain) {
     for (const CycleCase c : {CycleCase{false, 7}, CycleCase{true, 99}}) {
-        srand15(c.seed);
-        const int downExtra = rand15() % 3;
-        const int upExtra = rand15() % 5;
-        srand15(c.seed);
+        GameRandom::Generator draws(c.seed);
+        const int downExtra = draws.next() % 3;
+        const int upExtra = draws.next() % 5;
+        // The block waits by the draws of the race it stands in.
+        RaceRankingArray ranking{};
+        RaceWorld race(std::make_shared<Circuit>(), RaceWorld::DriverArray{}, ranking, {},
+                       CCOption::CC_50, RACE_LAPS, c.seed);
 
         Stompblock block({100, 100}, c.super);
+        block.world = &race;
         block.update(FIXED_STEP);  // a new block starts falling at once
         EXPECT_EQ(block.state, Stompblock::FALLING);
         EXPECT_EQ(block.timer, 0.0f);

@@ -42,10 +42,7 @@ class Congratulations : public ::testing::Test {
         game = std::make_unique<Game>(256, 224, 60);
         game->pushState(std::make_shared<Below>(*game));
     }
-    static void TearDownTestSuite() {
-        Map::instance.itemObjects.clear();
-        game.reset();
-    }
+    static void TearDownTestSuite() { game.reset(); }
 
     void SetUp() override {
         for (int c = 0; c < NUM_DRIVERS; c++) {
@@ -184,10 +181,10 @@ TEST_F(Congratulations, ScenePodiumFishesAndTheFirstThreeOnTheirStepsFacingTheCa
     EXPECT_EQ(state->getPodiumCentre(), centre / 1024.0f);
 
     std::vector<std::string> items;
-    for (const auto& item : Map::instance.itemObjects) items.push_back(item->name());
+    for (const auto& item : state->getScene().getItems()) items.push_back(item->name());
     EXPECT_EQ(items, (std::vector<std::string>{"Podium", "FloatingFish", "FloatingFish",
                                                "FloatingFish"}));
-    EXPECT_EQ(Map::instance.itemObjects[0]->position, centre / 1024.0f);
+    EXPECT_EQ(state->getScene().getItems()[0]->position, centre / 1024.0f);
 
     const auto standings = standingsWithPlayerAt(2);
     const auto& scene = state->getDrivers();

@@ -15,6 +15,7 @@
 #include "entities/pipe.h"
 #include "entities/stompblock.h"
 #include "map/floorobject.h"
+#include "race/raceworld.h"
 #include "saved/settings.h"
 
 using namespace fixture;
@@ -37,10 +38,17 @@ bool isA(const std::shared_ptr<FloorObject>& object) {
     return dynamic_cast<T*>(object.get()) != nullptr;
 }
 
-bool staticCellHolds(const std::shared_ptr<WallObject>& object) {
-    const CollisionHashMap::Cell& cell = CollisionHashMap::getStaticCell(object->position);
+bool staticCellHolds(const RaceWorld& race, const std::shared_ptr<WallObject>& object) {
+    const CollisionHashMap::Cell& cell = race.getCells().getStaticCell(object->position);
     return std::count(cell.begin(), cell.end(), object.get()) == 1;
 }
+
+// A race on the loaded circuit, with no kart.
+struct RaceOnCircuit {
+    RaceRankingArray ranking{};
+    RaceWorld world{Map::sharedCircuit(), RaceWorld::DriverArray{}, ranking,
+                    std::vector<std::shared_ptr<Driver>>{}, CCOption::CC_50};
+};
 
 class CourseLoading : public ::testing::Test {
    protected:
@@ -79,29 +87,30 @@ TEST_F(CourseLoading, LoadsEveryFileOfTheFolder) {
     const std::string folder = load("complete", objects);
     EXPECT_EQ(errors.text(), "");
 
-    const Map& map = Map::instance;
+    const Circuit& circuit = Map::getCircuit();
     EXPECT_EQ(Map::getCourse(), folder);
-    EXPECT_EQ(map.landMaterials, (std::array<int, 3>{1, 2, 4}));
-    EXPECT_EQ(map.goal, sf::FloatRect(100 / 1024.0f, 200 / 1024.0f, 64 / 1024.0f, 16 / 1024.0f));
-    EXPECT_EQ(map.startArea,
+    EXPECT_EQ(circuit.getLandMaterials(), (std::array<int, 3>{1, 2, 4}));
+    EXPECT_EQ(circuit.getGoal(),
+              sf::FloatRect(100 / 1024.0f, 200 / 1024.0f, 64 / 1024.0f, 16 / 1024.0f));
+    EXPECT_EQ(circuit.getStartArea(),
               sf::FloatRect(96 / 1024.0f, 216 / 1024.0f, 64 / 1024.0f, 16 / 1024.0f));
-    EXPECT_EQ(Map::getCurrentMapAIFarVision(), 5);
+    EXPECT_EQ(circuit.getAIFarVision(), 5);
 
-    ASSERT_EQ(map.floorObjects.size(), 6u);
-    EXPECT_TRUE(isA<Zipper>(map.floorObjects[0]));
-    EXPECT_TRUE(isA<QuestionPanel>(map.floorObjects[1]));
-    EXPECT_TRUE(isA<OilSlick>(map.floorObjects[2]));
-    EXPECT_TRUE(isA<Coin>(map.floorObjects[3]));
-    EXPECT_TRUE(isA<RampHorizontal>(map.floorObjects[4]));
-    EXPECT_TRUE(isA<RampVertical>(map.floorObjects[5]));
-    ASSERT_EQ(map.specialFloorObjects.size(), 2u);
-    EXPECT_EQ(map.specialFloorObjects[0], map.floorObjects[1]);
-    EXPECT_EQ(map.specialFloorObjects[1], map.floorObjects[3]);
-    EXPECT_EQ(map.floorObjects[2]->orientation, FloorObjectOrientation::ORIENTATION_2);
-    EXPECT_TRUE(FloorObject::changesQueue.empty());
+    const std::vector<std::shared_ptr<FloorObject>> floors = circuit.makeFloorObjects();
+    ASSERT_EQ(floors.size(), 6u);
+    EXPECT_TRUE(isA<Zipper>(floors[0]));
+    EXPECT_TRUE(isA<QuestionPanel>(floors[1]));
+    EXPECT_TRUE(isA<OilSlick>(floors[2]));
+    EXPECT_TRUE(isA<Coin>(floors[3]));
+    EXPECT_TRUE(isA<RampHorizontal>(floors[4]));
+    EXPECT_TRUE(isA<RampVertical>(floors[5]));
+    for (std::size_t k = 0; k < floors.size(); k++) {
+        EXPECT_EQ(circuit.isSpecialFloorObject(k), k == 1 || k == 3) << "floor object " << k;
+    }
+    EXPECT_EQ(floors[2]->orientation, FloorObjectOrientation::ORIENTATION_2);
 
     // Land values painted into the grid: [row][column] = [y / 8][x / 8].
-    const auto& lands = map.mapLands;
+    const auto& lands = circuit.getLands();
     EXPECT_EQ(lands[3][2], MapLand::ZIPPER);
     EXPECT_EQ(lands[4][3], MapLand::ZIPPER);
     EXPECT_EQ(lands[2][2], MapLand::SLOW);
@@ -118,24 +127,29 @@ TEST_F(CourseLoading, LoadsEveryFileOfTheFolder) {
     EXPECT_EQ(countCells(MapLand::SLOW), 128 * 128 - 4 - 4 - 4 - 1 - 5 - 3);
 
     // Pictures: the live course carries the zipper, the pristine one does not.
+    const Map& map = Map::instance;
     EXPECT_EQ(map.assetCourse.getPixel(16, 24), sheetPixel(0, 0));
     EXPECT_EQ(map.assetCourseBase.getPixel(16, 24), sf::Color(16, 24, BASE_BLUE));
     EXPECT_EQ(map.assetSkyBack.getPixel(3, 2), sf::Color(3, 2, SKY_BACK_BLUE));
     EXPECT_EQ(map.assetSkyFront.getSize(), sf::Vector2u(32, 16));
     EXPECT_EQ(map.assetEdges.getPixel(1, 1), sf::Color(1, 1, EDGE_BLUE));
 
-    ASSERT_EQ(map.wallObjects.size(), 4u);
-    const auto* block = dynamic_cast<Stompblock*>(map.wallObjects[0].get());
-    const auto* superBlock = dynamic_cast<Stompblock*>(map.wallObjects[1].get());
+    const std::vector<std::shared_ptr<WallObject>> walls = circuit.makeWallObjects();
+    ASSERT_EQ(walls.size(), 4u);
+    const auto* block = dynamic_cast<Stompblock*>(walls[0].get());
+    const auto* superBlock = dynamic_cast<Stompblock*>(walls[1].get());
     ASSERT_TRUE(block && superBlock);
     EXPECT_FALSE(block->isSuper);
     EXPECT_TRUE(superBlock->isSuper);
     EXPECT_EQ(block->position, sf::Vector2f(0.5f, 0.5f));
-    EXPECT_EQ(dynamic_cast<Pipe&>(*map.wallObjects[2]).sprite.getTexture(),
+    EXPECT_EQ(dynamic_cast<Pipe&>(*walls[2]).sprite.getTexture(),
               Pipe::assetGreenTexture.get());
-    EXPECT_EQ(dynamic_cast<Pipe&>(*map.wallObjects[3]).sprite.getTexture(),
+    EXPECT_EQ(dynamic_cast<Pipe&>(*walls[3]).sprite.getTexture(),
               Pipe::assetOrangeTexture.get());
-    for (const auto& object : map.wallObjects) EXPECT_TRUE(staticCellHolds(object));
+    const RaceOnCircuit race;
+    for (const auto& object : race.world.getWallObjects()) {
+        EXPECT_TRUE(staticCellHolds(race.world, object));
+    }
 }
 
 std::string patternedLands(const std::function<std::string(int row, const std::string&)>& line) {
@@ -170,13 +184,13 @@ TEST_F(CourseLoading, LandGridLayoutsAllReadTheSame) {
         EXPECT_EQ(errors.text(), "") << layout.first;
         for (int row = 0; row < Map::LAND_GRID_SIZE; row++) {
             for (int column = 0; column < Map::LAND_GRID_SIZE; column++) {
-                ASSERT_EQ(static_cast<int>(Map::instance.mapLands[row][column]),
+                ASSERT_EQ(static_cast<int>(Map::getCircuit().getLands()[row][column]),
                           (row * 7 + column) % 11)
                     << layout.first << " at " << row << ", " << column;
             }
         }
     }
-    EXPECT_EQ(Map::instance.mapLands[0][10], MapLand::GRADIENT_LINK);
+    EXPECT_EQ(Map::getCircuit().getLands()[0][10], MapLand::GRADIENT_LINK);
 }
 
 // What a refused circuit must leave: the circuit loaded before, whole, under its own name.
@@ -187,11 +201,12 @@ void expectPreviousCircuit(const std::string& previous, const std::string& what)
     EXPECT_EQ(map.assetCourse.getPixel(16, 24), sheetPixel(0, 0)) << what;
     EXPECT_EQ(map.assetSkyBack.getPixel(1, 1), sf::Color(1, 1, SKY_BACK_BLUE)) << what;
     EXPECT_EQ(map.assetEdges.getPixel(1, 1), sf::Color(1, 1, EDGE_BLUE)) << what;
-    EXPECT_EQ(map.floorObjects.size(), 1u) << what;
-    EXPECT_EQ(map.wallObjects.size(), 1u) << what;
-    EXPECT_EQ(map.mapLands[0][0], MapLand::SLOW) << what;
-    EXPECT_EQ(map.mapLands[3][2], MapLand::ZIPPER) << what;
-    EXPECT_EQ(map.aiFarVision, 5) << what;
+    const Circuit& circuit = Map::getCircuit();
+    EXPECT_EQ(circuit.getFloorObjectCount(), 1u) << what;
+    EXPECT_EQ(circuit.getWallObjectCount(), 1u) << what;
+    EXPECT_EQ(circuit.getLands()[0][0], MapLand::SLOW) << what;
+    EXPECT_EQ(circuit.getLands()[3][2], MapLand::ZIPPER) << what;
+    EXPECT_EQ(circuit.getAIFarVision(), 5) << what;
 }
 
 // A circuit that lacks a file, or has one that ends early or is no picture the game can use,
@@ -334,8 +349,8 @@ TEST_F(CourseLoading, APictureThatDoesNotLoadKeepsThePreviousCircuit) {
         EXPECT_EQ(map.assetCourse.getPixel(5, 5), sf::Color(5, 5, BASE_BLUE)) << picture.first;
         EXPECT_EQ(map.assetSkyBack.getPixel(1, 1), sf::Color(1, 1, SKY_BACK_BLUE));
         EXPECT_EQ(map.assetEdges.getPixel(1, 1), sf::Color(1, 1, EDGE_BLUE));
-        EXPECT_EQ(map.wallObjects.size(), 1u);
-        EXPECT_EQ(map.mapLands[0][0], MapLand::SLOW);
+        EXPECT_EQ(Map::getCircuit().getWallObjectCount(), 1u);
+        EXPECT_EQ(Map::getCircuit().getLands()[0][0], MapLand::SLOW);
     }
 }
 
@@ -401,12 +416,12 @@ TEST_F(CourseLoading, OddObjectsAreSkippedWithOneLineEachAndTheRestLoads) {
         for (const std::string& message : c.messages) {
             EXPECT_NE(text.find(message), std::string::npos) << c.name << ": " << text;
         }
-        EXPECT_EQ(Map::instance.floorObjects.size(), c.floorObjects) << c.name;
-        EXPECT_EQ(Map::instance.wallObjects.size(), c.wallObjects) << c.name;
+        EXPECT_EQ(Map::getCircuit().getFloorObjectCount(), c.floorObjects) << c.name;
+        EXPECT_EQ(Map::getCircuit().getWallObjectCount(), c.wallObjects) << c.name;
         EXPECT_EQ(Map::instance.assetCourseBase.getPixel(7, 7), sf::Color(7, 7, BASE_BLUE));
-        EXPECT_EQ(Map::instance.mapLands[127][127], MapLand::SLOW) << c.name;
+        EXPECT_EQ(Map::getCircuit().getLands()[127][127], MapLand::SLOW) << c.name;
     }
-    EXPECT_EQ(Map::getCurrentMapAIFarVision(), Map::MAX_AI_FAR_VISION);
+    EXPECT_EQ(Map::getCircuit().getAIFarVision(), Map::MAX_AI_FAR_VISION);
 }
 
 TEST_F(CourseLoading, FinishLineAndStartAreaOffTheCourseAreCutToIt) {
@@ -433,10 +448,11 @@ TEST_F(CourseLoading, FinishLineAndStartAreaOffTheCourseAreCutToIt) {
         CerrCapture errors;
         load("off_course", "1 2 4\n" + c.rectangles + "\n5\n0\n0\n");
         EXPECT_EQ(countLines(errors.text()), c.messages) << c.name << ": " << errors.text();
-        EXPECT_EQ(Map::instance.goal, c.goal) << c.name;
-        EXPECT_EQ(Map::instance.startArea, c.startArea) << c.name;
+        EXPECT_EQ(Map::getCircuit().getGoal(), c.goal) << c.name;
+        EXPECT_EQ(Map::getCircuit().getStartArea(), c.startArea) << c.name;
         // The guidance field is seeded from the line's cells: nothing off the grid is touched.
-        AIGradientDescent::buildGradient(Map::instance.mapLands, Map::instance.goal);
+        AIGradientDescent field;
+        field.buildGradient(Map::getCircuit().getLands(), Map::getCircuit().getGoal());
     }
 }
 
@@ -449,9 +465,9 @@ TEST_F(CourseLoading, CharactersThatAreNoLandBecomeWalls) {
     load("odd_lands", PLAIN_OBJECTS, lands);
     EXPECT_EQ(countLines(errors.text()), 1);
     EXPECT_NE(errors.text().find("holds characters that are no land type"), std::string::npos);
-    EXPECT_EQ(Map::instance.mapLands[0][0], MapLand::BLOCK);
-    EXPECT_EQ(Map::instance.mapLands[0][5], MapLand::BLOCK);
-    EXPECT_EQ(Map::instance.mapLands[0][1], MapLand::TRACK);
+    EXPECT_EQ(Map::getCircuit().getLands()[0][0], MapLand::BLOCK);
+    EXPECT_EQ(Map::getCircuit().getLands()[0][5], MapLand::BLOCK);
+    EXPECT_EQ(Map::getCircuit().getLands()[0][1], MapLand::TRACK);
     EXPECT_EQ(countCells(MapLand::BLOCK), 3);
 }
 
@@ -470,12 +486,12 @@ TEST_F(CourseLoading, ObjectsOffTheCourseNeverPaintOrWriteOutsideIt) {
     CerrCapture errors;
     load("far_away", objects);
     EXPECT_EQ(errors.text(), "");
-    ASSERT_EQ(Map::instance.floorObjects.size(), 7u);
-    ASSERT_EQ(Map::instance.wallObjects.size(), 3u);
+    ASSERT_EQ(Map::getCircuit().getFloorObjectCount(), 7u);
+    ASSERT_EQ(Map::getCircuit().getWallObjectCount(), 3u);
 
     // Cell coordinates are truncated: -0.5 and 0.5 both fall into cell 0, 127.5 into 127.
-    EXPECT_EQ(Map::instance.mapLands[0][0], MapLand::ZIPPER);
-    EXPECT_EQ(Map::instance.mapLands[127][127], MapLand::ZIPPER);
+    EXPECT_EQ(Map::getCircuit().getLands()[0][0], MapLand::ZIPPER);
+    EXPECT_EQ(Map::getCircuit().getLands()[127][127], MapLand::ZIPPER);
     EXPECT_EQ(countCells(MapLand::SLOW), 128 * 128 - 2);
 
     // The corner zipper is clipped: picture pixel (0, 0) shows frame pixel (4, 4).
@@ -486,39 +502,46 @@ TEST_F(CourseLoading, ObjectsOffTheCourseNeverPaintOrWriteOutsideIt) {
     EXPECT_EQ(Map::instance.assetCourse.getPixel(63, 63), sf::Color(63, 63, BASE_BLUE));
 
     // Wall objects off the course land in the last row or column of the grid.
-    for (const auto& object : Map::instance.wallObjects) EXPECT_TRUE(staticCellHolds(object));
+    const RaceOnCircuit race;
+    for (const auto& object : race.world.getWallObjects()) {
+        EXPECT_TRUE(staticCellHolds(race.world, object));
+    }
 }
 
 TEST_F(CourseLoading, AnAbsurdlyLargeRampIsCutToTheCourse) {
     CerrCapture errors;
     load("huge_ramp", HEADER + "1\n4 0 0 0 1e9 1e9\n0\n");
-    ASSERT_EQ(Map::instance.floorObjects.size(), 1u);
-    const FloorObject& ramp = *Map::instance.floorObjects[0];
+    const std::vector<std::shared_ptr<FloorObject>> floors = Map::getCircuit().makeFloorObjects();
+    ASSERT_EQ(floors.size(), 1u);
+    const FloorObject& ramp = *floors[0];
     EXPECT_EQ(ramp.getCurrentImage().getSize(), sf::Vector2u(1024, 1024));
     EXPECT_EQ(ramp.hitbox, sf::FloatRect(0, 0, 1, 1));
     EXPECT_EQ(countCells(MapLand::RAMP_HORIZONTAL), 128 * 128);
 }
 
-TEST_F(CourseLoading, NoItemOrMovingObjectSurvivesALoad) {
+TEST_F(CourseLoading, ARaceOnTheNextCircuitHasNoItemAndOnlyItsOwnWallObjects) {
     load("first", HEADER + "0\n1\n2 100 100\n");
+    RaceOnCircuit first;
     auto item = std::make_shared<StillItem>(sf::Vector2f(300, 300));
-    Map::instance.itemObjects.push_back(item);
-    Map::instance.itemObjects.push_back(nullptr);
-    Map::registerItemObjects();
-    const CollisionHashMap::Cell& cell = CollisionHashMap::getDynamicCell(item->position);
+    first.world.addItem(item);
+    first.world.addItem(nullptr);
+    first.world.rebuildDynamicCells();
+    const CollisionHashMap::Cell& cell = first.world.getCells().getDynamicCell(item->position);
     ASSERT_EQ(std::count(cell.begin(), cell.end(), item.get()), 1);
-    const std::shared_ptr<WallObject> oldPipe = Map::instance.wallObjects.at(0);
+    const std::shared_ptr<WallObject> oldPipe = first.world.getWallObjects().at(0);
 
     load("second", HEADER + "0\n1\n3 900 900\n");
-    EXPECT_TRUE(Map::instance.itemObjects.empty());
-    for (const auto& cell : CollisionHashMap::instance.dynamicCells) EXPECT_TRUE(cell.empty());
+    const RaceOnCircuit second;
+    EXPECT_TRUE(second.world.getItems().empty());
+    for (const auto& cell : second.world.getCells().dynamicCells) EXPECT_TRUE(cell.empty());
     std::size_t registered = 0;
-    for (const auto& cell : CollisionHashMap::instance.staticCells) {
+    for (const auto& cell : second.world.getCells().staticCells) {
         EXPECT_EQ(std::count(cell.begin(), cell.end(), oldPipe.get()), 0);
         registered += cell.size();
     }
     EXPECT_EQ(registered, 1u);  // the new pipe, in the one cell all its probe points share
-    EXPECT_TRUE(staticCellHolds(Map::instance.wallObjects.at(0)));
+    EXPECT_TRUE(staticCellHolds(second.world, second.world.getWallObjects().at(0)));
+    EXPECT_EQ(second.world.getWallObjects().at(0)->world, &second.world);
 }
 
 TEST(MapGrid, PlayerInitialPositionsFormTwoStaggeredColumns) {
@@ -536,25 +559,28 @@ TEST(MapGrid, PlayerInitialPositionsFormTwoStaggeredColumns) {
                 {512, 1, {496, 260}},  // the middle itself counts as the right half
             };
     for (const Case& c : cases) {
-        Map::instance.startArea =
+        CourseObjects objects;
+        objects.startArea =
             sf::FloatRect((c.centreX - 32) / 1024.0f, 216 / 1024.0f, 64 / 1024.0f, 16 / 1024.0f);
-        EXPECT_EQ(Map::getPlayerInitialPosition(c.gridPosition), c.expected)
+        const Circuit circuit("", Map::LandGrid{}, objects);
+        EXPECT_EQ(circuit.getGridPosition(c.gridPosition), c.expected)
             << c.centreX << " #" << c.gridPosition;
     }
 }
 
 TEST(MapGrid, LandLookupTruncatesAndReadsOffTheGridAsOuter) {
-    Map::instance.mapLands[0][0] = MapLand::ZIPPER;
-    Map::instance.mapLands[127][127] = MapLand::SLOW;
-    Map::instance.mapLands[64][32] = MapLand::BLOCK;
-    EXPECT_EQ(Map::getLand({0.0f, 0.0f}), MapLand::ZIPPER);
-    EXPECT_EQ(Map::getLand({-0.001f, -0.001f}), MapLand::ZIPPER);
-    EXPECT_EQ(Map::getLand({0.9999f, 0.9999f}), MapLand::SLOW);
-    EXPECT_EQ(Map::getLand({0.25f, 0.5f}), MapLand::BLOCK);
-    EXPECT_EQ(Map::getLand({1.0f, 0.5f}), MapLand::OUTER);
-    EXPECT_EQ(Map::getLand({0.5f, -0.01f}), MapLand::OUTER);
-    EXPECT_EQ(Map::getLand({std::nanf(""), 0.5f}), MapLand::OUTER);
-    EXPECT_EQ(Map::getLand({1e30f, -1e30f}), MapLand::OUTER);
+    Map::LandGrid lands{};
+    lands[0][0] = MapLand::ZIPPER;
+    lands[127][127] = MapLand::SLOW;
+    lands[64][32] = MapLand::BLOCK;
+    EXPECT_EQ(Map::landOf(lands, {0.0f, 0.0f}), MapLand::ZIPPER);
+    EXPECT_EQ(Map::landOf(lands, {-0.001f, -0.001f}), MapLand::ZIPPER);
+    EXPECT_EQ(Map::landOf(lands, {0.9999f, 0.9999f}), MapLand::SLOW);
+    EXPECT_EQ(Map::landOf(lands, {0.25f, 0.5f}), MapLand::BLOCK);
+    EXPECT_EQ(Map::landOf(lands, {1.0f, 0.5f}), MapLand::OUTER);
+    EXPECT_EQ(Map::landOf(lands, {0.5f, -0.01f}), MapLand::OUTER);
+    EXPECT_EQ(Map::landOf(lands, {std::nanf(""), 0.5f}), MapLand::OUTER);
+    EXPECT_EQ(Map::landOf(lands, {1e30f, -1e30f}), MapLand::OUTER);
 }
 
 TEST(MapPictures, SamplingClampsToThePictureAndNeverReadsOutside) {
@@ -586,12 +612,12 @@ TEST(MapPictures, RepaintingRestoresTheCourseUnderTheNewPictureAndBlends) {
     sf::Image halfBlue;
     halfBlue.create(2, 2, sf::Color(0, 0, 255, 128));
 
-    Map::updateAssetCourse(red, {10.7f, 10.2f});  // corners are truncated to (10, 10)
+    Map::paintOver(Map::instance.assetCourse, Map::instance.assetCourseBase, red, {10.7f, 10.2f});  // corners are truncated to (10, 10)
     EXPECT_EQ(Map::instance.assetCourse.getPixel(10, 10), sf::Color::Red);
     EXPECT_EQ(Map::instance.assetCourse.getPixel(13, 13), sf::Color::Red);
     EXPECT_EQ(Map::instance.assetCourse.getPixel(14, 14), grey);
 
-    Map::updateAssetCourse(halfBlue, {10, 10});
+    Map::paintOver(Map::instance.assetCourse, Map::instance.assetCourseBase, halfBlue, {10, 10});
     // Blended over the restored grey, not over the red that was there.
     const sf::Color blended(100 * 127 / 255, 100 * 127 / 255, (255 * 128 + 100 * 127) / 255);
     EXPECT_EQ(Map::instance.assetCourse.getPixel(11, 11), blended);
@@ -600,15 +626,15 @@ TEST(MapPictures, RepaintingRestoresTheCourseUnderTheNewPictureAndBlends) {
     EXPECT_EQ(Map::instance.assetCourseBase.getPixel(11, 11), grey);
 
     // Clipped at every border, and harmless far away.
-    Map::updateAssetCourse(red, {62, -2});
+    Map::paintOver(Map::instance.assetCourse, Map::instance.assetCourseBase, red, {62, -2});
     EXPECT_EQ(Map::instance.assetCourse.getPixel(63, 0), sf::Color::Red);
     EXPECT_EQ(Map::instance.assetCourse.getPixel(63, 1), sf::Color::Red);
     EXPECT_EQ(Map::instance.assetCourse.getPixel(61, 0), grey);
     EXPECT_EQ(Map::instance.assetCourse.getPixel(63, 2), grey);
-    Map::updateAssetCourse(red, {1e30f, 5});
-    Map::updateAssetCourse(red, {-3e9f, -3e9f});
-    Map::updateAssetCourse(red, {std::nanf(""), 5});
-    Map::updateAssetCourse(sf::Image(), {5, 5});
+    Map::paintOver(Map::instance.assetCourse, Map::instance.assetCourseBase, red, {1e30f, 5});
+    Map::paintOver(Map::instance.assetCourse, Map::instance.assetCourseBase, red, {-3e9f, -3e9f});
+    Map::paintOver(Map::instance.assetCourse, Map::instance.assetCourseBase, red, {std::nanf(""), 5});
+    Map::paintOver(Map::instance.assetCourse, Map::instance.assetCourseBase, sf::Image(), {5, 5});
     EXPECT_EQ(Map::instance.assetCourse.getPixel(5, 5), grey);
 }
 

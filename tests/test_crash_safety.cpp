@@ -103,11 +103,14 @@ TEST_F(CrashSafetyTest, SettingsFileKilledDuringSavesIsAlwaysTheOldOrTheNewOneWh
     EXPECT_EQ(readFile(path) == versions[0] ? 5 : 0, Settings::instance.resolutionIndex);
 }
 
+// The guidance field written and read.
+AIGradientDescent field;
+
 void fillGuidanceVersion(int version) {
-    for (auto& row : AIGradientDescent::gradientMatrix) row.fill(version ? 123456 : 7);
-    for (auto& row : AIGradientDescent::positionMatrix) row.fill(version ? 4321 : 9);
-    AIGradientDescent::GRADIENT_LAP_CHECK = version ? 4311 : -1;
-    AIGradientDescent::MAX_POSITION_MATRIX = AIGradientDescent::GRADIENT_LAP_CHECK + 10;
+    for (auto& row : field.gradientMatrix) row.fill(version ? 123456 : 7);
+    for (auto& row : field.positionMatrix) row.fill(version ? 4321 : 9);
+    field.lapCheck = version ? 4311 : -1;
+    field.maxPosition = field.lapCheck + 10;
 }
 
 TEST_F(CrashSafetyTest, GuidanceCacheKilledDuringWritesIsAlwaysReadableWhole) {
@@ -115,7 +118,7 @@ TEST_F(CrashSafetyTest, GuidanceCacheKilledDuringWritesIsAlwaysReadableWhole) {
     std::string gradients[2], positions[2];
     for (int version : {0, 1}) {
         fillGuidanceVersion(version);
-        ASSERT_TRUE(AIGradientDescent::writeCache(folder));
+        ASSERT_TRUE(field.writeCache(folder));
         gradients[version] = readFile(dir / "gradient.txt");
         positions[version] = readFile(dir / "position.txt");
     }
@@ -124,14 +127,14 @@ TEST_F(CrashSafetyTest, GuidanceCacheKilledDuringWritesIsAlwaysReadableWhole) {
         ASSERT_TRUE(killWhileSaving(
             [&folder](int version) {
                 fillGuidanceVersion(version);
-                AIGradientDescent::writeCache(folder);
+                field.writeCache(folder);
             },
             random));
         const std::string gradient = readFile(dir / "gradient.txt");
         const std::string position = readFile(dir / "position.txt");
         ASSERT_TRUE(gradient == gradients[0] || gradient == gradients[1]) << "after kill " << kill;
         ASSERT_TRUE(position == positions[0] || position == positions[1]) << "after kill " << kill;
-        ASSERT_TRUE(AIGradientDescent::readCache(folder)) << "after kill " << kill;
+        ASSERT_TRUE(field.readCache(folder)) << "after kill " << kill;
     }
 }
 

@@ -174,7 +174,7 @@ TEST_F(DriverTest, WallBounceDirectionDependsOnTheWallsShape) {
         EXPECT_GE(std::hypot(bounce.x, bounce.y), 0.5f * balanced.maxNormalLinearSpeed * 0.999f);
         // The kart bounced away: a few more steps never take it into the wall.
         for (int i = 0; i < 30; i++) step(*kart);
-        EXPECT_NE(Map::getLand(kart->position), MapLand::BLOCK);
+        EXPECT_NE(testWorld->getLand(kart->position), MapLand::BLOCK);
     }
 }
 
@@ -249,15 +249,15 @@ TEST_F(DriverTest, AComputerKartThatFallsIsPutBackOnTheRoadHidden) {
     EXPECT_TRUE(kart->hasState(DriverState::STOPPED));
     EXPECT_FALSE(kart->isVisible());
     EXPECT_EQ(kart->speedForward, 0.0f);
-    EXPECT_NE(Map::getLand(kart->position), MapLand::OUTER);
-    EXPECT_NE(Map::getLand(kart->position), MapLand::BLOCK);
+    EXPECT_NE(testWorld->getLand(kart->position), MapLand::OUTER);
+    EXPECT_NE(testWorld->getLand(kart->position), MapLand::BLOCK);
     // Facing along the guidance field (up the left side).
     EXPECT_NEAR(std::sin(kart->posAngle), -1.0f, 0.3f);
 }
 
 TEST_F(DriverTest, AMoveAcrossTheCourseBorderIsDroppedAndTheKartFalls) {
     fillLand(MapLand::TRACK);
-    AIGradientDescent::buildGradient(Map::instance.mapLands, Map::instance.goal);
+    rebuildGuidance();
     auto kart = makeKart(DriverControlType::DISABLED, sf::Vector2f(0.5f, 0.0005f), -PI / 2.0f);
     kart->speedForward = balanced.maxNormalLinearSpeed;
     step(*kart);
@@ -269,13 +269,13 @@ TEST_F(DriverTest, AMoveAcrossTheCourseBorderIsDroppedAndTheKartFalls) {
 TEST_F(DriverTest, RelocationWalkThatNeverLeavesTheVoidFallsBackToAnEarlierSample) {
     // An island of void the guidance field never reached: walking the field from it never ends.
     setLand(0, 10, 0, 10, MapLand::OUTER);
-    AIGradientDescent::buildGradient(Map::instance.mapLands, Map::instance.goal);
+    rebuildGuidance();
     auto kart = makeKart(DriverControlType::DISABLED, cellCentre(80, 30), -PI / 2.0f);
     kart->followedPath.assign(8, cellCentre(5, 5));
     kart->followedPathLaps.assign(8, 0);
     kart->followedPath[0] = cellCentre(80, 30);
     kart->relocateToNearestGoodPosition();
-    EXPECT_EQ(Map::getLand(kart->position), MapLand::TRACK);
+    EXPECT_EQ(testWorld->getLand(kart->position), MapLand::TRACK);
 }
 
 TEST_F(DriverTest, RelocationReachingTheLineEndsBehindItFacingAlongTheField) {
@@ -535,8 +535,8 @@ TEST_F(DriverTest, ComputerKartLeansTowardsAFollowerMuchMoreToTheRightThanToTheL
     auto follower = makeKart(DriverControlType::DISABLED, cellCentre(80, 30), -PI / 2.0f, &ranking, 64, 1);
     ranking[0] = leader.get();
     ranking[1] = follower.get();
-    testRace.players = {follower.get()};
-    const auto lean = [&leader] { return ComputerSteering::followerLean(*leader, testRace); };
+    testRace().players = {follower.get()};
+    const auto lean = [&leader] { return ComputerSteering::followerLean(*leader, testRace()); };
 
     follower->position = leader->position + sf::Vector2f(0.0005f, 0.02f);  // behind, to the right
     EXPECT_NEAR(lean(), 0.095f, 0.005f);
@@ -545,7 +545,7 @@ TEST_F(DriverTest, ComputerKartLeansTowardsAFollowerMuchMoreToTheRightThanToTheL
     EXPECT_GT(lean(), -0.001f);
 
     // A computer follower is leaned on eight times more weakly.
-    testRace.players.clear();
+    testRace().players.clear();
     follower->position = leader->position + sf::Vector2f(0.0005f, 0.02f);
     EXPECT_NEAR(lean(), 0.095f / 8.0f, 0.001f);
     // Too far behind, or ahead: no lean.

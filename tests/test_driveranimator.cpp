@@ -10,6 +10,7 @@
 
 #include "entities/driver.h"
 #include "entities/driveranimator.h"
+#include "map/circuit.h"
 #include "map/map.h"
 #include "shared/definitions.h"
 
@@ -315,14 +316,21 @@ TEST_F(DriverAnimatorTest, DriftSwaysOnTheGroundAndSettlesInTheAir) {
 TEST_F(DriverAnimatorTest, ParticlesSprayOnlyOnGrassAndSmokeOnlyWhileDrifting) {
     sf::RenderTexture target;
     ASSERT_TRUE(target.create(256, 224));
-    for (auto& row : Map::instance.mapLands) row.fill(MapLand::TRACK);
+    // A course of road with the materials given.
+    const auto course = [](int roadMaterial) {
+        CourseObjects objects;
+        objects.landMaterials = {roadMaterial, 0, 0};
+        return Circuit("", Map::LandGrid{}, objects);
+    };
+    const Circuit plain = course(0), grass = course(1);
     sf::Sprite kart;
     kart.setTextureRect(sf::IntRect(0, 0, 32, 32));
     kart.setOrigin(16.0f, 32.0f);
     kart.setPosition(128.0f, 180.0f);
-    auto drawnPixels = [&target](DriverAnimator& animator, const sf::Sprite& kartSprite) {
+    auto drawnPixels = [&target](DriverAnimator& animator, const sf::Sprite& kartSprite,
+                                 const Circuit& circuit) {
         target.clear(sf::Color::Black);
-        animator.drawParticles(target, kartSprite, false, sf::Vector2f(0.5f, 0.5f));
+        animator.drawParticles(target, kartSprite, false, sf::Vector2f(0.5f, 0.5f), circuit);
         target.display();
         const sf::Image picture = target.getTexture().copyToImage();
         int lit = 0;
@@ -332,15 +340,12 @@ TEST_F(DriverAnimatorTest, ParticlesSprayOnlyOnGrassAndSmokeOnlyWhileDrifting) {
         return lit;
     };
     DriverAnimator animator = make();
-    Map::instance.landMaterials = {0, 0, 0};
-    EXPECT_EQ(drawnPixels(animator, kart), 0);
-    Map::instance.landMaterials = {1, 0, 0};
-    EXPECT_GT(drawnPixels(animator, kart), 0);
+    EXPECT_EQ(drawnPixels(animator, kart, plain), 0);
+    EXPECT_GT(drawnPixels(animator, kart, grass), 0);
     EXPECT_EQ(animator.sprayCounter, 1);
-    Map::instance.landMaterials = {0, 0, 0};
     animator.goRight(true);
     animator.update(0.0f, 0.6f, 0.0f, FIXED_STEP);
-    EXPECT_GT(drawnPixels(animator, kart), 0);
+    EXPECT_GT(drawnPixels(animator, kart, plain), 0);
 }
 
 }  // namespace

@@ -34,12 +34,11 @@ class EffectTest : public ::testing::Test {
         fillLand(MapLand::TRACK);
         kart = makeKart(DriverControlType::PLAYER, sf::Vector2f(0.5f, 0.5f), 0.0f);
     }
-    void TearDown() override { Map::instance.itemObjects.clear(); }
 
     // What the player of the test's kart hears of the events raised so far.
     void hear() {
-        RaceFeedback(kart.get(), RACE_LAPS).show(testRace.events);
-        testRace.events.clear();
+        RaceFeedback(kart.get(), RACE_LAPS).show(testRace().events);
+        testRace().events.clear();
     }
 
     // Updates the item until it is finished; the time that took.
@@ -54,7 +53,7 @@ class EffectTest : public ::testing::Test {
 
     std::vector<const EffectCoin*> coins() const {
         std::vector<const EffectCoin*> found;
-        for (const auto& item : Map::instance.itemObjects) {
+        for (const auto& item : testWorld->getItems()) {
             if (const auto* coin = dynamic_cast<const EffectCoin*>(item.get())) found.push_back(coin);
         }
         return found;
@@ -168,8 +167,8 @@ TEST_F(EffectTest, LostCoinFliesOffAlongTheHeadingAndFallsFaster) {
 }
 
 TEST_F(EffectTest, CoinsComeOneAfterAnotherGainedSlowerThanLost) {
-    Map::addEffectCoin(kart.get(), 3, true);
-    Map::addEffectCoin(kart.get(), 3, false);
+    testWorld->addEffectCoin(kart.get(), 3, true);
+    testWorld->addEffectCoin(kart.get(), 3, false);
     const auto all = coins();
     ASSERT_EQ(all.size(), 6u);
     const float delays[6] = {0.0f, 0.3f, 0.6f, 0.0f, 0.1f, 0.2f};
@@ -192,7 +191,7 @@ TEST_F(EffectTest, PlayerLosingTenCoinsThrowsTenCoinsAlongItsHeading) {
         EXPECT_EQ(lost[k]->angle, 1.0f);
     }
     // They chime one by one as they appear.
-    for (int k = 0; k < 66; k++) Map::updateObjects(STEP);
+    for (int k = 0; k < 66; k++) testWorld->updateObjects(STEP);
     hear();
     EXPECT_EQ(sounds.playCount(SFX::COIN), 10);
 }
@@ -200,11 +199,11 @@ TEST_F(EffectTest, PlayerLosingTenCoinsThrowsTenCoinsAlongItsHeading) {
 TEST_F(EffectTest, SplashShowsFiveFramesInItsTintOverOneSecond) {
     for (const auto& [material, tint] :
          {std::make_pair(4, sf::Color::White), std::make_pair(5, sf::Color::Red)}) {
-        Map::instance.itemObjects.clear();
-        Map::instance.landMaterials = {0, 0, material};
-        Map::addEffectDrown(sf::Vector2f(0.5f, 0.5f));
-        ASSERT_EQ(Map::instance.itemObjects.size(), 1u);
-        auto& splash = dynamic_cast<EffectDrown&>(*Map::instance.itemObjects[0]);
+        openWorld();
+        setLandMaterials({0, 0, material});
+        testWorld->addEffectDrown(sf::Vector2f(0.5f, 0.5f));
+        ASSERT_EQ(testWorld->getItems().size(), 1u);
+        auto& splash = dynamic_cast<EffectDrown&>(*testWorld->getItems()[0]);
         std::vector<int> frames;
         sf::Time t;
         while (!splash.used && t < sf::seconds(3.0f)) {
@@ -224,17 +223,17 @@ TEST_F(EffectTest, SplashShowsFiveFramesInItsTintOverOneSecond) {
         EXPECT_NEAR(t.asSeconds(), 1.05f, 0.05f);
     }
     // A fall into the void leaves nothing to see.
-    Map::instance.itemObjects.clear();
-    Map::instance.landMaterials = {0, 0, 0};
-    Map::addEffectDrown(sf::Vector2f(0.5f, 0.5f));
-    EXPECT_TRUE(Map::instance.itemObjects.empty());
+    openWorld();
+    setLandMaterials({0, 0, 0});
+    testWorld->addEffectDrown(sf::Vector2f(0.5f, 0.5f));
+    EXPECT_TRUE(testWorld->getItems().empty());
 }
 
 TEST_F(EffectTest, SparkShowsFourFramesInAFifthOfASecond) {
-    Map::addEffectSparkles(sf::Vector2f(0.25f, 0.5f));
-    ASSERT_EQ(Map::instance.itemObjects.size(), 1u);
+    testWorld->addEffectSparkles(sf::Vector2f(0.25f, 0.5f));
+    ASSERT_EQ(testWorld->getItems().size(), 1u);
     // Held here too: the course lets go of the spark once it is used, and the loop still reads it.
-    const std::shared_ptr<Item> held = Map::instance.itemObjects[0];
+    const std::shared_ptr<Item> held = testWorld->getItems()[0];
     auto& spark = dynamic_cast<EffectSparkles&>(*held);
     EXPECT_EQ(spark.position, sf::Vector2f(0.25f, 0.5f));
     std::vector<int> frames;
@@ -245,12 +244,12 @@ TEST_F(EffectTest, SparkShowsFourFramesInAFifthOfASecond) {
             const sf::Vector2f size(EffectSparkles::assetTextures[spark.frame].getSize());
             EXPECT_EQ(spark.sprite.getOrigin(), sf::Vector2f(size.x / 2.0f, size.y / 1.5f));
         }
-        Map::updateObjects(STEP);
+        testWorld->updateObjects(STEP);
         updates++;
     }
     EXPECT_EQ(frames, (std::vector<int>{0, 1, 2, 3}));
     EXPECT_NEAR(updates / 60.0f, 0.17f, 0.04f);
-    EXPECT_TRUE(Map::instance.itemObjects.empty());  // gone once finished
+    EXPECT_TRUE(testWorld->getItems().empty());  // gone once finished
 }
 
 TEST_F(EffectTest, FishDriftsBobsAndFlapsAndFacesTheWayItIsMirrored) {

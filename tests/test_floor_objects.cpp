@@ -5,6 +5,7 @@
 
 #include "course_fixture.h"
 #include "map/floorobject.h"
+#include "race/raceworld.h"
 #include "shared/gamerandom.h"
 
 using namespace fixture;
@@ -13,19 +14,38 @@ namespace {
 
 constexpr FloorObjectOrientation O0 = FloorObjectOrientation::ORIENTATION_0;
 
-// A 64 x 64 course of slow ground with the floor pictures cut from a coordinate sheet.
+// A 64 x 64 course of slow ground with the floor pictures cut from a coordinate sheet, and the
+// queue of changes of a race on it.
 class FloorObjects : public ::testing::Test {
    protected:
     void SetUp() override {
         loadFloorAssets(writeFloorSheet(dir));
         Map::instance.assetCourseBase = coordinatePicture(64, 64, BASE_BLUE);
         Map::instance.assetCourse = Map::instance.assetCourseBase;
-        for (auto& row : Map::instance.mapLands) row.fill(MapLand::SLOW);
-        FloorObject::resetChanges();
+        for (auto& row : lands) row.fill(MapLand::SLOW);
     }
-    void TearDown() override { FloorObject::resetChanges(); }
+
+    // The object's changes go to the race's queue.
+    template <typename T>
+    T& inRace(T& object) {
+        object.changes = &changes;
+        return object;
+    }
+
+    // What a step and the screen do with the queue: each queued object is painted on the
+    // course picture, and writes its land into the grid.
+    bool apply() {
+        for (std::size_t k = 0; k < changes.size(); k++) {
+            changes[k]->paint(Map::instance.assetCourse, Map::instance.assetCourseBase);
+        }
+        return changes.applyTo(lands);
+    }
+
+    int cells(MapLand land) const { return countCells(lands, land); }
 
     TempDir dir;
+    FloorObject::Changes changes;
+    Map::LandGrid lands{};
 };
 
 TEST_F(FloorObjects, FramesAreCutAlongTheSheet) {
@@ -70,11 +90,11 @@ TEST_F(FloorObjects, AMissingSheetPaintsNothingAndWritesNoLand) {
 
     Zipper zipper({8, 8}, O0);
     Coin coin({24, 8}, O0);
-    zipper.setState(FloorObjectState::INITIAL);
-    coin.setState(FloorObjectState::INITIAL);
-    EXPECT_TRUE(FloorObject::applyAllChanges());
+    inRace(zipper).setState(FloorObjectState::INITIAL);
+    inRace(coin).setState(FloorObjectState::INITIAL);
+    EXPECT_TRUE(apply());
     EXPECT_EQ(zipper.hitbox.width, 0.0f);
-    EXPECT_EQ(countCells(MapLand::SLOW), 128 * 128);
+    EXPECT_EQ(cells(MapLand::SLOW), 128 * 128);
     EXPECT_EQ(Map::instance.assetCourse.getPixel(8, 8), sf::Color(8, 8, BASE_BLUE));
 }
 
@@ -99,40 +119,32 @@ TEST_F(FloorObjects, EachKindStartsInItsOwnStateWithItsOwnLand) {
          FloorObjectState::ACTIVE, MapLand::RAMP_VERTICAL},
     };
     for (const Case& c : cases) {
-        c.object->setState(FloorObjectState::INITIAL);
+        inRace(*c.object).setState(FloorObjectState::INITIAL);
         EXPECT_EQ(c.object->getState(), c.initial);
         EXPECT_EQ(c.object->getCurrentLand(), c.land);
     }
-    EXPECT_EQ(FloorObject::changesQueue.size(), 6u);
+    EXPECT_EQ(changes.size(), 6u);
 }
 
 TEST_F(FloorObjects, EveryStateChangeIsQueuedAndAppliedOnce) {
-    EXPECT_FALSE(FloorObject::applyAllChanges());
+    EXPECT_FALSE(apply());
     QuestionPanel panel({16, 16}, O0);
-    panel.setState(FloorObjectState::ACTIVE);
-    panel.setState(FloorObjectState::ACTIVE);  // unchanged, still repainted
-    EXPECT_EQ(FloorObject::changesQueue.size(), 2u);
-    EXPECT_EQ(Map::instance.mapLands[2][2], MapLand::SLOW);  // nothing before the apply
-    EXPECT_TRUE(FloorObject::applyAllChanges());
-    EXPECT_TRUE(FloorObject::changesQueue.empty());
-    EXPECT_EQ(Map::instance.mapLands[2][2], MapLand::SPECIAL);
-    EXPECT_FALSE(FloorObject::applyAllChanges());
+    inRace(panel).setState(FloorObjectState::ACTIVE);
+    panel.setState(FloorObjectState::ACTIVE);  // unchanged, still written again
+    EXPECT_EQ(changes.size(), 2u);
+    EXPECT_EQ(lands[2][2], MapLand::SLOW);  // nothing before the apply
+    EXPECT_TRUE(apply());
+    EXPECT_TRUE(changes.empty());
+    EXPECT_EQ(lands[2][2], MapLand::SPECIAL);
+    EXPECT_FALSE(apply());
 }
 
-TEST_F(FloorObjects, ADestroyedObjectLeavesTheQueue) {
-    Coin kept({0, 0}, O0);
-    kept.setState(FloorObjectState::INITIAL);
-    {
-        Coin gone({8, 0}, O0);
-        gone.setState(FloorObjectState::INITIAL);
-        kept.setState(FloorObjectState::INITIAL);
-    }
-    ASSERT_EQ(FloorObject::changesQueue.size(), 2u);
-    EXPECT_EQ(FloorObject::changesQueue[0].get(), &kept);
-    EXPECT_EQ(FloorObject::changesQueue[1].get(), &kept);
-    EXPECT_TRUE(FloorObject::applyAllChanges());
-    EXPECT_EQ(Map::instance.mapLands[0][0], MapLand::SPECIAL);
-    EXPECT_EQ(Map::instance.mapLands[0][1], MapLand::SLOW);
+TEST_F(FloorObjects, AnObjectOfNoRaceOnlyKeepsItsState) {
+    Coin coin({0, 0}, O0);
+    coin.setState(FloorObjectState::INITIAL);
+    EXPECT_TRUE(coin.take());
+    EXPECT_EQ(coin.getState(), FloorObjectState::INACTIVE);
+    EXPECT_TRUE(changes.empty());
 }
 
 TEST_F(FloorObjects, LandCoversTheCellsOfThePictureRoundedUp) {
@@ -140,16 +152,15 @@ TEST_F(FloorObjects, LandCoversTheCellsOfThePictureRoundedUp) {
     RampHorizontal ramp({40, 80}, O0, {12, 8});  // 12 wide: 2 cells
     RampVertical tall({80, 40}, O0, {8, 20});    // 20 high: 3 cells
     for (FloorObject* object : std::initializer_list<FloorObject*>{&zipper, &ramp, &tall}) {
-        object->setState(FloorObjectState::INITIAL);
+        inRace(*object).setState(FloorObjectState::INITIAL);
     }
-    FloorObject::applyAllChanges();
-    const auto& lands = Map::instance.mapLands;
+    apply();
     EXPECT_EQ(lands[1][1], MapLand::ZIPPER);
     EXPECT_EQ(lands[2][2], MapLand::ZIPPER);
     EXPECT_EQ(lands[10][5], MapLand::RAMP_HORIZONTAL);
     EXPECT_EQ(lands[10][6], MapLand::RAMP_HORIZONTAL);
     for (int row = 5; row <= 7; row++) EXPECT_EQ(lands[row][10], MapLand::RAMP_VERTICAL);
-    EXPECT_EQ(countCells(MapLand::SLOW), 128 * 128 - 4 - 2 - 3);
+    EXPECT_EQ(cells(MapLand::SLOW), 128 * 128 - 4 - 2 - 3);
 }
 
 // Which piece (0 first end, 1 middle, 2 last end) and which column of it lies at each
@@ -206,37 +217,38 @@ TEST_F(FloorObjects, RampsOfOddSizesStayInsideTheirPicture) {
 
 TEST_F(FloorObjects, ATakenCoinShowsOnTheNextApply) {
     Coin coin({16, 8}, FloorObjectOrientation::ORIENTATION_2);
-    coin.setState(FloorObjectState::INITIAL);
-    FloorObject::applyAllChanges();
-    EXPECT_EQ(Map::instance.mapLands[1][2], MapLand::SPECIAL);
+    inRace(coin).setState(FloorObjectState::INITIAL);
+    apply();
+    EXPECT_EQ(lands[1][2], MapLand::SPECIAL);
     EXPECT_EQ(Map::instance.assetCourse.getPixel(16, 8), sheetPixel(16, 32));
 
     EXPECT_TRUE(coin.take());
     EXPECT_FALSE(coin.take());  // a second kart in the same update gets nothing
-    EXPECT_EQ(Map::instance.mapLands[1][2], MapLand::SPECIAL);
-    EXPECT_TRUE(FloorObject::applyAllChanges());
+    EXPECT_EQ(lands[1][2], MapLand::SPECIAL);
+    EXPECT_TRUE(apply());
     EXPECT_EQ(coin.getState(), FloorObjectState::INACTIVE);
-    EXPECT_EQ(Map::instance.mapLands[1][2], MapLand::TRACK);
+    EXPECT_EQ(lands[1][2], MapLand::TRACK);
     EXPECT_EQ(Map::instance.assetCourse.getPixel(16, 8), sheetPixel(32, 32));
 }
 
 TEST_F(FloorObjects, APanelGivesAnItemOnlyToAKartHoldingNone) {
     QuestionPanel panel({0, 0}, FloorObjectOrientation::ORIENTATION_1);
     panel.setState(FloorObjectState::INITIAL);
-    FloorObject::resetChanges();
-    EXPECT_EQ(panel.takeFor(true, 0), 0);
-    EXPECT_EQ(panel.getState(), FloorObjectState::ACTIVE);
-    EXPECT_TRUE(FloorObject::changesQueue.empty());
-
+    inRace(panel);
     constexpr unsigned int SEED = 1234;
-    srand15(SEED);
-    const int expected = QuestionPanel::ITEMS_67[static_cast<std::size_t>(rand15() % 16)];
-    srand15(SEED);
-    EXPECT_EQ(panel.takeFor(false, 5), expected);
+    GameRandom::Generator random(SEED);
+    EXPECT_EQ(panel.takeFor(true, 0, random), 0);
+    EXPECT_EQ(panel.getState(), FloorObjectState::ACTIVE);
+    EXPECT_TRUE(changes.empty());
+    EXPECT_EQ(random.getState(), SEED) << "nothing drawn for a kart holding an item";
+
+    GameRandom::Generator expectedDraw(SEED);
+    const int expected = QuestionPanel::ITEMS_67[static_cast<std::size_t>(expectedDraw.next() % 16)];
+    EXPECT_EQ(panel.takeFor(false, 5, random), expected);
     EXPECT_EQ(panel.getState(), FloorObjectState::INACTIVE);
-    EXPECT_EQ(panel.takeFor(false, 5), 0);
-    FloorObject::applyAllChanges();
-    EXPECT_EQ(Map::instance.mapLands[0][0], MapLand::TRACK);
+    EXPECT_EQ(panel.takeFor(false, 5, random), 0);
+    apply();
+    EXPECT_EQ(lands[0][0], MapLand::TRACK);
     EXPECT_EQ(Map::instance.assetCourse.getPixel(0, 0), sheetPixel(16, 16));
 }
 
@@ -276,20 +288,22 @@ TEST_F(FloorObjects, ReactivationBringsBackPanelsButNotCoins) {
     writeCourse(folder, "0 0 0 0 0 0 0 0 0 0 0 0\n2\n1 0 0 0 0 0\n3 16 0 0 0 0\n0\n",
                 uniformLands('0'));
     Map::loadCourse(folder);
-    auto& panel = dynamic_cast<QuestionPanel&>(*Map::instance.specialFloorObjects.at(0));
-    auto& coin = dynamic_cast<Coin&>(*Map::instance.specialFloorObjects.at(1));
-    EXPECT_NE(panel.takeFor(false, 0), 0);
+    RaceRankingArray ranking{};
+    RaceWorld race(Map::sharedCircuit(), RaceWorld::DriverArray{}, ranking, {}, CCOption::CC_50);
+    auto& panel = dynamic_cast<QuestionPanel&>(*race.getFloorObjects().at(0));
+    auto& coin = dynamic_cast<Coin&>(*race.getFloorObjects().at(1));
+    EXPECT_NE(panel.takeFor(false, 0, race.getRandom()), 0);
     EXPECT_TRUE(coin.take());
-    FloorObject::applyAllChanges();
-    EXPECT_EQ(Map::instance.mapLands[0][0], MapLand::TRACK);
+    EXPECT_TRUE(race.applyFloorChanges());
+    EXPECT_EQ(race.getLand({0.0f, 0.0f}), MapLand::TRACK);
 
-    Map::reactivateQuestionPanels();
+    race.reactivateQuestionPanels();
     EXPECT_EQ(panel.getState(), FloorObjectState::ACTIVE);
     EXPECT_EQ(coin.getState(), FloorObjectState::INACTIVE);
-    ASSERT_EQ(FloorObject::changesQueue.size(), 1u);
-    FloorObject::applyAllChanges();
-    EXPECT_EQ(Map::instance.mapLands[0][0], MapLand::SPECIAL);
-    EXPECT_EQ(Map::instance.mapLands[0][2], MapLand::TRACK);
+    EXPECT_TRUE(race.applyFloorChanges());
+    EXPECT_FALSE(race.applyFloorChanges()) << "the panel alone was queued, once";
+    EXPECT_EQ(race.getLand({0.0f, 0.0f}), MapLand::SPECIAL);
+    EXPECT_EQ(race.getLand({2.5f / 128.0f, 0.0f}), MapLand::TRACK);
 }
 
 TEST_F(FloorObjects, HitboxHoldsItsLeftAndTopEdgesOnly) {
@@ -318,10 +332,10 @@ TEST_F(FloorObjects, AnOrientationOutsideTheStripHasNoPicture) {
     Zipper odd({8, 8}, static_cast<FloorObjectOrientation>(9));
     Coin negative({8, 8}, static_cast<FloorObjectOrientation>(-1));
     EXPECT_EQ(odd.getCurrentImage().getSize(), sf::Vector2u(0, 0));
-    odd.setState(FloorObjectState::INITIAL);
-    negative.setState(FloorObjectState::INITIAL);
-    FloorObject::applyAllChanges();
-    EXPECT_EQ(countCells(MapLand::SLOW), 128 * 128);
+    inRace(odd).setState(FloorObjectState::INITIAL);
+    inRace(negative).setState(FloorObjectState::INITIAL);
+    apply();
+    EXPECT_EQ(cells(MapLand::SLOW), 128 * 128);
 }
 
 }  // namespace

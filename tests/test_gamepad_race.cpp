@@ -32,8 +32,8 @@ class GamepadRaceTest : public ::testing::Test {
         }
         race = std::make_shared<StateRace>(
             *game,
-            std::make_shared<RaceStep>(drivers, positions,
-                                       std::vector<std::shared_ptr<Driver>>{drivers[0]}, CC_100),
+            std::make_shared<RaceWorld>(testCircuit, drivers, positions,
+                                        std::vector<std::shared_ptr<Driver>>{drivers[0]}, CC_100),
             drivers[0], drivers);
         race->init();
         game->pushState(race);

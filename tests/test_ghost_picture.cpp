@@ -50,7 +50,8 @@ struct Scene {
     Game game{256, 224, 60};
     sf::Vector2u SIZE;
     RacePicture::DriverArray drivers;
-    RaceContext clock;
+    RaceRankingArray ranking{};
+    std::unique_ptr<RaceWorld> race;
     std::shared_ptr<Driver> camera;
 
     Scene() : SIZE(game.getCanvas().getSize()) {
@@ -60,13 +61,14 @@ struct Scene {
         for (int i = 0; i < NUM_DRIVERS; i++) {
             drivers[i] = RaceGrid::makeKart(i, 0, 1.0f, 1, nullptr);
             drivers[i]->takesPart = false;
-            drivers[i]->race = &clock;
         }
+        race = std::make_unique<RaceWorld>(Map::sharedCircuit(), drivers, ranking,
+                                           std::vector<std::shared_ptr<Driver>>{}, CC_100);
         camera = drivers[CAMERA_CHARACTER];
         camera->takesPart = true;
         const sf::Vector2f back(std::cos(pose.heading), std::sin(pose.heading));
         camera->setPositionAndReset(pose.position - back * CAMERA_BEHIND, pose.heading);
-        clock.now = CAUGHT_AT;
+        race->getContext().now = CAUGHT_AT;
     }
 
     // The view from the camera kart, with the ghost or with an opaque kart of its character
@@ -74,12 +76,12 @@ struct Scene {
     sf::Image draw(const std::shared_ptr<GhostKart>& ghost, bool opaqueKart) {
         Driver& stand = *drivers[track().getCharacter()];
         stand.takesPart = opaqueKart;
-        const GhostTrack::Pose& pose = track().poseAt(clock.now);
+        const GhostTrack::Pose& pose = track().poseAt(race->getContext().now);
         stand.position = pose.position;
         stand.posAngle = pose.heading;
         stand.height = pose.height;
         stand.animator.showLook(pose.look);
-        RacePicture picture(RacePicture::Style(), camera, drivers, drivers);
+        RacePicture picture(RacePicture::Style(), *race, camera, drivers);
         if (ghost) picture.setGhost(ghost);
         sf::RenderTexture target;
         EXPECT_TRUE(target.create(SIZE.x, SIZE.y));
@@ -136,7 +138,7 @@ TEST(GhostPicture, TheGhostIsTheOtherKartsPictureSeenThroughWhereItsRunWas) {
     EXPECT_EQ(elsewhere, 0);
 
     // Once its run has ended the ghost is gone.
-    scene.clock.now = FIXED_STEP * static_cast<sf::Int64>(track().getSteps() + 1);
+    scene.race->getContext().now = FIXED_STEP * static_cast<sf::Int64>(track().getSteps() + 1);
     const sf::Image after = scene.draw(ghost, false);
     const sf::Image courseAfter = scene.draw(nullptr, false);
     EXPECT_FALSE(ghost->isShown());

@@ -55,7 +55,7 @@ TEST_F(GhostRace, EachLapLineShowsTheGapToTheGhostAndTheRunBecomesTheNextGhost) 
         frame(FRAME);
         const auto race = std::dynamic_pointer_cast<StateRace>(game->getTopState());
         if (!race) continue;
-        if (!ghostShot && race->getRaceStep().getContext().now >= GHOST_SHOT) {
+        if (!ghostShot && race->getWorld().getContext().now >= GHOST_SHOT) {
             game->getCanvas().getTexture().copyToImage().saveToFile(shots.file("ghost_ahead"));
             ghostShot = true;
         }

@@ -19,6 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using AI = AIGradientDescent;
+// The field the tests build and read.
+AI field;
 
 constexpr int N = Map::LAND_GRID_SIZE;
 constexpr float CELL = 1.0f / 128.0f;
@@ -176,8 +178,8 @@ TEST(GradientDescent, WallAndOffRoadPenaltiesFadeOverThreeRings) {
     lands[101][40] = MapLand::BLOCK;
     lands[101][80] = MapLand::SLOW;
     lands[101][100] = MapLand::OUTER;
-    AI::buildGradient(lands, goalCells(1, 100, 126, 1));
-    const auto& g = AI::gradientMatrix[101];
+    field.buildGradient(lands, goalCells(1, 100, 126, 1));
+    const auto& g = field.gradientMatrix[101];
     EXPECT_EQ(g[40], -1);
     EXPECT_EQ(g[39], 2058);
     EXPECT_EQ(g[41], 2058);
@@ -195,37 +197,37 @@ TEST(GradientDescent, WallAndOffRoadPenaltiesFadeOverThreeRings) {
 
 TEST(GradientDescent, LineIsZeroSeedRowIsOneAndFieldTravelsAroundTheRing) {
     const RingCourse course;
-    AI::buildGradient(course.lands, course.goal);
+    field.buildGradient(course.lands, course.goal);
     for (int c = 10; c < 22; c++) {
-        EXPECT_EQ(AI::gradientMatrix[64][c], 0);
-        EXPECT_EQ(AI::positionMatrix[64][c], 0);
-        EXPECT_EQ(AI::positionMatrix[65][c], 1);
+        EXPECT_EQ(field.gradientMatrix[64][c], 0);
+        EXPECT_EQ(field.positionMatrix[64][c], 0);
+        EXPECT_EQ(field.positionMatrix[65][c], 1);
     }
     // Every road cell off the line is reached and has a position.
     for (int r = 0; r < N; r++)
         for (int c = 0; c < N; c++)
             if (course.lands[r][c] == MapLand::TRACK && r != 64) {
-                ASSERT_GT(AI::gradientMatrix[r][c], 0) << r << "," << c;
-                ASSERT_GT(AI::positionMatrix[r][c], 0) << r << "," << c;
+                ASSERT_GT(field.gradientMatrix[r][c], 0) << r << "," << c;
+                ASSERT_GT(field.positionMatrix[r][c], 0) << r << "," << c;
             }
     // Just beyond the line the field has gone all the way round: the ring's centre line is
     // 4 x 96 cells long, and diagonal steps cut its corners.
-    EXPECT_EQ(AI::MAX_POSITION_MATRIX, AI::positionMatrix[63][21]);
-    EXPECT_GT(AI::MAX_POSITION_MATRIX, 300);
-    EXPECT_LT(AI::MAX_POSITION_MATRIX, 400);
-    EXPECT_EQ(AI::GRADIENT_LAP_CHECK, AI::MAX_POSITION_MATRIX - 10);
+    EXPECT_EQ(field.maxPosition, field.positionMatrix[63][21]);
+    EXPECT_GT(field.maxPosition, 300);
+    EXPECT_LT(field.maxPosition, 400);
+    EXPECT_EQ(field.lapCheck, field.maxPosition - 10);
     // Position falls towards the line going up the left side below it.
-    EXPECT_GT(AI::positionMatrix[100][16], AI::positionMatrix[80][16]);
+    EXPECT_GT(field.positionMatrix[100][16], field.positionMatrix[80][16]);
 }
 
 TEST(GradientDescent, DescendingTheFieldDrivesOneLapToTheLine) {
     const RingCourse course;
-    AI::buildGradient(course.lands, course.goal);
+    field.buildGradient(course.lands, course.goal);
     sf::Vector2f position((16 + 0.5f) * CELL, (63 + 0.5f) * CELL);
     int steps = 0;
     bool wentRight = false, wentDown = false;
-    while (AI::gradientMatrix[int(position.y * 128)][int(position.x * 128)] != 0 && steps < 1000) {
-        const sf::Vector2f step = AI::getNextDirection(position);
+    while (field.gradientMatrix[int(position.y * 128)][int(position.x * 128)] != 0 && steps < 1000) {
+        const sf::Vector2f step = field.getNextDirection(position);
         wentRight |= position.x > 0.8f;
         wentDown |= position.y > 0.8f;
         position += step;
@@ -253,10 +255,10 @@ TEST(GradientDescent, IndexedBuildMatchesTheLinearReferenceOnRandomGrids) {
             }
         const sf::FloatRect goal = goalCells(20 + trial, 60, 40, 1 + trial % 2);
         const ReferenceField expected = referenceBuild(lands, goal);
-        AI::buildGradient(lands, goal);
-        ASSERT_EQ(AI::gradientMatrix, expected.gradient) << "trial " << trial;
-        ASSERT_EQ(AI::positionMatrix, expected.position) << "trial " << trial;
-        ASSERT_EQ(AI::MAX_POSITION_MATRIX, expected.maxPosition) << "trial " << trial;
+        field.buildGradient(lands, goal);
+        ASSERT_EQ(field.gradientMatrix, expected.gradient) << "trial " << trial;
+        ASSERT_EQ(field.positionMatrix, expected.position) << "trial " << trial;
+        ASSERT_EQ(field.maxPosition, expected.maxPosition) << "trial " << trial;
     }
 }
 
@@ -264,14 +266,14 @@ TEST(GradientDescent, ThinGoalSeedsNothing) {
     const RingCourse course;
     sf::FloatRect goal = course.goal;
     goal.height = 0.5f * CELL;
-    AI::buildGradient(course.lands, goal);
-    EXPECT_EQ(AI::MAX_POSITION_MATRIX, -1);
+    field.buildGradient(course.lands, goal);
+    EXPECT_EQ(field.maxPosition, -1);
     for (int r = 0; r < N; r++)
         for (int c = 0; c < N; c++) {
             const int expected = course.lands[r][c] == MapLand::BLOCK || r == 0 || c == 0 ||
                                          r == N - 1 || c == N - 1 ? -1 : -2;
-            ASSERT_EQ(AI::gradientMatrix[r][c], expected);
-            ASSERT_EQ(AI::positionMatrix[r][c], -1);
+            ASSERT_EQ(field.gradientMatrix[r][c], expected);
+            ASSERT_EQ(field.positionMatrix[r][c], -1);
         }
 }
 
@@ -279,11 +281,11 @@ TEST(GradientDescent, TallLineTakesTheLapValueFromTheRowBeyondIt) {
     const RingCourse course;
     sf::FloatRect goal = course.goal;
     goal.height = 3 * CELL;
-    AI::buildGradient(course.lands, goal);
-    for (int r = 64; r < 67; r++) EXPECT_EQ(AI::gradientMatrix[r][15], 0);
-    EXPECT_EQ(AI::positionMatrix[67][15], 1);
-    EXPECT_EQ(AI::MAX_POSITION_MATRIX, AI::positionMatrix[63][21]);
-    EXPECT_GT(AI::MAX_POSITION_MATRIX, 300);
+    field.buildGradient(course.lands, goal);
+    for (int r = 64; r < 67; r++) EXPECT_EQ(field.gradientMatrix[r][15], 0);
+    EXPECT_EQ(field.positionMatrix[67][15], 1);
+    EXPECT_EQ(field.maxPosition, field.positionMatrix[63][21]);
+    EXPECT_GT(field.maxPosition, 300);
 }
 
 TEST(GradientDescent, LinkCellsHandTheirCostThirteenColumnsLeft) {
@@ -292,73 +294,73 @@ TEST(GradientDescent, LinkCellsHandTheirCostThirteenColumnsLeft) {
     fillRect(lands, 40, 20, 10, 40, MapLand::TRACK);   // seeded area
     fillRect(lands, 20, 20, 8, 10, MapLand::TRACK);    // walled-off pocket
     lands[25][40] = MapLand::GRADIENT_LINK;            // 13 columns right of column 27
-    AI::buildGradient(lands, goalCells(40, 50, 5, 1));
-    EXPECT_GT(AI::gradientMatrix[25][27], 0) << "reached through the link";
-    EXPECT_GT(AI::gradientMatrix[25][20], 0);
+    field.buildGradient(lands, goalCells(40, 50, 5, 1));
+    EXPECT_GT(field.gradientMatrix[25][27], 0) << "reached through the link";
+    EXPECT_GT(field.gradientMatrix[25][20], 0);
     // The link hands on to the eight cells around the shifted cell, not to that cell itself.
-    EXPECT_EQ(AI::positionMatrix[24][27], AI::positionMatrix[25][40] + 1);
-    EXPECT_EQ(AI::positionMatrix[25][28 - 2], AI::positionMatrix[25][40] + 1);
-    EXPECT_GT(AI::positionMatrix[25][27], AI::positionMatrix[25][40] + 1);
+    EXPECT_EQ(field.positionMatrix[24][27], field.positionMatrix[25][40] + 1);
+    EXPECT_EQ(field.positionMatrix[25][28 - 2], field.positionMatrix[25][40] + 1);
+    EXPECT_GT(field.positionMatrix[25][27], field.positionMatrix[25][40] + 1);
 
     // A link too close to the left edge looks outside the grid: that part is skipped safely.
     Map::LandGrid edge = filledGrid(MapLand::TRACK);
     for (int r = 1; r < N - 1; r++) edge[r][3] = MapLand::GRADIENT_LINK;
-    AI::buildGradient(edge, goalCells(4, 100, 123, 1));
-    EXPECT_GT(AI::gradientMatrix[110][3], 0);
-    EXPECT_EQ(AI::gradientMatrix[110][1], -2) << "nothing reached beyond the grid's edge";
+    field.buildGradient(edge, goalCells(4, 100, 123, 1));
+    EXPECT_GT(field.gradientMatrix[110][3], 0);
+    EXPECT_EQ(field.gradientMatrix[110][1], -2) << "nothing reached beyond the grid's edge";
 }
 
 TEST(GradientDescent, NextDirectionRules) {
     const auto clearField = [] {
-        for (auto& row : AI::gradientMatrix) row.fill(-1);
+        for (auto& row : field.gradientMatrix) row.fill(-1);
     };
     const sf::Vector2f centre(64.5f * CELL, 64.5f * CELL);
     // On the line: straight up whatever the neighbours say.
     clearField();
-    AI::gradientMatrix[64][64] = 0;
-    AI::gradientMatrix[65][64] = 5;
-    EXPECT_EQ(AI::getNextDirection(centre), sf::Vector2f(0.0f, -CELL));
+    field.gradientMatrix[64][64] = 0;
+    field.gradientMatrix[65][64] = 5;
+    EXPECT_EQ(field.getNextDirection(centre), sf::Vector2f(0.0f, -CELL));
     // Equal lowest values: up before left before down before right.
     clearField();
-    AI::gradientMatrix[64][64] = 50;
-    AI::gradientMatrix[64][63] = 7;  // left
-    AI::gradientMatrix[65][64] = 7;  // down
-    AI::gradientMatrix[64][65] = 7;  // right
-    AI::gradientMatrix[63][65] = 9;  // up-right
-    EXPECT_EQ(AI::getNextDirection(centre), sf::Vector2f(-CELL, 0.0f));
-    AI::gradientMatrix[63][64] = 7;  // up
-    EXPECT_EQ(AI::getNextDirection(centre), sf::Vector2f(0.0f, -CELL));
+    field.gradientMatrix[64][64] = 50;
+    field.gradientMatrix[64][63] = 7;  // left
+    field.gradientMatrix[65][64] = 7;  // down
+    field.gradientMatrix[64][65] = 7;  // right
+    field.gradientMatrix[63][65] = 9;  // up-right
+    EXPECT_EQ(field.getNextDirection(centre), sf::Vector2f(-CELL, 0.0f));
+    field.gradientMatrix[63][64] = 7;  // up
+    EXPECT_EQ(field.getNextDirection(centre), sf::Vector2f(0.0f, -CELL));
     // A lower diagonal wins; walls never do.
-    AI::gradientMatrix[65][63] = 3;  // down-left
-    EXPECT_EQ(AI::getNextDirection(centre), sf::Vector2f(-CELL, CELL));
+    field.gradientMatrix[65][63] = 3;  // down-left
+    EXPECT_EQ(field.getNextDirection(centre), sf::Vector2f(-CELL, CELL));
     // The line below is never taken by a step down, but the line beside or above is.
     clearField();
-    AI::gradientMatrix[64][64] = 50;
-    AI::gradientMatrix[63][64] = 20;
-    AI::gradientMatrix[65][64] = 0;
-    AI::gradientMatrix[65][65] = 0;
-    EXPECT_EQ(AI::getNextDirection(centre), sf::Vector2f(0.0f, -CELL));
-    AI::gradientMatrix[64][65] = 0;
-    EXPECT_EQ(AI::getNextDirection(centre), sf::Vector2f(CELL, 0.0f));
+    field.gradientMatrix[64][64] = 50;
+    field.gradientMatrix[63][64] = 20;
+    field.gradientMatrix[65][64] = 0;
+    field.gradientMatrix[65][65] = 0;
+    EXPECT_EQ(field.getNextDirection(centre), sf::Vector2f(0.0f, -CELL));
+    field.gradientMatrix[64][65] = 0;
+    EXPECT_EQ(field.getNextDirection(centre), sf::Vector2f(CELL, 0.0f));
     // Walled in on all eight sides: no step at all.
     clearField();
-    AI::gradientMatrix[64][64] = 50;
-    EXPECT_EQ(AI::getNextDirection(centre), sf::Vector2f(0.0f, 0.0f));
+    field.gradientMatrix[64][64] = 50;
+    EXPECT_EQ(field.getNextDirection(centre), sf::Vector2f(0.0f, 0.0f));
     // At the grid corner the cells outside the grid count as walls.
     clearField();
-    AI::gradientMatrix[0][0] = 50;
-    AI::gradientMatrix[1][1] = 4;
-    EXPECT_EQ(AI::getNextDirection(sf::Vector2f(0.0f, 0.0f)), sf::Vector2f(CELL, CELL));
+    field.gradientMatrix[0][0] = 50;
+    field.gradientMatrix[1][1] = 4;
+    EXPECT_EQ(field.getNextDirection(sf::Vector2f(0.0f, 0.0f)), sf::Vector2f(CELL, CELL));
 }
 
 TEST(GradientDescent, PositionValueClampsToTheGrid) {
     for (int r = 0; r < N; r++)
-        for (int c = 0; c < N; c++) AI::positionMatrix[r][c] = r * 1000 + c;
-    EXPECT_EQ(AI::getPositionValue(sf::Vector2f(1.0f, 1.0f)), 127 * 1000 + 127);
-    EXPECT_EQ(AI::getPositionValue(sf::Vector2f(-0.1f, 0.5f)), 64 * 1000 + 127);
-    EXPECT_EQ(AI::getPositionValue(sf::Vector2f(0.25f, 0.0f)), 32);
-    EXPECT_EQ(AI::getPositionValue(5u, 700u), 127 * 1000 + 5);
-    EXPECT_EQ(AI::getPositionValue(900u, 3u), 3 * 1000 + 127);
+        for (int c = 0; c < N; c++) field.positionMatrix[r][c] = r * 1000 + c;
+    EXPECT_EQ(field.getPositionValue(sf::Vector2f(1.0f, 1.0f)), 127 * 1000 + 127);
+    EXPECT_EQ(field.getPositionValue(sf::Vector2f(-0.1f, 0.5f)), 64 * 1000 + 127);
+    EXPECT_EQ(field.getPositionValue(sf::Vector2f(0.25f, 0.0f)), 32);
+    EXPECT_EQ(field.getPositionValue(5u, 700u), 127 * 1000 + 5);
+    EXPECT_EQ(field.getPositionValue(900u, 3u), 3 * 1000 + 127);
 }
 
 TEST(GradientDescent, InvalidLandWeighsNothingAndSaysSo) {
@@ -374,7 +376,7 @@ TEST(GradientDescent, InvalidLandWeighsNothingAndSaysSo) {
 TEST(GradientCache, FilesHaveOneLinePerRowEachValueFollowedByASpace) {
     const RingCourse course;
     TempFolder folder;
-    AI::updateGradient(course.lands, course.goal, folder.str());
+    field.updateGradient(course.lands, course.goal, folder.str());
     const std::string gradient = readFile(folder.file("gradient.txt"));
     const std::string position = readFile(folder.file("position.txt"));
     std::istringstream gradientLines(gradient), positionLines(position);
@@ -382,16 +384,16 @@ TEST(GradientCache, FilesHaveOneLinePerRowEachValueFollowedByASpace) {
     for (int r = 0; r < N; r++) {
         ASSERT_TRUE(std::getline(gradientLines, line));
         std::string expected;
-        for (int c = 0; c < N; c++) expected += std::to_string(AI::gradientMatrix[r][c]) + " ";
+        for (int c = 0; c < N; c++) expected += std::to_string(field.gradientMatrix[r][c]) + " ";
         ASSERT_EQ(line, expected);
         ASSERT_TRUE(std::getline(positionLines, line));
         expected.clear();
-        for (int c = 0; c < N; c++) expected += std::to_string(AI::positionMatrix[r][c]) + " ";
+        for (int c = 0; c < N; c++) expected += std::to_string(field.positionMatrix[r][c]) + " ";
         ASSERT_EQ(line, expected);
     }
     EXPECT_FALSE(std::getline(gradientLines, line));
     ASSERT_TRUE(std::getline(positionLines, line));
-    EXPECT_EQ(line, std::to_string(AI::GRADIENT_LAP_CHECK));
+    EXPECT_EQ(line, std::to_string(field.lapCheck));
     EXPECT_FALSE(std::getline(positionLines, line));
     EXPECT_EQ(position.back(), '\n');
 }
@@ -399,9 +401,9 @@ TEST(GradientCache, FilesHaveOneLinePerRowEachValueFollowedByASpace) {
 TEST(GradientCache, SecondUpdateReadsTheFilesInsteadOfRebuilding) {
     const RingCourse course;
     TempFolder folder;
-    AI::updateGradient(course.lands, course.goal, folder.str());
-    const AI::Matrix built = AI::positionMatrix;
-    const int lapCheck = AI::GRADIENT_LAP_CHECK;
+    field.updateGradient(course.lands, course.goal, folder.str());
+    const AI::Matrix built = field.positionMatrix;
+    const int lapCheck = field.lapCheck;
     // Mark the cached files: a value only a read can bring back, and a different lap check.
     std::string gradient = readFile(folder.file("gradient.txt"));
     gradient.replace(0, gradient.find(' '), "777");
@@ -411,18 +413,18 @@ TEST(GradientCache, SecondUpdateReadsTheFilesInsteadOfRebuilding) {
     writeFile(folder.file("position.txt"), position);
 
     CerrCapture capture;
-    AI::updateGradient(filledGrid(MapLand::BLOCK), sf::FloatRect(), folder.str());
+    field.updateGradient(filledGrid(MapLand::BLOCK), sf::FloatRect(), folder.str());
     EXPECT_EQ(capture.text(), "");
-    EXPECT_EQ(AI::gradientMatrix[0][0], 777);
-    EXPECT_EQ(AI::positionMatrix, built);
-    EXPECT_EQ(AI::GRADIENT_LAP_CHECK, 4321);
-    EXPECT_EQ(AI::MAX_POSITION_MATRIX, 4331);
+    EXPECT_EQ(field.gradientMatrix[0][0], 777);
+    EXPECT_EQ(field.positionMatrix, built);
+    EXPECT_EQ(field.lapCheck, 4321);
+    EXPECT_EQ(field.maxPosition, 4331);
 }
 
 TEST(GradientCache, BrokenOrMissingFilesAreRebuiltAndRewritten) {
     const RingCourse course;
     TempFolder reference;
-    AI::updateGradient(course.lands, course.goal, reference.str());
+    field.updateGradient(course.lands, course.goal, reference.str());
     const std::string goodGradient = readFile(reference.file("gradient.txt"));
     const std::string goodPosition = readFile(reference.file("position.txt"));
     const std::string truncated = goodGradient.substr(0, goodGradient.size() / 2);
@@ -466,15 +468,15 @@ TEST(GradientCache, BrokenOrMissingFilesAreRebuiltAndRewritten) {
         TempFolder folder;
         if (c.gradientPresent) writeFile(folder.file("gradient.txt"), c.gradientText);
         if (c.positionPresent) writeFile(folder.file("position.txt"), c.positionText);
-        for (auto& row : AI::positionMatrix) row.fill(12345);
+        for (auto& row : field.positionMatrix) row.fill(12345);
         {
             CerrCapture capture;
-            AI::updateGradient(course.lands, course.goal, folder.str());
+            field.updateGradient(course.lands, course.goal, folder.str());
         }
         EXPECT_EQ(readFile(folder.file("gradient.txt")), goodGradient) << c.name;
         EXPECT_EQ(readFile(folder.file("position.txt")), goodPosition) << c.name;
-        EXPECT_EQ(AI::positionMatrix[63][21], AI::MAX_POSITION_MATRIX) << c.name;
-        EXPECT_GT(AI::MAX_POSITION_MATRIX, 300) << c.name;
+        EXPECT_EQ(field.positionMatrix[63][21], field.maxPosition) << c.name;
+        EXPECT_GT(field.maxPosition, 300) << c.name;
         for (const auto& entry : fs::directory_iterator(folder.str())) {
             EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
                 << c.name << ": temporary file left behind: " << entry.path();
@@ -498,11 +500,11 @@ TEST(GradientCache, ALinkToAnEndlessDeviceOrAPipeIsNeitherReadNorWritten) {
         }
         {
             CerrCapture capture;
-            AI::updateGradient(course.lands, course.goal, folder.str());
+            field.updateGradient(course.lands, course.goal, folder.str());
             EXPECT_NE(capture.text().find("unreadable cache"), std::string::npos) << capture.text();
         }
-        EXPECT_EQ(AI::gradientMatrix, expected.gradient);
-        EXPECT_EQ(AI::positionMatrix, expected.position);
+        EXPECT_EQ(field.gradientMatrix, expected.gradient);
+        EXPECT_EQ(field.positionMatrix, expected.position);
         EXPECT_EQ(fs::symlink_status(gradient).type(),
                   pipe ? fs::file_type::fifo : fs::file_type::symlink);
         EXPECT_EQ(fs::status("/dev/zero").type(), fs::file_type::character);
@@ -515,12 +517,12 @@ TEST(GradientCache, UnwritableFolderStillLeavesACorrectField) {
     TempFolder parent;
     const std::string missing = parent.file("no/such/circuit");
     CerrCapture capture;
-    AI::updateGradient(course.lands, course.goal, missing);
+    field.updateGradient(course.lands, course.goal, missing);
     EXPECT_EQ(capture.text(), "");
     EXPECT_FALSE(fs::exists(missing));
-    EXPECT_EQ(AI::gradientMatrix, expected.gradient);
-    EXPECT_EQ(AI::positionMatrix, expected.position);
-    EXPECT_EQ(AI::MAX_POSITION_MATRIX, expected.maxPosition);
+    EXPECT_EQ(field.gradientMatrix, expected.gradient);
+    EXPECT_EQ(field.positionMatrix, expected.position);
+    EXPECT_EQ(field.maxPosition, expected.maxPosition);
 }
 
 }  // namespace

@@ -120,8 +120,9 @@ TEST_F(InstalledGameTest, KeepsThePlayersFilesInTheXdgFoldersAndWritesNothingInt
     const fs::path caches = copy.root / "home/.cache/rallora" / InstallLayout::VERSION;
     ASSERT_TRUE(fs::is_directory(caches)) << copy.read("game.log");
     int circuitsCached = 0;
+    AIGradientDescent field;
     for (const auto& circuit : fs::directory_iterator(caches)) {
-        EXPECT_TRUE(AIGradientDescent::readCache(circuit.path().string())) << circuit.path();
+        EXPECT_TRUE(field.readCache(circuit.path().string())) << circuit.path();
         circuitsCached++;
     }
     EXPECT_EQ(circuitsCached, 1) << "the title's demo circuit";

@@ -39,11 +39,10 @@ constexpr int LEFT = 30;
 class ItemTest : public ::testing::Test {
    public:  // the cases' set-up functions arrange the karts
     void SetUp() override { build(); }
-    void TearDown() override { Map::instance.itemObjects.clear(); }
 
     // Eight parked karts; kart k is ranked k.
     void build() {
-        Map::instance.itemObjects.clear();
+        openWorld();
         resetCourse();
         buildRing();
         Gui::reset(true);
@@ -58,8 +57,8 @@ class ItemTest : public ::testing::Test {
 
     // What the player of the kart given hears and sees of the events raised so far.
     void showEvents(const Driver* player) {
-        RaceFeedback(player, RACE_LAPS).show(testRace.events);
-        testRace.events.clear();
+        RaceFeedback(player, RACE_LAPS).show(testRace().events);
+        testRace().events.clear();
     }
 
     void place(int k, int row, int column, float angle = UP) {
@@ -69,7 +68,7 @@ class ItemTest : public ::testing::Test {
 
     std::vector<const Item*> itemsNamed(const std::string& name) const {
         std::vector<const Item*> found;
-        for (const auto& item : Map::instance.itemObjects) {
+        for (const auto& item : testWorld->getItems()) {
             if (item->name() == name) found.push_back(item.get());
         }
         return found;
@@ -218,7 +217,7 @@ TEST_F(ItemTest, UnknownPowerUpWritesTwoErrorLinesAndIsStillDropped) {
               "Error: unrecognized item in ItemStrategy::getUseProbability\n"
               "Error: tried to use item without effect\n");
     EXPECT_EQ(drivers[3]->powerUp, PowerUps::NONE);
-    EXPECT_TRUE(Map::instance.itemObjects.empty());
+    EXPECT_TRUE(testWorld->getItems().empty());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -380,8 +379,8 @@ TEST_F(ItemTest, ThrownItemsStartAtTheThrowerAndOnlyItsPlayerHearsThem) {
             d.height = 2.0f;
             d.powerUp = c.item;
             Item::useItem(drivers[4], positions, c.front, false);
-            ASSERT_EQ(Map::instance.itemObjects.size(), 1u);
-            const Item& item = *Map::instance.itemObjects[0];
+            ASSERT_EQ(testWorld->getItems().size(), 1u);
+            const Item& item = *testWorld->getItems()[0];
             EXPECT_EQ(item.name(), c.name);
             EXPECT_TRUE(item.registersCollisions());
             // Ahead of a kart facing up is up the course.
@@ -409,7 +408,7 @@ TEST_F(ItemTest, RedShellChasesTheDriverJustAheadAndTheLeadersHasNoTarget) {
 TEST_F(ItemTest, ComputerDecisionDividesTheChanceByItsModifier) {
     // A coin with few coins answers 0.6: a modifier of 1e6 makes that a one-in-a-million chance
     // (never drawn in a few hundred tries of this replayed sequence); a tiny one makes it certain.
-    srand15(20261215);
+    drivers[3]->world->getRandom().seed(20261215);
     int used = 0;
     for (int k = 0; k < 300; k++) {
         drivers[3]->powerUp = PowerUps::COIN;

@@ -31,6 +31,7 @@
 #include "entities/redshell.h"
 #include "gui/gui.h"
 #include "input/input.h"
+#include "map/circuit.h"
 #include "map/floorobject.h"
 #include "map/map.h"
 #include "series_support.h"
@@ -90,7 +91,7 @@ class ItemsOnScreen : public ::testing::Test {
         player = manager->getDrivers()[manager->getPlayerIndex()];
         ASSERT_TRUE(player);
         Input::useTestKeyboard(Input::TestKeyboard());
-        srand15(7);
+        race->getWorld().getRandom().seed(7);
 
         // What is on screen anyway: the course, the sky, every kart.
         const std::string circuit = CIRCUIT_ASSET_NAMES[MAPLE_MEADOWS_1];
@@ -154,7 +155,7 @@ class ItemsOnScreen : public ::testing::Test {
     // is drawn again with them see-through and compared.
     int pixelsOf(const std::string& itemName, const sf::Image& image, const sf::FloatRect& box) {
         std::vector<std::pair<Item*, sf::Color>> hidden;
-        for (const auto& item : Map::instance.itemObjects) {
+        for (const auto& item : race->getWorld().getItems()) {
             if (item->name() != itemName) continue;
             hidden.emplace_back(item.get(), item->sprite.getColor());
             item->sprite.setColor(sf::Color::Transparent);
@@ -187,7 +188,7 @@ class ItemsOnScreen : public ::testing::Test {
 
     // The course's direction at a position.
     static float courseHeading(const sf::Vector2f& position) {
-        const sf::Vector2f d = AIGradientDescent::getNextDirection(position);
+        const sf::Vector2f d = Map::getCircuit().getGuidance().getNextDirection(position);
         return std::atan2(d.y, d.x);
     }
 
@@ -202,9 +203,9 @@ class ItemsOnScreen : public ::testing::Test {
 };
 
 TEST_F(ItemsOnScreen, PickedUpItemThrownForwardShowsAheadOfTheKart) {
-    // Stand on the first question panel (its top-left corner is at (568, 488)) until a thrown
+    // Stand on the first question panel (its top-left corner is at (576, 480)) until a thrown
     // item comes out of it; other items are used up, and the panel refills as at a new lap.
-    const sf::Vector2f panel = sf::Vector2f(576.0f, 496.0f) * Map::PIXELS_TO_NORMALISED;
+    const sf::Vector2f panel = sf::Vector2f(584.0f, 488.0f) * Map::PIXELS_TO_NORMALISED;
     placePlayer(panel, courseHeading(panel));
     int pickUps = 0;
     while (!isThrown(player->powerUp) && pickUps < MAX_PICK_UPS) {
@@ -214,7 +215,7 @@ TEST_F(ItemsOnScreen, PickedUpItemThrownForwardShowsAheadOfTheKart) {
         if (isThrown(player->powerUp)) break;
         steps(130);  // the roulette and the wait after a pick-up
         race->handleEvent(keyEvent(Key::ITEM_FRONT));
-        Map::reactivateQuestionPanels();
+        race->getWorld().reactivateQuestionPanels();
         placePlayer(panel, courseHeading(panel));
     }
     ASSERT_TRUE(isThrown(player->powerUp)) << "after " << pickUps << " pick-ups";
@@ -251,8 +252,8 @@ TEST_F(ItemsOnScreen, BumpIntoAWallShowsSparksAtTheKart) {
     placePlayer(start, heading);
     Input::useTestKeyboard(Input::TestKeyboard{{Input::get(Key::ACCELERATE)}, true});
     int updates = 0;
-    const auto hasSparks = [] {
-        for (const auto& item : Map::instance.itemObjects) {
+    const auto hasSparks = [this] {
+        for (const auto& item : race->getWorld().getItems()) {
             if (item->name() == "EffectSparkles") return true;
         }
         return false;
@@ -273,12 +274,12 @@ TEST_F(ItemsOnScreen, BumpIntoAWallShowsSparksAtTheKart) {
 TEST_F(ItemsOnScreen, DrivingIntoTheLakeShowsASplash) {
     // East of the lake, facing west into it.
     const sf::Vector2f start = sf::Vector2f(790.0f, 430.0f) * Map::PIXELS_TO_NORMALISED;
-    ASSERT_EQ(Map::instance.landMaterials[2], 4) << "the first circuit's water";
+    ASSERT_EQ(Map::getCircuit().getLandMaterials()[2], 4) << "the first circuit's water";
     placePlayer(start, PI);
     Input::useTestKeyboard(Input::TestKeyboard{{Input::get(Key::ACCELERATE)}, true});
     int updates = 0;
-    const auto hasSplash = [] {
-        for (const auto& item : Map::instance.itemObjects) {
+    const auto hasSplash = [this] {
+        for (const auto& item : race->getWorld().getItems()) {
             if (item->name() == "EffectDrown") return true;
         }
         return false;

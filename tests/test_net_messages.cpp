@@ -95,6 +95,7 @@ std::vector<Message> samples() {
     all.push_back(end);
     all.push_back(Closing{ClosingReason::SERVER_STOPPED});
     all.push_back(Ack{1234});
+    all.push_back(Countdown{1500000});
     return all;
 }
 

@@ -29,9 +29,10 @@ constexpr std::uint64_t TICK_US = 1000;
 constexpr std::uint64_t LIMIT_US = 600ull * 1000000;
 
 struct Rig {
-    explicit Rig(std::uint64_t seed, int players, int laps = 2) : network(seed) {
+    explicit Rig(std::uint64_t seed, int players, int laps = 2, int rounds = 1) : network(seed) {
         ServerOptions options;
         options.players = players;
+        options.rounds = rounds;
         options.race.laps = static_cast<std::uint8_t>(laps);
         factory = std::make_shared<toyrace::ToyFactory>();
         server =
@@ -113,6 +114,21 @@ TEST(OnlineRace, ClientsAtAnyPingEndWithTheServersRaceBitForBit) {
     }
 }
 
+// Many races of two to eight players at 150 ms +/- 30 ms and 5 % loss: not one command late.
+TEST(OnlineRace, ManyRacesAtTheIssuesConditionsNeedNoRepairAndReplaceNoCommand) {
+    constexpr int RACES = 40;
+    for (int race = 0; race < RACES; race++) {
+        const int players = 2 + race % 7;
+        SCOPED_TRACE("race " + std::to_string(race) + ", " + std::to_string(players) + " players");
+        Rig rig(1000 + static_cast<std::uint64_t>(race), players, 1);
+        const SimNetwork::Conditions c = SimNetwork::symmetric(150, 30, 0.05);
+        for (int k = 0; k < players; k++) rig.join(c, {"p" + std::to_string(k)});
+        ASSERT_TRUE(rig.runUntil([&] { return rig.allFinished(); })) << rig.log.str();
+        expectTheServersRace(rig);
+        EXPECT_EQ(rig.server->stats().replacedSteps, 0u);
+    }
+}
+
 TEST(OnlineRace, TwoPlayersOnOneMachineJoinAsTwoAndAWatcherSeesTheSameRace) {
     Rig rig(3, 3);
     const SimNetwork::Conditions c = SimNetwork::symmetric(100, 20, 0.03);
@@ -123,6 +139,19 @@ TEST(OnlineRace, TwoPlayersOnOneMachineJoinAsTwoAndAWatcherSeesTheSameRace) {
     EXPECT_EQ(pair.ownKarts().size(), 2u);
     EXPECT_TRUE(watcher.ownKarts().empty());
     expectTheServersRace(rig);
+}
+
+TEST(OnlineRace, TheSamePlayersRaceAgainRoundAfterRound) {
+    Rig rig(21, 2, 1, 2);
+    const SimNetwork::Conditions c = SimNetwork::symmetric(120, 20, 0.05);
+    rig.join(c, {"ada"});
+    rig.join(c, {"bo"});
+    ASSERT_TRUE(rig.runUntil([&] { return !rig.serverRunning; })) << rig.log.str();
+    ASSERT_EQ(rig.server->ends().size(), 2u);
+    for (const auto& client : rig.clients) {
+        EXPECT_EQ(client->state(), RaceClient::State::FINISHED) << client->problem();
+        EXPECT_EQ(client->ownResults(), rig.server->ends().back());
+    }
 }
 
 TEST(OnlineRace, AVanishedPlayersKartDrivesOnAndItsTokenTakesItBack) {

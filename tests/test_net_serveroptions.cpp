@@ -10,13 +10,14 @@ using Net::HostPort;
 using Net::ServerOptions;
 
 TEST(NetServerOptions, TakesEachOptionAndRefusesTheRestWithOneLine) {
-    const ServerOptions::Parsed all =
-        ServerOptions::parse({"--port", "4000", "--circuit", "starlight_way", "--cc", "2", "--laps",
-                              "3", "--players", "8", "--races", "4", "--address", "127.0.0.1"});
+    const ServerOptions::Parsed all = ServerOptions::parse(
+        {"--port", "4000", "--circuit", "starlight_way", "--cc", "2", "--laps", "3", "--players",
+         "8", "--rounds", "2", "--races", "4", "--address", "127.0.0.1"});
     ASSERT_EQ(all.action, ServerOptions::Action::RUN) << all.problem;
     EXPECT_EQ(all.options.port, 4000);
     EXPECT_EQ(all.options.race, (Net::LobbySettings{4, 2, 3}));
     EXPECT_EQ(all.options.players, 8);
+    EXPECT_EQ(all.options.rounds, 2);
     EXPECT_EQ(all.options.races, 4);
     EXPECT_EQ(all.options.address, "127.0.0.1");
     const ServerOptions::Parsed none = ServerOptions::parse({});
@@ -35,6 +36,7 @@ TEST(NetServerOptions, TakesEachOptionAndRefusesTheRestWithOneLine) {
         {{"--players", "9"}, "rallora-server: bad players 9"},
         {{"--players", "2x"}, "rallora-server: bad players 2x"},
         {{"--races"}, "rallora-server: --races needs a value (or is unknown)"},
+        {{"--races", "65"}, "rallora-server: bad races 65"},
         {{"--colour", "red"}, "rallora-server: unknown option --colour"},
     };
     for (const auto& c : refused) {

@@ -23,7 +23,7 @@ TEST(NetStepClock, RunsTheFirstStepHalfARoundTripAndTheMarginBeforeTheServer) {
     const std::uint64_t sent = 10000000, roundTrip = 150000;
     StepClock clock;
     EXPECT_EQ(clock.due(sent), 0u);
-    clock.start(sent + roundTrip / 2, 0, 180, roundTrip);
+    clock.start(sent + roundTrip / 2, 0, 180 * STEP, roundTrip);
     const std::uint64_t serverRunsFirst = sent + 180 * STEP;
     const std::uint64_t first = whenDue(clock, 1, sent + 2000000);
     EXPECT_NEAR(
@@ -34,10 +34,40 @@ TEST(NetStepClock, RunsTheFirstStepHalfARoundTripAndTheMarginBeforeTheServer) {
     EXPECT_EQ(clock.due(first + 600 * STEP), 601u);
 }
 
+TEST(NetStepClock, TheEarliestCountdownAndAFarOffConfirmationPlaceItAgain) {
+    const std::uint64_t roundTrip = 150000;
+    // Where the clock runs step 1 when a word from the server, arriving at `at`, says the
+    // server runs its next step `until` later.
+    const auto expected = [&](std::uint64_t at, std::uint64_t until) {
+        return at - roundTrip / 2 + until - roundTrip / 2 - StepClock::TARGET_LEAD * STEP;
+    };
+    StepClock clock;
+    // A race start that came late (it was sent again), then the countdown's messages: the
+    // earliest placement counts, a countdown message held up on the way does not move it back.
+    clock.start(1150000, 0, 120 * STEP, roundTrip);
+    EXPECT_NEAR(static_cast<double>(whenDue(clock, 1, 2500000)),
+                static_cast<double>(expected(1150000, 120 * STEP)), 1.0);
+    clock.observe(1100000, 0, 120 * STEP - 25000, roundTrip, true);
+    const std::uint64_t placed = whenDue(clock, 1, 2500000);
+    EXPECT_NEAR(static_cast<double>(placed),
+                static_cast<double>(expected(1100000, 120 * STEP - 25000)), 1.0);
+    clock.observe(1200000, 0, 120 * STEP - 90000, roundTrip, true);
+    EXPECT_EQ(whenDue(clock, 1, 2500000), placed);
+    // In the race: a confirmation a step off changes nothing, one far off moves it at once.
+    // Step 11 runs ten steps after step 1; the server runs it that lead and half a trip later.
+    const std::uint64_t serverRuns11 =
+        placed + 10 * STEP + StepClock::TARGET_LEAD * STEP + roundTrip / 2;
+    clock.observe(serverRuns11 - STEP + roundTrip / 2 + 10000, 10, STEP, roundTrip, false);
+    EXPECT_EQ(whenDue(clock, 1, 2500000), placed);
+    clock.observe(serverRuns11 - STEP + roundTrip / 2 + 200000, 10, STEP, roundTrip, false);
+    EXPECT_NEAR(static_cast<double>(whenDue(clock, 1, 2500000)),
+                static_cast<double>(placed + 200000), 1.0);
+}
+
 TEST(NetStepClock, ReportsMoveItALittleEarlierOrLaterAtATime) {
     const auto firstStepAfter = [](const std::vector<int>& leads) {
         StepClock clock;
-        clock.start(1000000, 0, 30, 0);
+        clock.start(1000000, 0, 30 * STEP, 0);
         for (const int lead : leads) clock.report(lead);
         return whenDue(clock, 1, 1000000);
     };

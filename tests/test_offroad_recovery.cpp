@@ -1,7 +1,8 @@
 // Leaving the road costs time, it never traps: on every circuit a kart that overshoots the road
 // at top speed, or is put down anywhere beside it facing any way, gets back onto the road within
-// a few seconds when it is steered toward the nearest road with accelerate held. Every handling
-// set is tried, as the player drives it.
+// a few seconds when it is steered toward the nearest road with accelerate held; and so does a
+// player who sees only the screen, put down with the road behind the kart. Every handling set is
+// tried, as the player drives it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,9 +16,11 @@
 #include "entities/vehicleproperties.h"
 #include "map/floorobjectpictures.h"
 #include "map/map.h"
+#include "map/mode7.h"
 #include "race/racecontext.h"
 #include "race/racegrid.h"
 #include "race/racestep.h"
+#include "race/raceworld.h"
 #include "shared/definitions.h"
 
 namespace {
@@ -43,6 +46,11 @@ constexpr int EDGE_REACH = 2;
 constexpr int ROAD_SEARCH = 20;
 // The steering turns when the road lies more than this off the kart's heading.
 constexpr float STEER_DEAD_ZONE = 0.15f;
+// How far ahead of the kart the player reads the race view, and along how many lines of sight.
+constexpr float SIGHT_DISTANCE = 30.0f / N;
+constexpr int SIGHT_RAYS = 9;
+// A line of sight running along a row or column never crosses the other way.
+constexpr float FAR_AWAY = 1e9f;
 // Characters with the four handling sets.
 constexpr int HANDLING_SETS = 4;
 constexpr int SHOWN_FAILURES = 5;
@@ -57,9 +65,11 @@ sf::Vector2i cellOf(const sf::Vector2f& p) {
 sf::Vector2f centreOf(int row, int column) {
     return {(static_cast<float>(column) + 0.5f) / N, (static_cast<float>(row) + 0.5f) / N};
 }
+const Map::LandGrid& courseLands() { return Map::getCircuit().getLands(); }
+
 MapLand landAt(const sf::Vector2f& p) {
     const sf::Vector2i cell = cellOf(p);
-    return Map::instance.mapLands[cell.y][cell.x];
+    return courseLands()[cell.y][cell.x];
 }
 
 // The centre of the road cell nearest to p, as the crow flies.
@@ -70,7 +80,7 @@ sf::Vector2f nearestRoad(const sf::Vector2f& p) {
     for (int r = std::max(0, here.y - ROAD_SEARCH); r <= std::min(N - 1, here.y + ROAD_SEARCH); r++) {
         for (int c = std::max(0, here.x - ROAD_SEARCH); c <= std::min(N - 1, here.x + ROAD_SEARCH);
              c++) {
-            if (!isRoad(Map::instance.mapLands[r][c])) continue;
+            if (!isRoad(courseLands()[r][c])) continue;
             const sf::Vector2f d = centreOf(r, c) - p;
             const float distance2 = d.x * d.x + d.y * d.y;
             if (distance2 < bestDistance2) {
@@ -87,15 +97,22 @@ sf::Vector2f nearestRoad(const sf::Vector2f& p) {
 class Steering {
    public:
     KartCommand toward(const Driver& kart, const sf::Vector2f& target) {
-        const sf::Vector2f aim = target - kart.position;
-        float off = std::remainder(std::atan2(aim.y, aim.x) - kart.posAngle, TWO_PI);
+        float off = offHeading(kart, target);
         if (std::fabs(off) > HALF_PI && turning != 0) off = static_cast<float>(turning);
-        turning = off > STEER_DEAD_ZONE ? 1 : off < -STEER_DEAD_ZONE ? -1 : 0;
+        turning = turnFor(off);
         return press(turning);
     }
     static KartCommand straight() { return press(0); }
 
-   private:
+    // How far the target lies off the kart's heading (positive: to the right), and the turn key
+    // that brings it ahead (1 right, -1 left, 0 none).
+    static float offHeading(const Driver& kart, const sf::Vector2f& target) {
+        const sf::Vector2f aim = target - kart.position;
+        return std::remainder(std::atan2(aim.y, aim.x) - kart.posAngle, TWO_PI);
+    }
+    static int turnFor(float off) {
+        return off > STEER_DEAD_ZONE ? 1 : off < -STEER_DEAD_ZONE ? -1 : 0;
+    }
     static KartCommand press(int turn) {
         KartCommand command;
         command.hold(KartCommand::ACCELERATE);
@@ -106,16 +123,92 @@ class Steering {
     int turning = 0;
 };
 
-// The race the kart drives in: the fastest class (the longest overshoots), its own clock.
-RaceContext race;
-
-void step(Driver& kart, const KartCommand& command) {
-    race.now += FIXED_STEP;
-    RaceStep::stepKart(kart, race, command, command, FIXED_STEP);
-    Map::instance.itemObjects.clear();  // the sparkles of every wall hit
+// Calls visit(land, enter) for every cell the ray from `from` crosses, in order, with the distance
+// (course units) at which it enters it, until visit returns false or the ray has gone `length` or
+// left the course. Every cell is visited, so that no ray slips between two wall cells that meet at
+// a corner.
+template <typename Visit>
+void alongRay(const sf::Vector2f& from, const sf::Vector2f& ray, float length, Visit visit) {
+    sf::Vector2i cell = cellOf(from);
+    const sf::Vector2i towards(ray.x > 0.0f ? 1 : -1, ray.y > 0.0f ? 1 : -1);
+    const auto firstBorder = [](float start, float direction, int index, int sign) {
+        if (direction == 0.0f) return FAR_AWAY;
+        return (static_cast<float>(index + (sign > 0 ? 1 : 0)) / N - start) / direction;
+    };
+    const auto perCell = [](float direction) {
+        return direction == 0.0f ? FAR_AWAY : 1.0f / (N * std::fabs(direction));
+    };
+    float nextX = firstBorder(from.x, ray.x, cell.x, towards.x);
+    float nextY = firstBorder(from.y, ray.y, cell.y, towards.y);
+    float entered = 0.0f;
+    while (entered < length && cell.x >= 0 && cell.y >= 0 && cell.x < N && cell.y < N) {
+        if (!visit(courseLands()[cell.y][cell.x], entered)) return;
+        entered = std::min(nextX, nextY);
+        if (nextX < nextY) {
+            nextX += perCell(ray.x);
+            cell.x += towards.x;
+        } else {
+            nextY += perCell(ray.y);
+            cell.y += towards.y;
+        }
+    }
 }
 
-enum class Outcome { BACK, HELD, FELL, STAYED_ON_ROAD };
+// A player who knows only what the race view shows ahead of the kart: the course within the
+// view's angle either side of the heading (the kart itself and the HUD cover what lies beside
+// it). The walls are painted on the course, so the road beyond a wall shows too; but nobody
+// drives for a road with a wall before it. Where no road shows, the player turns round one way,
+// accelerate held, until one does, and then steers for the nearest.
+class ScreenReader {
+   public:
+    explicit ScreenReader(int turn) : turn(turn) {}
+
+    // The nearest road ahead with no wall before it.
+    static bool seesRoad(const Driver& kart, sf::Vector2f& nearest) {
+        float nearestDistance = SIGHT_DISTANCE;
+        for (int k = 0; k < SIGHT_RAYS; k++) {
+            const float share = static_cast<float>(2 * k - (SIGHT_RAYS - 1)) / (SIGHT_RAYS - 1);
+            const float angle = kart.posAngle + Mode7::RACE_FOV_HALF * share;
+            const sf::Vector2f ray(std::cos(angle), std::sin(angle));
+            alongRay(kart.position, ray, nearestDistance, [&](MapLand land, float enter) {
+                if (!isRoad(land)) return land != MapLand::BLOCK;
+                nearestDistance = enter;
+                nearest = kart.position + enter * ray;
+                return false;
+            });
+        }
+        return nearestDistance < SIGHT_DISTANCE;
+    }
+
+    KartCommand look(const Driver& kart) const {
+        sf::Vector2f road;
+        if (!seesRoad(kart, road)) return Steering::press(turn);
+        return Steering::press(Steering::turnFor(Steering::offHeading(kart, road)));
+    }
+
+   private:
+    int turn;
+};
+
+// The race the kart drives in, one for every trial: the fastest class (the longest
+// overshoots), its own clock.
+std::unique_ptr<RaceWorld> race;
+RaceRankingArray noRanking{};
+
+void enterNewRace(Driver& kart) {
+    race.reset();
+    race = std::make_unique<RaceWorld>(Map::sharedCircuit(), RaceWorld::DriverArray{}, noRanking,
+                                       std::vector<std::shared_ptr<Driver>>{}, CC_150);
+    kart.world = race.get();
+    kart.race = &race->getContext();
+}
+
+void step(Driver& kart, const KartCommand& command) {
+    race->getContext().now += FIXED_STEP;
+    RaceStep::stepKart(kart, race->getContext(), command, command, FIXED_STEP);
+}
+
+enum class Outcome { BACK, HELD, FELL, STAYED_ON_ROAD, ROAD_IN_SIGHT };
 
 // Steers the kart toward the road until it stands on it again.
 Outcome steerBack(Driver& kart) {
@@ -138,11 +231,37 @@ Outcome overshoot(Driver& kart) {
     return steerBack(kart);
 }
 
+// Turns round the given way until the road shows, and drives onto it.
+Outcome lookForTheRoad(Driver& kart, int turn) {
+    ScreenReader player(turn);
+    for (int steps = 0; steps < MAX_STEPS_BACK; steps++) {
+        if (kart.falling) return Outcome::FELL;
+        if (isRoad(landAt(kart.position))) return Outcome::BACK;
+        step(kart, player.look(kart));
+    }
+    return Outcome::HELD;
+}
+
+// Put down where no road shows ahead (the road lies behind or beside the kart, or past a wall):
+// turning round either way finds it.
+Outcome lookForTheRoadBothWays(Driver& kart) {
+    sf::Vector2f road;
+    if (ScreenReader::seesRoad(kart, road)) return Outcome::ROAD_IN_SIGHT;
+    const sf::Vector2f start = kart.position;
+    const float heading = kart.posAngle;
+    for (const int turn : {1, -1}) {
+        kart.setPositionAndReset(start, heading);
+        const Outcome outcome = lookForTheRoad(kart, turn);
+        if (outcome != Outcome::BACK) return outcome;
+    }
+    return Outcome::BACK;
+}
+
 bool nearTheEdge(int row, int column) {
     for (int r = std::max(0, row - EDGE_REACH); r <= std::min(N - 1, row + EDGE_REACH); r++) {
         for (int c = std::max(0, column - EDGE_REACH); c <= std::min(N - 1, column + EDGE_REACH);
              c++) {
-            if (!isRoad(Map::instance.mapLands[r][c])) return true;
+            if (!isRoad(courseLands()[r][c])) return true;
         }
     }
     return false;
@@ -150,7 +269,7 @@ bool nearTheEdge(int row, int column) {
 
 // Cells reached from the road without crossing a wall or the void.
 std::vector<std::vector<bool>> reachableFromTheRoad() {
-    const Map::LandGrid& lands = Map::instance.mapLands;
+    const Map::LandGrid& lands = courseLands();
     std::vector<std::vector<bool>> reached(N, std::vector<bool>(N, false));
     std::vector<sf::Vector2i> open;
     for (int r = 0; r < N; r++) {
@@ -183,7 +302,10 @@ struct Tally {
     std::vector<std::string> held;
 
     void add(Outcome outcome, int row, int column, float degrees, int character) {
-        if (outcome == Outcome::STAYED_ON_ROAD || outcome == Outcome::FELL) return;
+        if (outcome == Outcome::STAYED_ON_ROAD || outcome == Outcome::FELL ||
+            outcome == Outcome::ROAD_IN_SIGHT) {
+            return;
+        }
         samples++;
         if (outcome != Outcome::HELD) return;
         std::ostringstream where;
@@ -205,10 +327,8 @@ class OffRoadRecovery : public ::testing::TestWithParam<int> {
         ASSERT_TRUE(Map::loadCourse(CIRCUIT_ASSET_NAMES[GetParam()]));
         VehicleProperties::setScaleFactor(CC_SPEED_SCALE_FACTORS[CC_150],
                                           CC_PLAYER_CHARACTER_MULTIPLIERS[CC_150]);
-        race = RaceContext();
-        race.ccOption = CC_150;
     }
-    void TearDown() override { Map::instance.itemObjects.clear(); }
+    void TearDown() override { race.reset(); }
 
     // Runs `trial` for every handling set, sampled cell accepted by `sampled` and heading.
     template <typename Sampled, typename Trial>
@@ -218,7 +338,6 @@ class OffRoadRecovery : public ::testing::TestWithParam<int> {
             auto kart = RaceGrid::makeDriver(character, 0, CC_150, &positions);
             kart->controlType = DriverControlType::PLAYER;
             kart->takePlayersHandling();
-            kart->race = &race;
             const int stride = sampling.stride;
             for (int r = 0; r < N; r += stride) {
                 for (int c = (r / stride) % stride; c < N; c += stride) {
@@ -226,6 +345,7 @@ class OffRoadRecovery : public ::testing::TestWithParam<int> {
                     for (int h = 0; h < sampling.headings; h++) {
                         const float share =
                             static_cast<float>(h) / static_cast<float>(sampling.headings);
+                        enterNewRace(*kart);
                         kart->setPositionAndReset(centreOf(r, c), TWO_PI * share);
                         tally.add(trial(*kart), r, c, 360.0f * share, character);
                     }
@@ -239,7 +359,7 @@ class OffRoadRecovery : public ::testing::TestWithParam<int> {
 };
 
 TEST_P(OffRoadRecovery, AKartOvershootingTheRoadAtTopSpeedGetsBack) {
-    const Map::LandGrid& lands = Map::instance.mapLands;
+    const Map::LandGrid& lands = courseLands();
     const Tally tally = tryEverywhere(
         OVERSHOOTS, [&](int r, int c) { return isRoad(lands[r][c]) && nearTheEdge(r, c); },
         overshoot);
@@ -250,11 +370,23 @@ TEST_P(OffRoadRecovery, AKartOvershootingTheRoadAtTopSpeedGetsBack) {
 }
 
 TEST_P(OffRoadRecovery, AKartPutDownBesideTheRoadFacingAnyWayGetsBack) {
-    const Map::LandGrid& lands = Map::instance.mapLands;
+    const Map::LandGrid& lands = courseLands();
     const std::vector<std::vector<bool>> reached = reachableFromTheRoad();
     const Tally tally = tryEverywhere(
         PUT_DOWN, [&](int r, int c) { return reached[r][c] && !isRoad(lands[r][c]); },
         steerBack);
+    RecordProperty("karts", tally.samples);
+    EXPECT_TRUE(tally.held.empty()) << tally.held.size() << " of " << tally.samples
+                                    << " karts held off the road, among them:"
+                                    << tally.firstHeld();
+}
+
+TEST_P(OffRoadRecovery, APlayerWhoSeesOnlyTheScreenFindsTheRoadBehindTheKart) {
+    const Map::LandGrid& lands = courseLands();
+    const std::vector<std::vector<bool>> reached = reachableFromTheRoad();
+    const Tally tally = tryEverywhere(
+        PUT_DOWN, [&](int r, int c) { return reached[r][c] && !isRoad(lands[r][c]); },
+        lookForTheRoadBothWays);
     RecordProperty("karts", tally.samples);
     EXPECT_TRUE(tally.held.empty()) << tally.held.size() << " of " << tally.samples
                                     << " karts held off the road, among them:"

@@ -12,6 +12,7 @@
 #include "ai/gradientdescent.h"
 #include "course_fixture.h"
 #include "installlayout.h"
+#include "map/circuit.h"
 #include "map/map.h"
 #include "saved/playerfolders.h"
 #include "saved/preferences.h"
@@ -164,13 +165,13 @@ TEST_F(InstalledFoldersTest, TheGuidanceCacheIsBuiltIntoTheCacheFolderReadFromTh
     const fixture::TempDir other;
     Map::LandGrid open{};
     for (auto& row : open) row.fill(MapLand::TRACK);
-    AIGradientDescent::updateGradient(open, sf::FloatRect(0.4f, 0.5f, 0.2f, 0.01f), other.path.string());
-    const AIGradientDescent::Matrix planted = AIGradientDescent::positionMatrix;
+    AIGradientDescent planted;
+    planted.updateGradient(open, sf::FloatRect(0.4f, 0.5f, 0.2f, 0.01f), other.path.string());
     for (const char* file : {"gradient.txt", "position.txt"}) {
         fs::copy_file(other.path / file, cache / file, fs::copy_options::overwrite_existing);
     }
     Map::loadAI();
-    EXPECT_EQ(AIGradientDescent::positionMatrix, planted);
+    EXPECT_EQ(Map::getCircuit().getGuidance().positionMatrix, planted.positionMatrix);
 }
 
 }  // namespace

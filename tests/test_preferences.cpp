@@ -110,7 +110,12 @@ TEST_F(PreferencesTest, MissingFileGivesTheDefaultsAndIsWrittenAtOnce) {
               "p2_pad_menu_up=none\n"
               "p2_pad_menu_down=none\n"
               "p2_pad_menu_left=none\n"
-              "p2_pad_menu_right=none\n");
+              "p2_pad_menu_right=none\n"
+              // The online names, not asked yet, how many play here, and no server used yet.
+              "online_name=\n"
+              "online_name_2=\n"
+              "online_players=1\n"
+              "online_servers=\n");
 }
 
 TEST_F(PreferencesTest, EverythingSavedIsReadBack) {
@@ -185,6 +190,50 @@ TEST_F(PreferencesTest, BrokenLinesAreReportedOnceEachAndSkippedWhileTheOthersCo
     // The next save heals the file.
     ASSERT_TRUE(Preferences::save());
     EXPECT_EQ(loadReporting(), "");
+}
+
+TEST_F(PreferencesTest, TheOnlineNamesAndServersAreKeptAndWhatIsNoNameOrServerIsReported) {
+    writeFile(
+        "online_name=  Tumbo  \n"
+        "online_name_2=Tu\x1b[2Jmbo\n"          // 2: control characters in a name
+        "online_players=3\n"                    // 3: only 1 or 2 play on one machine
+        "online_servers=10.0.0.2 [::1]:4000 10.0.0.2:37412 a b c d\n"  // once each, five
+        "online_servers=a host.example:70000\n");                      // 5: no such port
+    const std::string reported = loadReporting();
+    EXPECT_EQ(Preferences::getOnlineName(Input::PLAYER_1), "Tumbo");
+    EXPECT_EQ(Preferences::getOnlineName(Input::PLAYER_2), "");
+    EXPECT_EQ(Preferences::getOnlinePlayers(), 1);
+    EXPECT_EQ(Preferences::getRecentServers(),
+              (std::vector<std::string>{"10.0.0.2", "[::1]:4000", "a", "b", "c"}));
+    for (int line : {2, 3, 5}) {
+        EXPECT_NE(reported.find("line " + std::to_string(line) + ","), std::string::npos)
+            << line << "\n" << reported;
+    }
+    // The name is shown with its control characters escaped, never sent to the terminal.
+    EXPECT_EQ(reported.find('\x1b'), std::string::npos) << reported;
+    EXPECT_NE(reported.find("'Tu\\x1b[2Jmbo' is no player name: no such sign in a name"),
+              std::string::npos)
+        << reported;
+    EXPECT_NE(reported.find("is no server address: port 70000 out of range"), std::string::npos);
+
+    // The newest server first, each once, five at most; all read back as saved.
+    for (const char* server : {"a.example", "b.example", "10.0.0.2", "c.example", "d.example"}) {
+        Preferences::rememberServer(server);
+    }
+    EXPECT_EQ(Preferences::getRecentServers(),
+              (std::vector<std::string>{"d.example", "c.example", "10.0.0.2", "b.example",
+                                        "a.example"}));
+    ASSERT_TRUE(Preferences::setOnlineName(Input::PLAYER_2, "Nella 2"));
+    EXPECT_FALSE(Preferences::setOnlineName(Input::PLAYER_2, "Nella\t2"));
+    Preferences::setOnlinePlayers(2);
+    ASSERT_TRUE(Preferences::save());
+    const std::string saved = readFile();
+    Preferences::resetDefaults();
+    EXPECT_EQ(loadReporting(), "");
+    EXPECT_EQ(Preferences::getOnlineName(Input::PLAYER_2), "Nella 2");
+    EXPECT_EQ(Preferences::getOnlinePlayers(), 2);
+    EXPECT_EQ(Preferences::getRecentServers().front(), "d.example");
+    EXPECT_EQ(Preferences::serialise(), saved);
 }
 
 TEST_F(PreferencesTest, AFileThatIsNoPreferencesFileDoesNotFloodTheErrorStream) {

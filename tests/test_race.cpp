@@ -43,9 +43,10 @@ class RaceStateTest : public ::testing::Test {
             positions[i] = drivers[i].get();
         }
         baseStack = game->getStackSize();
-        raceStep = std::make_shared<RaceStep>(
-            drivers, positions, std::vector<std::shared_ptr<Driver>>{drivers[0]}, CC_100);
-        race = std::make_shared<StateRace>(*game, raceStep, drivers[0], drivers);
+        world = std::make_shared<RaceWorld>(
+            testCircuit, drivers, positions, std::vector<std::shared_ptr<Driver>>{drivers[0]},
+            CC_100);
+        race = std::make_shared<StateRace>(*game, world, drivers[0], drivers);
         race->init();
         game->pushState(race);
     }
@@ -60,7 +61,7 @@ class RaceStateTest : public ::testing::Test {
     void flushPops() { game->runFrame(clockReading); }
 
     void step() { race->fixedUpdate(STEP); }
-    sf::Time& now() { return raceStep->getContext().now; }
+    sf::Time& now() { return world->getContext().now; }
     void hold(std::initializer_list<Key> keys) {
         Input::TestKeyboard keyboard;
         for (const Key key : keys) keyboard.heldKeys.insert(Input::get(key));
@@ -71,7 +72,7 @@ class RaceStateTest : public ::testing::Test {
     static sf::Time clockReading;
     RaceStep::DriverArray drivers;
     RaceRankingArray positions{};
-    std::shared_ptr<RaceStep> raceStep;
+    std::shared_ptr<RaceWorld> world;
     std::shared_ptr<StateRace> race;
     std::size_t baseStack = 0;
 };
@@ -109,7 +110,7 @@ TEST_F(RaceStateTest, ComputerRedShellsGoWhereTheStrategySays) {
     EXPECT_EQ(drivers[1]->powerUp, PowerUps::NONE);
     EXPECT_EQ(drivers[7]->powerUp, PowerUps::NONE);
     std::vector<const RedShell*> shells;
-    for (const auto& item : Map::instance.itemObjects) {
+    for (const auto& item : world->getItems()) {
         if (const auto* shell = dynamic_cast<const RedShell*>(item.get())) shells.push_back(shell);
     }
     ASSERT_EQ(shells.size(), 2u);
@@ -134,7 +135,7 @@ TEST_F(RaceStateTest, PlayerFinishingEndsTheRaceOnceAndHandsTheKartToTheComputer
     step();
     EXPECT_TRUE(race->isRaceFinished());
     EXPECT_EQ(drivers[0]->controlType, DriverControlType::AI_GRADIENT);
-    EXPECT_TRUE(CollisionHashMap::getDynamicCell(drivers[1]->position).empty());
+    EXPECT_TRUE(world->getCells().getDynamicCell(drivers[1]->position).empty());
     const sf::Time endTime = now();
     EXPECT_TRUE(race->fixedUpdate(STEP));
     EXPECT_EQ(now(), endTime);
@@ -164,6 +165,44 @@ TEST_F(RaceStateTest, LastPlaceDeadlineStopsThePlayerOnlyOnceLanded) {
     }
     EXPECT_GT(steps, 1);
     EXPECT_TRUE(race->isRaceFinished());
+}
+
+// Two players trailing the six computer drivers: the same short while, then the race ends with
+// both placed behind them; the deadline does not wait for a player.
+TEST_F(RaceStateTest, TwoPlayersTrailingAreStoppedAShortWhileAfterTheComputerDrivers) {
+    game->popState();
+    flushPops();
+    drivers[1]->controlType = DriverControlType::PLAYER;
+    world = std::make_shared<RaceWorld>(
+        testCircuit, drivers, positions,
+        std::vector<std::shared_ptr<Driver>>{drivers[0], drivers[1]}, CC_100);
+    race = std::make_shared<StateRace>(*game, world, drivers[0], drivers);
+    race->addSecondPlayer(drivers[1]);
+    race->init();
+    game->pushState(race);
+
+    for (int i = 2; i < 8; i++) drivers[i]->laps = 6;
+    drivers[0]->laps = 3;
+    drivers[1]->laps = 2;
+    step();
+    const sf::Time deadline = now() + StateRace::WAIT_FOR_PC_LAST_PLACE;
+    EXPECT_EQ(race->getLastPlaceDeadline(), deadline);
+    step();
+    EXPECT_FALSE(race->isRaceFinished());
+    now() = deadline;
+    step();
+    EXPECT_TRUE(race->isRaceFinished());
+    EXPECT_EQ(positions[6], drivers[0].get());
+    EXPECT_EQ(positions[7], drivers[1].get());
+}
+
+// A race of the player alone (a time trial, the others sitting out) has no computer driver to
+// wait for.
+TEST_F(RaceStateTest, APlayerRacingAloneIsNeverStoppedInLastPlace) {
+    for (int i = 1; i < 8; i++) drivers[i]->takesPart = false;
+    for (int k = 0; k < 10; k++) step();
+    EXPECT_EQ(race->getLastPlaceDeadline(), sf::Time::Zero);
+    EXPECT_FALSE(race->isRaceFinished());
 }
 
 TEST(RaceHudTint, TurnsFromWhiteToRedOverTheLastFiveSeconds) {
@@ -247,7 +286,7 @@ TEST_F(RaceStateTest, PlayerUsesTheHeldItemWithEitherKeyOnlyWhileAbleToDrive) {
 // A time trial's mushrooms come without luck: the box shows each at once, faded until the kart
 // may use it (two seconds after it came); an item from a panel in a race spins the roulette.
 TEST_F(RaceStateTest, ATimeTrialsMushroomShowsAtOnceFadedUntilItCanBeUsed) {
-    raceStep->giveTimeTrialItems(RaceStep::TIME_TRIAL_MUSHROOMS);
+    RaceStep::giveTimeTrialItems(*world, RaceStep::TIME_TRIAL_MUSHROOMS);
     step();
     const ItemIndicator& box = Gui::getItemIndicator();
     EXPECT_FALSE(box.isSpinning());
@@ -260,7 +299,7 @@ TEST_F(RaceStateTest, ATimeTrialsMushroomShowsAtOnceFadedUntilItCanBeUsed) {
     EXPECT_TRUE(box.isReady());
     EXPECT_TRUE(drivers[0]->canUsePowerUp());
 
-    raceStep->getContext().questionPanels = true;
+    world->getContext().questionPanels = true;
     drivers[0]->pickUpPowerUp(PowerUps::STAR);
     step();
     EXPECT_TRUE(box.isSpinning()) << "a panel's item spins the roulette";

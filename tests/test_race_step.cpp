@@ -51,14 +51,13 @@ TEST_F(RaceStepTest, KartsCollideWithEachOtherBeforeCourseObjects) {
     Driver& b = *drivers[1];
     b.position = a.position + sf::Vector2f(0.002f, 0.0f);
     auto pipe = std::make_shared<Pipe>((a.position + sf::Vector2f(-0.002f, 0.0f)) * 1024.0f, true);
-    Map::instance.wallObjects.push_back(pipe);
-    Map::registerWallObjects();
+    RaceWorld race(testCircuit, drivers, positions, {}, CC_100);
+    race.addWallObject(pipe);
     a.speedForward = 0.1f;
     a.posAngle = 0.0f;
     a.addCoin(4);
-    RaceStep race(drivers, positions, {}, CC_100);
-    race.rebuildDynamicCells();
-    race.resolveCollisions();
+    RaceStep::rebuildDynamicCells(race);
+    RaceStep::resolveCollisions(race);
     // a ran into b: pushed back towards -x by the kart, not by the pipe (which would push +x).
     EXPECT_LT(a.collisionMomentum.x, 0.0f);
     EXPECT_EQ(a.coins, 3) << "a bump costs one coin";
@@ -71,18 +70,20 @@ TEST_F(RaceStepTest, ExactTouchCollidesWithItemsButNotWithWallObjects) {
     const float kartRadius = kart.hitboxRadius;
     auto pipe = std::make_shared<Pipe>(sf::Vector2f(0.0f, 0.0f), true);
     pipe->position = kart.position + sf::Vector2f(kartRadius + pipe->hitboxRadius, 0.0f);
-    Map::instance.wallObjects.push_back(pipe);
-    Map::registerWallObjects();
-    RaceStep race(drivers, positions, {}, CC_100);
-    race.rebuildDynamicCells();
-    race.resolveCollisions();
-    EXPECT_EQ(kart.collisionMomentum, sf::Vector2f(0.0f, 0.0f));
+    {
+        RaceWorld race(testCircuit, drivers, positions, {}, CC_100);
+        race.addWallObject(pipe);
+        RaceStep::rebuildDynamicCells(race);
+        RaceStep::resolveCollisions(race);
+        EXPECT_EQ(kart.collisionMomentum, sf::Vector2f(0.0f, 0.0f));
+    }
 
     // Just inside the pipe's reach it bumps.
     pipe->position.x -= 1e-6f;
-    CollisionHashMap::resetStatic();
-    Map::registerWallObjects();
-    race.resolveCollisions();
+    RaceWorld race(testCircuit, drivers, positions, {}, CC_100);
+    race.addWallObject(pipe);
+    RaceStep::rebuildDynamicCells(race);
+    RaceStep::resolveCollisions(race);
     EXPECT_LT(kart.collisionMomentum.x, 0.0f);
 }
 
@@ -92,10 +93,10 @@ TEST_F(RaceStepTest, StarredKartBumpingAnItemKeepsItsCoinsButIsPushed) {
     kart.applyStar();
     kart.speedForward = 0.1f;
     auto item = std::make_shared<TestItem>((kart.position + sf::Vector2f(0.001f, 0.0f)) * 1024.0f);
-    Map::addItem(item);
-    RaceStep race(drivers, positions, {}, CC_100);
-    race.rebuildDynamicCells();
-    race.resolveCollisions();
+    RaceWorld race(testCircuit, drivers, positions, {}, CC_100);
+    race.addItem(item);
+    RaceStep::rebuildDynamicCells(race);
+    RaceStep::resolveCollisions(race);
     EXPECT_EQ(item->asked, 1);
     EXPECT_EQ(kart.coins, 5);
     EXPECT_LT(kart.collisionMomentum.x, 0.0f);
@@ -109,9 +110,9 @@ TEST_F(RaceStepTest, StarredKartSpinsTheKartsItMeets) {
     star.applyStar();
     star.speedForward = victim.speedForward = 0.1f;
     victim.addCoin(3);
-    RaceStep race(drivers, positions, {}, CC_100);
-    race.rebuildDynamicCells();
-    race.resolveCollisions();
+    RaceWorld race(testCircuit, drivers, positions, {}, CC_100);
+    RaceStep::rebuildDynamicCells(race);
+    RaceStep::resolveCollisions(race);
     EXPECT_TRUE(victim.hasState(DriverState::UNCONTROLLED));
     EXPECT_EQ(victim.coins, 1);
     EXPECT_TRUE(star.canDrive());
@@ -121,19 +122,18 @@ TEST_F(RaceStepTest, StarredKartSpinsTheKartsItMeets) {
 TEST_F(RaceStepTest, StompblockSmashesAStandingKartAndBumpsAFastOne) {
     Driver& standing = *drivers[0];
     Driver& fast = *drivers[4];
+    RaceWorld race(testCircuit, drivers, positions, {}, CC_100);
     for (Driver* kart : {&standing, &fast}) {
         auto block = std::make_shared<Stompblock>(kart->position * 1024.0f, false);
         block->state = Stompblock::WAITING_DOWN;
         block->timer = -3.0f;
         block->height = 0.0f;
-        Map::instance.wallObjects.push_back(block);
+        race.addWallObject(block);
         kart->addCoin(5);
     }
-    Map::registerWallObjects();
     fast.speedForward = 0.1f;
-    RaceStep race(drivers, positions, {}, CC_100);
-    race.rebuildDynamicCells();
-    race.resolveCollisions();
+    RaceStep::rebuildDynamicCells(race);
+    RaceStep::resolveCollisions(race);
     EXPECT_EQ(standing.coins, 2);
     EXPECT_TRUE(standing.hasState(DriverState::UNCONTROLLED));
     EXPECT_GT(standing.animator.getSmashTime(), sf::Time::Zero);
@@ -143,10 +143,10 @@ TEST_F(RaceStepTest, StompblockSmashesAStandingKartAndBumpsAFastOne) {
 
 TEST_F(RaceStepTest, StompblockFallsAndRisesThroughTheObjectUpdate) {
     auto block = std::make_shared<Stompblock>(sf::Vector2f(500.0f, 500.0f), false);
-    Map::instance.wallObjects.push_back(block);
-    Map::updateObjects(STEP);
+    testWorld->addWallObject(block);
+    testWorld->updateObjects(STEP);
     EXPECT_EQ(block->state, Stompblock::FALLING);
-    for (int i = 0; i < 12; i++) Map::updateObjects(STEP);
+    for (int i = 0; i < 12; i++) testWorld->updateObjects(STEP);
     EXPECT_EQ(block->state, Stompblock::WAITING_DOWN);
     EXPECT_EQ(block->height, 0.0f);
 }
@@ -155,18 +155,18 @@ TEST_F(RaceStepTest, FinishedItemsLeaveTheCourseInTheSameUpdate) {
     auto kept = std::make_shared<TestItem>(sf::Vector2f(100.0f, 100.0f));
     auto done = std::make_shared<TestItem>(sf::Vector2f(200.0f, 100.0f));
     done->used = true;
-    Map::addItem(kept);
-    Map::addItem(done);
-    Map::addItem(nullptr);
-    Map::updateObjects(STEP);
-    ASSERT_EQ(Map::instance.itemObjects.size(), 1u);
-    EXPECT_EQ(Map::instance.itemObjects[0], kept);
+    testWorld->addItem(kept);
+    testWorld->addItem(done);
+    testWorld->addItem(nullptr);
+    testWorld->updateObjects(STEP);
+    ASSERT_EQ(testWorld->getItems().size(), 1u);
+    EXPECT_EQ(testWorld->getItems()[0], kept);
 }
 
 // Every kart's turn slows down unless the turn keys handed to the step hold it: the player's
 // own keys, computer karts included.
 TEST_F(RaceStepTest, EveryKartsTurnSlowsDownUnlessThePlayersTurnKeysHoldIt) {
-    RaceStep race(drivers, positions, {drivers[0]}, CC_100);
+    RaceWorld race(testCircuit, drivers, positions, {drivers[0]}, CC_100);
     const struct {
         const char* keys;
         KartCommand command;
@@ -179,7 +179,7 @@ TEST_F(RaceStepTest, EveryKartsTurnSlowsDownUnlessThePlayersTurnKeysHoldIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
         for (const auto& kart : drivers) kart->speedTurn = 1.0f;
-        race.run(STEP, RaceStep::Input::forPlayer(c.command));
+        RaceStep::run(race, STEP, RaceStep::Input::forPlayer(c.command));
         for (int k = 1; k < 8; k++) EXPECT_FLOAT_EQ(drivers[k]->speedTurn, c.kept) << "kart " << k;
     }
 }
@@ -187,7 +187,7 @@ TEST_F(RaceStepTest, EveryKartsTurnSlowsDownUnlessThePlayersTurnKeysHoldIt) {
 // With two players, player 2's turn keys hold player 2's kart's turn alone: the computer
 // drivers and player 1's kart follow player 1's.
 TEST_F(RaceStepTest, WithTwoPlayersEachPlayersKartFollowsItsOwnTurnKeys) {
-    RaceStep race(drivers, positions, {drivers[0], drivers[1]}, CC_100);
+    RaceWorld race(testCircuit, drivers, positions, {drivers[0], drivers[1]}, CC_100);
     const KartCommand right = holding({KartCommand::TURN_RIGHT});
     const struct {
         const char* keys;
@@ -201,7 +201,7 @@ TEST_F(RaceStepTest, WithTwoPlayersEachPlayersKartFollowsItsOwnTurnKeys) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
         for (const auto& kart : drivers) kart->speedTurn = 1.0f;
-        race.run(STEP, RaceStep::Input::forPlayers(c.first, c.second));
+        RaceStep::run(race, STEP, RaceStep::Input::forPlayers(c.first, c.second));
         // The players' karts are parked (they take no command), so only the damping acts.
         EXPECT_FLOAT_EQ(drivers[0]->speedTurn, c.keptByFirst);
         EXPECT_FLOAT_EQ(drivers[1]->speedTurn, c.keptBySecond);
@@ -213,11 +213,11 @@ TEST_F(RaceStepTest, WithTwoPlayersEachPlayersKartFollowsItsOwnTurnKeys) {
 
 // What the karts did comes out of the step in order, each naming its kart; taken, it is gone.
 TEST_F(RaceStepTest, TheStepsEventsNameTheirKartsInTheOrderTheyHappened) {
-    RaceStep race(drivers, positions, {drivers[0]}, CC_100);
+    RaceWorld race(testCircuit, drivers, positions, {drivers[0]}, CC_100);
     drivers[5]->addCoin(2);
     KartCommand hop = holding({KartCommand::DRIFT});
     hop.press(KartCommand::DRIFT);
-    race.run(STEP, RaceStep::Input::forPlayer(hop));
+    RaceStep::run(race, STEP, RaceStep::Input::forPlayer(hop));
     const std::vector<KartEvent> events = race.takeEvents();
     const auto find = [&events](KartEvent::Type type) {
         return std::find_if(events.begin(), events.end(),
@@ -235,14 +235,14 @@ TEST_F(RaceStepTest, TheStepsEventsNameTheirKartsInTheOrderTheyHappened) {
 }
 
 TEST_F(RaceStepTest, RankingKeepsFinishersInOrderAndSortsTheRestStably) {
-    RaceStep race(drivers, positions, {}, CC_100);
+    RaceWorld race(testCircuit, drivers, positions, {}, CC_100);
     const int laps[8] = {6, 6, 3, 4, 4, 3, 6, 4};
     const int value[8] = {50, 10, 20, 30, 30, 10, 5, 40};
     for (int i = 0; i < 8; i++) {
         drivers[i]->laps = laps[i];
         drivers[i]->lastGradientPosition = value[i];
     }
-    race.rankDrivers();
+    RaceStep::rankDrivers(race);
     // 0 and 1 had finished at the head and stay; 6 finished later and comes next; then 4 laps
     // by smaller value (3 before 4 keeps their order, both 30), then 3 laps.
     const int expected[8] = {0, 1, 6, 3, 4, 7, 5, 2};
@@ -270,16 +270,16 @@ TEST_F(RaceStepTest, ComputerKartThatIsThePlayerAcceleratesInHalfItsUpdates) {
     Driver& kart = *drivers[0];
     kart.controlType = DriverControlType::AI_GRADIENT;
     kart.position = cellCentre(80, 30);
-    testRace.players = {&kart};
+    testRace().players = {&kart};
     kart.speedForward = 0.6f * kart.vehicle->maxNormalLinearSpeed;
-    srand15(5);
+    testWorld->getRandom().seed(5);
     int accelerated = 0;
     const int tries = 2000;
     for (int i = 0; i < tries; i++) {
         kart.speedForward = 0.6f * kart.vehicle->maxNormalLinearSpeed;
         kart.posAngle = -PI / 2.0f;
         kart.speedTurn = 0.0f;
-        accelerated += ComputerSteering::steer(kart, testRace).isHeld(KartCommand::ACCELERATE);
+        accelerated += ComputerSteering::steer(kart, testRace()).isHeld(KartCommand::ACCELERATE);
     }
     EXPECT_NEAR(accelerated / static_cast<double>(tries), 0.5, 0.05);
 }
@@ -288,7 +288,7 @@ TEST(HeadlessRaceRing, EightComputerKartsFinishTwoLapsOnTheRing) {
     resetCourse();
     buildRing();
     HeadlessRace race(CC_100, 2, 7);
-    race.start();
+    race.start(testCircuit);
     ASSERT_TRUE(race.runUntilFinished(sf::seconds(240.0f)));
     ASSERT_EQ(race.getFinishingOrder().size(), 8u);
     for (int k = 0; k < 8; k++) {

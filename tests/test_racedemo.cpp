@@ -130,10 +130,10 @@ TEST_F(RaceDemoTest, TheKartsStandAlongTheCourseEachFacingAlongTheGuidanceFieldA
         EXPECT_EQ(kart.controlType, DriverControlType::AI_GRADIENT);
         EXPECT_EQ(kart.impediment, StateRaceDemo::DEMO_IMPEDIMENT);
         EXPECT_EQ(demo->getRanking()[i], &kart);
-        const MapLand land = Map::getLand(kart.position);
+        const MapLand land = demo->getWorld().getLand(kart.position);
         EXPECT_NE(land, MapLand::BLOCK);
         EXPECT_NE(land, MapLand::OUTER);
-        const sf::Vector2f along = AIGradientDescent::getNextDirection(kart.position);
+        const sf::Vector2f along = demo->getWorld().getGuidance().getNextDirection(kart.position);
         EXPECT_FLOAT_EQ(kart.posAngle, std::atan2(along.y, along.x));
     }
     // The karts are spread out, not stacked on the start line.
@@ -263,7 +263,7 @@ TEST_F(RaceDemoTest, WithoutAutomaticUseTheKartsKeepTheirItemsAndOnlyTheFollowed
 TEST_F(RaceDemoTest, EmptiedItemPanelsRefillEveryTwoSeconds) {
     steps(1);
     std::vector<FloorObject*> panels;
-    for (const auto& object : Map::instance.specialFloorObjects) {
+    for (const auto& object : demo->getWorld().getFloorObjects()) {
         if (dynamic_cast<QuestionPanel*>(object.get())) panels.push_back(object.get());
     }
     ASSERT_FALSE(panels.empty());
@@ -301,10 +301,6 @@ TEST_F(RaceDemoTest, AnOrdinaryKeyFadesTheDemoOutAndASecondKeyDoesNotStartTheFad
     steps(10);
     EXPECT_EQ(demo->now(), stopped) << "nothing moves once gone";
     EXPECT_EQ(demo->getDrivers()[0]->position, kart);
-    for (int cell = 0; cell < CollisionHashMap::NUM_CELLS; cell++) {
-        EXPECT_TRUE(CollisionHashMap::instance.staticCells[cell].empty());
-        EXPECT_TRUE(CollisionHashMap::instance.dynamicCells[cell].empty());
-    }
     frame(FIXED_STEP);
     EXPECT_EQ(game->getStackSize(), baseStack) << "the demo and the title beneath it are gone";
 }

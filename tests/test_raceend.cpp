@@ -237,7 +237,8 @@ class RaceEndChoicesTest : public RaceEndTest {
         std::filesystem::remove_all(library);
         ReplayLibrary::setFolder(library);
         recording = std::make_shared<RaceRecording>();
-        RaceOpening opening = RaceOpening::describe(drivers, positions, raceStep->getContext());
+        RaceOpening opening = RaceOpening::describe(drivers, positions, raceStep->getContext(),
+                                                    raceStep->getRandom().getState());
         opening.circuit = "maple_meadows_1";
         recording->open(opening);
         for (int k = 0; k < RECORDED_STEPS; k++) {

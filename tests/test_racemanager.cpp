@@ -104,7 +104,7 @@ TEST_F(RaceManager, EveryCharacterKeepsItsHandlingAndTheStrengthSlotsAreShuffled
         for (int c = 0; c < NUM_DRIVERS; c++) {
             const Driver& driver = *manager.getDrivers()[c];
             EXPECT_EQ(driver.id, c);
-            EXPECT_EQ(driver.vehicle, RaceGrid::DRIVER_PROPERTIES[c]) << "character " << c;
+            EXPECT_TRUE(*driver.vehicle == *RaceGrid::DRIVER_PROPERTIES[c]) << "character " << c;
             EXPECT_EQ(driver.controlType, DriverControlType::DISABLED);
             EXPECT_EQ(manager.getPositions()[c], &driver);
             EXPECT_EQ(manager.getStandings()[c], std::make_pair(manager.getDrivers()[c].get(), 0));
@@ -327,7 +327,7 @@ TEST_F(RaceManager, AVersusRaceOnCircuit3GoesStraightToTheCeremonyWithTheFinishi
     const Driver& playerDriver = *manager->getDrivers()[player];
     // The player's kart has a handling of its own: its character's with the player's factor.
     const VehicleProperties expected = RaceGrid::DRIVER_PROPERTIES[player]->makePlayer();
-    EXPECT_NE(playerDriver.vehicle, RaceGrid::DRIVER_PROPERTIES[player]);
+    EXPECT_FALSE(*playerDriver.vehicle == *RaceGrid::DRIVER_PROPERTIES[player]);
     EXPECT_EQ(playerDriver.vehicle->maxNormalLinearSpeed, expected.maxNormalLinearSpeed);
     EXPECT_EQ(playerDriver.vehicle->turningAcceleration, expected.turningAcceleration);
     Order grid = series::charactersOf(manager->getPositions());

@@ -80,7 +80,7 @@ TEST(RaceStartComputerDrivers, SpinOnlyAtTheShareOfTheirEngineClass) {
                           {CC_100, 0.97f, 0.055f, 0.105f},
                           {CC_150, 0.99f, 0.0f, 0.0f}};
     constexpr int STARTS = 2500;
-    srand15(20240611);
+    GameRandom::Generator random(20240611);
     for (const Case& c : cases) {
         SCOPED_TRACE(CC_OPTION_TEXTS[c.cc]);
         auto kart = racefixture::makeKart(DriverControlType::AI_GRADIENT,
@@ -90,7 +90,7 @@ TEST(RaceStartComputerDrivers, SpinOnlyAtTheShareOfTheirEngineClass) {
         float best = 0.0f, worst = 1.0f, sharpestTurn = 0.0f;
         for (int k = 0; k < STARTS; k++) {
             kart->setPositionAndReset(racefixture::cellCentre(100, 30), -PI / 2.0f);
-            StateRaceStart::startComputerDriver(*kart, c.cc);
+            StateRaceStart::startComputerDriver(*kart, c.cc, random);
             if (kart->hasState(DriverState::UNCONTROLLED)) {
                 spins++;
                 EXPECT_EQ(kart->speedForward, 0.0f);

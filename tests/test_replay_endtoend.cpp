@@ -136,9 +136,9 @@ TEST_F(ReplayEndToEnd, ATimeTrialSavedFromTheResultsChecksToItsFinishAndPlaysBac
         const std::string screen = top();
         if (screen == "Race" && racedAt == sf::Time::Zero) {
             const auto race = std::dynamic_pointer_cast<StateRace>(game->getTopState());
-            if (race->getRaceStep().getContext().now >= PICTURE_AT) {
+            if (race->getWorld().getContext().now >= PICTURE_AT) {
                 raced = canvas();
-                racedAt = race->getRaceStep().getContext().now;
+                racedAt = race->getWorld().getContext().now;
                 raced.saveToFile(shots.file("race"));
             }
         } else if (screen == "RaceEnd" && saidByResults.empty()) {

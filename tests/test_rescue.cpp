@@ -111,7 +111,7 @@ TEST_F(FallTest, ThePlayerIsPutBackWhenTheViewIsBlackAndHeldUntilTheOfficialLets
     }
     ASSERT_TRUE(kart->heldByOfficial);
     EXPECT_EQ(kart->getFalls(), 1);
-    EXPECT_NE(Map::getLand(kart->position), MapLand::OUTER);
+    EXPECT_NE(testWorld->getLand(kart->position), MapLand::OUTER);
     EXPECT_TRUE(kart->getRescue().isHolding());
     expectAbout(fading, 1.5f, "put back once the view is black");
     const float hanging = kart->height;

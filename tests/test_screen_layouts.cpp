@@ -137,7 +137,6 @@ class ResultsLayout : public LayoutTest {
     void TearDown() override {
         results.reset();
         Records::clear();
-        Map::instance.itemObjects.clear();
         LayoutTest::TearDown();
     }
 
@@ -156,7 +155,7 @@ class ResultsLayout : public LayoutTest {
             positions[c] = drivers[c].get();
         }
         std::swap(positions[0], positions[PLAYER]);
-        RaceGrid::placeOnGrid(positions);
+        RaceGrid::placeOnGrid(Map::getCircuit(), positions);
         for (const auto& driver : drivers) {
             driver->controlType = DriverControlType::AI_GRADIENT;
             driver->laps = RACE_LAPS + 1;
@@ -179,8 +178,9 @@ class ResultsLayout : public LayoutTest {
         auto times = std::make_shared<LapTimes>();
         for (int lap = 1; lap <= 5; lap++) times->update(lap, sf::seconds(16.0f * lap));
         times->finish(sf::seconds(80.0f));
-        auto race = std::make_shared<RaceStep>(
-            drivers, positions, std::vector<std::shared_ptr<Driver>>{drivers[PLAYER]}, CC_150);
+        auto race = std::make_shared<RaceWorld>(
+            Map::sharedCircuit(), drivers, positions,
+            std::vector<std::shared_ptr<Driver>>{drivers[PLAYER]}, CC_150);
         race->getContext().now = raceTime;
         results = std::make_shared<StateRaceEnd>(*game, race, drivers[PLAYER]);
         results->init();
@@ -303,7 +303,6 @@ class CeremonyLayout : public LayoutTest {
 
     void TearDown() override {
         ceremony.reset();
-        Map::instance.itemObjects.clear();
         LayoutTest::TearDown();
     }
 

@@ -19,11 +19,13 @@ namespace {
 const fs::path SOURCE = fs::path(RALLORA_SOURCE_DIR) / "src";
 
 // Folders whose headers the kart and computer-driver code may not include, and the few headers
-// of them it may (pictures are read by what draws them, through these).
+// of them it may (pictures are read by what draws them, through these; the race's context and
+// world are what the step hands the karts and items).
 const std::vector<std::string> FORBIDDEN_FOLDERS = {"states/", "input/", "audio/", "app/",
                                                     "gui/", "race/", "saved/"};
 const std::vector<std::string> ALLOWED_HEADERS = {"gui/lazytexture.h", "gui/picturefile.h",
-                                                  "race/racecontext.h", "saved/playerfolders.h"};
+                                                  "race/racecontext.h", "race/raceworld.h",
+                                                  "saved/playerfolders.h"};
 // Names of the screens, the input, the sounds and the HUD.
 const std::regex FORBIDDEN_NAMES(
     R"(\b(StateRace\w*|Input|Audio|HudSounds|Gui|Cloudmarshal|Settings|Game)::)"

@@ -11,6 +11,7 @@
 
 #include "gui/gui.h"
 #include "series_support.h"
+#include "states/race.h"
 #include "states/racepicture.h"
 
 namespace {
@@ -24,6 +25,7 @@ TEST_F(SplitScreen, TheRaceScreensFrameIsEachHalfDrawnOnItsOwn) {
     // Past the fly-over and the lights.
     ASSERT_TRUE(framesUntil(sf::milliseconds(100), [&] { return top() == "Race"; }));
     const std::shared_ptr<State> race = game->getTopState();
+    const RaceWorld& world = dynamic_cast<StateRace&>(*race).getWorld();
     for (int k = 0; k < WARM_UP_STEPS; k++) race->fixedUpdate(FIXED_STEP);
 
     // Drawing a player's kart scales its sprite on from what the kart's step left: both
@@ -47,7 +49,7 @@ TEST_F(SplitScreen, TheRaceScreensFrameIsEachHalfDrawnOnItsOwn) {
     apart.clear();
     for (std::size_t half = 0; half < players.size(); half++) {
         const std::shared_ptr<Driver>& kart = drivers[players[half]];
-        RacePicture picture(RacePicture::Style{}, kart, drivers, drivers);
+        RacePicture picture(RacePicture::Style{}, world, kart, drivers);
         picture.drawHalf(apart, kart, sf::Color::White, half);
     }
     apart.display();

@@ -77,16 +77,17 @@ TEST_F(SpriteGatheringTest, ObjectsOnOrBehindTheCameraPlaneAreNotDrawn) {
                                   placement));
     EXPECT_FALSE(Map::placeSprite(*camera, cameraPoint + sf::Vector2f(0.0f, 0.01f), 0.0f, 0.0f,
                                   {512.0f, 448.0f}, 1.0f, placement));
-    Map::instance.wallObjects.push_back(std::make_shared<Post>(sf::Vector2f(400.0f, 512.0f), 20.0f));
-    Map::getWallDrawables(target, camera, 1.0f, drawables);
+    const std::vector<std::shared_ptr<WallObject>> walls = {
+        std::make_shared<Post>(sf::Vector2f(400.0f, 512.0f), 20.0f)};
+    Map::getWallDrawables(target, camera, 1.0f, walls, drawables);
     EXPECT_TRUE(drawables.empty());
 }
 
 TEST_F(SpriteGatheringTest, WallObjectInTheAirCastsAFlattenedShadowBehindEverySprite) {
     auto raised = std::make_shared<Post>(sf::Vector2f(540.0f, 512.0f), 20.0f);
     auto grounded = std::make_shared<Post>(sf::Vector2f(560.0f, 500.0f), 0.0f);
-    Map::instance.wallObjects = {raised, grounded};
-    Map::getWallDrawables(target, camera, 1.0f, drawables);
+    const std::vector<std::shared_ptr<WallObject>> walls = {raised, grounded};
+    Map::getWallDrawables(target, camera, 1.0f, walls, drawables);
     ASSERT_EQ(drawables.size(), 3u);
 
     EXPECT_EQ(drawables[0].second, &raised->sprite);
@@ -108,9 +109,9 @@ TEST_F(SpriteGatheringTest, WallObjectInTheAirCastsAFlattenedShadowBehindEverySp
 
 TEST_F(SpriteGatheringTest, ItemsAreLiftedByTheirHeightWithoutShadow) {
     auto item = std::make_shared<Thrown>(sf::Vector2f(560.0f, 512.0f));
-    Map::addItem(item);
-    Map::addItem(nullptr);
-    Map::getItemDrawables(target, camera, 1.0f, drawables);
+    testWorld->addItem(item);
+    testWorld->addItem(nullptr);
+    Map::getItemDrawables(target, camera, 1.0f, testWorld->getItems(), drawables);
     ASSERT_EQ(drawables.size(), 1u);
     EXPECT_EQ(drawables[0].second, &item->sprite);
     Map::SpritePlacement placement;

@@ -47,8 +47,9 @@ TEST(TextUtils, CharactersMapToTheirGlyphCells) {
         int cell;
     } cases[] = {{'a', 0},  {'m', 12}, {'n', 13}, {'z', 25},  {'0', 26}, {'9', 35},
                  {'.', 36}, {'(', 37}, {')', 38}, {'?', 39},  {'!', 40}, {'\'', 41},
-                 {'"', 42}, {'-', 43}, {'>', 44}, {'<', 45},  {'+', 46}, {'/', 47},
-                 {'A', 39}, {'Z', 39}, {',', 39}, {':', 39}, {'\0', 39}, {'~', 39}};
+                 {'"', 42}, {'-', 43}, {'>', 44}, {'<', 45},  {'+', 46}, {':', 47},
+                 {'[', 48}, {']', 49}, {'_', 50}, {',', 51},  {'/', 52},  {'A', 0},
+                 {'M', 12}, {'Z', 25}, {'\0', 39}, {'~', 39}, {'@', 39}, {'\x9b', 39}};
     for (const auto& c : cases) {
         EXPECT_EQ(getCharIndex(c.c), c.cell) << "character '" << c.c << "'";
     }
@@ -61,6 +62,7 @@ TEST(TextUtils, CellsLieInThreeRowsOnAPitchOfNine) {
     EXPECT_EQ(TextUtils::cellOffset(25), sf::Vector2i(108, 9));
     EXPECT_EQ(TextUtils::cellOffset(26), sf::Vector2i(0, 18));
     EXPECT_EQ(TextUtils::cellOffset(45), sf::Vector2i(171, 18));
+    EXPECT_EQ(TextUtils::cellOffset(51), sf::Vector2i(225, 18));
 }
 
 TEST(TextUtils, AlignmentMovesTheStartByTheWholeAdvancedWidth) {
@@ -136,9 +138,10 @@ TEST(TextUtils, SpacesAdvanceWithoutDrawingAndEmptyTextDrawsNothing) {
     EXPECT_TRUE(isEmpty(spaced, {18, 0, 18, 16}));
     EXPECT_EQ(spaced.getPixel(37, 1), cellColor(hudfixture::FONT_A, 1));
 
+    // A capital draws as its letter; a character without a glyph as '?'.
     const sf::Image capitals =
-        writeOnImage("A,", {0, 0}, 1.0f, sf::Color::White, true, Align::LEFT, VAlign::TOP);
-    EXPECT_EQ(capitals.getPixel(1, 1), cellColor(hudfixture::FONT_A, 39));
+        writeOnImage("A@", {0, 0}, 1.0f, sf::Color::White, true, Align::LEFT, VAlign::TOP);
+    EXPECT_EQ(capitals.getPixel(1, 1), cellColor(hudfixture::FONT_A, 0));
     EXPECT_EQ(capitals.getPixel(10, 1), cellColor(hudfixture::FONT_A, 39));
 
     const sf::Image empty =

@@ -26,19 +26,18 @@ class ThrownItemTest : public ::testing::Test {
     void SetUp() override {
         resetCourse();
         fillLand(MapLand::TRACK);
-        Map::instance.landMaterials = {0, 0, 0};
+        setLandMaterials({0, 0, 0});
     }
-    void TearDown() override { Map::instance.itemObjects.clear(); }
 
     template <typename T>
     std::shared_ptr<T> put(const std::shared_ptr<T>& item) {
-        Map::addItem(item);
+        testWorld->addItem(item);
         return item;
     }
 
     int countNamed(const std::string& name) const {
         int n = 0;
-        for (const auto& item : Map::instance.itemObjects) n += item->name() == name;
+        for (const auto& item : testWorld->getItems()) n += item->name() == name;
         return n;
     }
 
@@ -47,7 +46,7 @@ class ThrownItemTest : public ::testing::Test {
     int stepUntil(Done done) {
         int steps = 0;
         while (!done() && steps < MAX_STEPS) {
-            Map::updateObjects(STEP);
+            testWorld->updateObjects(STEP);
             steps++;
         }
         return steps;
@@ -69,10 +68,10 @@ TEST_F(ThrownItemTest, LobbedBananaLandsAboutAFifthAheadAndLiesStill) {
     EXPECT_FLOAT_EQ(banana->position.y, from.y);
 
     const sf::Vector2f landed = banana->position;
-    for (int k = 0; k < 30; k++) Map::updateObjects(STEP);
+    for (int k = 0; k < 30; k++) testWorld->updateObjects(STEP);
     EXPECT_EQ(banana->position, landed);
     EXPECT_FALSE(banana->used);
-    EXPECT_EQ(Map::instance.itemObjects.size(), 1u);
+    EXPECT_EQ(testWorld->getItems().size(), 1u);
 }
 
 TEST_F(ThrownItemTest, DroppedBananaFallsOneUnitBehindAndLiesStill) {
@@ -84,12 +83,12 @@ TEST_F(ThrownItemTest, DroppedBananaFallsOneUnitBehindAndLiesStill) {
     EXPECT_LT(banana->position.x, from.x - 0.0023f);
     EXPECT_GT(banana->position.x, from.x - 0.003f);
     const sf::Vector2f landed = banana->position;
-    for (int k = 0; k < 30; k++) Map::updateObjects(STEP);
+    for (int k = 0; k < 30; k++) testWorld->updateObjects(STEP);
     EXPECT_EQ(banana->position, landed);
 }
 
 TEST_F(ThrownItemTest, BananaLobbedIntoWaterSplashesWithoutSoundAndIsGone) {
-    Map::instance.landMaterials = {0, 0, 4};  // water
+    setLandMaterials({0, 0, 4});  // water
     setLand(0, 127, 80, 127, MapLand::OUTER);
     auto banana = put(std::make_shared<Banana>(sf::Vector2f(0.5f, 0.5f), 0.0f, true, 0.0f));
     stepUntil([&] { return banana->used; });
@@ -103,7 +102,7 @@ TEST_F(ThrownItemTest, BananaLobbedOffTheCourseSquareIsGone) {
     auto banana = put(std::make_shared<Banana>(sf::Vector2f(0.95f, 0.5f), 0.0f, true, 0.0f));
     stepUntil([&] { return banana->used; });
     EXPECT_TRUE(banana->used);
-    EXPECT_TRUE(Map::instance.itemObjects.empty());
+    EXPECT_TRUE(testWorld->getItems().empty());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -167,7 +166,7 @@ TEST_F(ThrownItemTest, GreenShellHopsOverARampAndFliesOverKartsOnTheGround) {
 }
 
 TEST_F(ThrownItemTest, GreenShellSinksInWater) {
-    Map::instance.landMaterials = {0, 0, 4};
+    setLandMaterials({0, 0, 4});
     setLand(0, 127, 70, 127, MapLand::OUTER);
     auto shell = put(std::make_shared<GreenShell>(cellCentre(64, 60), 0.0f, true, 0.0f));
     stepUntil([&] { return shell->used; });
@@ -181,9 +180,9 @@ TEST_F(ThrownItemTest, GreenShellSinksInWater) {
 TEST_F(ThrownItemTest, RedShellWithoutTargetFliesStraightAndBreaksAtTheFirstWall) {
     setLand(0, 127, 80, 80, MapLand::BLOCK);
     const sf::Vector2f from = cellCentre(64, 60);
-    auto shell = put(std::make_shared<RedShell>(from, nullptr, 0.0f, true, 0.0f));
+    auto shell = put(std::make_shared<RedShell>(testWorld->getGuidance(), from, nullptr, 0.0f, true, 0.0f));
     const sf::Vector2f start = shell->position;
-    Map::updateObjects(STEP);
+    testWorld->updateObjects(STEP);
     EXPECT_NEAR((shell->position.x - start.x) * 60.0f, 0.41015625f, 1e-3f);
     EXPECT_EQ(shell->position.y, start.y);
     stepUntil([&] { return shell->used; });
@@ -196,12 +195,12 @@ TEST_F(ThrownItemTest, RedShellWithoutTargetFliesStraightAndBreaksAtTheFirstWall
 
 TEST_F(ThrownItemTest, RedShellNearItsTargetHalvesTheDistanceEveryUpdate) {
     auto target = makeKart(DriverControlType::DISABLED, cellCentre(60, 64), UP);
-    auto shell = put(std::make_shared<RedShell>(cellCentre(66, 64), target.get(), UP, true, 0.0f));
+    auto shell = put(std::make_shared<RedShell>(testWorld->getGuidance(), cellCentre(66, 64), target.get(), UP, true, 0.0f));
     float distance = std::hypot(target->position.x - shell->position.x,
                                 target->position.y - shell->position.y);
     ASSERT_LT(distance, 0.08f);
     for (int k = 0; k < 4; k++) {
-        Map::updateObjects(STEP);
+        testWorld->updateObjects(STEP);
         const float now = std::hypot(target->position.x - shell->position.x,
                                      target->position.y - shell->position.y);
         EXPECT_NEAR(now, distance / 2.0f, 1e-6f);
@@ -210,7 +209,8 @@ TEST_F(ThrownItemTest, RedShellNearItsTargetHalvesTheDistanceEveryUpdate) {
 }
 
 TEST_F(ThrownItemTest, RedShellCannotHitAnybodyInItsFirstTenUpdates) {
-    RedShell shell(cellCentre(64, 64), nullptr, 0.0f, true, 0.0f);
+    RedShell shell(testWorld->getGuidance(), cellCentre(64, 64), nullptr, 0.0f, true, 0.0f);
+    shell.world = testWorld.get();
     CollisionData data;
     for (int k = 0; k < RedShell::GRACE_UPDATES; k++) {
         EXPECT_FALSE(shell.solveCollision(data, sf::Vector2f(), shell.position, 1.0f, 0.0f, false, 0.0f))
@@ -230,7 +230,8 @@ TEST_F(ThrownItemTest, RedShellLeapsOverARampAlongTheField) {
     setLand(50, 50, 88, 107, MapLand::RAMP_HORIZONTAL);
     auto target = makeKart(DriverControlType::DISABLED, cellCentre(100, 97), PI / 2.0f);
     auto shell = put(
-        std::make_shared<RedShell>(cellCentre(40, 97), target.get(), PI / 2.0f, true, 0.0f));
+        std::make_shared<RedShell>(testWorld->getGuidance(), cellCentre(40, 97), target.get(),
+                                   PI / 2.0f, true, 0.0f));
     stepUntil([&] { return shell->flightTime > sf::Time::Zero; });
     ASSERT_GT(shell->flightTime, sf::Time::Zero);
     EXPECT_EQ(shell->homingSpeed, sf::Vector2f(0.0f, RedShell::HOMING_SPEED));
@@ -252,13 +253,14 @@ TEST_F(ThrownItemTest, WarningLoopsWhileAnyRedShellChasesThePlayer) {
     auto computer = makeKart(DriverControlType::DISABLED, cellCentre(30, 70), UP);
     RaceFeedback feedback(player.get(), RACE_LAPS);
     const auto showEvents = [&feedback] {
-        feedback.show(testRace.events);
-        testRace.events.clear();
+        feedback.show(testRace().events);
+        testRace().events.clear();
     };
-    auto first = std::make_shared<RedShell>(cellCentre(90, 64), player.get(), UP, true, 0.0f);
-    auto second = std::make_shared<RedShell>(cellCentre(90, 66), player.get(), UP, true, 0.0f);
-    RedShell notChasing(cellCentre(90, 70), computer.get(), UP, true, 0.0f);
-    RedShell backwards(cellCentre(90, 68), player.get(), UP, false, 0.0f);
+    const AIGradientDescent& field = testWorld->getGuidance();
+    auto first = put(std::make_shared<RedShell>(field, cellCentre(90, 64), player.get(), UP, true, 0.0f));
+    auto second = put(std::make_shared<RedShell>(field, cellCentre(90, 66), player.get(), UP, true, 0.0f));
+    RedShell notChasing(field, cellCentre(90, 70), computer.get(), UP, true, 0.0f);
+    RedShell backwards(field, cellCentre(90, 68), player.get(), UP, false, 0.0f);
     showEvents();
     EXPECT_EQ(feedback.getChasingShells(), 2);
     EXPECT_EQ(sounds.playCount(SFX::RED_SHELL), 1);
@@ -292,18 +294,16 @@ class ItemCollisionTest : public ThrownItemTest {
                                   &positions, 64, k);
             positions[k] = drivers[k].get();
         }
-        step = std::make_unique<RaceStep>(drivers, positions,
-                                          std::vector<std::shared_ptr<Driver>>{}, CC_100);
+        openRace(drivers, positions);
     }
 
     void collide() {
-        step->rebuildDynamicCells();
-        step->resolveCollisions();
+        RaceStep::rebuildDynamicCells(*testWorld);
+        RaceStep::resolveCollisions(*testWorld);
     }
 
     RaceStep::DriverArray drivers;
     RaceRankingArray positions{};
-    std::unique_ptr<RaceStep> step;
 };
 
 TEST_F(ItemCollisionTest, StarredKartBreaksTheItemAndDrivesOnOthersSpinOut) {
@@ -321,20 +321,21 @@ TEST_F(ItemCollisionTest, StarredKartBreaksTheItemAndDrivesOnOthersSpinOut) {
     EXPECT_EQ(starred.speedForward, starredSpeed);
     EXPECT_TRUE(starred.canDrive());
     EXPECT_EQ(starred.coins, 5);
-    EXPECT_EQ(step->getTally(2).hitsTaken, 0);
+    EXPECT_EQ(testWorld->tallies[2].hitsTaken, 0);
 
     EXPECT_FLOAT_EQ(plain.speedForward, plainSpeed * 0.4f);
     EXPECT_FALSE(plain.canDrive());
     EXPECT_EQ(plain.coins, 3);
-    EXPECT_EQ(step->getTally(5).hitsTaken, 1);
+    EXPECT_EQ(testWorld->tallies[5].hitsTaken, 1);
 
-    Map::updateObjects(STEP);
+    testWorld->updateObjects(STEP);
     EXPECT_EQ(countNamed("Banana"), 0);
     EXPECT_EQ(countNamed("EffectBreak"), 2);
 }
 
 TEST_F(ItemCollisionTest, RedShellCatchesTheDriverAheadOnceItsGraceIsOver) {
     buildRing();
+    openRace(drivers, positions);
     Driver& thrower = *drivers[3];
     Driver& ahead = *drivers[2];
     thrower.rank = 3;
@@ -342,13 +343,13 @@ TEST_F(ItemCollisionTest, RedShellCatchesTheDriverAheadOnceItsGraceIsOver) {
     positions = {drivers[0].get(), drivers[1].get(), &ahead, &thrower,
                  drivers[4].get(), drivers[5].get(), drivers[6].get(), drivers[7].get()};
     thrower.powerUp = PowerUps::RED_SHELL;
-    step->getContext().now = sf::seconds(5.0f);
+    testRace().now = sf::seconds(5.0f);
     Item::useItem(drivers[3], positions, true, false);
     ASSERT_EQ(countNamed("RedShell"), 1);
     int steps = 0;
     while (ahead.canDrive() && steps < 30) {
-        step->getContext().now += STEP;
-        Map::updateObjects(STEP);
+        testRace().now += STEP;
+        testWorld->updateObjects(STEP);
         collide();
         steps++;
     }
@@ -356,7 +357,7 @@ TEST_F(ItemCollisionTest, RedShellCatchesTheDriverAheadOnceItsGraceIsOver) {
     EXPECT_GE(steps, RedShell::GRACE_UPDATES);
     EXPECT_LE(steps, RedShell::GRACE_UPDATES + 3);
     EXPECT_TRUE(thrower.canDrive());
-    EXPECT_EQ(step->getTally(2).hitsTaken, 1);
+    EXPECT_EQ(testWorld->tallies[2].hitsTaken, 1);
 }
 
 }  // namespace

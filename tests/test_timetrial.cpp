@@ -12,6 +12,7 @@
 #include "gui/gui.h"
 #include "gui/lapnotice.h"
 #include "gui/textutils.h"
+#include "map/circuit.h"
 #include "map/map.h"
 #include "map/questionpanel.h"
 #include "race/headlessrace.h"
@@ -25,7 +26,7 @@ constexpr int PLAYER = 3;
 // A time trial's opening: the eight karts of a race, the player alone taking part, on place 1.
 RaceOpening timeTrialOpening(int laps) {
     HeadlessRace drawn(CCOption::CC_100, laps, 5, {PLAYER});
-    drawn.start();
+    drawn.start(std::make_shared<Circuit>());
     RaceOpening opening = drawn.getOpening();
     opening.circuit = "maple_meadows_1";
     opening.series = RaceOpening::Series::TIME_TRIAL;
@@ -34,9 +35,9 @@ RaceOpening timeTrialOpening(int laps) {
     return opening;
 }
 
-int activePanels() {
+int activePanels(const RaceWorld& race) {
     int active = 0;
-    for (const auto& object : Map::instance.specialFloorObjects) {
+    for (const auto& object : race.getFloorObjects()) {
         if (dynamic_cast<QuestionPanel*>(object.get()) &&
             object->getState() == FloorObjectState::ACTIVE) {
             active++;
@@ -53,7 +54,7 @@ TEST(TimeTrial, ThePlayerRacesAloneWithThreeMushroomsAndNoPanels) {
     for (std::size_t i = 0; i < grid.size(); i++) grid[i] = race.getDrivers()[i]->position;
     const Driver& player = *race.getDrivers()[PLAYER];
     EXPECT_EQ(player.powerUp, PowerUps::MUSHROOM);
-    EXPECT_EQ(activePanels(), 0);
+    EXPECT_EQ(activePanels(race.getWorld()), 0);
 
     for (int k = 0; k < 60 * 120 && !race.getResults()[PLAYER].finished; k++) {
         // Accelerate throughout (the computer steering's line is not needed on a first
@@ -65,17 +66,17 @@ TEST(TimeTrial, ThePlayerRacesAloneWithThreeMushroomsAndNoPanels) {
         race.step(input);
         recorder.recordStep(input, false, race.getDrivers());
         EXPECT_EQ(player.rank, 0) << k;
-        ASSERT_EQ(activePanels(), 0) << k;
+        ASSERT_EQ(activePanels(race.getWorld()), 0) << k;
     }
     EXPECT_EQ(player.powerUp, PowerUps::NONE);
-    EXPECT_EQ(race.getRaceStep().getTally(PLAYER).itemsUsed[static_cast<int>(PowerUps::MUSHROOM)],
+    EXPECT_EQ(race.getWorld().tallies[PLAYER].itemsUsed[static_cast<int>(PowerUps::MUSHROOM)],
               RaceStep::TIME_TRIAL_MUSHROOMS);
     for (std::size_t i = 0; i < grid.size(); i++) {
         if (static_cast<int>(i) == PLAYER) continue;
         const Driver& other = *race.getDrivers()[i];
         EXPECT_EQ(other.position, grid[i]) << i;
         EXPECT_FALSE(other.isVisible()) << i;
-        EXPECT_EQ(race.getRaceStep().getTally(i).hitsTaken, 0) << i;
+        EXPECT_EQ(race.getWorld().tallies[i].hitsTaken, 0) << i;
     }
 
     ReplayPlayer playback(recorder.getReplay());

@@ -139,7 +139,7 @@ TEST_F(TwoPlayerSeries, AWholeTwoPlayerGrandPrixReachesTheCeremonyWithStandingsT
             }
         }
         if (screen == "Race" && finishes.empty() && race) {
-            const sf::Time now = race->getRaceStep().getContext().now;
+            const sf::Time now = race->getWorld().getContext().now;
             if (now > sf::seconds(20.0f) && now < sf::seconds(21.0f)) shoot("race1_racing");
         }
         if (screen == "RaceEnd") {

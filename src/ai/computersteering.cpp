@@ -10,8 +10,8 @@
 #include "entities/item.h"
 #include "map/map.h"
 #include "race/racecontext.h"
+#include "race/raceworld.h"
 #include "shared/definitions.h"
-#include "shared/gamerandom.h"
 #include "shared/racemath.h"
 
 namespace {
@@ -64,13 +64,14 @@ bool overlapsProbe(const WallObject* object, const sf::Vector2f& probe, float ow
 
 // The first object that stands in the way at the probe point: karts and items first, then the
 // course's own wall objects.
-const WallObject* findObstacle(const sf::Vector2f& probe, float ownReach, const Driver* self) {
-    for (const WallObject* object : CollisionHashMap::getDynamicCell(probe)) {
+const WallObject* findObstacle(const CollisionHashMap& cells, const sf::Vector2f& probe,
+                               float ownReach, const Driver* self) {
+    for (const WallObject* object : cells.getDynamicCell(probe)) {
         if (object != self && overlapsProbe(object, probe, ownReach) && isDynamicObstacle(object)) {
             return object;
         }
     }
-    for (const WallObject* object : CollisionHashMap::getStaticCell(probe)) {
+    for (const WallObject* object : cells.getStaticCell(probe)) {
         if (object != self && overlapsProbe(object, probe, ownReach)) return object;
     }
     return nullptr;
@@ -79,14 +80,15 @@ const WallObject* findObstacle(const sf::Vector2f& probe, float ownReach, const 
 // Where the kart heads for: the next cell of the field, or the sum of the steps along it as far
 // as the kart looks at speed.
 sf::Vector2f target(const Driver& kart) {
+    const AIGradientDescent& field = kart.world->getGuidance();
     if (kart.speedForward < FAR_VISION_SPEED_RATIO * kart.vehicle->maxNormalLinearSpeed) {
-        return AIGradientDescent::getNextDirection(kart.position);
+        return field.getNextDirection(kart.position);
     }
     sf::Vector2f sum;
-    const int steps = Map::getCurrentMapAIFarVision() + kart.farVision;
+    const int steps = kart.world->getCircuit().getAIFarVision() + kart.farVision;
     sf::Vector2f point = kart.position;
     for (int i = 0; i < steps; i++) {
-        const sf::Vector2f step = AIGradientDescent::getNextDirection(point);
+        const sf::Vector2f step = field.getNextDirection(point);
         sum += step;
         point += step;
     }
@@ -94,8 +96,9 @@ sf::Vector2f target(const Driver& kart) {
 }
 
 bool roadEndsAhead(const Driver& kart, const sf::Vector2f& lookAhead) {
-    return (Map::getLandOrVoid(kart.position + DANGER_FAR * lookAhead) == MapLand::OUTER ||
-            Map::getLandOrVoid(kart.position + DANGER_NEAR * lookAhead) == MapLand::OUTER) &&
+    const RaceWorld& world = *kart.world;
+    return (world.getLandOrVoid(kart.position + DANGER_FAR * lookAhead) == MapLand::OUTER ||
+            world.getLandOrVoid(kart.position + DANGER_NEAR * lookAhead) == MapLand::OUTER) &&
            kart.speedForward / kart.vehicle->maxNormalLinearSpeed > AVOID_SPEED_RATIO;
 }
 
@@ -105,7 +108,7 @@ bool accelerates(const Driver& kart, const RaceContext& race) {
     const Driver* pacesetter = race.pacesetter();
     if (kart.inRace && pacesetter &&
         kart.speedForward >= PACE_CONTROL_SPEED_RATIO * kart.vehicle->maxNormalLinearSpeed) {
-        return rand15() / RANDOM_MAX <=
+        return kart.world->nextRandom() / RANDOM_MAX <=
                ComputerSteering::paceControlProbability(kart, *pacesetter, race);
     }
     return true;
@@ -117,7 +120,7 @@ float ComputerSteering::obstacleAvoidance(const Driver& kart, const sf::Vector2f
     const float reach = 2.0f * kart.hitboxRadius;
     for (int k = 1; k <= AVOID_PROBES; k++) {
         const sf::Vector2f probe = kart.position + static_cast<float>(k) * lookAhead;
-        const WallObject* obstacle = findObstacle(probe, reach, &kart);
+        const WallObject* obstacle = findObstacle(kart.world->getCells(), probe, reach, &kart);
         if (!obstacle) continue;
         const sf::Vector2f away = probe - obstacle->position;
         const float e = std::sqrt(length2(away));
@@ -144,9 +147,9 @@ float ComputerSteering::followerLean(const Driver& kart, const RaceContext& race
 float ComputerSteering::paceControlProbability(const Driver& kart, const Driver& pacesetter,
                                                const RaceContext& race) {
     const int c = static_cast<int>(race.ccOption);
-    const auto progress = [](const Driver& d) {
-        return AIGradientDescent::getPositionValue(d.position) +
-               d.laps * AIGradientDescent::MAX_POSITION_MATRIX;
+    const AIGradientDescent& field = kart.world->getGuidance();
+    const auto progress = [&field](const Driver& d) {
+        return field.getPositionValue(d.position) + d.laps * field.maxPosition;
     };
     const float gap = static_cast<float>(std::abs(progress(pacesetter) - progress(kart)));
     const float minBehind = AIGradientDescent::MIN_PROB_BEHIND[c];

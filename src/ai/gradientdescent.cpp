@@ -10,19 +10,13 @@
 #include <sstream>
 #include <vector>
 
-#include "saved/playerfolders.h"
 #include "shared/atomicfile.h"
 #include "shared/regularfile.h"
 #include "shared/messagetext.h"
 
-AIGradientDescent::Matrix AIGradientDescent::gradientMatrix{};
-AIGradientDescent::Matrix AIGradientDescent::positionMatrix{};
 const std::array<sf::Vector2i, 8> AIGradientDescent::eightNeighbours = {
     sf::Vector2i(0, -1), sf::Vector2i(-1, 0), sf::Vector2i(0, 1),  sf::Vector2i(1, 0),
     sf::Vector2i(1, -1), sf::Vector2i(1, 1),  sf::Vector2i(-1, 1), sf::Vector2i(-1, -1)};
-int AIGradientDescent::MAX_POSITION_MATRIX = AIGradientDescent::NO_POSITION;
-int AIGradientDescent::GRADIENT_LAP_CHECK =
-    AIGradientDescent::NO_POSITION - AIGradientDescent::LAP_CHECK_MARGIN;
 
 const std::array<int, 3> AIGradientDescent::MAX_DISTANCE_AHEAD = {100, 200, 300};
 const std::array<int, 3> AIGradientDescent::MAX_DISTANCE_BEHIND = {100, 100, 75};
@@ -313,10 +307,6 @@ sf::Vector2i cellOf(const sf::Vector2f& position) {
 
 }  // namespace
 
-void AIGradientDescent::updateGradient(const Map::LandGrid& lands, const sf::FloatRect& goal) {
-    updateGradient(lands, goal, PlayerFolders::guidanceCacheFolder(Map::getCourse()));
-}
-
 void AIGradientDescent::updateGradient(const Map::LandGrid& lands, const sf::FloatRect& goal,
                                        const std::string& folder) {
     // The build works on its own copy, taken first: the grid is read once, at the start.
@@ -336,8 +326,8 @@ void AIGradientDescent::buildGradient(const Map::LandGrid& lands, const sf::Floa
     propagate(lands, penalty, gradient, position, frontier);
     gradientMatrix = gradient;
     positionMatrix = position;
-    MAX_POSITION_MATRIX = reference.x < 0 ? NO_POSITION : position[reference.y][reference.x];
-    GRADIENT_LAP_CHECK = MAX_POSITION_MATRIX - LAP_CHECK_MARGIN;
+    maxPosition = reference.x < 0 ? NO_POSITION : position[reference.y][reference.x];
+    lapCheck = maxPosition - LAP_CHECK_MARGIN;
 }
 
 bool AIGradientDescent::readCache(const std::string& folder) {
@@ -354,12 +344,12 @@ bool AIGradientDescent::readCache(const std::string& folder) {
     std::istringstream gradientFile(gradientText.bytes);
     std::istringstream positionFile(positionText.bytes);
     Matrix gradient, position;
-    int lapCheck = 0;
+    int readLapCheck = 0;
     const bool complete = readMatrix(gradientFile, gradient) && onlyWhitespaceLeft(gradientFile) &&
                           readMatrix(positionFile, position) &&
-                          static_cast<bool>(positionFile >> lapCheck) &&
+                          static_cast<bool>(positionFile >> readLapCheck) &&
                           onlyWhitespaceLeft(positionFile) &&
-                          isBuildable(gradient, position, lapCheck);
+                          isBuildable(gradient, position, readLapCheck);
     if (!complete) {
         std::cerr << "Rebuilding the guidance field: unreadable cache in '" << MessageText::path(folder) << "'"
                   << std::endl;
@@ -367,16 +357,16 @@ bool AIGradientDescent::readCache(const std::string& folder) {
     }
     gradientMatrix = gradient;
     positionMatrix = position;
-    GRADIENT_LAP_CHECK = lapCheck;
-    MAX_POSITION_MATRIX = lapCheck + LAP_CHECK_MARGIN;
+    lapCheck = readLapCheck;
+    maxPosition = readLapCheck + LAP_CHECK_MARGIN;
     return true;
 }
 
-bool AIGradientDescent::writeCache(const std::string& folder) {
+bool AIGradientDescent::writeCache(const std::string& folder) const {
     std::ostringstream gradientText, positionText;
     writeMatrix(gradientText, gradientMatrix);
     writeMatrix(positionText, positionMatrix);
-    positionText << GRADIENT_LAP_CHECK << '\n';
+    positionText << lapCheck << '\n';
     const bool gradientWritten = writeCacheFile(folder + GRADIENT_FILE, gradientText.str());
     const bool positionWritten = writeCacheFile(folder + POSITION_FILE, positionText.str());
     return gradientWritten && positionWritten;
@@ -392,12 +382,7 @@ int AIGradientDescent::weightLand(MapLand land) {
     return LAND_WEIGHTS[value];
 }
 
-int AIGradientDescent::getPositionValue(unsigned int x, unsigned int y) {
-    const unsigned int last = LAST_CELL;
-    return positionMatrix[std::min(y, last)][std::min(x, last)];
-}
-
-int AIGradientDescent::getPositionValue(const sf::Vector2f& position) {
+int AIGradientDescent::getPositionValue(const sf::Vector2f& position) const {
     // Like an unsigned clamp: negative coordinates (and NaN) also read the last cell.
     const auto index = [](float coordinate) {
         const float scaled = coordinate * static_cast<float>(GRID_SIZE);
@@ -409,7 +394,7 @@ int AIGradientDescent::getPositionValue(const sf::Vector2f& position) {
     return getPositionValue(index(position.x), index(position.y));
 }
 
-sf::Vector2f AIGradientDescent::getNextDirection(const sf::Vector2f& position) {
+sf::Vector2f AIGradientDescent::getNextDirection(const sf::Vector2f& position) const {
     const sf::Vector2i cell = cellOf(position);
     if (gradientMatrix[cell.y][cell.x] == 0) return sf::Vector2f(0.0f, -CELL_SIZE);
     const auto gradientAt = [&](const sf::Vector2i& step) {

@@ -15,6 +15,9 @@
 // the position. Both fields are cached in "gradient.txt" and "position.txt" so that later
 // loads skip the build, in the folder PlayerFolders names for the circuit: the circuit folder
 // itself when the game runs from its own folder, the player's cache folder when it is installed.
+//
+// One value per circuit, kept by the circuit (which any number of races share, read-only): a
+// field is built or read once, then only read.
 class AIGradientDescent {
 public:
     using Matrix = std::array<std::array<int, Map::LAND_GRID_SIZE>, Map::LAND_GRID_SIZE>;
@@ -30,11 +33,13 @@ public:
     // One land cell in normalised course units (1 / 128).
     static constexpr float CELL_SIZE = 0.0078125f;
 
-    static Matrix gradientMatrix;
-    static Matrix positionMatrix;
+    Matrix gradientMatrix{};
+    Matrix positionMatrix{};
     static const std::array<sf::Vector2i, 8> eightNeighbours;
-    static int MAX_POSITION_MATRIX;
-    static int GRADIENT_LAP_CHECK;
+    // The largest position value of a lap (the cell just beyond the finish line), and the jump
+    // of position value that counts as crossing the line; NO_POSITION before a field is made.
+    int maxPosition = NO_POSITION;
+    int lapCheck = NO_POSITION - LAP_CHECK_MARGIN;
 
     // Pace control of the computer drivers, indexed by engine class (50, 100, 150 cc).
     static const std::array<int, 3> MAX_DISTANCE_AHEAD;
@@ -42,32 +47,31 @@ public:
     static const std::array<float, 3> MIN_PROB_AHEAD;
     static const std::array<float, 3> MIN_PROB_BEHIND;
 
-    // Builds or reads the fields of the loaded circuit (Map::getCourse() names its folder),
-    // with its cache where PlayerFolders keeps it.
-    static void updateGradient(const Map::LandGrid& lands, const sf::FloatRect& goal);
-
     // Builds the fields of the circuit in folder from its land grid and finish line, or reads
     // them from the folder's cache when both cache files are there and well formed. A fresh
     // build is written to the cache; a folder that cannot be written to only loses the cache.
-    static void updateGradient(const Map::LandGrid& lands, const sf::FloatRect& goal,
-                               const std::string& folder);
+    void updateGradient(const Map::LandGrid& lands, const sf::FloatRect& goal,
+                        const std::string& folder);
 
     // Builds the fields in memory only (no cache involved).
-    static void buildGradient(const Map::LandGrid& lands, const sf::FloatRect& goal);
+    void buildGradient(const Map::LandGrid& lands, const sf::FloatRect& goal);
 
     // Reads both cache files of folder; false (fields untouched) unless both parse completely.
-    static bool readCache(const std::string& folder);
+    bool readCache(const std::string& folder);
     // Writes both cache files of folder; false when they could not be written.
-    static bool writeCache(const std::string& folder);
+    bool writeCache(const std::string& folder) const;
 
     // Cost of entering a cell of the given land.
     static int weightLand(MapLand land);
 
     // Position value of column x, row y (each clamped to the grid).
-    static int getPositionValue(unsigned int x, unsigned int y);
+    int getPositionValue(unsigned int x, unsigned int y) const {
+        const unsigned int last = Map::LAND_GRID_SIZE - 1;
+        return positionMatrix[y < last ? y : last][x < last ? x : last];
+    }
     // Position value of the cell of a normalised course position.
-    static int getPositionValue(const sf::Vector2f& position);
+    int getPositionValue(const sf::Vector2f& position) const;
 
     // The step, one cell per axis, a computer driver at position should take.
-    static sf::Vector2f getNextDirection(const sf::Vector2f& position);
+    sf::Vector2f getNextDirection(const sf::Vector2f& position) const;
 };

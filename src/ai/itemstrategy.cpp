@@ -6,8 +6,8 @@
 
 #include "ai/gradientdescent.h"
 #include "entities/driver.h"
+#include "race/raceworld.h"
 #include "shared/definitions.h"
-#include "shared/gamerandom.h"
 #include "shared/racemath.h"
 
 namespace {
@@ -64,8 +64,8 @@ float angleTo(const sf::Vector2f& from, const sf::Vector2f& to) {
 }
 
 // The point reached from `start` by following the guidance field `steps` times.
-sf::Vector2f stepsAhead(sf::Vector2f point, int steps) {
-    for (int k = 0; k < steps; k++) point += AIGradientDescent::getNextDirection(point);
+sf::Vector2f stepsAhead(const AIGradientDescent& field, sf::Vector2f point, int steps) {
+    for (int k = 0; k < steps; k++) point += field.getNextDirection(point);
     return point;
 }
 
@@ -105,7 +105,7 @@ PowerUps ItemStrategy::decideAndUse(const std::shared_ptr<Driver>& driver,
                                     const Item::Ranking& positions, float probabilityModifier) {
     const PowerUps held = driver->powerUp;
     if (held == PowerUps::NONE) return PowerUps::NONE;
-    const int r = rand15();
+    const int r = driver->world->nextRandom();
     const ItemChance chance = getUseProbability(*driver, positions);
     if (!(chance.probability / probabilityModifier > r / RANDOM_MAX)) return PowerUps::NONE;
     Item::useItem(driver, positions, chance.front, false);
@@ -136,7 +136,8 @@ ItemChance strategySlowOrStraightLine(const Driver& driver, const Item::Ranking&
     if (driver.speedForward < SLOW_SPEED_SHARE * driver.vehicle->maxNormalLinearSpeed) {
         return {GRADE_TOP, true};
     }
-    const sf::Vector2f ahead = stepsAhead(driver.position, STRAIGHT_LOOK_AHEAD_STEPS);
+    const sf::Vector2f ahead =
+        stepsAhead(driver.world->getGuidance(), driver.position, STRAIGHT_LOOK_AHEAD_STEPS);
     const float a = wrapAngle(angleTo(driver.position, ahead) - driver.posAngle);
     const float straightness = 1.0f - std::fabs(a) / PI;
     return {strategyLowest() + itemGrade(STRAIGHT_BASE, straightness), true};
@@ -194,9 +195,10 @@ bool throwAheadChance(const Driver& driver, const Item::Ranking& positions) {
         const Driver* other = positions[k];
         if (!other || other == &driver) continue;
         if (squaredLength(other->position - driver.position) > BANANA_AROUND_REACH2) continue;
-        sf::Vector2f point = stepsAhead(other->position, BANANA_PATH_SKIP);
+        const AIGradientDescent& field = driver.world->getGuidance();
+        sf::Vector2f point = stepsAhead(field, other->position, BANANA_PATH_SKIP);
         for (int step = 0; step < BANANA_PATH_STEPS; step++) {
-            point += AIGradientDescent::getNextDirection(point);
+            point += field.getNextDirection(point);
             if (std::fabs(point.x - landing.x) <= BANANA_LANDING_TOLERANCE &&
                 std::fabs(point.y - landing.y) <= BANANA_LANDING_TOLERANCE) {
                 return true;

@@ -52,8 +52,6 @@ Game::Game(int nativeWidth, int nativeHeight, int updatesPerSecond,
 Game::~Game() {
     Input::setWindow(nullptr);
     Map::instance.gameWindow = nullptr;  // the window dies with the game
-    // Items end with the game, while the sounds they stop still exist.
-    Map::instance.itemObjects.clear();
 }
 
 void Game::updateResolution() {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "map/map.h"
+#include "race/raceworld.h"
 #include "shared/racemath.h"
 
 LazyTexture Banana::assetBanana;
@@ -41,9 +42,9 @@ void Banana::update(const sf::Time& deltaTime) {
     verticalSpeed -= GRAVITY * dt;
     if (isOffCourse()) {
         used = true;
-    } else if (height == 0.0f && Map::getLand(position) == MapLand::OUTER) {
+    } else if (height == 0.0f && world->getLand(position) == MapLand::OUTER) {
         used = true;
-        Map::addEffectDrown(position);
+        world->addEffectDrown(position);
     }
 }
 

@@ -14,6 +14,9 @@ class WallObject;
 // a cell that answers a kart decides its collision, so this order is part of the race: kept
 // by memory address, as a set of pointers would, the same race came out differently depending
 // on what the program had allocated before it.
+//
+// Each race keeps its own (in its world): its static cells point at that race's wall objects,
+// its dynamic cells at its items and karts.
 class CollisionHashMap {
    public:
     static constexpr int CELLS_PER_SIDE = 8;
@@ -24,25 +27,35 @@ class CollisionHashMap {
     Cells staticCells;
     Cells dynamicCells;
 
-    static CollisionHashMap instance;
-
     // Cell index col + 8 * row; anything at 1 or beyond, or below 0, falls into the last
     // column or row.
-    static int hash(const sf::Vector2f& position);
+    static int hash(const sf::Vector2f& position) {
+        return cellCoordinate(position.x) + CELLS_PER_SIDE * cellCoordinate(position.y);
+    }
 
     // Course wall objects and items: at eight probe points around the object.
-    static void registerStatic(WallObject* object);
-    static void registerDynamic(WallObject* object);
+    void registerStatic(WallObject* object);
+    void registerDynamic(WallObject* object);
     // Karts: at the four probe points along the axes, in the dynamic cells.
-    static void registerKart(WallObject* kart);
+    void registerKart(WallObject* kart);
 
-    static void resetStatic();
-    static void resetDynamic();
-    static void reset();
+    void resetStatic();
+    void resetDynamic();
+    void reset();
 
-    static const Cell& getStaticCell(const sf::Vector2f& position);
-    static const Cell& getDynamicCell(const sf::Vector2f& position);
+    const Cell& getStaticCell(const sf::Vector2f& position) const {
+        return staticCells[hash(position)];
+    }
+    const Cell& getDynamicCell(const sf::Vector2f& position) const {
+        return dynamicCells[hash(position)];
+    }
 
    private:
+    static int cellCoordinate(float normalised) {
+        const float scaled = normalised * CELLS_PER_SIDE;
+        // Written so that NaN, negative and too large values all land on the last cell.
+        if (normalised >= 0.0f && scaled < CELLS_PER_SIDE) return static_cast<int>(scaled);
+        return CELLS_PER_SIDE - 1;
+    }
     static void insertAtProbePoints(Cells& cells, WallObject* object, int numProbePoints);
 };

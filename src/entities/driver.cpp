@@ -74,12 +74,13 @@ Driver::Driver(const char* spriteFile, const sf::Vector2f& initialPosition, floa
       animator(spriteFile),
       posAngle(initialAngle),
       controlType(controlType),
-      vehicle(&vehicle),
+      vehicle(&ownVehicle),
       positions(positions),
       inRace(inRace),
       farVision(farVision),
       itemProbModifier(itemProbModifier),
-      impediment(impediment) {}
+      impediment(impediment),
+      ownVehicle(vehicle) {}
 
 sf::Sprite& Driver::getSprite() { return animator.sprite; }
 
@@ -161,7 +162,7 @@ void Driver::drive(const KartCommand& command, const KartCommand& turnKeys,
         falling = true;
         move = sf::Vector2f(0.0f, 0.0f);
     }
-    if (!flyingFromRamp && landAt(position) != MapLand::BLOCK) checkMapLands(move);
+    if (!flyingFromRamp && landAt(*world, position) != MapLand::BLOCK) checkMapLands(move);
     if (falling) handleFall(move, now);
 
     position += move;
@@ -287,7 +288,7 @@ void Driver::addCoin(int amount) {
     coins = std::min(std::max(coins + amount, 0), MAX_COINS);
     const int change = coins - before;
     if (change == 0) return;
-    Map::addEffectCoin(this, std::abs(change), change > 0);
+    if (world) world->addEffectCoin(this, std::abs(change), change > 0);
     raise(KartEvent::Type::COINS, change);
 }
 

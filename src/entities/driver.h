@@ -190,6 +190,9 @@ class Driver : public WallObject {
     sf::Vector2f bounceMomentum;
     sf::Vector2f collisionMomentum;
     DriverControlType controlType;
+    // The kart's handling: its own copy of the set it was built with (the class sets are scaled
+    // for each race being set up, and must not change the handling of a race under way), or the
+    // player's.
     const VehicleProperties* vehicle;
     RaceRankingArray* positions;
     bool inRace;
@@ -228,6 +231,7 @@ class Driver : public WallObject {
     int falls = 0;
     FallFade fallFade;
     Rescue rescue;
+    VehicleProperties ownVehicle;
     VehicleProperties playersVehicle;
     // The brake has squealed for the press of the brake key under way.
     bool brakeSquealed = false;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "gui/picturefile.h"
+#include "map/circuit.h"
 #include "map/map.h"
 #include "shared/definitions.h"
 
@@ -342,15 +343,18 @@ sf::Sprite DriverAnimator::getMinimapSprite(float angle, float scale) const {
 }
 
 void DriverAnimator::drawParticles(sf::RenderTarget& target, const sf::Sprite& kartSprite,
-                                   bool small, const sf::Vector2f& position) {
+                                   bool small, const sf::Vector2f& position,
+                                   const Circuit& circuit) {
     loadTextures();
     const sf::Vector2f p = kartSprite.getPosition();
     const sf::FloatRect bounds = kartSprite.getGlobalBounds();
     const sf::Vector2f size(bounds.width, bounds.height);
     const float factor = (small ? SHRUNK_FACTOR : 1.0f) *
                          (static_cast<float>(target.getSize().x) / PARTICLE_TARGET_WIDTH);
-    const int land = static_cast<int>(Map::getLand(position));
-    const int material = Map::instance.landMaterials[materialSlot(land)];
+    // The course as loaded: the floor objects a race rewrites the land of (coins, panels) all
+    // show the road's material, in either state.
+    const int land = static_cast<int>(Map::landOf(circuit.getLands(), position));
+    const int material = circuit.getLandMaterials()[materialSlot(land)];
     if (material == MATERIAL_GRASS && state == GO_FORWARD) drawSpray(target, p, size, factor);
     if (drifting) drawSmoke(target, p, size, factor, material, position);
 }

@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+class Circuit;
+
 // The animation state of one kart: which picture it shows (straight, turning, drifting,
 // spinning, falling) and the timed looks (star, shrunk, flattened), the drift sway and the road
 // bump. This part holds the state the kart's physics drives; the sprite sheet and the particles
@@ -68,9 +70,10 @@ class DriverAnimator {
     void setViewSprite(float angle);
     // A copy of the kart's sprite turned to `angle`, for the minimap and the menus.
     sf::Sprite getMinimapSprite(float angle, float scale) const;
-    // The wheel spray and drift smoke under the player's kart.
+    // The wheel spray and drift smoke under the player's kart, of the ground of the circuit at
+    // its position.
     void drawParticles(sf::RenderTarget& target, const sf::Sprite& kartSprite, bool small,
-                       const sf::Vector2f& position);
+                       const sf::Vector2f& position, const Circuit& circuit);
     // Makes the textures from the pictures read at construction (once; later calls do nothing).
     void loadTextures();
 

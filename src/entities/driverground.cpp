@@ -42,7 +42,7 @@ constexpr float FALL_FADE_IN_SECONDS = 1.0f;
 }  // namespace
 
 void Driver::applyLand(float& accelerationLinear, const sf::Time& now) {
-    const MapLand land = landAt(position);
+    const MapLand land = landAt(*world, position);
     const bool star = hasState(DriverState::STAR);
     if (star) {
         accelerationLinear *= 2.0f;
@@ -68,8 +68,7 @@ void Driver::applyLand(float& accelerationLinear, const sf::Time& now) {
             driveOverZipper(now);
             break;
         case MapLand::SPECIAL:
-            // The floor objects keep no ownership of the kart: a handle that deletes nothing.
-            Map::collideWithSpecialFloorObject(std::shared_ptr<Driver>(this, [](Driver*) {}));
+            world->collideWithSpecialFloorObject(*this);
             break;
         default:
             break;
@@ -125,7 +124,7 @@ void Driver::checkMapLands(sf::Vector2f& move) {
     const sf::Vector2f next = position + move;
     for (const float offset : PROBE_OFFSETS) {
         const sf::Vector2f probe = next + LAND_PROBE_RADIUS * RaceMath::heading(posAngle + offset);
-        const MapLand land = landAt(probe);
+        const MapLand land = landAt(*world, probe);
         if (land == MapLand::OUTER) {
             // Its skid, if any, is silenced with it.
             skidding = false;
@@ -138,7 +137,7 @@ void Driver::checkMapLands(sf::Vector2f& move) {
             popStateEnd(DriverState::SPEED_UP);
             popStateEnd(DriverState::MORE_SPEED_UP);
             raise(KartEvent::Type::WALL_HIT);
-            Map::addEffectSparkles(position);
+            world->addEffectSparkles(position);
             speedForward = 0.0f;
             collisionMomentum = sf::Vector2f(0.0f, 0.0f);
             move = sf::Vector2f(0.0f, 0.0f);
@@ -149,10 +148,10 @@ void Driver::checkMapLands(sf::Vector2f& move) {
 
 namespace {
 // Consecutive wall cells from the point, one cell at a time, in one direction.
-int countBlocks(const sf::Vector2f& point, const sf::Vector2f& step) {
+int countBlocks(const RaceWorld& world, const sf::Vector2f& point, const sf::Vector2f& step) {
     int count = 0;
     for (int k = 1; k <= WALL_COUNT_REACH; k++) {
-        if (landAt(point + static_cast<float>(k) * step) != MapLand::BLOCK) break;
+        if (landAt(world, point + static_cast<float>(k) * step) != MapLand::BLOCK) break;
         count++;
     }
     return count;
@@ -169,9 +168,10 @@ float awayFromWall(float component, float moveComponent) {
 
 // The outward normal of the face of the wall cell at (column, row) nearest to the kart, when
 // that face is within reach of the kart's centre; zero otherwise.
-sf::Vector2f touchedWallFace(int column, int row, const sf::Vector2f& kart) {
+sf::Vector2f touchedWallFace(const RaceWorld& world, int column, int row,
+                             const sf::Vector2f& kart) {
     const sf::Vector2f corner(static_cast<float>(column) * CELL, static_cast<float>(row) * CELL);
-    if (landAt(corner + sf::Vector2f(CELL, CELL) / 2.0f) != MapLand::BLOCK) return {};
+    if (landAt(world, corner + sf::Vector2f(CELL, CELL) / 2.0f) != MapLand::BLOCK) return {};
     const sf::Vector2f nearest(std::clamp(kart.x, corner.x, corner.x + CELL),
                                std::clamp(kart.y, corner.y, corner.y + CELL));
     const sf::Vector2f away = kart - nearest;
@@ -183,12 +183,13 @@ sf::Vector2f touchedWallFace(int column, int row, const sf::Vector2f& kart) {
 // The bounce is turned away from the face of every wall cell close around the kart. In a notch,
 // where a wall steps by a cell, the kart touches two walls at once: a bounce turned away from
 // one of them alone sends it into the other, and back, every update, for ever.
-sf::Vector2f awayFromNearWalls(sf::Vector2f bounce, const sf::Vector2f& kart) {
+sf::Vector2f awayFromNearWalls(const RaceWorld& world, sf::Vector2f bounce,
+                               const sf::Vector2f& kart) {
     const int column = static_cast<int>(kart.x * GRID_CELLS);
     const int row = static_cast<int>(kart.y * GRID_CELLS);
     for (int dr = -1; dr <= 1; dr++) {
         for (int dc = -1; dc <= 1; dc++) {
-            const sf::Vector2f normal = touchedWallFace(column + dc, row + dr, kart);
+            const sf::Vector2f normal = touchedWallFace(world, column + dc, row + dr, kart);
             const float into = bounce.x * normal.x + bounce.y * normal.y;
             if (into < 0.0f) bounce -= 2.0f * into * normal;
         }
@@ -198,10 +199,10 @@ sf::Vector2f awayFromNearWalls(sf::Vector2f bounce, const sf::Vector2f& kart) {
 }  // namespace
 
 void Driver::hitBlock(const sf::Vector2f& point, const sf::Vector2f& move) {
-    const int alongX = countBlocks(point, sf::Vector2f(-CELL, 0.0f)) +
-                       countBlocks(point, sf::Vector2f(CELL, 0.0f));
-    const int alongY = countBlocks(point, sf::Vector2f(0.0f, -CELL)) +
-                       countBlocks(point, sf::Vector2f(0.0f, CELL));
+    const int alongX = countBlocks(*world, point, sf::Vector2f(-CELL, 0.0f)) +
+                       countBlocks(*world, point, sf::Vector2f(CELL, 0.0f));
+    const int alongY = countBlocks(*world, point, sf::Vector2f(0.0f, -CELL)) +
+                       countBlocks(*world, point, sf::Vector2f(0.0f, CELL));
     float speed, direction;
     if (collisionMomentum == sf::Vector2f(0.0f, 0.0f)) {
         speed = speedForward;
@@ -222,7 +223,7 @@ void Driver::hitBlock(const sf::Vector2f& point, const sf::Vector2f& move) {
     } else {
         bounceMomentum = sf::Vector2f(awayFromWall(-b.x, move.x), awayFromWall(-b.y, move.y));
     }
-    bounceMomentum = awayFromNearWalls(bounceMomentum, position);
+    bounceMomentum = awayFromNearWalls(*world, bounceMomentum, position);
 }
 
 void Driver::handleFall(sf::Vector2f& move, const sf::Time& now) {
@@ -245,7 +246,7 @@ void Driver::handlePlayerFall(sf::Vector2f& move, const sf::Time& now) {
     if (!fallFade.hasBegun()) {
         falls++;
         const sf::Vector2f ahead = RaceMath::heading(posAngle);
-        Map::addEffectDrown(position + ahead * DROWN_EFFECT_DISTANCE);
+        world->addEffectDrown(position + ahead * DROWN_EFFECT_DISTANCE);
         raise(KartEvent::Type::FELL);
         pushStateEnd(DriverState::STOPPED, now + PLAYER_STOPPED_AFTER_FALL);
         fallFade.start(FALL_FADE_OUT_SECONDS, false);

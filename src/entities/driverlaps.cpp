@@ -4,7 +4,6 @@
 #include "ai/gradientdescent.h"
 #include "entities/driver.h"
 #include "entities/driverphysics.h"
-#include "shared/gamerandom.h"
 #include "shared/racemath.h"
 
 // A kart's way round the course: which way it goes along the guidance field, the laps it counts
@@ -26,20 +25,20 @@ constexpr int RELOCATION_BEHIND_LINE = 2;
 constexpr int MAX_RELOCATION_WALK = 2 * GRID_CELLS;
 
 // One step of the relocation walk along the guidance field; c counts steps since the line.
-void updatePosition(sf::Vector2f& position, int& c) {
-    position += AIGradientDescent::getNextDirection(position);
+void updatePosition(const AIGradientDescent& field, sf::Vector2f& position, int& c) {
+    position += field.getNextDirection(position);
     if (c > 0) {
         c++;
-    } else if (AIGradientDescent::getPositionValue(position) == 0) {
+    } else if (field.getPositionValue(position) == 0) {
         c = 1;
     }
 }
 
 // Walks while the kart stands on void; false when the walk gives up.
-bool walkOffVoid(sf::Vector2f& position, int& c) {
-    for (int steps = 0; landAt(position) == MapLand::OUTER; steps++) {
+bool walkOffVoid(const RaceWorld& world, sf::Vector2f& position, int& c) {
+    for (int steps = 0; landAt(world, position) == MapLand::OUTER; steps++) {
         if (steps >= MAX_RELOCATION_WALK) return false;
-        updatePosition(position, c);
+        updatePosition(world.getGuidance(), position, c);
     }
     return true;
 }
@@ -55,8 +54,8 @@ void Driver::updateGradientPosition() {
         return;
     }
     const int g =
-        AIGradientDescent::getPositionValue(static_cast<unsigned int>(position.x * GRID_CELLS),
-                                            static_cast<unsigned int>(position.y * GRID_CELLS));
+        world->getGuidance().getPositionValue(static_cast<unsigned int>(position.x * GRID_CELLS),
+                                              static_cast<unsigned int>(position.y * GRID_CELLS));
     if (g == -1 || g == lastGradientPosition) return;
     if (lastGradientPosition == -1) {
         lastGradientPosition = g;
@@ -75,7 +74,7 @@ void Driver::updateGradientPosition() {
 }
 
 void Driver::countLapLine(int diff) {
-    const int lapCheck = AIGradientDescent::GRADIENT_LAP_CHECK;
+    const int lapCheck = world->getGuidance().lapCheck;
     if (diff < -lapCheck) {
         if (laps > 0) laps--;
         return;
@@ -87,7 +86,7 @@ void Driver::countLapLine(int diff) {
     // The item panels come back on each of the player's laps.
     if (isPlayer() && laps <= (race ? race->laps : RACE_LAPS) &&
         (!race || race->questionPanels)) {
-        Map::reactivateQuestionPanels();
+        world->reactivateQuestionPanels();
     }
     if (laps > 1) lapStarts.push_back(static_cast<int>(followedPath.size()) - 1);
     maxLapSoFar = laps;
@@ -125,20 +124,21 @@ void Driver::relocateToNearestGoodPosition() {
     int k = n > STEPS_BACK_FOR_RELOCATION ? n - (STEPS_BACK_FOR_RELOCATION + 1) : 0;
     // Normally the walk from the chosen sample reaches the road; when it cannot (a sample in a
     // void the field never leaves), older samples are tried, down to the start position.
+    const AIGradientDescent& field = world->getGuidance();
     for (;; k--) {
         sf::Vector2f candidate = followedPath[k];
-        int c = AIGradientDescent::getPositionValue(candidate) == 0 ? 1 : 0;
-        bool reachedRoad = walkOffVoid(candidate, c);
+        int c = field.getPositionValue(candidate) == 0 ? 1 : 0;
+        bool reachedRoad = walkOffVoid(*world, candidate, c);
         if (reachedRoad) {
             const int extraSteps =
-                rand15() % RELOCATION_EXTRA_STEPS_RANGE + RELOCATION_EXTRA_STEPS_MIN;
-            for (int i = 0; i < extraSteps; i++) updatePosition(candidate, c);
-            reachedRoad = walkOffVoid(candidate, c);
+                world->nextRandom() % RELOCATION_EXTRA_STEPS_RANGE + RELOCATION_EXTRA_STEPS_MIN;
+            for (int i = 0; i < extraSteps; i++) updatePosition(field, candidate, c);
+            reachedRoad = walkOffVoid(*world, candidate, c);
         }
         if (reachedRoad || k == 0) {
             position = reachedRoad ? candidate : followedPath[0];
             laps = followedPathLaps[k];
-            const sf::Vector2f direction = AIGradientDescent::getNextDirection(position);
+            const sf::Vector2f direction = field.getNextDirection(position);
             if (c > 0) position -= static_cast<float>(c + RELOCATION_BEHIND_LINE) * direction;
             posAngle = RaceMath::atan2(direction.y, direction.x);
             return;

@@ -6,6 +6,7 @@
 #include <SFML/System/Vector2.hpp>
 
 #include "map/map.h"
+#include "race/raceworld.h"
 
 namespace driverphysics {
 
@@ -15,7 +16,9 @@ constexpr float CATCH_UP_PER_RANK = 0.0085f;
 constexpr int GRID_CELLS = 128;
 
 // Off the course counts as void.
-inline MapLand landAt(const sf::Vector2f& p) { return Map::getLandOrVoid(p); }
+inline MapLand landAt(const RaceWorld& world, const sf::Vector2f& p) {
+    return world.getLandOrVoid(p);
+}
 
 inline float length2(const sf::Vector2f& v) { return v.x * v.x + v.y * v.y; }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "map/map.h"
+#include "race/raceworld.h"
 #include "shared/definitions.h"
 #include "shared/racemath.h"
 
@@ -43,11 +44,11 @@ void GreenShell::moveSubStep(float step) {
     }
     // In the air it touches no land.
     if (height > 0.0f) return;
-    switch (Map::getLand(position)) {
+    switch (world->getLand(position)) {
         case MapLand::BLOCK:
             if (bouncesLeft < 1) {
                 used = true;
-                Map::addEffectBreak(this);
+                world->addEffectBreak(this);
             } else {
                 bounceOffWall(oldPosition);
             }
@@ -58,7 +59,7 @@ void GreenShell::moveSubStep(float step) {
             break;
         case MapLand::OUTER:
             used = true;
-            Map::addEffectDrown(position);
+            world->addEffectDrown(position);
             break;
         default:
             break;
@@ -73,7 +74,7 @@ void GreenShell::bounceOffWall(const sf::Vector2f& oldPosition) {
     for (int k = 1; k <= WALL_SEARCH_STEPS; k++) {
         const sf::Vector2f probe =
             oldPosition + move * (static_cast<float>(k) / static_cast<float>(WALL_SEARCH_STEPS));
-        if (Map::getLand(probe) == MapLand::BLOCK) {
+        if (world->getLand(probe) == MapLand::BLOCK) {
             wall = probe;
             break;
         }

@@ -9,6 +9,7 @@
 #include "gui/picturefile.h"
 #include "map/imageutils.h"
 #include "map/map.h"
+#include "race/raceworld.h"
 
 const sf::Time Item::THUNDER_INITIAL_DURATION = sf::seconds(5.0f);
 const sf::Time Item::THUNDER_INCREMENT_DURATION = sf::seconds(1.5f);
@@ -31,11 +32,12 @@ bool readyToUse(const Driver& driver) {
 }
 
 void throwBanana(const Driver& driver, bool front) {
-    Map::addItem(std::make_shared<Banana>(driver.position, driver.posAngle, front, driver.height));
+    driver.world->addItem(
+        std::make_shared<Banana>(driver.position, driver.posAngle, front, driver.height));
 }
 
 void fireGreenShell(const Driver& driver, bool front) {
-    Map::addItem(
+    driver.world->addItem(
         std::make_shared<GreenShell>(driver.position, driver.posAngle, front, driver.height));
 }
 
@@ -43,8 +45,9 @@ void fireGreenShell(const Driver& driver, bool front) {
 void fireRedShell(const Driver& driver, const Item::Ranking& positions, bool front) {
     const int k = indexIn(positions, &driver);
     const Driver* target = k >= 1 ? positions[k - 1] : nullptr;
-    Map::addItem(std::make_shared<RedShell>(driver.position, target, driver.posAngle, front,
-                                            driver.height));
+    driver.world->addItem(std::make_shared<RedShell>(driver.world->getGuidance(), driver.position,
+                                                     target, driver.posAngle, front,
+                                                     driver.height));
 }
 
 // Every driver ahead of the user shrinks, the nearer ones for less time; starred ones are spared.
@@ -65,7 +68,7 @@ bool Item::hitKart(CollisionData& data, float kartHeight, bool kartIsImmune) {
     data.speedFactor = kartIsImmune ? 1.0f : HIT_SPEED_FACTOR;
     data.type = kartIsImmune ? CollisionType::BUMP : CollisionType::HIT;
     used = true;
-    Map::addEffectBreak(this);
+    world->addEffectBreak(this);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "ai/gradientdescent.h"
 #include "entities/driver.h"
 #include "map/map.h"
+#include "race/raceworld.h"
 #include "shared/racemath.h"
 
 LazyTexture RedShell::assetShell;
@@ -27,8 +28,8 @@ void RedShell::loadAssets(const std::string& file, const sf::IntRect& rect) {
     loadTexture(assetShell, file, rect);
 }
 
-RedShell::RedShell(const sf::Vector2f& position, const Driver* target, float angle, bool forward,
-                   float height)
+RedShell::RedShell(const AIGradientDescent& field, const sf::Vector2f& position,
+                   const Driver* target, float angle, bool forward, float height)
     : Item(position * static_cast<float>(Map::COURSE_SIZE), VISUAL_RADIUS, HITBOX_RADIUS, height,
            Map::COURSE_SIZE, Map::COURSE_SIZE),
       target(forward ? target : nullptr) {
@@ -40,7 +41,7 @@ RedShell::RedShell(const sf::Vector2f& position, const Driver* target, float ang
         // Thrown in the air: it comes down along its heading first.
         flightTime = TIME_OF_FLIGHT;
         homingSpeed = HOMING_SPEED * u;
-        launchPosition = AIGradientDescent::getPositionValue(this->position);
+        launchPosition = field.getPositionValue(this->position);
     }
     if (this->target) {
         chasing = true;
@@ -94,8 +95,8 @@ void RedShell::home(float dt) {
         // On the ground it reads the guidance field a few steps ahead.
         sf::Vector2f ahead(0.0f, 0.0f);
         for (int k = 0; k < LOOK_AHEAD_STEPS; k++) {
-            ahead += AIGradientDescent::getNextDirection(position + ahead);
-            if (Map::getLand(position + ahead) != MapLand::TRACK) break;
+            ahead += world->getGuidance().getNextDirection(position + ahead);
+            if (world->getLand(position + ahead) != MapLand::TRACK) break;
         }
         homingSpeed = HOMING_SPEED * ahead / length(ahead);
     }
@@ -106,7 +107,7 @@ void RedShell::home(float dt) {
 // hangs at the top of its arc.
 void RedShell::fly(float dt) {
     if (flightTime <= sf::Time::Zero) return;
-    const int p = AIGradientDescent::getPositionValue(position);
+    const int p = world->getGuidance().getPositionValue(position);
     const sf::Time step = sf::seconds(dt);
     if (p >= 0 && launchPosition >= p) {
         flightTime -= step;
@@ -118,11 +119,11 @@ void RedShell::fly(float dt) {
 void RedShell::touchLand() {
     const bool onGround = flightTime <= sf::Time::Zero;
     if (!onGround) return;
-    const MapLand land = Map::getLand(position);
+    const MapLand land = world->getLand(position);
     switch (land) {
         case MapLand::BLOCK:
             finish();
-            Map::addEffectBreak(this);
+            world->addEffectBreak(this);
             break;
         case MapLand::RAMP_HORIZONTAL:
         case MapLand::RAMP_VERTICAL:
@@ -130,7 +131,7 @@ void RedShell::touchLand() {
             break;
         case MapLand::OUTER:
             finish();
-            Map::addEffectDrown(position);
+            world->addEffectDrown(position);
             break;
         default:
             break;
@@ -140,7 +141,7 @@ void RedShell::touchLand() {
 // Leaps straight across the ramp, keeping its direction along the ramp's axis.
 void RedShell::startFlight(MapLand ramp) {
     flightTime = TIME_OF_FLIGHT;
-    launchPosition = AIGradientDescent::getPositionValue(position);
+    launchPosition = world->getGuidance().getPositionValue(position);
     if (ramp == MapLand::RAMP_HORIZONTAL) {
         homingSpeed = sf::Vector2f(0.0f, keepSign(homingSpeed.y, HOMING_SPEED));
     } else {

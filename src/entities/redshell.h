@@ -9,6 +9,7 @@
 #include "entities/item.h"
 #include "map/map.h"
 
+class AIGradientDescent;
 class Driver;
 
 // A red shell: follows the guidance field towards the driver ahead of its thrower and homes in
@@ -24,8 +25,9 @@ class RedShell : public Item {
 
     // position, angle and height are the thrower's; target is the driver to chase (may be
     // null). Thrown backwards (forward false) it never homes.
-    RedShell(const sf::Vector2f& position, const Driver* target, float angle, bool forward,
-             float height);
+    // field: the guidance field of the course it is fired on.
+    RedShell(const AIGradientDescent& field, const sf::Vector2f& position, const Driver* target,
+             float angle, bool forward, float height);
     RedShell(const RedShell&) = delete;
     RedShell& operator=(const RedShell&) = delete;
 

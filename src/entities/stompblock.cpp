@@ -5,7 +5,7 @@
 #include "gui/picturefile.h"
 #include "map/imageutils.h"
 #include "map/map.h"
-#include "shared/gamerandom.h"
+#include "race/raceworld.h"
 
 LazyTexture Stompblock::assetNormal;
 LazyTexture Stompblock::assetSuper;
@@ -56,7 +56,7 @@ void Stompblock::updateFalling() {
     height = (FALL_DURATION - timer) * FALL_SPEED_FACTOR * TOP_HEIGHT;
     if (timer == FALL_DURATION) {
         state = WAITING_DOWN;
-        timer = -(MIN_WAIT + rand15() % WAIT_DOWN_RANDOM_RANGE);
+        timer = -(MIN_WAIT + world->nextRandom() % WAIT_DOWN_RANDOM_RANGE);
     }
 }
 
@@ -65,7 +65,7 @@ void Stompblock::updateRising() {
     height = timer * TOP_HEIGHT * RISE_SPEED_FACTOR;
     if (timer == RISE_DURATION) {
         state = WAITING_UP;
-        timer = -(MIN_WAIT + rand15() % WAIT_UP_RANDOM_RANGE);
+        timer = -(MIN_WAIT + world->nextRandom() % WAIT_UP_RANDOM_RANGE);
         if (isSuper) {
             timer *= SUPER_WAIT_FACTOR;
         }

@@ -49,6 +49,17 @@ class VehicleProperties {
     // This set with the player's factor on top.
     VehicleProperties makePlayer() const;
 
+    bool operator==(const VehicleProperties& other) const {
+        return motorAcceleration == other.motorAcceleration &&
+               maxNormalLinearSpeed == other.maxNormalLinearSpeed &&
+               maxSpeedUpLinearSpeed == other.maxSpeedUpLinearSpeed &&
+               maxSpeedDownLinearSpeed == other.maxSpeedDownLinearSpeed &&
+               turningAcceleration == other.turningAcceleration &&
+               maxTurningAngularSpeed == other.maxTurningAngularSpeed &&
+               slowLandMaxLinearSpeed == other.slowLandMaxLinearSpeed && weight == other.weight &&
+               heavySpeedGraph == other.heavySpeedGraph;
+    }
+
     // Every value the handling is made of (the four base sets, the engine classes' factors), as
     // bytes: two builds race each other only when theirs are the same.
     static std::string describeHandling();

@@ -6,6 +6,8 @@
 #include <SFML/System/Vector2.hpp>
 #include <string>
 
+class RaceWorld;
+
 enum class CollisionType : int { BUMP = 0, HIT = 1, SMASH = 2 };
 
 // What a collision does to the kart that caused it.
@@ -20,6 +22,9 @@ struct CollisionData {
 class WallObject {
    public:
     sf::Sprite sprite;  // the shadow
+    // The race it stands in (null: none, as a camera or a ceremony's podium). The race sets it
+    // when it takes the object in.
+    RaceWorld* world = nullptr;
     sf::Vector2f position;
     float visualRadius;
     float hitboxRadius;

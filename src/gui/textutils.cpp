@@ -8,13 +8,16 @@ TextUtils TextUtils::instance;
 
 namespace {
 constexpr int FIRST_DIGIT_CELL = 26;
-const std::string PUNCTUATION = ".()?!'\"-><+/";
+const std::string PUNCTUATION = ".()?!'\"-><+:[]_,/";
 constexpr int FIRST_PUNCTUATION_CELL = 36;
 }  // namespace
 
 int getCharIndex(char c) {
     if (c >= 'a' && c <= 'z') {
         return c - 'a';
+    }
+    if (c >= 'A' && c <= 'Z') {
+        return c - 'A';
     }
     if (c >= '0' && c <= '9') {
         return FIRST_DIGIT_CELL + (c - '0');

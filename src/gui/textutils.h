@@ -7,7 +7,8 @@
 #include <string>
 
 // Index of the glyph cell that draws c: 0-25 the letters a-z, 26-35 the digits, then
-// . ( ) ? ! ' " - > < + /. Everything else (capitals included) draws as '?'.
+// . ( ) ? ! ' " - > < + : [ ] _ , /. The letters are capital-shaped, so a capital draws as its
+// letter (a name typed "Tumbo" reads as it was typed). Everything else draws as '?'.
 int getCharIndex(char c);
 
 // The game's 8 x 8 bitmap font. Each glyph is drawn twice: the base glyph as it is, then the
@@ -18,7 +19,7 @@ class TextUtils {
     enum class TextAlign { CENTER = 0, LEFT = 1, RIGHT = 2 };
     enum class TextVerticalAlign { TOP = 0, CENTER = 1, BOTTOM = 2 };
 
-    static constexpr int NUM_GLYPHS = 48;
+    static constexpr int NUM_GLYPHS = 53;
     static constexpr int GLYPH_SIZE = 8;
     // Glyphs sit one pixel apart in the pictures, and the pen leaves the same gap.
     static constexpr int GLYPH_PITCH = GLYPH_SIZE + 1;

@@ -16,7 +16,6 @@ class Coin : public FloorObject {
     Coin(const sf::Vector2f& position, FloorObjectOrientation orientation);
 
     FloorObjectState getInitialState() const override { return FloorObjectState::ACTIVE; }
-    void applyChanges() const override { defaultApplyChanges(this); }
     // The kart gets one coin if the coin is still there.
     void interactWith(const std::shared_ptr<Driver>& driver) override;
     const sf::Image& getCurrentImage() const override;

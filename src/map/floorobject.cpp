@@ -15,18 +15,11 @@ FloorObject::FloorObject(const sf::Vector2f& position, const sf::Vector2f& size,
       hitbox(position.x / mapWidth, position.y / mapHeight, size.x / mapWidth, size.y / mapHeight),
       orientation(orientation) {}
 
-FloorObject::~FloorObject() {
-    // The queue does not own its entries: never leave one pointing at a dead object.
-    changesQueue.erase(std::remove_if(changesQueue.begin(), changesQueue.end(),
-                                      [this](const std::shared_ptr<FloorObject>& queued) {
-                                          return queued.get() == this;
-                                      }),
-                       changesQueue.end());
-}
+FloorObject::~FloorObject() = default;
 
 void FloorObject::setState(FloorObjectState newState) {
     state = newState == FloorObjectState::INITIAL ? getInitialState() : newState;
-    changesQueue.push_back(std::shared_ptr<FloorObject>(this, [](FloorObject*) {}));
+    if (changes) changes->push(this);
 }
 
 bool FloorObject::collidesWith(const std::shared_ptr<Driver>& driver) const {
@@ -60,37 +53,33 @@ bool FloorObject::sampleColor(const sf::Vector2f& point, sf::Color& color) const
     return true;
 }
 
-void FloorObject::resetChanges() { changesQueue.clear(); }
-
-bool FloorObject::applyAllChanges() {
-    if (changesQueue.empty()) {
-        return false;
-    }
-    for (const auto& object : changesQueue) {
-        object->applyChanges();
-    }
-    changesQueue.clear();
+bool FloorObject::Changes::applyTo(Map::LandGrid& lands) {
+    if (queue.empty()) return false;
+    for (const FloorObject* object : queue) object->writeLand(lands);
+    queue.clear();
     return true;
 }
 
-void FloorObject::defaultApplyChanges(const FloorObject* object) {
-    const sf::Image& image = object->getCurrentImage();
-    Map::updateAssetCourse(image, object->position);
-
-    const MapLand land = object->getCurrentLand();
+void FloorObject::writeLand(Map::LandGrid& lands) const {
+    const sf::Image& image = getCurrentImage();
+    const MapLand land = getCurrentLand();
     const float cellsHigh = image.getSize().y * CELLS_PER_PIXEL;
     const float cellsWide = image.getSize().x * CELLS_PER_PIXEL;
-    const float firstRow = object->hitbox.top * Map::LAND_GRID_SIZE;
-    const float firstColumn = object->hitbox.left * Map::LAND_GRID_SIZE;
+    const float firstRow = hitbox.top * Map::LAND_GRID_SIZE;
+    const float firstColumn = hitbox.left * Map::LAND_GRID_SIZE;
     for (int i = 0; i < cellsHigh; i++) {
         const int row = Map::landCellIndex(firstRow + i);
         if (row < 0) continue;
         for (int j = 0; j < cellsWide; j++) {
             const int column = Map::landCellIndex(firstColumn + j);
             if (column < 0) continue;
-            Map::instance.mapLands[row][column] = land;
+            lands[row][column] = land;
         }
     }
+}
+
+void FloorObject::paint(sf::Image& course, const sf::Image& base) const {
+    Map::paintOver(course, base, getCurrentImage(), position);
 }
 
 const sf::Image& FloorObject::frameOf(const Frames& frames, FloorObjectOrientation orientation) {

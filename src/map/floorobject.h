@@ -28,9 +28,11 @@ enum class FloorObjectState : int {
     INACTIVE = 3
 };
 
-// A flat object painted into the live course picture, writing its land value into the land
-// grid cells it covers. Every change of look goes through one queue, applied once per fixed
-// update, so the course, the grid and the minimap are rewritten only when something changed.
+// A flat object on the course, writing its land value into the land grid cells it covers, and
+// painted into the course picture the screens draw. Every change of state goes through its
+// race's queue of changes, applied once per fixed step, so the grid is rewritten only when
+// something changed; the picture is repainted from the objects' states (see Map::showFloorOf),
+// which is all that a race keeps of them.
 class FloorObject {
    public:
     static constexpr int NUM_ORIENTATIONS = 4;
@@ -41,8 +43,24 @@ class FloorObject {
     FloorObjectOrientation orientation;
     FloorObjectState state = FloorObjectState::INITIAL;
 
-    // Objects waiting to be repainted. The pointers do not own: the objects belong to the map.
-    static std::vector<std::shared_ptr<FloorObject>> changesQueue;
+    // The objects whose state changed, in the order they changed, waiting to write their land
+    // into the grid. The entries do not own: the objects belong to the race that keeps both.
+    class Changes {
+       public:
+        void push(const FloorObject* object) { queue.push_back(object); }
+        bool empty() const { return queue.empty(); }
+        std::size_t size() const { return queue.size(); }
+        const FloorObject* operator[](std::size_t k) const { return queue[k]; }
+        void clear() { queue.clear(); }
+        // Writes the land of every queued object into the grid, in order, and empties the
+        // queue; false when nothing was queued.
+        bool applyTo(Map::LandGrid& lands);
+
+       private:
+        std::vector<const FloorObject*> queue;
+    };
+    // Where setState queues the object (none: the change is only stored).
+    Changes* changes = nullptr;
 
     FloorObject(const sf::Vector2f& position, const sf::Vector2f& size, int mapWidth, int mapHeight,
                 FloorObjectOrientation orientation);
@@ -51,14 +69,13 @@ class FloorObject {
     FloorObject& operator=(const FloorObject&) = delete;
 
     virtual FloorObjectState getInitialState() const = 0;
-    virtual void applyChanges() const = 0;
     virtual void interactWith(const std::shared_ptr<Driver>& driver) = 0;
     virtual const sf::Image& getCurrentImage() const = 0;
     virtual MapLand getCurrentLand() const = 0;
 
     FloorObjectState getState() const { return state; }
     // INITIAL resets to the initial state; any other value is stored. Either way the object
-    // is queued for repainting.
+    // is queued for writing its land.
     void setState(FloorObjectState newState);
 
     bool collidesWith(const std::shared_ptr<Driver>& driver) const;
@@ -67,12 +84,11 @@ class FloorObject {
     // Colour of the current picture at a normalised position inside the hitbox.
     bool sampleColor(const sf::Vector2f& point, sf::Color& color) const;
 
-    static void resetChanges();
-    // Repaints every queued object; false when nothing was queued.
-    static bool applyAllChanges();
-    // Paints the object's current picture onto the live course and writes its land value
-    // into the cells it covers (those on the grid).
-    static void defaultApplyChanges(const FloorObject* object);
+    // Writes the object's land value into the cells it covers (those on the grid).
+    void writeLand(Map::LandGrid& lands) const;
+    // Paints the object's current picture onto the course picture, over the course as loaded
+    // (`base`) under it.
+    void paint(sf::Image& course, const sf::Image& base) const;
 
    protected:
     // The frame of the given orientation, or an empty picture for a value outside 0..3.

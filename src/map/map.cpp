@@ -3,29 +3,15 @@
 #include <cmath>
 #include <iostream>
 
-#include "ai/gradientdescent.h"
 #include "app/game.h"
-#include "entities/collisionhashmap.h"
 #include "entities/driver.h"
-#include "entities/item.h"
-#include "entities/pipe.h"
-#include "entities/stompblock.h"
-#include "entities/wallobject.h"
+#include "map/circuit.h"
 #include "map/circuitfolder.h"
-#include "map/coin.h"
-#include "map/coursefile.h"
 #include "map/floorobject.h"
 #include "map/imageutils.h"
 #include "map/mode7.h"
-#include "map/oilslick.h"
-#include "map/questionpanel.h"
-#include "map/ramphorizontal.h"
-#include "map/rampvertical.h"
-#include "map/zipper.h"
+#include "race/raceworld.h"
 
-// The queue is defined before the map so that it is built before and destroyed after it: the
-// floor objects the map releases at exit take themselves out of the queue.
-std::vector<std::shared_ptr<FloorObject>> FloorObject::changesQueue;
 Map Map::instance;
 const sf::Color Map::NEUTRAL_COLOR(128, 128, 128, 255);
 
@@ -35,70 +21,6 @@ namespace {
 constexpr unsigned int FALLBACK_SKY_WIDTH = 1024;
 constexpr unsigned int FALLBACK_SKY_HEIGHT = 64;
 constexpr unsigned int FALLBACK_EDGE_SIZE = 8;
-
-enum FloorObjectType {
-    ZIPPER = 0,
-    QUESTION_PANEL,
-    OIL_SLICK,
-    COIN,
-    RAMP_HORIZONTAL,
-    RAMP_VERTICAL
-};
-enum WallObjectType { STOMPBLOCK = 0, SUPER_STOMPBLOCK, GREEN_PIPE, ORANGE_PIPE };
-
-std::shared_ptr<FloorObject> createFloorObject(const FloorObjectRecord& record) {
-    if (record.orientation < 0 || record.orientation >= FloorObject::NUM_ORIENTATIONS) {
-        std::cerr << "ERROR: Invalid floor object orientation (" << record.orientation << ")"
-                  << std::endl;
-        return nullptr;
-    }
-    const auto orientation = static_cast<FloorObjectOrientation>(record.orientation);
-    switch (record.type) {
-        case ZIPPER:
-            return std::make_shared<Zipper>(record.position, orientation);
-        case QUESTION_PANEL:
-            return std::make_shared<QuestionPanel>(record.position, orientation);
-        case OIL_SLICK:
-            return std::make_shared<OilSlick>(record.position, orientation);
-        case COIN:
-            return std::make_shared<Coin>(record.position, orientation);
-        case RAMP_HORIZONTAL:
-            return std::make_shared<RampHorizontal>(record.position, orientation, record.size);
-        case RAMP_VERTICAL:
-            return std::make_shared<RampVertical>(record.position, orientation, record.size);
-        default:
-            std::cerr << "ERROR: Invalid floor object type (" << record.type << ")" << std::endl;
-            return nullptr;
-    }
-}
-
-std::shared_ptr<WallObject> createWallObject(const WallObjectRecord& record) {
-    switch (record.type) {
-        case STOMPBLOCK:
-            return std::make_shared<Stompblock>(record.position, false);
-        case SUPER_STOMPBLOCK:
-            return std::make_shared<Stompblock>(record.position, true);
-        case GREEN_PIPE:
-            return std::make_shared<Pipe>(record.position, true);
-        case ORANGE_PIPE:
-            return std::make_shared<Pipe>(record.position, false);
-        default:
-            std::cerr << "ERROR: Invalid wall object type (" << record.type << ")" << std::endl;
-            return nullptr;
-    }
-}
-
-bool isSpecialFloorObject(int type) { return type == QUESTION_PANEL || type == COIN; }
-
-int clampedAIFarVision(int requested) {
-    if (requested > Map::MAX_AI_FAR_VISION || requested < -Map::MAX_AI_FAR_VISION) {
-        std::cerr << "ERROR: AI far vision " << requested << " is out of range; using "
-                  << (requested > 0 ? Map::MAX_AI_FAR_VISION : -Map::MAX_AI_FAR_VISION)
-                  << std::endl;
-        return requested > 0 ? Map::MAX_AI_FAR_VISION : -Map::MAX_AI_FAR_VISION;
-    }
-    return requested;
-}
 
 // Pixel index for a normalised coordinate: truncated, and clamped to the last pixel when
 // it falls outside (below 0 included, as an unsigned comparison would).
@@ -131,58 +53,49 @@ bool truncateCoordinate(float coordinate, long long& truncated) {
 }
 }  // namespace
 
+Map::Map() : circuit(std::make_shared<Circuit>()) {}
+
 bool Map::loadCourse(const std::string& folder) {
-    CircuitData circuit;
-    if (!CircuitFolder::read(folder, circuit, instance.loadProblem)) {
+    CircuitData data;
+    if (!CircuitFolder::read(folder, data, instance.loadProblem)) {
         instance.ensureDrawable();
         return false;
     }
     instance.loadProblem.clear();
-    // The guidance field keeps its cache under this name: it names the circuit loaded, never
-    // one that failed to load.
-    instance.course = folder;
-
-    instance.assetCourseBase = circuit.base;
-    instance.assetCourse = std::move(circuit.base);
-    instance.assetSkyBack = std::move(circuit.skyBack);
-    instance.assetSkyFront = std::move(circuit.skyFront);
-    instance.assetEdges = std::move(circuit.edges);
-    instance.mapLands = circuit.lands;
-
-    const CourseObjects& objects = circuit.objects;
-    instance.landMaterials = objects.landMaterials;
-    instance.goal = objects.goal;
-    instance.startArea = objects.startArea;
-    instance.aiFarVision = clampedAIFarVision(objects.aiFarVision);
-
-    FloorObject::resetChanges();
-    instance.floorObjects.clear();
-    instance.specialFloorObjects.clear();
-    for (const FloorObjectRecord& record : objects.floorRecords) {
-        std::shared_ptr<FloorObject> object = createFloorObject(record);
-        if (!object) continue;
-        instance.floorObjects.push_back(object);
-        if (isSpecialFloorObject(record.type)) {
-            instance.specialFloorObjects.push_back(object);
-        }
-    }
-    for (const auto& object : instance.floorObjects) {
-        object->setState(FloorObjectState::INITIAL);
-    }
-    FloorObject::applyAllChanges();
-    updateMinimap();
-
-    instance.itemObjects.clear();
-    instance.wallObjects.clear();
-    for (const WallObjectRecord& record : objects.wallRecords) {
-        std::shared_ptr<WallObject> object = createWallObject(record);
-        if (object) {
-            instance.wallObjects.push_back(object);
-        }
-    }
-    CollisionHashMap::reset();
-    registerWallObjects();
+    instance.circuit = std::make_shared<Circuit>(folder, data.lands, data.objects);
+    instance.assetCourseBase = std::move(data.base);
+    instance.assetSkyBack = std::move(data.skyBack);
+    instance.assetSkyFront = std::move(data.skyFront);
+    instance.assetEdges = std::move(data.edges);
+    showFloorAsLoaded();
     return true;
+}
+
+void Map::showFloorAsLoaded() {
+    instance.assetCourse = instance.assetCourseBase;
+    instance.floorObjects = instance.circuit->makeFloorObjects();
+    instance.paintedStates.assign(instance.floorObjects.size(), -1);
+    for (std::size_t k = 0; k < instance.floorObjects.size(); k++) {
+        instance.paintFloorObject(*instance.floorObjects[k], k);
+    }
+    updateMinimap();
+}
+
+void Map::paintFloorObject(const FloorObject& object, std::size_t index) {
+    object.paint(assetCourse, assetCourseBase);
+    paintedStates[index] = static_cast<int>(object.getState());
+}
+
+bool Map::showFloorOf(const RaceWorld& world) {
+    if (&world.getCircuit() != instance.circuit.get()) return false;
+    const std::vector<std::shared_ptr<FloorObject>>& objects = world.getFloorObjects();
+    bool painted = false;
+    for (std::size_t k = 0; k < objects.size() && k < instance.paintedStates.size(); k++) {
+        if (static_cast<int>(objects[k]->getState()) == instance.paintedStates[k]) continue;
+        instance.paintFloorObject(*objects[k], k);
+        painted = true;
+    }
+    return painted;
 }
 
 void Map::ensureDrawable() {
@@ -197,51 +110,18 @@ void Map::ensureDrawable() {
     }
 }
 
-std::string Map::getCourse() { return instance.course; }
+std::string Map::getCourse() { return instance.circuit->getFolder(); }
 
 void Map::setGameWindow(const Game& game) { instance.gameWindow = &game.getCanvas(); }
 
-void Map::loadAI() { AIGradientDescent::updateGradient(instance.mapLands, instance.goal); }
-
-int Map::getCurrentMapAIFarVision() { return instance.aiFarVision; }
+void Map::loadAI() { instance.circuit->loadGuidance(); }
 
 sf::Vector2f Map::getPlayerInitialPosition(int gridPosition) {
-    constexpr float COURSE_PIXELS = static_cast<float>(COURSE_SIZE);
-    constexpr float HALF_COURSE = COURSE_PIXELS * 0.5f;
-    constexpr int HALF_COLUMN_GAP = 16;
-    constexpr float PIXELS_PER_CELL = 8.0f;
-    constexpr float CELLS_PER_PIXEL = 0.125f;
-    constexpr float FIRST_ROW_BELOW_START = 28.0f;
-    constexpr int ROW_GAP = 24;
-
-    const sf::FloatRect& area = instance.startArea;
-    const float cx = (area.left + area.width * 0.5f) * COURSE_PIXELS;
-    const float yb = (area.top + area.height) * COURSE_PIXELS;
-    const int m = gridPosition % 2;
-    // Odd positions stand on the side towards the middle of the course.
-    const int side = cx < HALF_COURSE ? (2 * m - 1) : (1 - 2 * m);
-    const float x =
-        std::floor((cx + static_cast<float>(side * HALF_COLUMN_GAP)) * CELLS_PER_PIXEL) *
-        PIXELS_PER_CELL;
-    const float y = yb + FIRST_ROW_BELOW_START + static_cast<float>(ROW_GAP * (gridPosition - 1));
-    return sf::Vector2f(x, y);
+    return instance.circuit->getGridPosition(gridPosition);
 }
 
-void Map::registerWallObjects() {
-    for (const auto& object : instance.wallObjects) {
-        CollisionHashMap::registerStatic(object.get());
-    }
-}
-
-void Map::registerItemObjects() {
-    for (const auto& item : instance.itemObjects) {
-        if (item) {
-            CollisionHashMap::registerDynamic(item.get());
-        }
-    }
-}
-
-void Map::updateAssetCourse(const sf::Image& objectImage, const sf::Vector2f& topLeftPixel) {
+void Map::paintOver(sf::Image& course, const sf::Image& base, const sf::Image& objectImage,
+                    const sf::Vector2f& topLeftPixel) {
     long long x, y;
     if (!truncateCoordinate(topLeftPixel.x, x) || !truncateCoordinate(topLeftPixel.y, y)) {
         return;
@@ -250,9 +130,8 @@ void Map::updateAssetCourse(const sf::Image& objectImage, const sf::Vector2f& to
     const int height = static_cast<int>(objectImage.getSize().y);
     // Restore the pristine course under the object, then blend its current picture over it.
     const sf::IntRect area(static_cast<int>(x), static_cast<int>(y), width, height);
-    ImageUtils::copyClipped(instance.assetCourse, x, y, instance.assetCourseBase, area, false);
-    ImageUtils::copyClipped(instance.assetCourse, x, y, objectImage,
-                            sf::IntRect(0, 0, width, height), true);
+    ImageUtils::copyClipped(course, x, y, base, area, false);
+    ImageUtils::copyClipped(course, x, y, objectImage, sf::IntRect(0, 0, width, height), true);
 }
 
 sf::Color Map::sampleMap(const sf::Vector2f& position) {
@@ -261,22 +140,6 @@ sf::Color Map::sampleMap(const sf::Vector2f& position) {
 
 sf::Color Map::sampleMapColor(const sf::Vector2f& position) {
     return samplePicture(instance.assetCourseBase, position);
-}
-
-void Map::reactivateQuestionPanels() {
-    for (const auto& object : instance.specialFloorObjects) {
-        if (dynamic_cast<QuestionPanel*>(object.get())) {
-            object->setState(FloorObjectState::ACTIVE);
-        }
-    }
-}
-
-void Map::deactivateQuestionPanels() {
-    for (const auto& object : instance.specialFloorObjects) {
-        if (dynamic_cast<QuestionPanel*>(object.get())) {
-            object->setState(FloorObjectState::INACTIVE);
-        }
-    }
 }
 
 namespace {
@@ -349,28 +212,4 @@ bool Map::mapToScreen(const sf::Vector2f& kartPosition, float heading, const sf:
 bool Map::mapToScreen(const std::shared_ptr<Driver>& driver, const sf::Vector2f& position,
                       sf::Vector2f& screen, float& z) {
     return mapToScreen(driver->position, driver->posAngle, position, screen, z);
-}
-
-MapLand Map::getLand(const sf::Vector2f& position) {
-    const int row = landCellIndex(position.y * LAND_GRID_SIZE);
-    const int column = landCellIndex(position.x * LAND_GRID_SIZE);
-    if (row < 0 || column < 0) {
-        return MapLand::OUTER;
-    }
-    return instance.mapLands[row][column];
-}
-
-MapLand Map::getLandOrVoid(const sf::Vector2f& position) {
-    if (position.x < 0.0f || position.y < 0.0f) return MapLand::OUTER;
-    const int column = static_cast<int>(position.x * LAND_GRID_SIZE);
-    const int row = static_cast<int>(position.y * LAND_GRID_SIZE);
-    if (column >= LAND_GRID_SIZE || row >= LAND_GRID_SIZE) return MapLand::OUTER;
-    return getLand(position);
-}
-
-int Map::landCellIndex(float gridCoordinate) {
-    if (gridCoordinate > -1.0f && gridCoordinate < static_cast<float>(LAND_GRID_SIZE)) {
-        return static_cast<int>(gridCoordinate);
-    }
-    return -1;
 }

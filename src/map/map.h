@@ -20,10 +20,12 @@ class Sprite;
 class Texture;
 }
 class Game;
+class Circuit;
 class FloorObject;
 class WallObject;
 class Item;
 class Driver;
+class RaceWorld;
 
 // Land type of one cell of the course's land grid.
 enum class MapLand : std::int32_t {
@@ -40,8 +42,12 @@ enum class MapLand : std::int32_t {
     GRADIENT_LINK = 10
 };
 
-// The one loaded circuit: its pictures, its land grid, its objects and its parameters.
-// Every operation is static and works on Map::instance.
+// The circuit the screens show: the one loaded Circuit (its race data, shared read-only with the
+// races run on it) and the pictures drawn of it: the course as loaded, the course with its floor
+// objects painted as the race shown last has them, the sky, the edges, the minimap and the
+// renderer's buffers. None of it is race state: what changes in a race is the race's own (its
+// RaceWorld), and the pictures are derived from it (showFloorOf). Every operation is static and
+// works on Map::instance.
 class Map {
    public:
     static constexpr int LAND_GRID_SIZE = 128;
@@ -49,7 +55,6 @@ class Map {
     static constexpr float PIXELS_TO_NORMALISED = 1.0f / 1024.0f;
     using LandGrid = std::array<std::array<MapLand, LAND_GRID_SIZE>, LAND_GRID_SIZE>;
 
-    std::string course;
     // What the game's screens draw into (its size is the size of the course pictures).
     const sf::RenderTarget* gameWindow = nullptr;
     sf::Image assetCourseBase;  // as loaded, never painted on
@@ -58,19 +63,12 @@ class Map {
     sf::Image assetEdges;
     sf::Image assetCourse;  // the course with every floor object painted on it
     sf::Image assetMinimap;
-    std::vector<std::shared_ptr<FloorObject>> floorObjects;
-    std::vector<std::shared_ptr<FloorObject>> specialFloorObjects;
-    std::vector<std::shared_ptr<WallObject>> wallObjects;
-    std::vector<std::shared_ptr<Item>> itemObjects;
-    LandGrid mapLands{};
-    std::array<int, 3> landMaterials{};
-    sf::FloatRect goal;
-    sf::FloatRect startArea;
-    int aiFarVision = 0;
     CourseView courseView;  // the race view's and the sky's buffers, kept from frame to frame
     Mode7::Pixels minimapPixels;  // kept between renders: no fresh buffer for every course load
 
     static Map instance;
+
+    Map();
 
     // Loads the circuit of the folder in full, or not at all: when a file is missing or broken
     // the loaded circuit stays (its folder included) and false is returned, with one line on the
@@ -78,36 +76,32 @@ class Map {
     static bool loadCourse(const std::string& folder);
     // Why the last loadCourse failed, for the screen: "base.txt is missing".
     static const std::string& getLoadProblem() { return instance.loadProblem; }
+    // The folder of the loaded circuit (empty before any).
     static std::string getCourse();
+    // The loaded circuit (one with no course at all before any).
+    static const Circuit& getCircuit() { return *instance.circuit; }
+    static const std::shared_ptr<Circuit>& sharedCircuit() { return instance.circuit; }
     static void setGameWindow(const Game& game);
+    // Builds or reads the loaded circuit's guidance field (see Circuit::loadGuidance).
     static void loadAI();
-    static int getCurrentMapAIFarVision();
     static sf::Vector2f getPlayerInitialPosition(int gridPosition);
 
-    static void registerWallObjects();
-    static void registerItemObjects();
-
-    static void updateAssetCourse(const sf::Image& objectImage, const sf::Vector2f& topLeftPixel);
+    // Paints an object's picture onto a course picture at topLeftPixel (course pixels), over
+    // the course as loaded (`base`) under it.
+    static void paintOver(sf::Image& course, const sf::Image& base, const sf::Image& objectImage,
+                          const sf::Vector2f& topLeftPixel);
     static sf::Color sampleMap(const sf::Vector2f& position);
     static sf::Color sampleMapColor(const sf::Vector2f& position);
 
-    static void reactivateQuestionPanels();
-    // Every question panel used up, as in a race without items from the panels.
-    static void deactivateQuestionPanels();
+    // The course picture shows the floor objects as the race has them: those whose state is
+    // not the one painted are painted again. True when anything was (the minimap must then be
+    // redrawn). A race on another circuit than the loaded one shows nothing.
+    static bool showFloorOf(const RaceWorld& world);
+    // The floor objects as the course describes them, as the course shows before any race.
+    static void showFloorAsLoaded();
 
-    // Moving objects: wall objects and items advance; finished items leave the course.
-    static void updateObjects(const sf::Time& deltaTime);
-    static void addItem(const std::shared_ptr<Item>& item);
-    // Factories of the short-lived effects on the course.
-    static void addEffectBreak(Item* item);
-    static void addEffectCoin(const Driver* driver, int count, bool gained);
-    static void addEffectSparkles(const sf::Vector2f& position);
-    static void addEffectDrown(const sf::Vector2f& position);
     // What a kart falls into when it leaves the road.
     enum class FallMaterial { VOID, WATER, LAVA };
-    static FallMaterial getFallMaterial();
-    // Coins and panels under the kart react to it.
-    static void collideWithSpecialFloorObject(const std::shared_ptr<Driver>& driver);
     // The live course in perspective from `position` looking along `angle` (see Mode7): a new
     // picture of `size`.
     static sf::Image mode7(const sf::Vector2f& position, float angle, float fovHalf,
@@ -140,26 +134,44 @@ class Map {
     static bool mapToScreen(const std::shared_ptr<Driver>& driver, const sf::Vector2f& position,
                             sf::Vector2f& screen, float& z);
 
-    // The land of the cell holding a normalised position (row int(y * 128), column
+    // The land of the grid's cell holding a normalised position (row int(y * 128), column
     // int(x * 128)); a cell off the grid reads OUTER.
-    static MapLand getLand(const sf::Vector2f& position);
+    static MapLand landOf(const LandGrid& lands, const sf::Vector2f& position) {
+        const int row = landCellIndex(position.y * LAND_GRID_SIZE);
+        const int column = landCellIndex(position.x * LAND_GRID_SIZE);
+        if (row < 0 || column < 0) return MapLand::OUTER;
+        return lands[row][column];
+    }
 
     // The land under a normalised position, and void everywhere beyond the course square (a
-    // position just left of or above it too, where getLand would read the edge cell).
-    static MapLand getLandOrVoid(const sf::Vector2f& position);
+    // position just left of or above it too, where landOf would read the edge cell).
+    static MapLand landOrVoidOf(const LandGrid& lands, const sf::Vector2f& position) {
+        if (position.x < 0.0f || position.y < 0.0f) return MapLand::OUTER;
+        const int column = static_cast<int>(position.x * LAND_GRID_SIZE);
+        const int row = static_cast<int>(position.y * LAND_GRID_SIZE);
+        if (column >= LAND_GRID_SIZE || row >= LAND_GRID_SIZE) return MapLand::OUTER;
+        return landOf(lands, position);
+    }
 
     // Row or column of the land grid holding the grid coordinate (normalised * 128), truncated
     // as int() does, or -1 when that cell lies off the grid.
-    static int landCellIndex(float gridCoordinate);
+    static int landCellIndex(float gridCoordinate) {
+        if (gridCoordinate > -1.0f && gridCoordinate < static_cast<float>(LAND_GRID_SIZE)) {
+            return static_cast<int>(gridCoordinate);
+        }
+        return -1;
+    }
 
     // The sprites standing on the course, seen from the camera kart, with their depth keys
     // (appended to `drawables`; scale is the target's width / 512).
     using Drawables = std::vector<std::pair<float, sf::Sprite*>>;
     static void getWallDrawables(const sf::RenderTarget& target,
                                  const std::shared_ptr<Driver>& camera, float scale,
+                                 const std::vector<std::shared_ptr<WallObject>>& wallObjects,
                                  Drawables& drawables);
     static void getItemDrawables(const sf::RenderTarget& target,
                                  const std::shared_ptr<Driver>& camera, float scale,
+                                 const std::vector<std::shared_ptr<Item>>& items,
                                  Drawables& drawables);
     static void getDriverDrawables(const sf::RenderTarget& target,
                                    const std::shared_ptr<Driver>& camera,
@@ -190,6 +202,12 @@ class Map {
     // After a failed load: any picture still empty (nothing was ever loaded) gets a plain
     // neutral stand-in, so the renderer always has something to sample.
     void ensureDrawable();
+    void paintFloorObject(const FloorObject& object, std::size_t index);
 
     std::string loadProblem;
+    std::shared_ptr<Circuit> circuit;
+    // The floor objects of the course picture as it shows them: the loaded circuit's own in
+    // their first state, and the state each one was last painted in.
+    std::vector<std::shared_ptr<FloorObject>> floorObjects;
+    std::vector<int> paintedStates;
 };

@@ -72,10 +72,11 @@ bool Map::placeSprite(const Driver& camera, const sf::Vector2f& position, float 
 }
 
 void Map::getWallDrawables(const sf::RenderTarget& target, const std::shared_ptr<Driver>& camera,
-                           float scale, Drawables& drawables) {
+                           float scale, const std::vector<std::shared_ptr<WallObject>>& wallObjects,
+                           Drawables& drawables) {
     const sf::Vector2f size(target.getSize());
     SpritePlacement placement;
-    for (const auto& object : instance.wallObjects) {
+    for (const auto& object : wallObjects) {
         if (!placeSprite(*camera, object->position, object->visualRadius, object->height, size,
                          scale, placement)) {
             continue;
@@ -93,10 +94,11 @@ void Map::getWallDrawables(const sf::RenderTarget& target, const std::shared_ptr
 }
 
 void Map::getItemDrawables(const sf::RenderTarget& target, const std::shared_ptr<Driver>& camera,
-                           float scale, Drawables& drawables) {
+                           float scale, const std::vector<std::shared_ptr<Item>>& items,
+                           Drawables& drawables) {
     const sf::Vector2f size(target.getSize());
     SpritePlacement placement;
-    for (const auto& item : instance.itemObjects) {
+    for (const auto& item : items) {
         if (!item || !placeSprite(*camera, item->position, item->visualRadius, item->height, size,
                                   scale, placement)) {
             continue;

@@ -14,7 +14,6 @@ class OilSlick : public FloorObject {
     OilSlick(const sf::Vector2f& position, FloorObjectOrientation orientation);
 
     FloorObjectState getInitialState() const override { return FloorObjectState::FIXED; }
-    void applyChanges() const override { defaultApplyChanges(this); }
     // Karts react to the land value only.
     void interactWith(const std::shared_ptr<Driver>&) override {}
     const sf::Image& getCurrentImage() const override { return frameOf(assets, orientation); }

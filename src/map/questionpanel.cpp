@@ -1,10 +1,9 @@
 #include "map/questionpanel.h"
 
 #include "map/imageutils.h"
-#include "shared/gamerandom.h"
-
 #if __has_include("entities/driver.h")
 #include "entities/driver.h"
+#include "race/raceworld.h"
 #define RALLORA_HAS_DRIVER 1
 #endif
 
@@ -38,8 +37,9 @@ QuestionPanel::QuestionPanel(const sf::Vector2f& position, FloorObjectOrientatio
 
 void QuestionPanel::interactWith(const std::shared_ptr<Driver>& driver) {
 #ifdef RALLORA_HAS_DRIVER
-    if (!driver) return;
-    const int item = takeFor(driver->powerUp != PowerUps::NONE, driver->rank);
+    if (!driver || !driver->world) return;
+    const int item =
+        takeFor(driver->powerUp != PowerUps::NONE, driver->rank, driver->world->getRandom());
     if (item != 0) {
         driver->pickUpPowerUp(static_cast<PowerUps>(item));
     }
@@ -49,12 +49,12 @@ void QuestionPanel::interactWith(const std::shared_ptr<Driver>& driver) {
 #endif
 }
 
-int QuestionPanel::takeFor(bool kartHoldsItem, int rank) {
+int QuestionPanel::takeFor(bool kartHoldsItem, int rank, GameRandom::Generator& random) {
     if (state != FloorObjectState::ACTIVE || kartHoldsItem) {
         return 0;
     }
     setState(FloorObjectState::INACTIVE);
-    return itemsForRank(rank)[static_cast<std::size_t>(rand15() % NUM_TABLE_ENTRIES)];
+    return itemsForRank(rank)[static_cast<std::size_t>(random.next() % NUM_TABLE_ENTRIES)];
 }
 
 const QuestionPanel::ItemTable& QuestionPanel::itemsForRank(int rank) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "map/floorobject.h"
+#include "shared/gamerandom.h"
 
 // A panel on the road that gives a kart holding nothing a random item, chosen by the kart's
 // place in the race. It comes back at the player's next lap.
@@ -27,7 +28,6 @@ class QuestionPanel : public FloorObject {
     QuestionPanel(const sf::Vector2f& position, FloorObjectOrientation orientation);
 
     FloorObjectState getInitialState() const override { return FloorObjectState::ACTIVE; }
-    void applyChanges() const override { defaultApplyChanges(this); }
     void interactWith(const std::shared_ptr<Driver>& driver) override;
     const sf::Image& getCurrentImage() const override;
     MapLand getCurrentLand() const override;
@@ -35,6 +35,7 @@ class QuestionPanel : public FloorObject {
     // The table for a race place (0 = leader); any place outside 0..6 uses the last one.
     static const ItemTable& itemsForRank(int rank);
     // A kart at the given place crosses the panel: when the panel is active and the kart holds
-    // nothing, the panel is used and the drawn item value is returned; otherwise 0 (nothing).
-    int takeFor(bool kartHoldsItem, int rank);
+    // nothing, the panel is used and the item value drawn from the race's generator is
+    // returned; otherwise 0 (nothing).
+    int takeFor(bool kartHoldsItem, int rank, GameRandom::Generator& random);
 };

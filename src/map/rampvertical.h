@@ -17,7 +17,6 @@ class RampVertical : public FloorObject {
                  const sf::Vector2f& size);
 
     FloorObjectState getInitialState() const override { return FloorObjectState::ACTIVE; }
-    void applyChanges() const override { defaultApplyChanges(this); }
     // Karts react to the land value only.
     void interactWith(const std::shared_ptr<Driver>&) override {}
     const sf::Image& getCurrentImage() const override { return image; }

@@ -202,14 +202,23 @@ struct RaceEnd {
     bool operator==(const RaceEnd& o) const { return places == o.places && lastStep == o.lastStep; }
 };
 
+// Sent every step of the countdown (unreliable, never sent again late, so its timing can be
+// trusted): the server runs the race's first step this long after sending it.
+struct Countdown {
+    std::uint32_t microsecondsToFirstStep = 0;
+    bool operator==(const Countdown& o) const {
+        return microsecondsToFirstStep == o.microsecondsToFirstStep;
+    }
+};
+
 struct Closing {
     ClosingReason reason = ClosingReason::SERVER_STOPPED;
     bool operator==(const Closing& o) const { return reason == o.reason; }
 };
 
-using Message =
-    std::variant<Hello, LobbyChoice, LobbySettings, StartRequest, Commands, Fingerprint, Welcome,
-                 Refused, LobbyState, RaceStart, Confirmed, Snapshot, RaceEnd, Closing, Ack>;
+using Message = std::variant<Hello, LobbyChoice, LobbySettings, StartRequest, Commands, Fingerprint,
+                             Welcome, Refused, LobbyState, RaceStart, Confirmed, Snapshot, RaceEnd,
+                             Closing, Ack, Countdown>;
 
 MessageType typeOf(const Message& message);
 // Whether a client sends this type (else the server does).

@@ -19,6 +19,8 @@ constexpr unsigned int FLAG_READY = 1u << 0;
 constexpr unsigned int FLAG_AWAY = 1u << 1;
 constexpr unsigned int SEAT_FLAGS = FLAG_READY | FLAG_AWAY;
 constexpr unsigned int MOST_LAPS = 99;
+// No countdown lasts a minute.
+constexpr std::uint32_t MOST_COUNTDOWN_US = 60000000;
 
 using Refusal = ByteReader::Refusal;
 [[noreturn]] void damaged(const std::string& what) { ByteReader::damaged(what); }
@@ -192,6 +194,7 @@ struct Writer {
     }
     void operator()(const Closing& m) { out.u8(static_cast<unsigned int>(m.reason)); }
     void operator()(const Ack& m) { out.u32(m.confirmedThrough); }
+    void operator()(const Countdown& m) { out.u32(m.microsecondsToFirstStep); }
 };
 
 // ------------------------------------------------------------------------------------ reading
@@ -409,6 +412,13 @@ Closing readClosing(ByteReader& in) {
     return m;
 }
 
+Countdown readCountdown(ByteReader& in) {
+    Countdown m;
+    m.microsecondsToFirstStep = in.u32();
+    if (m.microsecondsToFirstStep > MOST_COUNTDOWN_US) damaged("bad countdown");
+    return m;
+}
+
 Message readBody(MessageType type, ByteReader& in) {
     switch (type) {
         case MessageType::HELLO:
@@ -441,6 +451,8 @@ Message readBody(MessageType type, ByteReader& in) {
             return readRaceEnd(in);
         case MessageType::CLOSING:
             return readClosing(in);
+        case MessageType::COUNTDOWN:
+            return readCountdown(in);
     }
     throw Refusal("has an unknown type");
 }
@@ -449,7 +461,7 @@ bool isKnownType(unsigned int type) {
     return (type >= static_cast<unsigned int>(MessageType::HELLO) &&
             type <= static_cast<unsigned int>(MessageType::ACK)) ||
            (type >= static_cast<unsigned int>(MessageType::WELCOME) &&
-            type <= static_cast<unsigned int>(MessageType::CLOSING));
+            type <= static_cast<unsigned int>(MessageType::COUNTDOWN));
 }
 
 }  // namespace
@@ -465,7 +477,8 @@ MessageType typeOf(const Message& message) {
         MessageType::START_REQUEST, MessageType::COMMANDS,     MessageType::FINGERPRINT,
         MessageType::WELCOME,       MessageType::REFUSED,      MessageType::LOBBY_STATE,
         MessageType::RACE_START,    MessageType::CONFIRMED,    MessageType::SNAPSHOT,
-        MessageType::RACE_END,      MessageType::CLOSING,      MessageType::ACK};
+        MessageType::RACE_END,      MessageType::CLOSING,      MessageType::ACK,
+        MessageType::COUNTDOWN};
     static_assert(sizeof TYPES / sizeof TYPES[0] == std::variant_size_v<Message>,
                   "one type byte per kind of message");
     return TYPES[message.index()];

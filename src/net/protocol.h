@@ -80,6 +80,7 @@ enum class MessageType : std::uint8_t {
     SNAPSHOT = 25,     // the whole world at a step (watching, coming back, repairing)
     RACE_END = 26,     // the results as the server ran them
     CLOSING = 27,      // the server stops
+    COUNTDOWN = 28,    // how long until the first step, every step of the countdown
 };
 
 enum class RefusalReason : std::uint8_t {

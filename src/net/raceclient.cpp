@@ -16,8 +16,7 @@ RaceClient::RaceClient(Options options, std::unique_ptr<Transport> transport,
     : options(std::move(options)),
       transport(std::move(transport)),
       factory(std::move(factory)),
-      held(this->options.names.size()),
-      ring(RING_STEPS) {
+      held(this->options.names.size()) {
     if (this->options.gameVersion.empty()) this->options.gameVersion = InstallLayout::VERSION;
 }
 
@@ -57,6 +56,10 @@ void RaceClient::setCommand(int localPlayer, const KartCommand& command) {
 
 std::string RaceClient::resultLines() const { return finalLines; }
 
+std::uint64_t RaceClient::roundTripUs() const {
+    return transport->roundTripMs(server) * MICROSECONDS_PER_MILLISECOND;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Messages
 
@@ -68,7 +71,12 @@ void RaceClient::update(std::uint64_t now) {
     if (current == State::RACING) {
         const std::uint32_t before = currentStep;
         runDueSteps(now);
-        if (currentStep != before || confirmedThrough != ackedSent) sendCommands();
+        // Commands once a step; a client with nothing to send says what it holds, as often.
+        const bool sending = !ownSlots.empty() && !(ended && currentStep >= lastStep);
+        if (sending ? currentStep != before
+                    : confirmedThrough != ackedSent && now >= lastAckUs + StepClock::STEP_US) {
+            sendCommands();
+        }
         sendFingerprints();
         finishIfDone();
     }
@@ -89,6 +97,7 @@ void RaceClient::handle(const TransportEvent& event) {
             return;
         }
         case TransportEvent::Kind::DISCONNECTED:
+            if (current == State::RACING) finishIfDone();
             connected = false;
             if (event.reason == 0 || event.reason > MAX_CLOSING_REASON) {
                 lose(current == State::CONNECTING ? "the server does not answer"
@@ -101,6 +110,8 @@ void RaceClient::handle(const TransportEvent& event) {
             const PacketReader::Result result = reader.readFromServer(event.data);
             counted.packets = reader.counts();
             if (result.message) handleMessage(*result.message);
+            // Done as soon as it can be, before a goodbye that may follow in the same turn.
+            if (current == State::RACING) finishIfDone();
             return;
         }
     }
@@ -119,7 +130,8 @@ void RaceClient::handleMessage(const Message& message) {
         current = State::REFUSED;
     } else if (const auto* lobby = std::get_if<LobbyState>(&message)) {
         lobbyState = *lobby;
-        if (options.bot && current == State::LOBBY) chooseAsBot();
+        // Also after a race, for the next one.
+        if (options.bot && (current == State::LOBBY || current == State::FINISHED)) chooseAsBot();
     } else if (const auto* start = std::get_if<RaceStart>(&message)) {
         beginRace(*start);
     } else if (const auto* confirmation = std::get_if<Confirmed>(&message)) {
@@ -131,6 +143,10 @@ void RaceClient::handleMessage(const Message& message) {
             serverEnd = *end;
             lastStep = end->lastStep;
             ended = true;
+        }
+    } else if (const auto* countdown = std::get_if<Countdown>(&message)) {
+        if (model && currentStep == 0) {
+            clock.observe(nowUs, 0, countdown->microsecondsToFirstStep, roundTripUs(), true);
         }
     } else if (const auto* closing = std::get_if<Closing>(&message)) {
         if (current != State::FINISHED) lose(describe(closing->reason));
@@ -189,10 +205,9 @@ void RaceClient::beginRace(const RaceStart& start) {
     fingerprinted = start.firstStep / FINGERPRINT_INTERVAL * FINGERPRINT_INTERVAL;
     lastStep = 0;
     ended = false;
-    model->save(snapshotOf(currentStep));
+    model->keep();
     clock = StepClock();
-    clock.start(nowUs, start.firstStep, start.countdownSteps,
-                transport->roundTripMs(server) * MICROSECONDS_PER_MILLISECOND);
+    clock.start(nowUs, start.firstStep, start.countdownSteps * StepClock::STEP_US, roundTripUs());
     current = State::RACING;
 }
 
@@ -218,7 +233,7 @@ void RaceClient::runStep(std::uint32_t step) {
     std::vector<ConfirmedCommand> inputs = inputsFor(step);
     model->step(inputs);
     counted.stepsRun++;
-    model->save(snapshotOf(step));
+    model->keep();
     if (step > confirmedThrough) used[step] = std::move(inputs);
     currentStep = step;
 }
@@ -226,13 +241,16 @@ void RaceClient::runStep(std::uint32_t step) {
 void RaceClient::runDueSteps(std::uint64_t now) {
     if (ended && currentStep >= lastStep) return;
     const std::uint32_t due = clock.due(now);
+    // On until the server says the race is over, even where this machine's prediction has
+    // everyone through already: the server may still need this machine's commands.
     for (std::uint32_t k = 0; k < MOST_STEPS_PER_UPDATE && currentStep < due; k++) {
-        if (model->finished() && !(ended && currentStep < lastStep)) return;
         runStep(currentStep + 1);
     }
 }
 
 void RaceClient::takeConfirmed(const Confirmed& message) {
+    // The server has just run serverStep: the next comes a step later.
+    clock.observe(nowUs, message.serverStep, StepClock::STEP_US, roundTripUs(), false);
     if (!ownSlots.empty() && message.stepCount() > 0) clock.report(message.lead);
     if (message.karts != humanKarts && !message.karts.empty()) return;
     const std::uint32_t next = confirmedThrough + 1;
@@ -261,21 +279,21 @@ void RaceClient::takeConfirmed(const Confirmed& message) {
         confirmed[step] = std::move(inputs);
     }
     confirmedThrough = end - 1;
-    while (!confirmed.empty() && confirmed.begin()->first + RING_STEPS <= confirmedThrough) {
+    while (!confirmed.empty() &&
+           confirmed.begin()->first + RaceModel::KEPT_STEPS <= confirmedThrough) {
         confirmed.erase(confirmed.begin());
     }
     if (firstWrong != 0) rollBackTo(firstWrong);
 }
 
 void RaceClient::rollBackTo(std::uint32_t firstWrong) {
-    if (currentStep >= firstWrong - 1 + RING_STEPS) {
-        // Further back than the snapshots go: only the server can repair it.
+    const std::uint64_t ownBefore = ownKartsHash();
+    const std::uint32_t present = currentStep;
+    if (!model->restoreKept(firstWrong - 1)) {
+        // Further back than the race keeps itself: only the server can repair it.
         send(Channel::UNRELIABLE, Fingerprint{currentStep, 0});
         return;
     }
-    const std::uint64_t ownBefore = ownKartsHash();
-    const std::uint32_t present = currentStep;
-    model->restore(snapshotOf(firstWrong - 1));
     for (std::uint32_t step = firstWrong; step <= present; step++) runStep(step);
     counted.rollbacks++;
     counted.rollbackDepths.push_back(present - firstWrong + 1);
@@ -294,26 +312,25 @@ void RaceClient::sendFingerprints() {
     const std::uint32_t through = std::min(confirmedThrough, currentStep);
     for (std::uint32_t step = fingerprinted + FINGERPRINT_INTERVAL; step <= through;
          step += FINGERPRINT_INTERVAL) {
-        send(Channel::UNRELIABLE, Fingerprint{step, model->hashOf(snapshotOf(step))});
+        send(Channel::UNRELIABLE, Fingerprint{step, model->keptHash(step)});
         counted.fingerprintsSent++;
         fingerprinted = step;
     }
 }
 
 void RaceClient::takeSnapshot(const Snapshot& snapshot) {
-    if (!model->restore(snapshot.world)) {
+    if (!model->decode(snapshot.world)) {
         lose("the server's race cannot be read here");
         return;
     }
     if (currentStep != 0 || confirmedThrough != 0) counted.resyncs++;
     if (!clock.started() || currentStep == 0) {
-        clock.start(nowUs, snapshot.step, 1,
-                    transport->roundTripMs(server) * MICROSECONDS_PER_MILLISECOND);
+        clock.start(nowUs, snapshot.step, StepClock::STEP_US, roundTripUs());
     }
     currentStep = confirmedThrough = snapshot.step;
     fingerprinted =
         std::max(fingerprinted, snapshot.step / FINGERPRINT_INTERVAL * FINGERPRINT_INTERVAL);
-    snapshotOf(currentStep) = snapshot.world;
+    model->keep();
     confirmed.clear();
     used.clear();
     own.erase(own.begin(), own.upper_bound(snapshot.step));
@@ -324,6 +341,7 @@ void RaceClient::sendCommands() {
     if (ownSlots.empty() || (ended && currentStep >= lastStep)) {
         send(Channel::UNRELIABLE, Ack{confirmedThrough});
         ackedSent = confirmedThrough;
+        lastAckUs = nowUs;
         return;
     }
     const std::uint32_t first = std::max<std::uint32_t>(
@@ -351,7 +369,7 @@ void RaceClient::finishIfDone() {
     if (!ended || confirmedThrough < lastStep || currentStep < lastStep) return;
     if (currentStep > lastStep) {
         // Ahead of the end: back to the race's last step, as the server ran it.
-        model->restore(snapshotOf(lastStep));
+        model->restoreKept(lastStep);
         currentStep = lastStep;
     }
     ownEnd = model->results();

@@ -54,8 +54,6 @@ class RaceClient {
         std::uint64_t fingerprintsSent = 0;
     };
 
-    // Snapshots kept for rollbacks: four seconds of steps.
-    static constexpr std::uint32_t RING_STEPS = 256;
     // Steps run at most in one update (a client far behind catches up over a few).
     static constexpr std::uint32_t MOST_STEPS_PER_UPDATE = 30;
     static constexpr std::uint32_t FINGERPRINT_INTERVAL = 60;
@@ -115,8 +113,8 @@ class RaceClient {
     void sendFingerprints();
     void finishIfDone();
     std::uint64_t ownKartsHash() const;
+    std::uint64_t roundTripUs() const;
     void send(Channel channel, const Message& message);
-    std::string& snapshotOf(std::uint32_t step) { return ring[step % RING_STEPS]; }
 
     Options options;
     std::unique_ptr<Transport> transport;
@@ -143,6 +141,7 @@ class RaceClient {
     std::uint32_t confirmedThrough = 0;
     std::uint32_t ackedSent = 0;
     std::uint32_t fingerprinted = 0;  // the last step a fingerprint was sent for
+    std::uint64_t lastAckUs = 0;
     // Confirmed commands of the steps after the oldest snapshot kept, by step.
     std::map<std::uint32_t, std::vector<ConfirmedCommand>> confirmed;
     // By slot: the last confirmed command (what the kart is predicted to do).
@@ -151,7 +150,6 @@ class RaceClient {
     std::map<std::uint32_t, std::vector<ConfirmedCommand>> used;
     // This machine's commands of the steps not yet confirmed, by step, by local player.
     std::map<std::uint32_t, std::vector<KartCommand>> own;
-    std::vector<std::string> ring;
     std::uint32_t lastStep = 0;  // the race's last step, once the server has said it
     bool ended = false;
     RaceEnd ownEnd, serverEnd;

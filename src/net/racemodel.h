@@ -25,12 +25,18 @@ class RaceModel {
     // Every kart has finished, or the race has run out of time.
     virtual bool finished() const = 0;
 
-    // The whole race as bytes (reusing `bytes`' room), and back.
-    virtual void save(std::string& bytes) const = 0;
-    virtual bool restore(const std::string& bytes) = 0;
-    // The fingerprint of the whole race, and of a saved one (the same for the same race).
+    // The race keeps itself as it stands after each of its last KEPT_STEPS steps, when asked:
+    // keep() after a step, and restoreKept(step) puts it back exactly (false when that step is
+    // no longer kept). A rollback is a restore and steps run again.
+    static constexpr std::uint32_t KEPT_STEPS = 256;
+    virtual void keep() = 0;
+    virtual bool restoreKept(std::uint32_t step) = 0;
+    // The fingerprint of the whole race as it stands, and as it stood after a kept step.
     virtual std::uint64_t hash() const = 0;
-    virtual std::uint64_t hashOf(const std::string& bytes) const = 0;
+    virtual std::uint64_t keptHash(std::uint32_t step) const = 0;
+    // The whole race as bytes for the wire, and back (replacing the race as it stands).
+    virtual std::string encode() const = 0;
+    virtual bool decode(const std::string& bytes) = 0;
     // The fingerprint of one kart's state (a client checks whether a rollback moved its own).
     virtual std::uint64_t kartHash(std::uint8_t kart) const = 0;
 

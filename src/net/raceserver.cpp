@@ -20,7 +20,9 @@ struct RaceServer::Peer {
     bool inRace = false;
     // The client holds every decision up to this step.
     std::uint32_t confirmedThrough = 0;
+    // How early its commands arrive, in steps: the least since the last confirmation told it.
     int lead = 0;
+    bool leadReported = true;
     std::string name;
 };
 
@@ -285,7 +287,10 @@ void RaceServer::takeCommands(Peer& peer, const Commands& commands) {
     if (seat >= slotOfSeat.size() || slotOfSeat[seat] < 0) return;
     const auto slot = static_cast<std::size_t>(slotOfSeat[seat]);
     const std::uint64_t before = ledger->lateCount(slot);
-    peer.lead = ledger->receive(slot, commands.firstStep, commands.commands);
+    // The least since the last report: a packet held up behind a quicker one still counts.
+    const int lead = ledger->receive(slot, commands.firstStep, commands.commands);
+    peer.lead = peer.leadReported ? lead : std::min(peer.lead, lead);
+    peer.leadReported = false;
     counted.lateCommands += ledger->lateCount(slot) - before;
     const std::uint32_t newest =
         commands.firstStep + static_cast<std::uint32_t>(commands.commands.size()) - 1;
@@ -307,7 +312,18 @@ std::vector<bool> RaceServer::awayBySlot() const {
     return away;
 }
 
+// Before the first step, once a step: how long until it, for every client's clock.
+void RaceServer::sendCountdown() {
+    if (nowUs < lastConfirmationUs + StepClock::STEP_US) return;
+    lastConfirmationUs = nowUs;
+    const Countdown countdown{static_cast<std::uint32_t>(firstStepUs - nowUs)};
+    for (const auto& entry : peers) {
+        if (entry.second->inRace) send(entry.first, Channel::UNRELIABLE, countdown);
+    }
+}
+
 void RaceServer::runDueSteps(std::uint64_t now) {
+    if (model && ledger->lastDecided() == 0 && now < firstStepUs) sendCountdown();
     for (std::uint32_t k = 0; model && !model->finished() && k < MOST_STEPS_PER_UPDATE; k++) {
         const std::uint32_t next = ledger->lastDecided() + 1;
         if (now < firstStepUs + (next - 1) * StepClock::STEP_US) return;
@@ -341,6 +357,8 @@ void RaceServer::confirmToEveryone() {
         confirmed.serverStep = ledger->lastDecided();
         confirmed.lead =
             static_cast<std::int16_t>(std::clamp<int>(peer.lead, -MOST_LEAD, MOST_LEAD));
+        peer.leadReported = true;
+
         for (const std::uint8_t seat : lobby.seatsOf(peer.client)) {
             if (seat >= slotOfSeat.size()) continue;
             const std::uint32_t replaced =
@@ -364,8 +382,7 @@ void RaceServer::compareFingerprint(Peer& peer, const Fingerprint& fingerprint) 
 }
 
 void RaceServer::sendSnapshot(Peer& peer) {
-    model->save(snapshotBytes);
-    send(peer.id, Channel::RELIABLE, Snapshot{ledger->lastDecided(), snapshotBytes});
+    send(peer.id, Channel::RELIABLE, Snapshot{ledger->lastDecided(), model->encode()});
     peer.confirmedThrough = ledger->lastDecided();
 }
 
@@ -402,7 +419,7 @@ void RaceServer::closeRaceWhenConfirmed() {
     ledger.reset();
     lobby.setRacing(false);
     broadcastLobby();
-    if (counted.racesRun < options.races) return;
+    if (counted.racesRun < options.rounds) return;
     for (const auto& entry : peers) {
         if (entry.second->greeted)
             send(entry.first, Channel::RELIABLE, Closing{ClosingReason::RACE_OVER});

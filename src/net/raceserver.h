@@ -89,6 +89,7 @@ class RaceServer {
     void broadcastLobby();
     void startIfReady();
     void startRace();
+    void sendCountdown();
     void runDueSteps(std::uint64_t nowUs);
     void confirmToEveryone();
     void endRace();
@@ -123,7 +124,6 @@ class RaceServer {
     std::uint64_t endedAtUs = 0;
     std::uint64_t lastConfirmationUs = 0;
     std::map<std::uint32_t, std::uint64_t> fingerprints;
-    std::string snapshotBytes;
 
     std::vector<std::string> raceResults;
     std::vector<RaceEnd> raceEnds;

@@ -11,6 +11,8 @@ namespace {
 
 constexpr int MOST_LAPS = 99;
 constexpr int MOST_RACES = 1000;
+// Races at once: each takes a port and a thread.
+constexpr int MOST_RACES_AT_ONCE = 64;
 constexpr long LARGEST_PORT = 65535;
 
 bool parseNumber(const std::string& text, long lowest, long highest, long& value) {
@@ -26,7 +28,8 @@ bool parseNumber(const std::string& text, long lowest, long highest, long& value
 
 const char* ServerOptions::usage() {
     return "usage: rallora-server [--port P] [--circuit C] [--cc 0|1|2] [--laps N] [--players N] "
-           "[--races N] [--address A]   (C e.g. maple_meadows_1; P 37412 unless given)";
+           "[--rounds N] [--races N] [--address A]   (C e.g. maple_meadows_1; P 37412 unless "
+           "given)";
 }
 
 ServerOptions::Parsed ServerOptions::parse(const std::vector<std::string>& arguments) {
@@ -62,8 +65,12 @@ ServerOptions::Parsed ServerOptions::parse(const std::vector<std::string>& argum
             if (!parseNumber(value, 1, MAX_HUMAN_KARTS, number))
                 return refuse("bad players " + value);
             parsed.options.players = static_cast<int>(number);
+        } else if (option == "--rounds") {
+            if (!parseNumber(value, 1, MOST_RACES, number)) return refuse("bad rounds " + value);
+            parsed.options.rounds = static_cast<int>(number);
         } else if (option == "--races") {
-            if (!parseNumber(value, 1, MOST_RACES, number)) return refuse("bad races " + value);
+            if (!parseNumber(value, 1, MOST_RACES_AT_ONCE, number))
+                return refuse("bad races " + value);
             parsed.options.races = static_cast<int>(number);
         } else if (option == "--address") {
             parsed.options.address = value;

@@ -11,14 +11,16 @@ namespace Net {
 // What a race server is told: where it listens, the race it runs and whom it waits for; and the
 // command line of rallora-server that says it:
 //
-//   rallora-server [--port P] [--circuit C] [--cc 0|1|2] [--laps N] [--players N] [--races N]
+//   rallora-server [--port P] [--circuit C] [--cc 0|1|2] [--laps N] [--players N] [--rounds N]
+//                  [--races N] [--address A]
 //
 //   --port P      the UDP port (default 37412)
 //   --circuit C   a circuit's folder name, e.g. maple_meadows_1 (default the first)
 //   --cc K        the engine class: 0, 1 or 2 (50, 100, 150 cc; default 0)
 //   --laps N      1 to 99 (default 5)
 //   --players N   the human players to wait for, 1 to 8 (default 2)
-//   --races N     races one after another (default 1)
+//   --rounds N    races one after another with the same players (default 1)
+//   --races N     races at once in the one process, on ports P, P + 1, ... (default 1)
 //   --address A   the IPv4 address to listen on (default every address of the machine)
 // Anything else is refused with one line and exit status 2.
 struct ServerOptions {
@@ -26,6 +28,8 @@ struct ServerOptions {
     std::uint16_t port = DEFAULT_PORT;
     LobbySettings race;
     int players = 2;
+    // Races one after another, and (rallora-server alone) races at once.
+    int rounds = 1;
     int races = 1;
     // The lobby's host starts the race (the game's host menu); else it starts by itself once
     // `players` have joined and chosen (rallora-server).

@@ -1,21 +1,43 @@
 #include "net/stepclock.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace Net {
 
-void StepClock::start(std::uint64_t nowUs, std::uint32_t firstStep, std::uint32_t countdownSteps,
+std::int64_t StepClock::idealOrigin(std::uint64_t nowUs, std::uint32_t serverStep,
+                                    std::uint64_t usUntilNext, std::uint64_t roundTripUs) const {
+    // The server runs step serverStep + 1 usUntilNext after it sent what arrives now, half a
+    // round trip ago; the client runs it that much earlier again, and by its margin.
+    const std::int64_t serverRunsNext = static_cast<std::int64_t>(nowUs) -
+                                        static_cast<std::int64_t>(roundTripUs / 2) +
+                                        static_cast<std::int64_t>(usUntilNext);
+    const std::int64_t clientRunsNext = serverRunsNext -
+                                        static_cast<std::int64_t>(roundTripUs / 2) -
+                                        static_cast<std::int64_t>(TARGET_LEAD * STEP_US);
+    const std::int64_t stepsFromOrigin = static_cast<std::int64_t>(serverStep) + 1 - originStep;
+    return clientRunsNext - stepsFromOrigin * static_cast<std::int64_t>(STEP_US);
+}
+
+void StepClock::start(std::uint64_t nowUs, std::uint32_t firstStep, std::uint64_t usUntilFirst,
                       std::uint64_t roundTripUs) {
     running = true;
     originStep = firstStep;
-    // The server runs the first step countdownSteps steps after it sent the start, half a
-    // round trip ago; the client runs it that much earlier again, and by its margin.
-    const std::int64_t serverRunsFirst = static_cast<std::int64_t>(nowUs) -
-                                         static_cast<std::int64_t>(roundTripUs / 2) +
-                                         static_cast<std::int64_t>(countdownSteps * STEP_US);
-    originUs = serverRunsFirst - static_cast<std::int64_t>(roundTripUs / 2) -
-               static_cast<std::int64_t>(TARGET_LEAD * STEP_US) -
-               static_cast<std::int64_t>(STEP_US);
+    reports.clear();
+    originUs = idealOrigin(nowUs, firstStep, usUntilFirst, roundTripUs);
+}
+
+void StepClock::observe(std::uint64_t nowUs, std::uint32_t serverStep, std::uint64_t usUntilNext,
+                        std::uint64_t roundTripUs, bool beforeFirstStep) {
+    if (!running) return;
+    const std::int64_t ideal = idealOrigin(nowUs, serverStep, usUntilNext, roundTripUs);
+    if (beforeFirstStep) {
+        // The earliest of the countdown's: a message held up on the way only seems later.
+        originUs = std::min(originUs, ideal);
+    } else if (std::abs(ideal - originUs) > SNAP_STEPS * static_cast<std::int64_t>(STEP_US)) {
+        originUs = ideal;
+        reports.clear();
+    }
 }
 
 std::uint32_t StepClock::due(std::uint64_t nowUs) const {
@@ -35,13 +57,6 @@ void StepClock::report(int lead) {
     } else if (least > TARGET_LEAD + SLACK) {
         originUs += MAX_NUDGE_US;
     }
-}
-
-void StepClock::restartAt(std::uint64_t nowUs, std::uint32_t step) {
-    running = true;
-    originStep = step;
-    originUs = static_cast<std::int64_t>(nowUs) - static_cast<std::int64_t>(STEP_US) + 1;
-    reports.clear();
 }
 
 }  // namespace Net

@@ -16,26 +16,35 @@ namespace Net {
 class StepClock {
    public:
     static constexpr std::uint64_t STEP_US = 1000000 / 60;
-    // The least lead the client keeps (its commands arrive this many steps early at worst).
-    static constexpr int TARGET_LEAD = 3;
+    // The least lead the client keeps (its commands arrive this many steps early at worst): a
+    // command is in the next packets too, so four packets lost in a row still cost nothing.
+    static constexpr int TARGET_LEAD = 5;
     // A lead this far above the target slows the client down.
     static constexpr int SLACK = 2;
     static constexpr std::int64_t MAX_NUDGE_US = 400;
     static constexpr std::size_t REPORT_WINDOW = 60;
+    static constexpr std::int64_t SNAP_STEPS = 3;
 
-    // The server sent a race start that runs step `firstStep` + 1 `countdownSteps` of its steps
-    // after sending; it arrives now, `roundTripUs` after a message there and back.
-    void start(std::uint64_t nowUs, std::uint32_t firstStep, std::uint32_t countdownSteps,
+    // The server sent something that says it runs step `firstStep` + 1 `usUntilFirst` after
+    // sending; it arrives now, `roundTripUs` being a message's way there and back.
+    void start(std::uint64_t nowUs, std::uint32_t firstStep, std::uint64_t usUntilFirst,
                std::uint64_t roundTripUs);
+    // Another such word from the server (a countdown message, a confirmation: the step it has
+    // just run, the next one a step later). During the countdown the earliest placement counts
+    // (a message held up on the way only seems later); in the race, one more than SNAP_STEPS
+    // from the clock moves it there at once (a race start that came late, a stall).
+    void observe(std::uint64_t nowUs, std::uint32_t serverStep, std::uint64_t usUntilNext,
+                 std::uint64_t roundTripUs, bool beforeFirstStep);
     bool started() const { return running; }
     // The last step the client should have run by now (firstStep before the first is due).
     std::uint32_t due(std::uint64_t nowUs) const;
     // The server's report: the client's commands arrived `lead` steps before they were needed.
     void report(int lead);
-    // Moves the whole clock (a client that restored a snapshot far from where it was).
-    void restartAt(std::uint64_t nowUs, std::uint32_t step);
 
    private:
+    std::int64_t idealOrigin(std::uint64_t nowUs, std::uint32_t serverStep,
+                             std::uint64_t usUntilNext, std::uint64_t roundTripUs) const;
+
     bool running = false;
     // The time at which the client runs step `originStep` + 1.
     std::int64_t originUs = 0;

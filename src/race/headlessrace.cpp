@@ -4,9 +4,8 @@
 #include <filesystem>
 #include <iostream>
 
-#include "entities/collisionhashmap.h"
+#include "map/circuit.h"
 #include "map/floorobjectpictures.h"
-#include "map/map.h"
 #include "race/laptimes.h"
 #include "race/racegrid.h"
 #include "shared/gamerandom.h"
@@ -14,11 +13,11 @@
 const sf::Time HeadlessRace::STEP = FIXED_STEP;
 
 namespace {
-// Fisher-Yates on the game's generator, so a seed replays the same race.
+// Fisher-Yates on the race's generator, so a seed replays the same race.
 template <typename T>
-void shuffle(T& values) {
+void shuffle(T& values, GameRandom::Generator& draws) {
     for (std::size_t k = values.size() - 1; k > 0; k--) {
-        std::swap(values[k], values[rand15() % (k + 1)]);
+        std::swap(values[k], values[draws.next() % (k + 1)]);
     }
 }
 }  // namespace
@@ -37,36 +36,33 @@ HeadlessRace::HeadlessRace(RaceOpening opening)
       fromOpening(true),
       opening(std::move(opening)) {}
 
-HeadlessRace::~HeadlessRace() {
-    // Items may point at this race's karts: none outlives the race.
-    Map::instance.itemObjects.clear();
-}
+HeadlessRace::~HeadlessRace() = default;
 
 bool HeadlessRace::load(const std::string& circuitFolder) {
     FloorObjectPictures::load();
-    if (!Map::loadCourse(circuitFolder)) return false;  // it has said why
-    Map::loadAI();
-    start();
+    std::shared_ptr<Circuit> circuit = Circuit::load(circuitFolder);
+    if (!circuit) return false;  // it has said why
+    circuit->loadGuidance();
+    start(std::move(circuit));
     opening.circuit = std::filesystem::path(circuitFolder).filename().string();
     return true;
 }
 
-void HeadlessRace::start() {
-    if (!fromOpening) srand15(seed);
+void HeadlessRace::start(std::shared_ptr<const Circuit> circuit) {
+    GameRandom::Generator draws(seed);
     VehicleProperties::setScaleFactor(CC_SPEED_SCALE_FACTORS[ccOption],
                                       CC_PLAYER_CHARACTER_MULTIPLIERS[ccOption]);
-    CollisionHashMap::resetDynamic();
-    Map::instance.itemObjects.clear();
     peakItemCount = 0;
-    raceStep.reset();
+    world.reset();
     if (fromOpening) {
         createDriversOfOpening();
     } else {
-        createDrivers();
+        createDrivers(draws);
     }
     std::vector<std::shared_ptr<Driver>> players;
     for (const int character : playerCharacters) players.push_back(drivers[character]);
-    raceStep = std::make_unique<RaceStep>(drivers, positions, players, ccOption, lapsToRun);
+    world = std::make_unique<RaceWorld>(std::move(circuit), drivers, positions, players, ccOption,
+                                        lapsToRun, draws.getState());
     placeOnGrid();
     if (fromOpening) {
         // How each kart left the grid, as the start lights once gave it.
@@ -77,10 +73,10 @@ void HeadlessRace::start() {
             if (kart.spunAtStart) drivers[i]->applyHit();
         }
         if (opening.series == RaceOpening::Series::TIME_TRIAL) {
-            raceStep->giveTimeTrialItems(RaceStep::TIME_TRIAL_MUSHROOMS);
+            RaceStep::giveTimeTrialItems(*world, RaceStep::TIME_TRIAL_MUSHROOMS);
         }
-        raceStep->dropEvents();
-        srand15(opening.randomState);
+        world->dropEvents();
+        world->getRandom().seed(opening.randomState);
     } else {
         describeOpening();
     }
@@ -110,18 +106,19 @@ void HeadlessRace::createDriversOfOpening() {
 }
 
 void HeadlessRace::describeOpening() {
-    opening = RaceOpening::describe(drivers, positions, raceStep->getContext());
+    opening = RaceOpening::describe(drivers, positions, world->getContext(),
+                                    world->getRandom().getState());
 }
 
-void HeadlessRace::createDrivers() {
+void HeadlessRace::createDrivers(GameRandom::Generator& draws) {
     std::array<int, RaceGrid::NUM_KARTS> slots = {0, 1, 2, 3, 4, 5, 6, 7};
-    shuffle(slots);
+    shuffle(slots, draws);
     for (int i = 0; i < RaceGrid::NUM_KARTS; i++) {
         drivers[i] = RaceGrid::makeDriver(i, slots[i], ccOption, &positions);
         drivers[i]->controlType = DriverControlType::AI_GRADIENT;
         positions[i] = drivers[i].get();
     }
-    shuffle(positions);
+    shuffle(positions, draws);
     for (const int character : playerCharacters) {
         Driver& player = *drivers[character];
         player.takePlayersHandling();
@@ -130,7 +127,7 @@ void HeadlessRace::createDrivers() {
 }
 
 void HeadlessRace::placeOnGrid() {
-    RaceGrid::placeOnGrid(positions);
+    RaceGrid::placeOnGrid(world->getCircuit(), positions);
     results.assign(RaceGrid::NUM_KARTS, HeadlessDriverResult());
     finishingOrder.clear();
     for (int place = 1; place <= RaceGrid::NUM_KARTS; place++) {
@@ -146,19 +143,19 @@ void HeadlessRace::placeOnGrid() {
 void HeadlessRace::refillPanelsOnNewLap() {
     if (!panelRefiller || panelRefiller->maxLapSoFar <= refillerLaps) return;
     refillerLaps = panelRefiller->maxLapSoFar;
-    if (panelRefiller->laps <= lapsToRun) Map::reactivateQuestionPanels();
+    if (panelRefiller->laps <= lapsToRun) world->reactivateQuestionPanels();
 }
 
 void HeadlessRace::step(const RaceStep::Input& input) {
-    if (raceStep->run(STEP, input)) floorChanged = true;
+    if (RaceStep::run(*world, STEP, input)) floorChanged = true;
     // Nobody listens or watches.
-    raceStep->dropEvents();
+    world->dropEvents();
     recordProgress();
 }
 
 void HeadlessRace::stepZeroTime(const RaceStep::Input& input) {
-    if (raceStep->run(sf::Time::Zero, input)) floorChanged = true;
-    raceStep->dropEvents();
+    if (RaceStep::run(*world, sf::Time::Zero, input)) floorChanged = true;
+    world->dropEvents();
     recordProgress();
 }
 
@@ -171,11 +168,11 @@ bool HeadlessRace::takeFloorChanged() {
 void HeadlessRace::recordProgress() {
     const sf::Time now = this->now();
     refillPanelsOnNewLap();
-    peakItemCount = std::max(peakItemCount, Map::instance.itemObjects.size());
+    peakItemCount = std::max(peakItemCount, world->getItems().size());
     for (std::size_t i = 0; i < drivers.size(); i++) {
         HeadlessDriverResult& result = results[drivers[i]->id];
-        result.itemsUsed = raceStep->getTally(i).itemsUsed;
-        result.hitsTaken = raceStep->getTally(i).hitsTaken;
+        result.itemsUsed = world->tallies[i].itemsUsed;
+        result.hitsTaken = world->tallies[i].hitsTaken;
     }
     // In ranking order, so that karts finishing in the same step are listed as ranked.
     for (Driver* driver : positions) {

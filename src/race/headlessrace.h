@@ -10,6 +10,7 @@
 #include "entities/driver.h"
 #include "race/raceopening.h"
 #include "race/racestep.h"
+#include "race/raceworld.h"
 #include "shared/definitions.h"
 
 // What one kart did in a headless race.
@@ -29,7 +30,8 @@ struct HeadlessDriverResult {
 // A race on one circuit with no window, no sound and no display at all, stepped at the game's
 // fixed rate through the same race step as the race screen (items included): eight computer
 // drivers, or a player or two among them whose commands the caller hands to each step. The
-// events of the steps are dropped; no picture is loaded beyond the floor objects' images.
+// events of the steps are dropped; no picture is loaded beyond the floor objects' images. It
+// owns its world and its karts, and shares nothing with any other race but the circuit.
 class HeadlessRace {
    public:
     static const sf::Time STEP;
@@ -46,8 +48,9 @@ class HeadlessRace {
     // Loads the circuit of the folder and its guidance field and puts the karts on the grid.
     // False (with a message on the error stream) when the circuit cannot be raced.
     bool load(const std::string& circuitFolder);
-    // Puts the karts on the grid of the course already loaded, with its guidance field built.
-    void start();
+    // Puts the karts on the grid of a circuit already loaded, its guidance field built (a
+    // circuit any number of races may share).
+    void start(std::shared_ptr<const Circuit> circuit);
 
     // One fixed step, with the players' commands.
     void step(const RaceStep::Input& input = RaceStep::Input());
@@ -63,7 +66,7 @@ class HeadlessRace {
     // used): a screen that draws the race then redraws its minimap.
     bool takeFloorChanged();
     // The race clock.
-    sf::Time now() const { return raceStep->getContext().now; }
+    sf::Time now() const { return world->getContext().now; }
 
     bool allFinished() const;
     const std::vector<HeadlessDriverResult>& getResults() const { return results; }
@@ -73,14 +76,15 @@ class HeadlessRace {
     std::size_t getPeakItemCount() const { return peakItemCount; }
     const RaceRankingArray& getRanking() const { return positions; }
     const RaceStep::DriverArray& getDrivers() const { return drivers; }
-    RaceStep& getRaceStep() { return *raceStep; }
+    RaceWorld& getWorld() { return *world; }
+    const RaceWorld& getWorld() const { return *world; }
 
     // The bookkeeping step() does after the race step, for a caller that runs the step's
     // phases one by one.
     void recordProgressForBenchmark() { recordProgress(); }
 
    private:
-    void createDrivers();
+    void createDrivers(GameRandom::Generator& draws);
     void createDriversOfOpening();
     void describeOpening();
     void placeOnGrid();
@@ -96,7 +100,7 @@ class HeadlessRace {
     RaceOpening opening;
     RaceStep::DriverArray drivers;
     RaceRankingArray positions{};
-    std::unique_ptr<RaceStep> raceStep;
+    std::unique_ptr<RaceWorld> world;
     std::vector<HeadlessDriverResult> results;
     std::vector<int> finishingOrder;
     std::size_t peakItemCount = 0;

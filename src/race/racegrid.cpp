@@ -54,10 +54,10 @@ RaceGrid::Handling RaceGrid::handlingOf(int character) {
     return handling;
 }
 
-void RaceGrid::placeOnGrid(RaceRankingArray& positions) {
+void RaceGrid::placeOnGrid(const Circuit& circuit, RaceRankingArray& positions) {
     for (int place = 1; place <= NUM_KARTS; place++) {
         positions[place - 1]->setPositionAndReset(
-            Map::getPlayerInitialPosition(place) * Map::PIXELS_TO_NORMALISED, START_ANGLE);
+            circuit.getGridPosition(place) * Map::PIXELS_TO_NORMALISED, START_ANGLE);
     }
 }
 

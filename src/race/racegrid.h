@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "entities/driver.h"
+#include "map/circuit.h"
 #include "shared/definitions.h"
 
 // The eight karts of a race: how each character is built for an engine class and a strength
@@ -41,8 +42,9 @@ class RaceGrid {
     // karts are all alike).
     static std::shared_ptr<Driver> makeKart(int character, int farVision, float itemProbModifier,
                                             int impediment, RaceRankingArray* positions);
-    // Each kart of the ranking to its grid place (index 0 to place 1), facing up, reset.
-    static void placeOnGrid(RaceRankingArray& positions);
+    // Each kart of the ranking to its grid place on the circuit (index 0 to place 1), facing up,
+    // reset.
+    static void placeOnGrid(const Circuit& circuit, RaceRankingArray& positions);
 
     // The invisible kart the start sequence and the race end look through. It is no part of the
     // race; `ranking` is an array of its own, all empty, that must outlive it.

@@ -4,14 +4,14 @@
 
 #include "entities/driver.h"
 #include "race/racecontext.h"
-#include "shared/gamerandom.h"
 
 RaceOpening RaceOpening::describe(const std::array<std::shared_ptr<Driver>, 8>& drivers,
-                                  const std::array<Driver*, 8>& grid, const RaceContext& context) {
+                                  const std::array<Driver*, 8>& grid, const RaceContext& context,
+                                  std::uint32_t randomState) {
     RaceOpening opening;
     opening.ccOption = context.ccOption;
     opening.laps = context.laps;
-    opening.randomState = GameRandom::getState();
+    opening.randomState = randomState;
     for (const auto& driver : drivers) {
         Kart kart;
         kart.character = driver->id;

@@ -58,10 +58,11 @@ struct RaceOpening {
 
     // The race as it stands before its first step: each kart as built, whether it takes part,
     // its speed and turn now (how it left the grid), the ranking as the grid, the players of the
-    // context, and the game generator's state now. The circuit, the series and which karts spun
+    // context, and the race generator's state now. The circuit, the series and which karts spun
     // at the start are the caller's to fill in.
     static RaceOpening describe(const std::array<std::shared_ptr<Driver>, 8>& drivers,
-                                const std::array<Driver*, 8>& grid, const RaceContext& context);
+                                const std::array<Driver*, 8>& grid, const RaceContext& context,
+                                std::uint32_t randomState);
 
     // How many karts are driven by players.
     int playerCount() const;

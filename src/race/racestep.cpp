@@ -4,15 +4,12 @@
 
 #include "ai/computersteering.h"
 #include "ai/itemstrategy.h"
-#include "entities/collisionhashmap.h"
-#include "map/floorobject.h"
-#include "map/map.h"
 #include "shared/racemath.h"
 
 const sf::Time RaceStep::TIME_BETWEEN_ITEM_CHECKS = sf::microseconds(1000000 / 15);
 
 namespace {
-constexpr int NOT_A_PLAYER = -1;
+constexpr int NOT_A_PLAYER = RaceWorld::NOT_A_PLAYER;
 
 float distance2(const sf::Vector2f& a, const sf::Vector2f& b) {
     const sf::Vector2f d = a - b;
@@ -58,59 +55,28 @@ RaceStep::Input RaceStep::Input::forPlayers(const KartCommand& player1,
     return input;
 }
 
-RaceStep::RaceStep(const DriverArray& drivers, RaceRankingArray& positions,
-                   const std::vector<std::shared_ptr<Driver>>& players, CCOption ccOption,
-                   int laps)
-    : drivers(drivers), positions(positions) {
-    context.ccOption = ccOption;
-    context.laps = laps;
-    playerNumbers.fill(NOT_A_PLAYER);
-    for (std::size_t n = 0; n < players.size() && n < RaceContext::MAX_PLAYERS; n++) {
-        context.players.push_back(players[n].get());
-        for (std::size_t i = 0; i < drivers.size(); i++) {
-            if (drivers[i] == players[n]) playerNumbers[i] = static_cast<int>(n);
-        }
-    }
-    for (const auto& driver : drivers) {
-        if (driver) driver->race = &context;
-    }
-}
-
-RaceStep::~RaceStep() {
-    for (const auto& driver : drivers) {
-        if (driver && driver->race == &context) driver->race = nullptr;
-    }
-}
-
-bool RaceStep::run(const sf::Time& deltaTime, const Input& input) {
-    usePressedActions(input);
-    refillMushrooms();
-    advanceClock(deltaTime);
-    updateDrivers(deltaTime, input);
-    decideItems();
-    updateObjects(deltaTime);
-    rebuildDynamicCells();
-    resolveCollisions();
-    rankDrivers();
-    const bool floorChanged = applyFloorChanges();
-    advanceRescues(deltaTime);
-    advanceFallFades(deltaTime);
+bool RaceStep::run(RaceWorld& world, const sf::Time& deltaTime, const Input& input) {
+    usePressedActions(world, input);
+    refillMushrooms(world);
+    advanceClock(world, deltaTime);
+    updateDrivers(world, deltaTime, input);
+    decideItems(world);
+    updateObjects(world, deltaTime);
+    rebuildDynamicCells(world);
+    resolveCollisions(world);
+    rankDrivers(world);
+    const bool floorChanged = applyFloorChanges(world);
+    advanceRescues(world, deltaTime);
+    advanceFallFades(world, deltaTime);
     return floorChanged;
 }
 
-bool RaceStep::runAfterFinish(const sf::Time& deltaTime, const Input& input) {
-    advanceClock(deltaTime);
-    updateObjects(deltaTime);
-    updateDrivers(deltaTime, input);
-    sortRanking(positions, context.laps);
-    return applyFloorChanges();
-}
-
-std::vector<KartEvent> RaceStep::takeEvents() {
-    // A copy, so that the race keeps the room it made for them.
-    std::vector<KartEvent> taken = context.events;
-    context.events.clear();
-    return taken;
+bool RaceStep::runAfterFinish(RaceWorld& world, const sf::Time& deltaTime, const Input& input) {
+    advanceClock(world, deltaTime);
+    updateObjects(world, deltaTime);
+    updateDrivers(world, deltaTime, input);
+    sortRanking(world.getRanking(), world.getContext().laps);
+    return applyFloorChanges(world);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -118,29 +84,34 @@ std::vector<KartEvent> RaceStep::takeEvents() {
 
 // The players pressed their item and drift keys since the last step: those act before the step,
 // where the keys were pressed.
-void RaceStep::usePressedActions(const Input& input) {
+void RaceStep::usePressedActions(RaceWorld& world, const Input& input) {
+    const DriverArray& drivers = world.getDrivers();
     for (std::size_t i = 0; i < drivers.size(); i++) {
-        const int n = playerNumberOf(i);
+        const int n = world.playerNumberOf(i);
         if (n == NOT_A_PLAYER) continue;
         const auto player = static_cast<std::size_t>(n);
         const KartCommand& command = input.players[player];
-        if (command.wasPressed(KartCommand::ITEM_FRONT)) usePlayerItem(player, true);
-        if (command.wasPressed(KartCommand::ITEM_BACK)) usePlayerItem(player, false);
+        if (command.wasPressed(KartCommand::ITEM_FRONT)) usePlayerItem(world, player, true);
+        if (command.wasPressed(KartCommand::ITEM_BACK)) usePlayerItem(world, player, false);
         drivers[i]->hopOnPress(command);
     }
 }
 
-void RaceStep::advanceClock(const sf::Time& deltaTime) { context.now += deltaTime; }
+void RaceStep::advanceClock(RaceWorld& world, const sf::Time& deltaTime) {
+    world.getContext().now += deltaTime;
+    world.countStep();
+}
 
-void RaceStep::updateDrivers(const sf::Time& deltaTime, const Input& input) {
+void RaceStep::updateDrivers(RaceWorld& world, const sf::Time& deltaTime, const Input& input) {
+    const DriverArray& drivers = world.getDrivers();
     for (std::size_t i = 0; i < drivers.size(); i++) {
-        const int n = playerNumberOf(i);
+        const int n = world.playerNumberOf(i);
         const KartCommand playerCommand =
             n == NOT_A_PLAYER ? KartCommand() : input.players[static_cast<std::size_t>(n)];
         if (drivers[i]->takesPart) {
             const bool ownKeys = input.playersFollowOwnTurnKeys && n != NOT_A_PLAYER;
-            stepKart(*drivers[i], context, playerCommand, ownKeys ? playerCommand : input.turnKeys,
-                     deltaTime);
+            stepKart(*drivers[i], world.getContext(), playerCommand,
+                     ownKeys ? playerCommand : input.turnKeys, deltaTime);
         }
     }
 }
@@ -151,38 +122,44 @@ void RaceStep::stepKart(Driver& kart, const RaceContext& race, const KartCommand
     kart.drive(commandFor(kart, race, playerCommand), turnKeys, deltaTime);
 }
 
-void RaceStep::decideItems() {
-    if (context.now <= nextItemCheck) return;
-    nextItemCheck = context.now + TIME_BETWEEN_ITEM_CHECKS;
+void RaceStep::decideItems(RaceWorld& world) {
+    const sf::Time now = world.getContext().now;
+    if (now <= world.nextItemCheck) return;
+    world.nextItemCheck = now + TIME_BETWEEN_ITEM_CHECKS;
+    const DriverArray& drivers = world.getDrivers();
     for (std::size_t i = 0; i < drivers.size(); i++) {
         const std::shared_ptr<Driver>& driver = drivers[i];
         // The players use their items themselves.
-        if (playerNumberOf(i) != NOT_A_PLAYER || driver->powerUp == PowerUps::NONE) continue;
-        countItemUse(i, ItemStrategy::decideAndUse(driver, positions, driver->itemProbModifier));
+        if (world.playerNumberOf(i) != NOT_A_PLAYER || driver->powerUp == PowerUps::NONE) continue;
+        countItemUse(world, i,
+                     ItemStrategy::decideAndUse(driver, world.getRanking(),
+                                                driver->itemProbModifier));
     }
 }
 
-void RaceStep::restartItems() {
-    nextItemCheck = sf::Time::Zero;
-    tallies.fill(KartTally());
+void RaceStep::restartItems(RaceWorld& world) {
+    world.nextItemCheck = sf::Time::Zero;
+    world.tallies.fill(KartTally());
 }
 
-void RaceStep::giveTimeTrialItems(int mushrooms) {
-    context.questionPanels = false;
-    Map::deactivateQuestionPanels();
+void RaceStep::giveTimeTrialItems(RaceWorld& world, int mushrooms) {
+    world.getContext().questionPanels = false;
+    world.deactivateQuestionPanels();
+    const DriverArray& drivers = world.getDrivers();
     for (std::size_t i = 0; i < drivers.size(); i++) {
-        const int n = playerNumberOf(i);
+        const int n = world.playerNumberOf(i);
         if (n == NOT_A_PLAYER || mushrooms <= 0) continue;
         drivers[i]->pickUpPowerUp(PowerUps::MUSHROOM);
-        spareMushrooms[static_cast<std::size_t>(n)] = mushrooms - 1;
+        world.spareMushrooms[static_cast<std::size_t>(n)] = mushrooms - 1;
     }
 }
 
-void RaceStep::refillMushrooms() {
+void RaceStep::refillMushrooms(RaceWorld& world) {
+    const DriverArray& drivers = world.getDrivers();
     for (std::size_t i = 0; i < drivers.size(); i++) {
-        const int n = playerNumberOf(i);
+        const int n = world.playerNumberOf(i);
         if (n == NOT_A_PLAYER) continue;
-        int& spare = spareMushrooms[static_cast<std::size_t>(n)];
+        int& spare = world.spareMushrooms[static_cast<std::size_t>(n)];
         if (spare > 0 && drivers[i]->powerUp == PowerUps::NONE) {
             drivers[i]->pickUpPowerUp(PowerUps::MUSHROOM);
             spare--;
@@ -190,69 +167,70 @@ void RaceStep::refillMushrooms() {
     }
 }
 
-void RaceStep::usePlayerItem(std::size_t player, bool front) {
+void RaceStep::usePlayerItem(RaceWorld& world, std::size_t player, bool front) {
+    const DriverArray& drivers = world.getDrivers();
     for (std::size_t i = 0; i < drivers.size(); i++) {
-        if (playerNumberOf(i) != static_cast<int>(player)) continue;
+        if (world.playerNumberOf(i) != static_cast<int>(player)) continue;
         const std::shared_ptr<Driver>& kart = drivers[i];
         if (!kart->canDrive()) return;
         const PowerUps held = kart->powerUp;
-        Item::useItem(kart, positions, front, false);
-        if (held != kart->powerUp) countItemUse(i, held);
+        Item::useItem(kart, world.getRanking(), front, false);
+        if (held != kart->powerUp) countItemUse(world, i, held);
         return;
     }
 }
 
-void RaceStep::countItemUse(std::size_t index, PowerUps used) {
+void RaceStep::countItemUse(RaceWorld& world, std::size_t index, PowerUps used) {
     const int kind = static_cast<int>(used);
-    if (kind > 0 && kind < NUM_POWER_UPS) tallies[index].itemsUsed[kind]++;
+    if (kind > 0 && kind < NUM_POWER_UPS) world.tallies[index].itemsUsed[kind]++;
 }
 
-void RaceStep::updateObjects(const sf::Time& deltaTime) { Map::updateObjects(deltaTime); }
-
-void RaceStep::rebuildDynamicCells() {
-    CollisionHashMap::resetDynamic();
-    Map::registerItemObjects();
-    for (const auto& driver : drivers) {
-        if (driver->takesPart) CollisionHashMap::registerKart(driver.get());
-    }
+void RaceStep::updateObjects(RaceWorld& world, const sf::Time& deltaTime) {
+    world.updateObjects(deltaTime);
 }
 
-void RaceStep::resolveCollisions() {
+void RaceStep::rebuildDynamicCells(RaceWorld& world) { world.rebuildDynamicCells(); }
+
+void RaceStep::resolveCollisions(RaceWorld& world) {
+    const DriverArray& drivers = world.getDrivers();
     for (std::size_t i = 0; i < drivers.size(); i++) {
-        if (drivers[i]->takesPart) resolveCollisionsOf(*drivers[i], tallies[i]);
+        if (drivers[i]->takesPart) resolveCollisionsOf(world, *drivers[i], world.tallies[i]);
     }
 }
 
-void RaceStep::resolveCollisionsOf(Driver& driver, KartTally& tally) {
+void RaceStep::resolveCollisionsOf(RaceWorld& world, Driver& driver, KartTally& tally) {
     const sf::Vector2f velocity = RaceMath::heading(driver.posAngle) * driver.speedForward;
     const float weight = driver.vehicle->weight;
     const bool immune = driver.isImmune();
+    const CollisionHashMap& cells = world.getCells();
+    CollisionData collision;
     // Karts and items first; the course's wall objects only when none of them answered. A kart
     // exactly touching a moving object collides, one exactly touching a wall object does not.
-    for (WallObject* object : CollisionHashMap::getDynamicCell(driver.position)) {
+    for (WallObject* object : cells.getDynamicCell(driver.position)) {
         if (object == &driver) continue;
         const float d2 = distance2(driver.position, object->position);
         const float reach = driver.hitboxRadius + object->hitboxRadius;
         if (d2 <= reach * reach &&
             object->solveCollision(collision, velocity, driver.position, weight, driver.height,
                                    immune, d2)) {
-            applyCollision(driver, tally);
+            applyCollision(world, driver, tally, collision);
             return;
         }
     }
-    for (WallObject* object : CollisionHashMap::getStaticCell(driver.position)) {
+    for (WallObject* object : cells.getStaticCell(driver.position)) {
         const float d2 = distance2(driver.position, object->position);
         const float reach = driver.hitboxRadius + object->hitboxRadius;
         if (d2 < reach * reach &&
             object->solveCollision(collision, velocity, driver.position, weight, driver.height,
                                    immune, d2)) {
-            applyCollision(driver, tally);
+            applyCollision(world, driver, tally, collision);
             return;
         }
     }
 }
 
-void RaceStep::applyCollision(Driver& driver, KartTally& tally) const {
+void RaceStep::applyCollision(RaceWorld& world, Driver& driver, KartTally& tally,
+                              const CollisionData& collision) {
     driver.collisionMomentum = collision.momentum;
     driver.speedForward *= collision.speedFactor;
     driver.speedTurn *= collision.speedFactor;
@@ -268,7 +246,7 @@ void RaceStep::applyCollision(Driver& driver, KartTally& tally) const {
             if (!driver.isImmune()) driver.addCoin(-1);
             driver.raise(KartEvent::Type::BUMPED,
                          driver.canDrive() && driver.speedForward != 0.0f ? 1 : 0);
-            Map::addEffectSparkles(driver.position);
+            world.addEffectSparkles(driver.position);
             break;
     }
 }
@@ -289,17 +267,18 @@ void RaceStep::sortRanking(RaceRankingArray& positions, int raceLaps) {
     }
 }
 
-void RaceStep::rankDrivers() {
-    sortRanking(positions, context.laps);
+void RaceStep::rankDrivers(RaceWorld& world) {
+    RaceRankingArray& positions = world.getRanking();
+    sortRanking(positions, world.getContext().laps);
     for (std::size_t k = 0; k < positions.size(); k++) positions[k]->rank = static_cast<int>(k);
 }
 
-bool RaceStep::applyFloorChanges() { return FloorObject::applyAllChanges(); }
+bool RaceStep::applyFloorChanges(RaceWorld& world) { return world.applyFloorChanges(); }
 
-void RaceStep::advanceRescues(const sf::Time& deltaTime) {
-    for (const auto& driver : drivers) driver->advanceRescue(deltaTime);
+void RaceStep::advanceRescues(RaceWorld& world, const sf::Time& deltaTime) {
+    for (const auto& driver : world.getDrivers()) driver->advanceRescue(deltaTime);
 }
 
-void RaceStep::advanceFallFades(const sf::Time& deltaTime) {
-    for (const auto& driver : drivers) driver->advanceFallFade(deltaTime);
+void RaceStep::advanceFallFades(RaceWorld& world, const sf::Time& deltaTime) {
+    for (const auto& driver : world.getDrivers()) driver->advanceFallFade(deltaTime);
 }

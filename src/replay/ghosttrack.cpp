@@ -5,23 +5,9 @@
 
 #include "replay/replayfile.h"
 #include "replay/replayplayer.h"
-#include "shared/gamerandom.h"
 #include "shared/messagetext.h"
 
 namespace {
-// Puts the game's generator back as it was: the ghost's run draws from it, the race about to
-// start must not notice.
-class GeneratorKept {
-   public:
-    GeneratorKept() : state(GameRandom::getState()) {}
-    ~GeneratorKept() { GameRandom::seed(state); }
-    GeneratorKept(const GeneratorKept&) = delete;
-    GeneratorKept& operator=(const GeneratorKept&) = delete;
-
-   private:
-    std::uint32_t state;
-};
-
 // The kart of a time trial: the one kart taking part (a player's, or the computer's in a
 // shipped ghost); -1 when there is not exactly one.
 int soleKart(const RaceOpening& opening) {
@@ -62,7 +48,6 @@ std::optional<GhostTrack> GhostTrack::play(const Replay& replay, const std::stri
         dropped(name, unfit);
         return std::nullopt;
     }
-    const GeneratorKept generator;
     ReplayPlayer player(replay);
     if (!player.load(circuitsFolder)) {
         dropped(name, "names a circuit that cannot be raced");

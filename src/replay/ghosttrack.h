@@ -31,9 +31,8 @@ class GhostTrack {
 
     // Plays the replay headless on the circuit of circuitsFolder. Nothing (with one line on the
     // error stream naming `name`) when it is no time trial of one kart, its circuit cannot be
-    // loaded, or it differs from its recording. Loads the course singleton and draws from the
-    // game's generator: call it before the race's own circuit is loaded (the generator's state
-    // is put back as it was).
+    // loaded, or it differs from its recording. The run is a race of its own: it shares nothing
+    // with the race the ghost is shown in.
     static std::optional<GhostTrack> play(const Replay& replay, const std::string& name,
                                           const std::string& circuitsFolder = "assets/circuit");
     // The same for a replay's file.

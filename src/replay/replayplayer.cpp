@@ -26,6 +26,8 @@ bool ReplayPlayer::load(const std::string& circuitsFolder) {
     return race->load(circuitsFolder + "/" + replay.opening.circuit);
 }
 
+void ReplayPlayer::start(std::shared_ptr<const Circuit> circuit) { race->start(std::move(circuit)); }
+
 ReplayPlayer::Status ReplayPlayer::step() {
     if (status != Status::PLAYING) return status;
     if (runIndex >= replay.runs.size()) {

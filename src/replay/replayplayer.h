@@ -36,6 +36,9 @@ class ReplayPlayer {
     // False (with one line on the error stream) when the circuit cannot be raced.
     static constexpr const char* CIRCUITS_FOLDER = "assets/circuit";
     bool load(const std::string& circuitsFolder = CIRCUITS_FOLDER);
+    // Puts the karts on the grid of the replay's circuit, loaded already with its guidance
+    // field (the one the screens show, say).
+    void start(std::shared_ptr<const Circuit> circuit);
 
     // One recorded step; nothing once the replay has finished or diverged.
     Status step();

@@ -6,11 +6,14 @@
 #include <iostream>
 #include <optional>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "input/bindingcheck.h"
 #include "input/input.h"
 #include "input/padlayout.h"
+#include "net/playername.h"
+#include "net/serveraddress.h"
 #include "saved/changedlines.h"
 #include "shared/messagetext.h"
 
@@ -82,6 +85,18 @@ std::optional<Key> player2PadAction(const std::string& name) {
     const std::string prefix = Preferences::PLAYER_2_PREFIX;
     if (name.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
     return padAction(name.substr(prefix.size()));
+}
+
+// The list without the same server twice, and no longer than it is kept.
+void tidyServers(std::vector<std::string>& servers) {
+    std::vector<std::string> kept;
+    for (const std::string& server : servers) {
+        if (!server.empty() && std::find(kept.begin(), kept.end(), server) == kept.end()) {
+            kept.push_back(server);
+        }
+    }
+    if (kept.size() > Preferences::RECENT_SERVERS) kept.resize(Preferences::RECENT_SERVERS);
+    servers = kept;
 }
 
 std::string joined(const std::vector<std::string>& parts) {
@@ -173,9 +188,23 @@ bool Preferences::save() {
     return true;
 }
 
+bool Preferences::setOnlineName(std::size_t player, const std::string& name) {
+    if (player >= Input::NUM_PLAYERS || !Net::PlayerName::problem(name).empty()) return false;
+    instance.onlineNames[player] = Net::PlayerName::tidy(name);
+    return true;
+}
+
+void Preferences::rememberServer(const std::string& address) {
+    instance.recentServers.insert(instance.recentServers.begin(), address);
+    tidyServers(instance.recentServers);
+}
+
 void Preferences::resetDefaults() {
     instance.fullscreen = false;
     instance.pauseOnFocusLoss = true;
+    for (std::string& name : instance.onlineNames) name.clear();
+    instance.onlinePlayers = 1;
+    instance.recentServers.clear();
     for (int action = 0; action < Input::NUM_ACTIONS; action++) {
         const Key key = static_cast<Key>(action);
         Input::setPad(key, Input::getDefaultPad(key));
@@ -212,6 +241,14 @@ std::string Preferences::serialise() {
         out << PLAYER_2_PREFIX << padName(key) << "="
             << PadLayout::name(Input::getPad(key, Input::PLAYER_2)) << "\n";
     }
+    out << ONLINE_NAME << "=" << instance.onlineNames[Input::PLAYER_1] << "\n";
+    out << ONLINE_NAME_2 << "=" << instance.onlineNames[Input::PLAYER_2] << "\n";
+    out << ONLINE_PLAYERS << "=" << instance.onlinePlayers << "\n";
+    out << ONLINE_SERVERS << "=";
+    for (std::size_t k = 0; k < instance.recentServers.size(); k++) {
+        out << (k > 0 ? " " : "") << instance.recentServers[k];
+    }
+    out << "\n";
     return out.str();
 }
 
@@ -247,7 +284,53 @@ bool Preferences::applyValue(const std::string& name, const std::string& value,
         Input::setPad(*action, *button, Input::PLAYER_2);
         return true;
     }
+    bool known = false;
+    const bool applied = applyOnline(name, value, problem, known);
+    if (known) return applied;
     problem = "unknown name " + quoted(name);
+    return false;
+}
+
+// The online lines; `known` tells whether the name was one of them.
+bool Preferences::applyOnline(const std::string& name, const std::string& value,
+                              std::string& problem, bool& known) {
+    known = true;
+    if (name == ONLINE_NAME || name == ONLINE_NAME_2) {
+        const std::size_t player = name == ONLINE_NAME ? Input::PLAYER_1 : Input::PLAYER_2;
+        // An empty name is one not asked for yet.
+        if (value.empty()) {
+            instance.onlineNames[player].clear();
+            return true;
+        }
+        if (setOnlineName(player, value)) return true;
+        problem = quoted(value) + " is no player name: " + Net::PlayerName::problem(value);
+        return false;
+    }
+    if (name == ONLINE_PLAYERS) {
+        if (value != "1" && value != "2") {
+            problem = std::string(ONLINE_PLAYERS) + " must be 1 or 2, not " + quoted(value);
+            return false;
+        }
+        setOnlinePlayers(value == "2" ? 2 : 1);
+        return true;
+    }
+    if (name == ONLINE_SERVERS) {
+        std::vector<std::string> servers;
+        std::istringstream words(value);
+        for (std::string word; words >> word;) {
+            Net::ServerAddress address;
+            std::string why;
+            if (!Net::ServerAddress::parse(word, address, why)) {
+                problem = quoted(std::as_const(word)) + " is no server address: " + why;
+                return false;
+            }
+            servers.push_back(address.text());
+        }
+        tidyServers(servers);
+        instance.recentServers = servers;
+        return true;
+    }
+    known = false;
     return false;
 }
 

@@ -1,13 +1,16 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "input/input.h"
 #include "saved/playerfile.h"
 
 // The player's preferences beyond the settings file: full screen, pausing when the window loses
 // the focus, the pad bindings and player 2's keys and pad buttons (all kept in Input, like
-// player 1's keys). Player 2's keys are kept as key numbers, as the settings file keeps player
+// player 1's keys), and for online races the players' names, how many play on this machine and
+// the servers last joined. Player 2's keys are kept as key numbers, as the settings file keeps player
 // 1's; player 2's keys that would lock the game are put back on their defaults with one line. The file sits beside the
 // settings, in the same plain "name=value" style, read once at start and written at exit.
 //
@@ -28,6 +31,14 @@ class Preferences {
     // Player 2's are the same with "p2_" before them: "p2_accelerate=10" (the key's number),
     // "p2_pad_accelerate=south".
     static constexpr const char* PLAYER_2_PREFIX = "p2_";
+    // "online_name=Tumbo", "online_name_2=..." (player 2's), "online_players=1" (or 2),
+    // "online_servers=host.example 192.168.1.20:4000" (the last one joined first, a space
+    // between two: an address has none).
+    static constexpr const char* ONLINE_NAME = "online_name";
+    static constexpr const char* ONLINE_NAME_2 = "online_name_2";
+    static constexpr const char* ONLINE_PLAYERS = "online_players";
+    static constexpr const char* ONLINE_SERVERS = "online_servers";
+    static constexpr std::size_t RECENT_SERVERS = 5;
     static constexpr const char* ON = "on";
     static constexpr const char* OFF = "off";
     // Past this many skipped lines the rest are counted, not listed (a file that is not a
@@ -41,10 +52,27 @@ class Preferences {
     // pause menu opens as if the pause key had been pressed.
     bool pauseOnFocusLoss = true;
 
+    // The names the players race under online (empty until asked), by player.
+    std::string onlineNames[Input::NUM_PLAYERS];
+    // Players of this machine in an online race: 1, or 2 sharing the screen.
+    int onlinePlayers = 1;
+    // The servers last joined or watched, the last one first, as the player would type them.
+    std::vector<std::string> recentServers;
+
     static bool isFullscreen() { return instance.fullscreen; }
     static void setFullscreen(bool on) { instance.fullscreen = on; }
     static bool isPauseOnFocusLoss() { return instance.pauseOnFocusLoss; }
     static void setPauseOnFocusLoss(bool on) { instance.pauseOnFocusLoss = on; }
+    static const std::string& getOnlineName(std::size_t player) {
+        return instance.onlineNames[player < Input::NUM_PLAYERS ? player : Input::PLAYER_1];
+    }
+    // A name that is no player name (see Net::PlayerName) is not taken: false.
+    static bool setOnlineName(std::size_t player, const std::string& name);
+    static int getOnlinePlayers() { return instance.onlinePlayers; }
+    static void setOnlinePlayers(int players) { instance.onlinePlayers = players == 2 ? 2 : 1; }
+    static const std::vector<std::string>& getRecentServers() { return instance.recentServers; }
+    // Puts the server first in the list (once), the oldest going beyond RECENT_SERVERS.
+    static void rememberServer(const std::string& address);
 
     // Reads the file. A missing file leaves the defaults and is written at once.
     static void load();
@@ -71,6 +99,8 @@ class Preferences {
     static void takeNewer(const std::string& text);
     static std::string groupOf(const std::string& name);
     static bool applyPlayer2Key(Key action, const std::string& value, std::string& problem);
+    static bool applyOnline(const std::string& name, const std::string& value,
+                            std::string& problem, bool& known);
     static void reportSkipped(int lineNumber, const std::string& problem);
     // Player 2's keys that lock the game go back to their defaults, with one line saying so.
     static void refuseLockingBindings();

@@ -150,13 +150,16 @@ void StateCongratulations::buildScene() {
         circuit = MAPLE_MEADOWS_1;
     }
     Map::loadCourse(CIRCUIT_ASSET_NAMES[circuit]);
+    scene = std::make_unique<RaceWorld>(Map::sharedCircuit(), RaceWorld::DriverArray{},
+                                        sceneRanking, std::vector<std::shared_ptr<Driver>>{},
+                                        CCOption::CC_50);
     // The scene stands between the first two grid slots.
     const sf::Vector2f centre =
         (Map::getPlayerInitialPosition(2) + Map::getPlayerInitialPosition(1)) / 2.0f;
-    Map::addItem(std::make_shared<Podium>(centre));
+    scene->addItem(std::make_shared<Podium>(centre));
     for (const FishStart& fish : FISHES) {
-        Map::addItem(std::make_shared<FloatingFish>(centre + fish.offset, fish.speed,
-                                                    fish.mirrored));
+        scene->addItem(std::make_shared<FloatingFish>(centre + fish.offset, fish.speed,
+                                                      fish.mirrored));
     }
     podiumCentre = centre * Map::PIXELS_TO_NORMALISED;
 }
@@ -219,6 +222,6 @@ bool StateCongratulations::fixedUpdate(const sf::Time& deltaTime) {
         game.popState();
     }
     // The podium and the fishes move; the drivers stand still.
-    Map::updateObjects(deltaTime);
+    scene->updateObjects(deltaTime);
     return true;
 }

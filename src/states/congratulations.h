@@ -15,6 +15,7 @@
 #include "app/state.h"
 #include "audio/audio.h"
 #include "entities/driver.h"
+#include "race/raceworld.h"
 #include "gui/screenlayout.h"
 #include "shared/definitions.h"
 
@@ -124,6 +125,8 @@ class StateCongratulations : public State {
     sf::Vector2f getPodiumCentre() const { return podiumCentre; }
     const std::shared_ptr<Driver>& getCamera() const { return cameraDriver; }
     const DriverArray& getDrivers() const { return drivers; }
+    // The course with the podium and the fishes (made by init()).
+    const RaceWorld& getScene() const { return *scene; }
     sf::Time getTime() const { return time; }
     bool isPopped() const { return popped; }
 
@@ -163,6 +166,10 @@ class StateCongratulations : public State {
     bool popped = false;
     std::shared_ptr<Driver> cameraDriver;
     RaceRankingArray cameraRanking{};
+    // The course of the ceremony with its podium and fishes on it: a race that nobody races,
+    // so that its objects move as on any course.
+    RaceRankingArray sceneRanking{};
+    std::unique_ptr<RaceWorld> scene;
     int playerPlace = NUM_DRIVERS;
     sf::Vector2f podiumCentre;
     sf::Time time;

@@ -266,8 +266,8 @@ void StateCongratulations::drawScene(sf::RenderTarget& target, const sf::Vector2
     target.draw(viewSprite);
 
     drawables.clear();
-    Map::getWallDrawables(target, cameraDriver, scale, drawables);
-    Map::getItemDrawables(target, cameraDriver, scale, drawables);
+    Map::getWallDrawables(target, cameraDriver, scale, scene->getWallObjects(), drawables);
+    Map::getItemDrawables(target, cameraDriver, scale, scene->getItems(), drawables);
     Map::getDriverDrawables(target, cameraDriver, drivers, scale, drawables);
     std::sort(drawables.begin(), drawables.end(),
               [](const std::pair<float, sf::Sprite*>& a, const std::pair<float, sf::Sprite*>& b) {

@@ -5,7 +5,6 @@
 
 #include "app/game.h"
 #include "audio/audio.h"
-#include "entities/collisionhashmap.h"
 #include "gui/cloudmarshal.h"
 #include "gui/gui.h"
 #include "input/input.h"
@@ -16,25 +15,24 @@ const sf::Time StateRace::WAIT_FOR_PC_LAST_PLACE = sf::seconds(5.0f);
 EndRanks::Ranking StateRace::endRanking;
 
 namespace {
-constexpr int SEVENTH_PLACE = 6;
 constexpr int LAST_WINNING_RANK = 3;  // places 1 to 4 win
 constexpr float END_ENGINE_VOLUME = 75.0f;
 constexpr float TINT_FULL = 255.0f;
 constexpr int LOW_BYTE = 0xFF;
 }  // namespace
 
-StateRace::StateRace(Game& game, std::shared_ptr<RaceStep> raceStep,
+StateRace::StateRace(Game& game, std::shared_ptr<RaceWorld> world,
                      const std::shared_ptr<Driver>& player, const DriverArray& minimapDrivers)
     : State(game),
-      raceStep(std::move(raceStep)),
+      world(std::move(world)),
       player(player),
-      positions(this->raceStep->getPositions()),
-      feedback(player.get(), this->raceStep->getContext().laps),
+      positions(this->world->getRanking()),
+      feedback(player.get(), this->world->getContext().laps),
       pauseOpener([this](const sf::Image& racePicture) {
           StateRacePause::open(this->game, racePicture, retry);
       }),
       minimapDrivers(minimapDrivers),
-      picture(RacePicture::Style(), player, this->raceStep->getDrivers(), minimapDrivers) {
+      picture(RacePicture::Style(), *this->world, player, minimapDrivers) {
     players.push_back(player);
     controls.emplace_back(Input::PLAYER_1, Input::Pads::ALL);
     times.push_back(playerTimes);
@@ -47,17 +45,17 @@ void StateRace::addSecondPlayer(const std::shared_ptr<Driver>& second) {
     controls = {PlayerControls(Input::PLAYER_1, Input::Pads::OWN),
                 PlayerControls(Input::PLAYER_2, Input::Pads::OWN)};
     times.push_back(std::make_shared<LapTimes>());
-    secondFeedback = std::make_unique<RaceFeedback>(second.get(), raceStep->getContext().laps,
+    secondFeedback = std::make_unique<RaceFeedback>(second.get(), world->getContext().laps,
                                                     RaceFeedback::Shared::LEFT_TO_OTHER);
     feedback.startLastLapMusicFor(second.get());
-    secondPicture = std::make_unique<RacePicture>(RacePicture::Style(), second,
-                                                  raceStep->getDrivers(), minimapDrivers);
+    secondPicture =
+        std::make_unique<RacePicture>(RacePicture::Style(), *world, second, minimapDrivers);
 }
 
 void StateRace::init() {
     pausePushedThisStep = false;
-    raceStep->getContext().now = sf::Time::Zero;
-    raceStep->restartItems();
+    world->getContext().now = sf::Time::Zero;
+    RaceStep::restartItems(*world);
     for (PlayerControls& control : controls) control.clear();
     finishSeen.assign(players.size(), false);
     lastPlaceDeadline = sf::Time::Zero;
@@ -77,20 +75,20 @@ bool StateRace::fixedUpdate(const sf::Time& deltaTime) {
 void StateRace::step(const sf::Time& deltaTime) {
     pausePushedThisStep = false;
     const RaceStep::Input input = readCommands();
-    const bool floorChanged = raceStep->run(deltaTime, input);
+    RaceStep::run(*world, deltaTime, input);
     if (recording) {
-        recording->recordStep(input, deltaTime == sf::Time::Zero, raceStep->getDrivers());
+        recording->recordStep(input, deltaTime == sf::Time::Zero, world->getDrivers());
     }
-    showEvents(raceStep->takeEvents());
+    showEvents(world->takeEvents());
     if (players.size() > 1) {
-        RaceFeedback::moveEngines(raceStep->getDrivers(), *player, *players[1]);
+        RaceFeedback::moveEngines(world->getDrivers(), *player, *players[1]);
     } else {
-        RaceFeedback::moveEngines(raceStep->getDrivers());
+        RaceFeedback::moveEngines(world->getDrivers());
     }
     RaceFeedback::listenFrom(*player);
-    updateRaceOfficials(deltaTime, floorChanged);
+    updateRaceOfficials(deltaTime);
     for (std::size_t n = 0; n < players.size(); n++) {
-        times[n]->update(std::min(players[n]->maxLapSoFar - 1, raceStep->getContext().laps),
+        times[n]->update(std::min(players[n]->maxLapSoFar - 1, world->getContext().laps),
                          now());
     }
     letFinishedPlayersDriveOn();
@@ -170,7 +168,7 @@ void StateRace::showFinishOf(std::size_t n) const {
     Gui::endRace();
 }
 
-void StateRace::updateRaceOfficials(const sf::Time& deltaTime, bool floorChanged) {
+void StateRace::updateRaceOfficials(const sf::Time& deltaTime) {
     Cloudmarshal::update(deltaTime);
     if (secondFeedback) {
         const Gui::Scope hud(Input::PLAYER_2);
@@ -178,7 +176,7 @@ void StateRace::updateRaceOfficials(const sf::Time& deltaTime, bool floorChanged
         Cloudmarshal::update(deltaTime);
         updateHud(Input::PLAYER_2, deltaTime);
     }
-    if (floorChanged) {
+    if (Map::showFloorOf(*world)) {
         Map::updateMinimap();
         picture.minimapChanged();
     }
@@ -212,15 +210,29 @@ void StateRace::refreshEndRanking(const RaceRankingArray& positions, const sf::T
 
 void StateRace::clearEndRanking() { endRanking.fill(EndRanks::Place()); }
 
+// With one player or two, the players still racing once every computer driver is through are
+// given a short while and then placed behind them.
 void StateRace::armLastPlaceDeadline() {
-    if (lastPlaceDeadline == sf::Time::Zero &&
-        positions[SEVENTH_PLACE]->laps > raceStep->getContext().laps) {
+    if (lastPlaceDeadline == sf::Time::Zero && computerDriversAreThrough()) {
         lastPlaceDeadline = now() + WAIT_FOR_PC_LAST_PLACE;
     }
 }
 
+// A race without computer drivers (a time trial) waits for its players alone.
+bool StateRace::computerDriversAreThrough() const {
+    int computerDrivers = 0;
+    for (const auto& kart : world->getDrivers()) {
+        if (!kart->takesPart || std::find(players.begin(), players.end(), kart) != players.end()) {
+            continue;
+        }
+        if (!hasFinished(*kart)) return false;
+        computerDrivers++;
+    }
+    return computerDrivers > 0;
+}
+
 bool StateRace::hasFinished(const Driver& kart) const {
-    return kart.laps > raceStep->getContext().laps;
+    return kart.laps > world->getContext().laps;
 }
 
 bool StateRace::playerHasFinished() const {
@@ -257,7 +269,8 @@ void StateRace::endRace() {
         if (hasFinished(*players[n]) && !times[n]->isFinished()) times[n]->finish(now());
     }
     keepRecording();
-    CollisionHashMap::reset();
+    // Behind the results nothing collides, and the karts driving on steer round nothing.
+    world->clearCells();
     Audio::stopSFX();
     Audio::play(SFX::GOAL, false);
     Audio::setEnginesVolume(END_ENGINE_VOLUME);
@@ -272,7 +285,7 @@ void StateRace::endRace() {
     const bool won = bestRank <= LAST_WINNING_RANK;
     Audio::play(won ? SFX::WIN : SFX::LOSE, false);
     Audio::play(won ? Music::TOURNAMENT_WIN : Music::TOURNAMENT_LOSE, true);
-    for (const auto& driver : raceStep->getDrivers()) driver->endRaceAndReset();
+    for (const auto& driver : world->getDrivers()) driver->endRaceAndReset();
     for (std::size_t n = 0; n < players.size(); n++) {
         // A player through before the other has had the flag already.
         if (players.size() < 2 || !finishSeen[n]) showFinishOf(n);

@@ -35,9 +35,9 @@ class StateRace : public State {
     // holds them): the pause menu, unless replaced. Without one the pause key does nothing.
     using PauseOpener = std::function<void(const sf::Image& racePicture)>;
 
-    // raceStep: the race, shared with its start and its end; player: the kart the player drives
+    // world: the race, shared with its start and its end; player: the kart the player drives
     // (player 1 of the race).
-    StateRace(Game& game, std::shared_ptr<RaceStep> raceStep, const std::shared_ptr<Driver>& player,
+    StateRace(Game& game, std::shared_ptr<RaceWorld> world, const std::shared_ptr<Driver>& player,
               const DriverArray& minimapDrivers);
 
     // A second player drives `second` (player 2 of the race): each player's controls read their
@@ -74,7 +74,8 @@ class StateRace : public State {
     }
     std::size_t getPlayerCount() const { return players.size(); }
     sf::Time getLastPlaceDeadline() const { return lastPlaceDeadline; }
-    const RaceStep& getRaceStep() const { return *raceStep; }
+    const RaceWorld& getWorld() const { return *world; }
+    RaceWorld& getWorld() { return *world; }
     const RaceFeedback& getFeedback() const { return feedback; }
     // The HUD's colour: white, turning red over the last five seconds before the deadline.
     static sf::Color hudTint(const sf::Time& deadline, const sf::Time& now);
@@ -89,7 +90,7 @@ class StateRace : public State {
    private:
     void step(const sf::Time& deltaTime);
     void noteEndedLaps(const sf::Time& deltaTime);
-    void updateRaceOfficials(const sf::Time& deltaTime, bool floorChanged);
+    void updateRaceOfficials(const sf::Time& deltaTime);
     void showEvents(const std::vector<KartEvent>& events);
     // Player n's HUD (picked already) for one step.
     void updateHud(std::size_t n, const sf::Time& deltaTime) const;
@@ -97,6 +98,7 @@ class StateRace : public State {
     void showFinishOf(std::size_t n) const;
     RaceStep::Input readCommands();
     void armLastPlaceDeadline();
+    bool computerDriversAreThrough() const;
     bool hasFinished(const Driver& kart) const;
     bool playerHasFinished() const;
     // A player through the finish before the other: their time is kept and their kart drives
@@ -109,9 +111,9 @@ class StateRace : public State {
 
     static EndRanks::Ranking endRanking;
 
-    sf::Time now() const { return raceStep->getContext().now; }
+    sf::Time now() const { return world->getContext().now; }
 
-    std::shared_ptr<RaceStep> raceStep;
+    std::shared_ptr<RaceWorld> world;
     std::shared_ptr<Driver> player;
     RaceRankingArray& positions;
     bool pausePushedThisStep = false;

@@ -10,7 +10,6 @@
 #include "ai/gradientdescent.h"
 #include "ai/itemstrategy.h"
 #include "app/game.h"
-#include "entities/collisionhashmap.h"
 #include "entities/vehicleproperties.h"
 #include "gui/fadelayer.h"
 #include "gui/textutils.h"
@@ -70,10 +69,7 @@ std::string onOff(bool on) { return on ? "on" : "off"; }
 
 StateRaceDemo::StateRaceDemo(Game& game) : State(game) {}
 
-StateRaceDemo::~StateRaceDemo() {
-    // Items may point at the demo's karts: none outlives them.
-    Map::instance.itemObjects.clear();
-}
+StateRaceDemo::~StateRaceDemo() = default;
 
 // ---------------------------------------------------------------------------------------------
 // Setting up
@@ -85,27 +81,30 @@ void StateRaceDemo::init() {
     fixCamera = firstPerson = exiting = popped = false;
     message.clear();
     target = 0;
-    raceStep.reset();
+    world.reset();
     VehicleProperties::setScaleFactor(DEMO_SPEED_SCALE, DEMO_PLAYER_MULTIPLIER);
     const sf::Vector2f start = Map::getPlayerInitialPosition(1) * Map::PIXELS_TO_NORMALISED;
     // The camera opens on the start line, facing up the course, and swoops to the first kart.
     cameraDriver = RaceGrid::makeCamera({0.0f, 0.0f}, VehicleProperties::GODMODE, &cameraRanking);
     cameraDriver->setPositionAndReset(start, RaceGrid::START_ANGLE);
-    scatterDrivers();
+    // The demo's draws go on from the game's generator: the scatter's, then the race's.
+    GameRandom::Generator draws(GameRandom::getState());
+    scatterDrivers(draws);
     // Nobody plays: no computer driver regulates its pace against anybody. The demo never
     // finishes: every kart stays in the ranking's sort, however many laps.
-    raceStep =
-        std::make_unique<RaceStep>(drivers, positions, std::vector<std::shared_ptr<Driver>>{},
-                                   CCOption::CC_50, std::numeric_limits<int>::max());
-    picture = std::make_unique<RacePicture>(demoStyle(), nullptr, drivers, drivers);
+    world = std::make_unique<RaceWorld>(Map::sharedCircuit(), drivers, positions,
+                                        std::vector<std::shared_ptr<Driver>>{}, CCOption::CC_50,
+                                        std::numeric_limits<int>::max(), draws.getState());
+    picture = std::make_unique<RacePicture>(demoStyle(), *world, nullptr, drivers);
 }
 
-void StateRaceDemo::scatterDrivers() {
+void StateRaceDemo::scatterDrivers(GameRandom::Generator& draws) {
+    const AIGradientDescent& field = Map::getCircuit().getGuidance();
     sf::Vector2f p = Map::getPlayerInitialPosition(1) * Map::PIXELS_TO_NORMALISED;
     int character = 0;
     while (character < RaceGrid::NUM_KARTS) {
-        const sf::Vector2f direction = AIGradientDescent::getNextDirection(p);
-        if (rand15() % SCATTER_ODDS != 0) {
+        const sf::Vector2f direction = field.getNextDirection(p);
+        if (draws.next() % SCATTER_ODDS != 0) {
             p += direction;
         } else {
             placeDriver(character++, p, RaceMath::atan2(direction.y, direction.x));
@@ -127,7 +126,7 @@ void StateRaceDemo::placeDriver(int character, const sf::Vector2f& position, flo
 
 bool StateRaceDemo::fixedUpdate(const sf::Time& deltaTime) {
     if (popped) return true;  // gone at the end of this frame: nothing moves any more
-    raceStep->advanceClock(deltaTime);
+    RaceStep::advanceClock(*world, deltaTime);
     fadeTime += deltaTime;
     if (exiting && fadeTime >= FADE_TIME) {
         leave();
@@ -136,24 +135,24 @@ bool StateRaceDemo::fixedUpdate(const sf::Time& deltaTime) {
     // Nobody plays, but the karts' turns still damp by the turn keys of whoever watches.
     RaceStep::Input input;
     input.turnKeys = PlayerControls::held();
-    raceStep->updateDrivers(deltaTime, input);  // no engine sounds in the demo
+    RaceStep::updateDrivers(*world, deltaTime, input);  // no engine sounds in the demo
     decideFollowedDriversItem();
-    raceStep->updateObjects(deltaTime);
+    RaceStep::updateObjects(*world, deltaTime);
     refreshQuestionPanels();
     if (!fixCamera && now() > nextCameraSwitch) selectRandomTarget();
     moveCamera();
-    raceStep->rankDrivers();
-    raceStep->rebuildDynamicCells();
-    raceStep->resolveCollisions();
-    if (raceStep->applyFloorChanges()) Map::updateMinimap();
+    RaceStep::rankDrivers(*world);
+    RaceStep::rebuildDynamicCells(*world);
+    RaceStep::resolveCollisions(*world);
+    RaceStep::applyFloorChanges(*world);
+    if (Map::showFloorOf(*world)) Map::updateMinimap();
     // Only everybody's events concern a viewer (a thunder's crack and flash).
-    RaceFeedback(nullptr, raceStep->getContext().laps).show(raceStep->takeEvents());
+    RaceFeedback(nullptr, world->getContext().laps).show(world->takeEvents());
     return true;
 }
 
 void StateRaceDemo::leave() {
     popped = true;
-    CollisionHashMap::reset();
     // The demo and the title beneath it: the bottom state then shows a fresh title.
     game.popState();
     game.popState();
@@ -170,14 +169,14 @@ void StateRaceDemo::refreshQuestionPanels() {
     if (now() <= nextPanelRefresh) return;
     nextPanelRefresh = now() + TIME_BETWEEN_QP_REFRESHES;
     // Emptied item panels refill quickly, so that the followed kart keeps finding items.
-    Map::reactivateQuestionPanels();
+    world->reactivateQuestionPanels();
 }
 
 void StateRaceDemo::selectRandomTarget() {
     cameraAngleOffset = static_cast<float>(nextCameraSwitch.asMilliseconds() % DEGREES_PER_TURN) *
                         DEGREES_TO_RADIANS;
-    int next = rand15() & KART_MASK;
-    while (next == target) next = rand15() & KART_MASK;
+    int next = world->nextRandom() & KART_MASK;
+    while (next == target) next = world->nextRandom() & KART_MASK;
     target = next;
     nextCameraSwitch = now() + TIME_BETWEEN_CAMERA_SWITCHES;
 }

@@ -12,6 +12,8 @@
 #include "app/state.h"
 #include "entities/driver.h"
 #include "race/racestep.h"
+#include "race/raceworld.h"
+#include "shared/gamerandom.h"
 #include "states/racepicture.h"
 
 // The attract-mode race the title hands over to when nobody touches a key: eight computer
@@ -90,6 +92,8 @@ class StateRaceDemo : public State {
     const DriverArray& getDrivers() const { return drivers; }
     const RaceRankingArray& getRanking() const { return positions; }
     const std::shared_ptr<Driver>& getCamera() const { return cameraDriver; }
+    // The demo's race (made by init()).
+    RaceWorld& getWorld() { return *world; }
     int getTarget() const { return target; }
     sf::Time getNextCameraSwitch() const { return nextCameraSwitch; }
     bool isAutoUseItems() const { return autoUseItems; }
@@ -98,12 +102,12 @@ class StateRaceDemo : public State {
     bool isExiting() const { return exiting; }
     bool isPopped() const { return popped; }
     // The demo race's clock.
-    sf::Time now() const { return raceStep ? raceStep->getContext().now : sf::Time::Zero; }
+    sf::Time now() const { return world ? world->getContext().now : sf::Time::Zero; }
     sf::Time getFadeTime() const { return fadeTime; }
     const std::string& getMessage() const { return message; }
 
    private:
-    void scatterDrivers();
+    void scatterDrivers(GameRandom::Generator& draws);
     void placeDriver(int character, const sf::Vector2f& position, float angle);
     void leave();
     void decideFollowedDriversItem();
@@ -136,6 +140,6 @@ class StateRaceDemo : public State {
     bool popped = false;
     sf::Time fadeTime;
     // Made by init(), once the karts exist.
-    std::unique_ptr<RaceStep> raceStep;
+    std::unique_ptr<RaceWorld> world;
     std::unique_ptr<RacePicture> picture;
 };

@@ -36,12 +36,12 @@ RacePicture::Style endStyle() {
 }
 }  // namespace
 
-StateRaceEnd::StateRaceEnd(Game& game, std::shared_ptr<RaceStep> raceStep,
+StateRaceEnd::StateRaceEnd(Game& game, std::shared_ptr<RaceWorld> world,
                            const std::shared_ptr<Driver>& player)
     : State(game),
-      raceStep(std::move(raceStep)),
+      world(std::move(world)),
       player(player),
-      picture(endStyle(), player, this->raceStep->getDrivers(), this->raceStep->getDrivers()) {}
+      picture(endStyle(), *this->world, player, this->world->getDrivers()) {}
 
 void StateRaceEnd::init() {
     elapsed = sf::Time::Zero;
@@ -88,7 +88,7 @@ void StateRaceEnd::showLapTable() { lapTableWanted = true; }
 
 std::optional<sf::Time> StateRaceEnd::ghostFinish() const {
     if (!ghost) return std::nullopt;
-    return ghost->getTrack().lapLineTime(raceStep->getContext().laps);
+    return ghost->getTrack().lapLineTime(world->getContext().laps);
 }
 
 std::string StateRaceEnd::raceAgainTextNow() const {
@@ -111,8 +111,7 @@ void StateRaceEnd::addSecondPlayer(const std::shared_ptr<Driver>& second,
     secondTimes = std::move(times);
     secondCamera = RaceGrid::makeCamera(sf::Vector2f(0.0f, 0.0f), VehicleProperties::GODMODE,
                                         &secondCameraRanking);
-    secondPicture = std::make_unique<RacePicture>(endStyle(), second, raceStep->getDrivers(),
-                                                  raceStep->getDrivers());
+    secondPicture = std::make_unique<RacePicture>(endStyle(), *world, second, world->getDrivers());
     choices.setSpan(TWO_PLAYER_CHOICES_LEFT, TWO_PLAYER_CHOICES_RIGHT);
     waitForChoice = true;
 }
@@ -180,18 +179,18 @@ bool StateRaceEnd::fixedUpdate(const sf::Time& deltaTime) {
 
     // The karts drive on and their timers keep running; every kart's turn damping still
     // follows the player's turn keys. Nobody hears them now but their engines.
-    const bool floorChanged = raceStep->runAfterFinish(deltaTime, heldCommands());
-    raceStep->dropEvents();
+    RaceStep::runAfterFinish(*world, deltaTime, heldCommands());
+    world->dropEvents();
     if (secondPlayer) {
-        RaceFeedback::moveEngines(raceStep->getDrivers(), *player, *secondPlayer);
+        RaceFeedback::moveEngines(world->getDrivers(), *player, *secondPlayer);
     } else {
-        RaceFeedback::moveEngines(raceStep->getDrivers());
+        RaceFeedback::moveEngines(world->getDrivers());
     }
     RaceFeedback::listenFrom(*player);
     followPlayer();
-    StateRace::refreshEndRanking(raceStep->getPositions(), raceStep->getContext().now);
+    StateRace::refreshEndRanking(world->getRanking(), world->getContext().now);
     // Karts still pick up coins behind the results: the course and the minimap show it.
-    if (floorChanged) {
+    if (Map::showFloorOf(*world)) {
         Map::updateMinimap();
         picture.minimapChanged();
     }

@@ -40,9 +40,9 @@ class StateRaceEnd : public State {
 
     using DriverArray = std::array<std::shared_ptr<Driver>, 8>;
 
-    // raceStep: the race, shared with the race screen, which hands over once the player is
+    // world: the race, shared with the race screen, which hands over once the player is
     // through; player: the kart the camera turns to.
-    StateRaceEnd(Game& game, std::shared_ptr<RaceStep> raceStep,
+    StateRaceEnd(Game& game, std::shared_ptr<RaceWorld> world,
                  const std::shared_ptr<Driver>& player);
 
     void init();
@@ -136,7 +136,7 @@ class StateRaceEnd : public State {
     bool done = false;
     bool pausePushedThisStep = false;
     std::shared_ptr<Driver> cameraDriver;
-    std::shared_ptr<RaceStep> raceStep;
+    std::shared_ptr<RaceWorld> world;
     std::shared_ptr<Driver> player;
     RaceRankingArray cameraRanking{};
     RacePicture picture;

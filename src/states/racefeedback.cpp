@@ -7,6 +7,7 @@
 #include "gui/cloudmarshal.h"
 #include "gui/gui.h"
 #include "gui/hudsounds.h"
+#include "map/circuit.h"
 #include "map/map.h"
 
 namespace {
@@ -16,7 +17,7 @@ void play(SFX sound, bool loop = false) { HudSounds::current().play(sound, loop)
 void stop(SFX sound) { HudSounds::current().stop(sound); }
 
 SFX fallSound() {
-    switch (Map::getFallMaterial()) {
+    switch (Map::getCircuit().getFallMaterial()) {
         case Map::FallMaterial::WATER:
             return SFX::WATER;
         case Map::FallMaterial::LAVA:

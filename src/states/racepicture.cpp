@@ -21,13 +21,17 @@ constexpr float ICON_SCALE = 0.5f;
 constexpr float FACING_UP = -1.5707964f;
 }  // namespace
 
-RacePicture::RacePicture(const Style& style, const std::shared_ptr<Driver>& player,
-                         const DriverArray& drivers, const DriverArray& minimapDrivers)
-    : style(style), player(player), drivers(drivers), minimapDrivers(minimapDrivers) {
+RacePicture::RacePicture(const Style& style, const RaceWorld& world,
+                         const std::shared_ptr<Driver>& player, const DriverArray& minimapDrivers)
+    : style(style),
+      world(&world),
+      player(player),
+      drivers(world.getDrivers()),
+      minimapDrivers(minimapDrivers) {
     // Every kart's pictures are made now, not in the middle of the first drawn frame.
     for (const auto& driver : drivers) driver->animator.loadTextures();
     // A sprite and a shadow for every wall object and kart; items may add a few more.
-    drawables.reserve(2 * (Map::instance.wallObjects.size() + drivers.size()));
+    drawables.reserve(2 * (world.getWallObjects().size() + drivers.size()));
     iconKarts.reserve(drivers.size() + 1);
 }
 
@@ -133,8 +137,10 @@ void RacePicture::drawSprites(sf::RenderTarget& target, const std::shared_ptr<Dr
                               const std::shared_ptr<Driver>& ownKart, float scale,
                               const sf::RenderStates& states) {
     drawables.clear();
-    Map::getWallDrawables(target, camera, scale, drawables);
-    if (style.itemSprites) Map::getItemDrawables(target, camera, scale, drawables);
+    Map::getWallDrawables(target, camera, scale, world->getWallObjects(), drawables);
+    if (style.itemSprites) {
+        Map::getItemDrawables(target, camera, scale, world->getItems(), drawables);
+    }
     Map::getDriverDrawables(target, camera, drivers, scale, drawables);
     if (ghost) addGhostDrawables(target, camera, scale);
     if (ownKart) ownKart->getDrawables(target, scale, drawables, true);
@@ -168,7 +174,8 @@ void RacePicture::drawParticles(sf::RenderTarget& target) {
     }
     const bool small = player->animator.getSmallTime() > sf::Time::Zero ||
                        player->animator.getSmashTime() > sf::Time::Zero;
-    player->animator.drawParticles(target, player->animator.sprite, small, player->position);
+    player->animator.drawParticles(target, player->animator.sprite, small, player->position,
+                                   world->getCircuit());
 }
 
 float RacePicture::iconAngle(const Driver& driver) const {

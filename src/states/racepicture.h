@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "entities/driver.h"
+#include "race/raceworld.h"
 #include "states/ghostkart.h"
 
 // The picture of a race seen from a camera kart: the two sky layers, the course in perspective,
@@ -45,10 +46,11 @@ class RacePicture {
     // Whether the finishers are drawn (a screen may give their place to something else).
     void showEndRanks(bool shown) { style.endRanks = shown; }
 
-    // The karts in character order, and the same karts for the minimap icons (that copy is
-    // re-sorted every frame).
-    RacePicture(const Style& style, const std::shared_ptr<Driver>& player,
-                const DriverArray& drivers, const DriverArray& minimapDrivers);
+    // The race drawn (its karts, in character order, its wall objects and items), and the same
+    // karts for the minimap icons (that copy is re-sorted every frame). The race outlives the
+    // picture.
+    RacePicture(const Style& style, const RaceWorld& world, const std::shared_ptr<Driver>& player,
+                const DriverArray& minimapDrivers);
 
     // Draws the whole picture as seen from the camera kart; hudTint colours the HUD's clock.
     void draw(sf::RenderTarget& target, const std::shared_ptr<Driver>& camera,
@@ -115,6 +117,7 @@ class RacePicture {
                   const sf::Color& colour);
 
     Style style;
+    const RaceWorld* world;
     std::shared_ptr<Driver> player;
     DriverArray drivers;
     DriverArray minimapDrivers;

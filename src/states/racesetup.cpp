@@ -26,23 +26,24 @@ std::shared_ptr<StateRaceStart> RaceSetup::pushRace(
     if (!loadCircuit(circuit)) return nullptr;
     const std::shared_ptr<Driver>& player = players.front();
     for (const auto& kart : players) kart->controlType = DriverControlType::PLAYER;
-    RaceGrid::placeOnGrid(positions);
+    RaceGrid::placeOnGrid(Map::getCircuit(), positions);
     const sf::Vector2f gridPosition = gridPositionOf(positions, player.get());
     if (ghost) ghost->standBesideOnTheGrid(ghostGridOffset());
 
     // The race the three screens share: its clock runs from the green light to the end of the
     // results, and the computer drivers pace themselves against player 1.
-    auto raceStep = std::make_shared<RaceStep>(drivers, positions, players, ccOption);
-    showStartOnTheHud(positions, players, raceStep->getContext().laps);
-    if (raceMode == RaceMode::TIME_TRIAL) leavePlayerAlone(drivers, player, *raceStep);
+    auto world = std::make_shared<RaceWorld>(Map::sharedCircuit(), drivers, positions, players,
+                                             ccOption);
+    showStartOnTheHud(positions, players, world->getContext().laps);
+    if (raceMode == RaceMode::TIME_TRIAL) leavePlayerAlone(drivers, player, *world);
     const bool second = players.size() > 1;
-    auto end = std::make_shared<StateRaceEnd>(game, raceStep, player);
+    auto end = std::make_shared<StateRaceEnd>(game, world, player);
     end->init();
     if (ghost) end->setGhost(ghost);
     end->setRetry(retry);
     game.pushState(end);
 
-    auto race = std::make_shared<StateRace>(game, raceStep, player, drivers);
+    auto race = std::make_shared<StateRace>(game, world, player, drivers);
     if (second) race->addSecondPlayer(players[1]);
     race->init();
     if (ghost) race->setGhost(ghost);
@@ -64,7 +65,7 @@ std::shared_ptr<StateRaceStart> RaceSetup::pushRace(
     if (raceMode == RaceMode::TIME_TRIAL) end->showLapTable();
     if (raceMode == RaceMode::TIME_TRIAL && retry) end->offerRaceAgain(retry);
     end->offerReplay(recording);
-    auto start = std::make_shared<StateRaceStart>(game, raceStep, player, circuit);
+    auto start = std::make_shared<StateRaceStart>(game, world, player, circuit);
     start->recordInto(recording, seriesOf(raceMode));
     start->init(gridPosition);
     if (ghost) start->setGhost(ghost);
@@ -125,9 +126,9 @@ void RaceSetup::placeEngines(const DriverArray& drivers, const sf::Vector2f& lis
 // The player's box shows the first mushroom from the first picture, as the race will: no
 // roulette, and faded until it can be used.
 void RaceSetup::leavePlayerAlone(const DriverArray& drivers, const std::shared_ptr<Driver>& player,
-                                 RaceStep& raceStep) {
+                                 RaceWorld& world) {
     for (const auto& driver : drivers) driver->takesPart = driver == player;
-    raceStep.giveTimeTrialItems(RaceStep::TIME_TRIAL_MUSHROOMS);
+    RaceStep::giveTimeTrialItems(world, RaceStep::TIME_TRIAL_MUSHROOMS);
     Gui::setPowerUp(static_cast<int>(player->powerUp), false);
     Gui::setItemReady(player->canUsePowerUp());
 }

@@ -8,6 +8,7 @@
 #include "entities/driver.h"
 #include "race/raceopening.h"
 #include "race/racestep.h"
+#include "race/raceworld.h"
 #include "shared/definitions.h"
 
 class Game;
@@ -55,5 +56,5 @@ class RaceSetup {
                                   const std::vector<std::shared_ptr<Driver>>& players, int laps);
     static sf::Vector2f ghostGridOffset();
     static void leavePlayerAlone(const DriverArray& drivers, const std::shared_ptr<Driver>& player,
-                                 RaceStep& raceStep);
+                                 RaceWorld& world);
 };

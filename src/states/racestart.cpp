@@ -73,13 +73,13 @@ RacePicture::Style startStyle() {
 }
 }  // namespace
 
-StateRaceStart::StateRaceStart(Game& game, std::shared_ptr<RaceStep> raceStep,
+StateRaceStart::StateRaceStart(Game& game, std::shared_ptr<RaceWorld> world,
                                const std::shared_ptr<Driver>& player, int circuit)
     : State(game),
-      raceStep(std::move(raceStep)),
+      world(std::move(world)),
       player(player),
       circuit(circuit),
-      picture(startStyle(), player, this->raceStep->getDrivers(), this->raceStep->getDrivers()) {}
+      picture(startStyle(), *this->world, player, this->world->getDrivers()) {}
 
 StateRaceStart::~StateRaceStart() {
     // Given up during the fly-over: the guidance data must be complete before anything else
@@ -114,8 +114,8 @@ void StateRaceStart::addSecondPlayer(const std::shared_ptr<Driver>& second,
     kart->setPositionAndReset(position, FACING_UP);
     revs.push_back(Rev{second, kart, PlayerControls(Input::PLAYER_2, Input::Pads::OWN),
                        sf::Time::Zero, position});
-    secondPicture = std::make_unique<RacePicture>(startStyle(), second, raceStep->getDrivers(),
-                                                  raceStep->getDrivers());
+    secondPicture =
+        std::make_unique<RacePicture>(startStyle(), *world, second, world->getDrivers());
 }
 
 void StateRaceStart::asyncLoad(const std::function<void()>& load) {
@@ -222,7 +222,7 @@ void StateRaceStart::startRace() {
     Audio::playEngines(true);
     Audio::play(Music::CIRCUIT_NORMAL, true);
     std::array<bool, 8> spun{};
-    const RaceStep::DriverArray& drivers = raceStep->getDrivers();
+    const RaceStep::DriverArray& drivers = world->getDrivers();
     for (std::size_t i = 0; i < drivers.size(); i++) {
         Driver& driver = *drivers[i];
         if (!driver.takesPart) continue;
@@ -230,11 +230,12 @@ void StateRaceStart::startRace() {
                                       [&](const Rev& r) { return r.player == drivers[i]; });
         spun[i] = rev != revs.end()
                       ? startPlayer(driver, rev->kart->speedForward, rev->acceleratingTime)
-                      : startComputerDriver(driver, raceStep->getContext().ccOption);
+                      : startComputerDriver(driver, world->getContext().ccOption,
+                                            world->getRandom());
     }
     openRecording(spun);
     // A player who held the throttle too long hears the spin.
-    RaceFeedback(player.get(), raceStep->getContext().laps).show(raceStep->takeEvents());
+    RaceFeedback(player.get(), world->getContext().laps).show(world->takeEvents());
     game.popState();
 }
 
@@ -247,8 +248,8 @@ void StateRaceStart::recordInto(std::shared_ptr<RaceRecording> recording,
 // A spun kart left the grid standing: the replay spins it again from there.
 void StateRaceStart::openRecording(const std::array<bool, 8>& spun) {
     if (!recording) return;
-    RaceOpening opening = RaceOpening::describe(raceStep->getDrivers(), raceStep->getPositions(),
-                                                raceStep->getContext());
+    RaceOpening opening = RaceOpening::describe(world->getDrivers(), world->getRanking(),
+                                                world->getContext(), world->getRandom().getState());
     // The circuit by its folder's name, as the headless race finds it under assets/circuit.
     opening.circuit =
         std::filesystem::path(CIRCUIT_ASSET_NAMES[static_cast<std::size_t>(circuit)]).filename();
@@ -272,10 +273,11 @@ bool StateRaceStart::startPlayer(Driver& player, float revvedSpeed,
     return true;
 }
 
-bool StateRaceStart::startComputerDriver(Driver& driver, CCOption ccOption) {
+bool StateRaceStart::startComputerDriver(Driver& driver, CCOption ccOption,
+                                         GameRandom::Generator& random) {
     const float p =
-        static_cast<float>(rand15() % START_SPEED_STEPS + START_SPEED_MIN_PERCENT) / PERCENT;
-    const int r = rand15();
+        static_cast<float>(random.next() % START_SPEED_STEPS + START_SPEED_MIN_PERCENT) / PERCENT;
+    const int r = random.next();
     if (PROB_HIT_BY_CC[ccOption] >= p) {
         driver.speedForward = p * driver.vehicle->maxNormalLinearSpeed;
         driver.speedTurn = (static_cast<float>(r % START_TURN_STEPS) / PERCENT) *

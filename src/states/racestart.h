@@ -16,6 +16,8 @@
 #include "input/playercontrols.h"
 #include "race/raceopening.h"
 #include "race/racestep.h"
+#include "race/raceworld.h"
+#include "shared/gamerandom.h"
 #include "replay/racerecording.h"
 #include "shared/definitions.h"
 #include "states/racepicture.h"
@@ -40,9 +42,9 @@ class StateRaceStart : public State {
     // here that they can hold back.
     static std::function<void()> loadGuidance;
 
-    // raceStep: the race about to start (its karts on the grid); player: the kart the player
+    // world: the race about to start (its karts on the grid); player: the kart the player
     // drives.
-    StateRaceStart(Game& game, std::shared_ptr<RaceStep> raceStep,
+    StateRaceStart(Game& game, std::shared_ptr<RaceWorld> world,
                    const std::shared_ptr<Driver>& player, int circuit);
     ~StateRaceStart() override;
     StateRaceStart(const StateRaceStart&) = delete;
@@ -76,9 +78,10 @@ class StateRaceStart : public State {
     // The start of the player's kart: the camera kart's revving speed, or a spin when the
     // throttle was held too long. True when it spun.
     static bool startPlayer(Driver& player, float revvedSpeed, const sf::Time& acceleratingTime);
-    // The start of a computer driver at the engine class: two draws of the C generator. True
-    // when it spun.
-    static bool startComputerDriver(Driver& driver, CCOption ccOption);
+    // The start of a computer driver at the engine class: two draws of the race's generator.
+    // True when it spun.
+    static bool startComputerDriver(Driver& driver, CCOption ccOption,
+                                    GameRandom::Generator& random);
 
     // The race is recorded from the green light on, as a race of the series given.
     void recordInto(std::shared_ptr<RaceRecording> recording, RaceOpening::Series series);
@@ -122,7 +125,7 @@ class StateRaceStart : public State {
     sf::Time acceleratingTime;
     sf::Vector2f playerPosition;
     std::shared_ptr<Driver> cameraDriver;
-    std::shared_ptr<RaceStep> raceStep;
+    std::shared_ptr<RaceWorld> world;
     std::shared_ptr<Driver> player;
     int circuit;
     std::thread loadingThread;

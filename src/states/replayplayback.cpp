@@ -10,6 +10,7 @@
 #include "gui/menupanel.h"
 #include "gui/textutils.h"
 #include "input/input.h"
+#include "map/floorobjectpictures.h"
 #include "map/map.h"
 #include "race/racegrid.h"
 #include "shared/definitions.h"
@@ -48,28 +49,32 @@ bool StateReplayPlayback::init() {
     followed = first < 0 ? 0 : static_cast<std::size_t>(first);
     camera = RaceGrid::makeCamera(sf::Vector2f(0.0f, 0.0f), VehicleProperties::GODMODE,
                                   &cameraRanking);
-    return restart();
-}
-
-// A fresh race from the recording's opening, the course loaded again (the karts changed its
-// floor as they raced: coins taken, panels used).
-bool StateReplayPlayback::restart() {
     // The tune playing stops before the course is read: its streaming thread must not report
     // to the graphics library's error stream while picture loading redirects it.
     Audio::stopMusic();
-    player = std::make_unique<ReplayPlayer>(replay);
-    if (!player->load()) {
+    FloorObjectPictures::load();
+    if (!Map::loadCourse(std::string(ReplayPlayer::CIRCUITS_FOLDER) + "/" + replay.opening.circuit)) {
         stop("The replay " + name + " cannot be played: its circuit " + replay.opening.circuit +
                  " cannot be loaded",
              "its circuit is missing");
         return false;
     }
+    Map::loadAI();
+    return restart();
+}
+
+// A fresh race from the recording's opening on the course loaded (the course shows its floor
+// as the fresh race has it: every coin back, every panel).
+bool StateReplayPlayback::restart() {
+    player = std::make_unique<ReplayPlayer>(replay);
+    player->start(Map::sharedCircuit());
     owed = sf::Time::Zero;
     shownClock = sf::Time::Zero;
     shownCoins = 0;
     shownItem = PowerUps::NONE;
     Gui::reset(true);
     buildPicture();
+    redrawFloor();
     moveCamera();
     // The race is watched with its circuit's tune, from its start as the race had it.
     Audio::loadCircuit(std::string(ReplayPlayer::CIRCUITS_FOLDER) + "/" + replay.opening.circuit);
@@ -86,9 +91,9 @@ void StateReplayPlayback::leave() {
 }
 
 void StateReplayPlayback::buildPicture() {
-    const RaceStep::DriverArray& drivers = player->getRace().getDrivers();
-    picture = std::make_unique<RacePicture>(playbackStyle(riding), followedKart(), drivers,
-                                            drivers);
+    const HeadlessRace& race = player->getRace();
+    picture = std::make_unique<RacePicture>(playbackStyle(riding), race.getWorld(), followedKart(),
+                                            race.getDrivers());
 }
 
 const std::shared_ptr<Driver>& StateReplayPlayback::followedKart() const {
@@ -128,7 +133,7 @@ void StateReplayPlayback::catchUpHud() {
     shownCoins = kart.coins;
     // As the race showed them: without the roulette where the panels give nothing, faded until
     // the kart may use the item.
-    const RaceContext& race = player->getRace().getRaceStep().getContext();
+    const RaceContext& race = player->getRace().getWorld().getContext();
     if (kart.powerUp != shownItem) {
         Gui::setPowerUp(static_cast<int>(kart.powerUp), race.questionPanels);
     }
@@ -161,7 +166,7 @@ bool StateReplayPlayback::fixedUpdate(const sf::Time& deltaTime) {
 
 // Karts take coins and use panels as they race: the minimap shows it, as in the race.
 void StateReplayPlayback::redrawFloor() {
-    if (!player->getRace().takeFloorChanged()) return;
+    if (!Map::showFloorOf(player->getRace().getWorld())) return;
     Map::updateMinimap();
     picture->minimapChanged();
 }

@@ -1,7 +1,5 @@
 #include "states/titlenotice.h"
 
-#include <algorithm>
-
 #include "gui/menupanel.h"
 #include "gui/textutils.h"
 #include "shared/definitions.h"
@@ -20,9 +18,7 @@ constexpr float LINE_PITCH = 11.0f;
 
 TitleNotice pending;
 
-// The font has no underscore: "sky_back.png" reads "sky back.png".
 std::string fitForFont(std::string text) {
-    std::replace(text.begin(), text.end(), '_', ' ');
     if (text.size() > TitleNotice::LONGEST_LINE) text.resize(TitleNotice::LONGEST_LINE);
     return text;
 }

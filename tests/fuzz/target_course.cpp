@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "fuzztargets.h"
+#include "map/circuit.h"
 #include "map/coin.h"
 #include "map/coursefile.h"
 #include "map/floorobject.h"
@@ -17,6 +18,7 @@
 #include "map/ramphorizontal.h"
 #include "map/rampvertical.h"
 #include "map/zipper.h"
+#include "race/raceworld.h"
 
 namespace fuzz {
 
@@ -107,31 +109,34 @@ std::string courseObjects(const std::uint8_t* data, std::size_t size) {
     const std::string& folder = circuitFolder();
     writeFile(folder + "/objects.txt", data, size);
     // Whether or not it loads, the map must be left whole: this circuit or the one before.
-    const std::vector<std::shared_ptr<FloorObject>> floorBefore = Map::instance.floorObjects;
+    const std::shared_ptr<Circuit> circuitBefore = Map::sharedCircuit();
     const std::string courseBefore = Map::getCourse();
     const bool loaded = Map::loadCourse(folder);
     if (!loaded) {
-        if (Map::getCourse() != courseBefore || Map::instance.floorObjects != floorBefore) {
+        if (Map::getCourse() != courseBefore || Map::sharedCircuit() != circuitBefore) {
             return "a refused circuit changed the loaded one";
         }
         if (Map::getLoadProblem().empty()) return "a refused circuit without a reason";
     }
 
-    const Map& map = Map::instance;
-    const std::string lands = checkLands(map.mapLands);
+    const Circuit& circuit = Map::getCircuit();
+    const std::string lands = checkLands(circuit.getLands());
     if (!lands.empty()) return "after painting the objects: " + lands;
-    if (!insideCourse(map.goal)) return "the finish line reaches off the course";
-    if (!insideCourse(map.startArea)) return "the start area reaches off the course";
-    if (std::abs(map.aiFarVision) > Map::MAX_AI_FAR_VISION) return "far vision out of range";
-    for (const auto& special : map.specialFloorObjects) {
-        if (std::find(map.floorObjects.begin(), map.floorObjects.end(), special) ==
-            map.floorObjects.end()) {
-            return "a coin or panel that is not among the floor objects";
-        }
+    if (!insideCourse(circuit.getGoal())) return "the finish line reaches off the course";
+    if (!insideCourse(circuit.getStartArea())) return "the start area reaches off the course";
+    if (std::abs(circuit.getAIFarVision()) > Map::MAX_AI_FAR_VISION) return "far vision out of range";
+    // A race on it takes every object the course describes: as many floor objects as the
+    // circuit keeps, each where it was described, its land what the circuit holds.
+    RaceRankingArray ranking{};
+    const RaceWorld race(Map::sharedCircuit(), RaceWorld::DriverArray{}, ranking, {},
+                         CCOption::CC_50);
+    if (race.getFloorObjects().size() != circuit.getFloorObjectCount()) {
+        return "a race does not take every floor object of the circuit";
     }
-    // A circuit that loads starts without the items of the race before it (a refused one leaves
-    // everything as it was, items included).
-    if (loaded && !map.itemObjects.empty()) return "items survived the load";
+    if (race.getWallObjects().size() != circuit.getWallObjectCount()) {
+        return "a race does not take every wall object of the circuit";
+    }
+    if (race.getLands() != circuit.getLands()) return "a race starts on other land";
     return "";
 }
 

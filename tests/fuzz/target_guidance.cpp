@@ -14,6 +14,9 @@ namespace {
 
 using Matrix = AIGradientDescent::Matrix;
 
+// The field the cache is read into.
+AIGradientDescent field;
+
 // A build stores each cell's step count; no path has more steps than the grid has cells.
 constexpr int MOST_STEPS = Map::LAND_GRID_SIZE * Map::LAND_GRID_SIZE;
 
@@ -28,16 +31,16 @@ bool allWithin(const Matrix& matrix, int lowest, int highest) {
 
 // A recognisable state that a refused cache must leave untouched.
 void fillMarker() {
-    for (auto& row : AIGradientDescent::gradientMatrix) row.fill(7);
-    for (auto& row : AIGradientDescent::positionMatrix) row.fill(3);
-    AIGradientDescent::GRADIENT_LAP_CHECK = 5;
-    AIGradientDescent::MAX_POSITION_MATRIX = 15;
+    for (auto& row : field.gradientMatrix) row.fill(7);
+    for (auto& row : field.positionMatrix) row.fill(3);
+    field.lapCheck = 5;
+    field.maxPosition = 15;
 }
 
 bool isMarker() {
-    return allWithin(AIGradientDescent::gradientMatrix, 7, 7) &&
-           allWithin(AIGradientDescent::positionMatrix, 3, 3) &&
-           AIGradientDescent::GRADIENT_LAP_CHECK == 5 && AIGradientDescent::MAX_POSITION_MATRIX == 15;
+    return allWithin(field.gradientMatrix, 7, 7) &&
+           allWithin(field.positionMatrix, 3, 3) &&
+           field.lapCheck == 5 && field.maxPosition == 15;
 }
 
 }  // namespace
@@ -51,21 +54,21 @@ std::string guidanceCache(const std::uint8_t* data, std::size_t size) {
     writeFile(folder + "/position.txt", positionStart, static_cast<std::size_t>(end - positionStart));
 
     fillMarker();
-    if (!AIGradientDescent::readCache(folder)) {
+    if (!field.readCache(folder)) {
         return isMarker() ? "" : "a refused cache changed the fields";
     }
-    if (!allWithin(AIGradientDescent::gradientMatrix, AIGradientDescent::UNREACHED, INT32_MAX)) {
+    if (!allWithin(field.gradientMatrix, AIGradientDescent::UNREACHED, INT32_MAX)) {
         return "a gradient value below the unreached mark was taken";
     }
-    if (!allWithin(AIGradientDescent::positionMatrix, AIGradientDescent::NO_POSITION, MOST_STEPS)) {
+    if (!allWithin(field.positionMatrix, AIGradientDescent::NO_POSITION, MOST_STEPS)) {
         return "a position value no build can produce was taken";
     }
-    const int lapCheck = AIGradientDescent::GRADIENT_LAP_CHECK;
+    const int lapCheck = field.lapCheck;
     if (lapCheck < AIGradientDescent::NO_POSITION - AIGradientDescent::LAP_CHECK_MARGIN ||
         lapCheck > MOST_STEPS - AIGradientDescent::LAP_CHECK_MARGIN) {
         return "a lap check of " + std::to_string(lapCheck) + " was taken";
     }
-    if (AIGradientDescent::MAX_POSITION_MATRIX != lapCheck + AIGradientDescent::LAP_CHECK_MARGIN) {
+    if (field.maxPosition != lapCheck + AIGradientDescent::LAP_CHECK_MARGIN) {
         return "the largest position does not follow the lap check";
     }
     return "";
