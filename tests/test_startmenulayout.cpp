@@ -42,8 +42,8 @@ TEST(StartMenuLayout, TextsAndPanelsFallOnTheirNativePixelsAtScaleOne) {
     EXPECT_LE(L::MENU_TOP + L::MENU_LINE_GAP * L::MOST_MENU_LINES + L::MENU_BELOW_LINES, 224.0f);
     expectPoint(native(L::ABS_LOGO), 128, 26);
     expectPoint(native(L::ABS_CC + L::REL_CC0 + 2.0f * L::REL_CCDY), 68, 160);
-    expectPoint(native(L::ABS_CIRCUIT + L::REL_CIRCUIT0 + 4.0f * L::REL_CIRCUITDY), 60, 172);
-    expectPoint(native(L::ABS_CIRCUIT_CENTER), 128, 152);
+    expectPoint(native(L::ABS_CIRCUIT + L::REL_CIRCUIT0 + 4.0f * L::REL_CIRCUITDY), 56, 169);
+    expectPoint(native(L::ABS_CIRCUIT_CENTER), 128, 149);
     // The last controls line's key and pad button, and the settings value box centre.
     expectPoint(native(L::ABS_CONTROLS + L::REL_CONTROL0 + 15.0f * L::REL_CONTROLDY +
                        L::REL_CONTROLDX),
@@ -52,8 +52,8 @@ TEST(StartMenuLayout, TextsAndPanelsFallOnTheirNativePixelsAtScaleOne) {
                        L::REL_CONTROL_PAD_DX),
                 190, 170);
     // The circuit records' second line, and where its time ends.
-    expectPoint(native(L::ABS_CIRCUIT_RECORDS + L::REL_RECORD0 + L::REL_RECORDDY), 50, 207);
-    expectPoint(native(L::ABS_CIRCUIT_RECORDS + L::REL_RECORD_TIME_END), 208, 192);
+    expectPoint(native(L::ABS_CIRCUIT_RECORDS + L::REL_RECORD0 + L::REL_RECORDDY), 46, 201);
+    expectPoint(native(L::ABS_CIRCUIT_RECORDS + L::REL_RECORD_TIME_END), 212, 188);
     expectPoint(native(L::ABS_SETTINGS + L::REL_SETTING0 + L::REL_SETTINGDX +
                        L::REL_SETTING_VALUE_CENTER + 4.0f * L::REL_SETTINGDY),
                 200, 160);
@@ -63,7 +63,7 @@ TEST(StartMenuLayout, TextsAndPanelsFallOnTheirNativePixelsAtScaleOne) {
         P panel;
         float left, top, width, height;
     } panels[] = {{P::MENU, 50, 112, 156, 100},    {P::CC, 50, 128, 156, 48},
-                  {P::CIRCUIT, 42, 116, 172, 72}, {P::CIRCUIT_RECORDS, 42, 192, 172, 28},
+                  {P::CIRCUIT, 38, 113, 180, 72}, {P::CIRCUIT_RECORDS, 38, 188, 180, 34},
                   {P::CONTROLS, 0, 12, 256, 200}, {P::SETTINGS, 8, 112, 240, 86}};
     for (const auto& p : panels) {
         SCOPED_TRACE(static_cast<int>(p.panel));
