@@ -122,7 +122,7 @@ TEST_F(BindingCheckTest, BindingsThatLockTheGameAreRefusedForTheActionsInvolved)
          "cancel and accept both on escape", {Key::ACCEPT, Key::MENU_LEFT}},
         {"every action on one key", allOnOneKey(K::Escape), "cancel and accept both on escape",
          {Key::ACCELERATE, Key::BRAKE, Key::DRIFT, Key::TURN_LEFT, Key::TURN_RIGHT, Key::ACCEPT,
-          Key::MENU_UP, Key::MENU_DOWN, Key::MENU_LEFT, Key::MENU_RIGHT}},
+          Key::MENU_UP, Key::MENU_DOWN, Key::MENU_LEFT, Key::MENU_RIGHT, Key::RESCUE}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

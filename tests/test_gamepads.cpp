@@ -146,11 +146,11 @@ TEST_F(GamepadTest, ButtonsHoldTheirActionsByPlaceOnEitherNumbering) {
         {XBOX, 0, {Key::ACCELERATE, Key::ACCEPT}},
         {XBOX, 1, {Key::ITEM_FRONT, Key::CANCEL}},
         {XBOX, 2, {Key::BRAKE}},
-        {XBOX, 3, {}},
+        {XBOX, 3, {Key::RESCUE}},
         {XBOX, 4, {Key::ITEM_BACK}},
         {XBOX, 5, {Key::DRIFT}},
         {XBOX, 7, {Key::PAUSE}},
-        {PLAYSTATION, 2, {}},  // triangle sits north
+        {PLAYSTATION, 2, {Key::RESCUE}},  // triangle sits north
         {PLAYSTATION, 3, {Key::BRAKE}},
         {PLAYSTATION, 7, {}},  // R2, not start
         {PLAYSTATION, 9, {Key::PAUSE}},

@@ -44,14 +44,15 @@ TEST_F(InputTest, DefaultBindingsAndActionNames) {
         {Key::ACCEPT, "accept", K::Enter},     {Key::CANCEL, "cancel", K::Escape},
         {Key::MENU_UP, "menu up", K::Up},      {Key::MENU_DOWN, "menu down", K::Down},
         {Key::MENU_LEFT, "menu left", K::Left}, {Key::MENU_RIGHT, "menu right", K::Right},
+        {Key::RESCUE, "rescue", K::V},
     };
     for (const auto& row : table) {
         EXPECT_EQ(Input::getActionName(row.action), row.name);
         EXPECT_EQ(Input::get(row.action), row.key) << row.name;
     }
-    EXPECT_EQ(Input::getActionName(static_cast<Key>(14)), "?");
+    EXPECT_EQ(Input::getActionName(static_cast<Key>(Input::NUM_ACTIONS)), "?");
     EXPECT_EQ(Input::getActionName(static_cast<Key>(-1)), "?");
-    EXPECT_EQ(Input::get(static_cast<Key>(14)), K::Unknown);
+    EXPECT_EQ(Input::get(static_cast<Key>(Input::NUM_ACTIONS)), K::Unknown);
 }
 
 TEST_F(InputTest, KeyNames) {

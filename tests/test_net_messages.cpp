@@ -164,7 +164,7 @@ TEST(NetMessages, ValuesOutOfTheirRangesAreRefused) {
         {"more steps than a message carries", 4, 10, MAX_COMMAND_STEPS + 1,
          "is damaged (bad steps)"},
         {"runs that do not add up", 4, 16, 9, "is damaged (bad runs)"},
-        {"an action no key gives", 4, 12, 0x80, "is damaged (a command no key gives)"},
+        {"an action no key gives", 4, 13, 0x80, "is damaged (a command no key gives)"},
         {"a turn no steering takes", 4, 15, 3, "is damaged (a command no key gives)"},
         {"a refusal for no reason", 7, 1, 0, "is damaged (bad reason)"},
         {"a ninth seat", 6, 11, 8, "is damaged (bad seat)"},

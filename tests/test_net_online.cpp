@@ -208,6 +208,42 @@ TEST(OnlineRace, AClientWhoseRaceDiffersIsRepairedFromTheServersSnapshot) {
     }
 }
 
+TEST(OnlineRace, APeerClaimingItsRaceDiffersGetsOneSnapshotEveryFiveSeconds) {
+    Rig rig(19, 1, 3);
+    const SimNetwork::Conditions c = SimNetwork::symmetric(40, 0, 0.0);
+    RaceClient& player = rig.join(c, {"ada"});
+    // A watcher of its own that claims, again and again, that every kept step differs.
+    std::unique_ptr<Transport> liar = rig.network.connect(PORT, c, c);
+    Hello hello;
+    hello.gameVersion = InstallLayout::VERSION;
+    hello.assetFingerprint = FINGERPRINT;
+    liar->send(1, Channel::RELIABLE, MessageCodec::encode(hello));
+    std::vector<TransportEvent> events;
+    int snapshots = 0;
+    ASSERT_TRUE(rig.runUntil([&] {
+        events.clear();
+        liar->service(events, 0);
+        for (const TransportEvent& e : events) {
+            if (e.kind == TransportEvent::Kind::RECEIVED &&
+                e.data[0] == static_cast<char>(MessageType::SNAPSHOT)) {
+                snapshots++;
+            }
+        }
+        // Twenty times a second, well below the flood rate.
+        const std::uint32_t step = rig.server->step() / 60 * 60;
+        if (step > 0 && rig.network.now() % 50000 == 0) {
+            liar->send(1, Channel::UNRELIABLE, MessageCodec::encode(Fingerprint{step, 1}));
+        }
+        return player.step() > 60 * 11;
+    })) << rig.log.str();
+    // Eleven seconds of race, two hundred claims: a snapshot at the first, then one every five
+    // seconds at most.
+    EXPECT_GE(snapshots, 2);
+    EXPECT_LE(snapshots, 3);
+    EXPECT_EQ(rig.server->stats().resyncs, static_cast<std::uint64_t>(snapshots));
+    EXPECT_EQ(rig.log.str().find("server: cut off"), std::string::npos) << rig.log.str();
+}
+
 TEST(OnlineRace, ClientsOfAnotherBuildAreRefusedWithTheReason) {
     Rig rig(11, 2);
     const SimNetwork::Conditions c = SimNetwork::symmetric(40, 0, 0.0);
@@ -262,6 +298,8 @@ TEST(OnlineRace, AFloodingPeerIsCutOffAndTheRaceGoesOn) {
     Rig rig(17, 1);
     const SimNetwork::Conditions c = SimNetwork::symmetric(40, 0, 0.0);
     RaceClient& player = rig.join(c, {"ada"});
+    // A connection that never greets is dropped.
+    std::unique_ptr<Transport> mute = rig.network.connect(PORT, c, c);
     // A watcher that greets properly, then sends twenty messages a millisecond.
     std::unique_ptr<Transport> flood = rig.network.connect(PORT, c, c);
     Hello hello;
@@ -276,7 +314,7 @@ TEST(OnlineRace, AFloodingPeerIsCutOffAndTheRaceGoesOn) {
             for (int k = 0; k < 20; k++)
                 flood->send(1, Channel::UNRELIABLE, MessageCodec::encode(Ack{0}));
             return rig.log.str().find(
-                       "server: cut off client 2: it sent more than the server takes") !=
+                       "server: cut off client 3: it sent more than the server takes") !=
                    std::string::npos;
         },
         5000000))
@@ -284,6 +322,9 @@ TEST(OnlineRace, AFloodingPeerIsCutOffAndTheRaceGoesOn) {
     ASSERT_TRUE(rig.runUntil([&] { return rig.allFinished(); })) << rig.log.str();
     EXPECT_EQ(player.ownResults(), rig.server->ends().front());
     EXPECT_EQ(rig.server->stats().packets.flooding, 1u);
+    EXPECT_NE(rig.log.str().find("server: dropped client 2: it never said who it is"),
+              std::string::npos)
+        << rig.log.str();
 }
 
 }  // namespace

@@ -81,6 +81,7 @@ TEST_F(PreferencesTest, MissingFileGivesTheDefaultsAndIsWrittenAtOnce) {
               "pad_menu_down=none\n"
               "pad_menu_left=none\n"
               "pad_menu_right=none\n"
+              "pad_rescue=north\n"
               // Player 2's keys by number (k, j, l, a, d, w, s, p, k, p, w, s, a, d)...
               "p2_accelerate=10\n"
               "p2_brake=9\n"
@@ -96,6 +97,7 @@ TEST_F(PreferencesTest, MissingFileGivesTheDefaultsAndIsWrittenAtOnce) {
               "p2_menu_down=18\n"
               "p2_menu_left=0\n"
               "p2_menu_right=3\n"
+              "p2_rescue=7\n"
               // ...and pad buttons, on their own pad, as player 1's.
               "p2_pad_accelerate=south\n"
               "p2_pad_brake=west\n"
@@ -111,6 +113,7 @@ TEST_F(PreferencesTest, MissingFileGivesTheDefaultsAndIsWrittenAtOnce) {
               "p2_pad_menu_down=none\n"
               "p2_pad_menu_left=none\n"
               "p2_pad_menu_right=none\n"
+              "p2_pad_rescue=north\n"
               // The online names, not asked yet, how many play here, and no server used yet.
               "online_name=\n"
               "online_name_2=\n"

@@ -203,8 +203,8 @@ TEST(ReplayFile, EachWayAFileIsWrongIsRefusedWithOneLineSayingSo) {
         {"empty", [](std::string& b) { b.clear(); }, "is not a replay"},
         {"foreign", [](std::string& b) { b = "RALLORA SETTINGS\nscale=3\n"; }, "is not a replay"},
         {"newer format",
-         [](std::string& b) { b[VERSION_AT] = 3; },
-         "is a replay of format version 3; this game reads versions 1 to 2"},
+         [](std::string& b) { b[VERSION_AT] = 4; },
+         "is a replay of format version 4; this game reads versions 1 to 3"},
         {"truncated", [](std::string& b) { b.resize(b.size() - 1); }, "is cut short"},
         {"trailing bytes", [](std::string& b) { b += "x"; }, "is damaged (bytes after its end)"},
         {"circuit outside the folder",
@@ -229,7 +229,7 @@ TEST(ReplayFile, EachWayAFileIsWrongIsRefusedWithOneLineSayingSo) {
         {"grid place twice", [](std::string& b) { b[GRID_AT + 1] = b[GRID_AT]; }, "is damaged (bad grid)"},
         {"a run of no steps", [](std::string& b) { b[RUNS_AT + 1] = 0; }, "is damaged (bad run)"},
         {"a command no key gives",
-         [](std::string& b) { b[FIRST_COMMAND_AT] = static_cast<char>(0x80); },
+         [](std::string& b) { b[FIRST_COMMAND_AT + 1] = static_cast<char>(0x80); },
          "is damaged (a command no key gives)"},
     };
     for (const RefusalCase& refusal : cases) {
@@ -513,6 +513,65 @@ TEST(ReplayRace, ATwoPlayerRaceWhoseKartsFollowTheirOwnTurnKeysPlaysBackBitForBi
         for (std::uint32_t k = 0; k < run.steps; k++) shared.step(input);
     }
     EXPECT_NE(CheckpointHash::of(shared.getDrivers()), recorded.finalHash);
+}
+
+// A player's race (Maple Meadows 1, 100 cc) in which the player holds the rescue key for a
+// second and a half after driving the recorded commands for a while; `rescue` false: the same
+// commands without the key. Whether the official was called is kept with it.
+struct RescueRace {
+    Replay replay;
+    bool called = false;
+};
+RescueRace recordedRescueRace(bool rescue) {
+    constexpr std::size_t DRIVEN = 700, HELD = 90, AFTER = 600;
+    const std::vector<KartCommand> stream = playerstream::read();
+    HeadlessRace race(CCOption::CC_100, 1, 5, {0});
+    RescueRace result;
+    if (stream.size() < DRIVEN + AFTER || !race.load("assets/circuit/maple_meadows_1")) {
+        return result;
+    }
+    ReplayRecorder recorder(race.getOpening());
+    const auto drive = [&](const KartCommand& player) {
+        const RaceStep::Input input = RaceStep::Input::forPlayer(player);
+        race.step(input);
+        recorder.recordStep(input, false, race.getDrivers());
+        for (const auto& kart : race.getDrivers()) result.called |= kart->isRescueCalled();
+    };
+    for (std::size_t k = 0; k < DRIVEN; k++) drive(stream[k]);
+    for (std::size_t k = 0; k < HELD; k++) {
+        KartCommand held = command(KartCommand::ACCELERATE);
+        if (rescue) held.hold(KartCommand::RESCUE);
+        drive(held);
+    }
+    for (std::size_t k = DRIVEN; k < DRIVEN + AFTER; k++) drive(stream[k]);
+    result.replay = recorder.getReplay();
+    return result;
+}
+
+TEST(ReplayRace, ARaceInWhichThePlayerCallsTheOfficialPlaysBackBitForBit) {
+    const RescueRace recorded = recordedRescueRace(true);
+    ASSERT_TRUE(recorded.called);
+    ASSERT_GT(recorded.replay.checkpoints.size(), 20u);
+    EXPECT_EQ(recorded.replay.formatVersion, Replay::RESCUE_FORMAT);
+    ReplayPlayer::Status status;
+    const ReplayPlayer player = playedBack(recorded.replay, status);
+    EXPECT_EQ(status, ReplayPlayer::Status::FINISHED)
+        << ReplayPlayer::describe(player.getDivergence());
+    // The key made the race: without it the same commands give another.
+    const RescueRace without = recordedRescueRace(false);
+    EXPECT_FALSE(without.called);
+    EXPECT_NE(without.replay.finalHash, recorded.replay.finalHash);
+
+    // A file of the second format cannot hold the key: such a command is damage there.
+    Replay older = recorded.replay;
+    older.formatVersion = Replay::SUMMARY_FORMAT;
+    EXPECT_EQ(ReplayFile::decode(ReplayFile::encode(older)).problem,
+              "is damaged (a command no key gives)");
+    older = without.replay;
+    older.formatVersion = Replay::SUMMARY_FORMAT;
+    const ReplayFile::Decoded read = ReplayFile::decode(ReplayFile::encode(older));
+    ASSERT_TRUE(read.ok) << read.problem;
+    EXPECT_EQ(ReplayFile::encode(read.replay), ReplayFile::encode(older));
 }
 
 // ---------------------------------------------------------------------------------------------

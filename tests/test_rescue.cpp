@@ -1,8 +1,9 @@
 // The fall of the player's kart as the race runs it: the fade to black and back, and the
 // official's rescue, both part of the race (the kart waits for them) and both independent of
-// the window the race is shown in.
+// the window the race is shown in; and the rescue key, which calls the official as a fall does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "entities/fallfade.h"
@@ -142,6 +143,130 @@ TEST_F(FallTest, AFallPlaysTheSameWhateverFellBefore) {
         EXPECT_EQ(kart->position, first[k].first) << k;
         EXPECT_EQ(kart->height, first[k].second) << k;
     }
+}
+
+// The ring's left side, driven upwards, runs into grass across the whole road at row 70, and the
+// finish line lies in the grass: a kart driven into it and over the line calls the official with
+// the rescue key.
+class RescueKeyTest : public FallTest {
+   protected:
+    static constexpr int GRASS_FROM_ROW = 50, GRASS_TO_ROW = 70;
+    void SetUp() override {
+        resetCourse();
+        buildRing();
+        setLand(GRASS_FROM_ROW, GRASS_TO_ROW, OUTER_LO, INNER_LO - 1, MapLand::SLOW);
+        kart = makeKart(DriverControlType::PLAYER, cellCentre(90, 30), -PI / 2.0f);
+        kart->addCoin(5);
+        for (int k = 0; k < 600 && testWorld->getLand(kart->position) != MapLand::SLOW; k++) {
+            raceStep(holding({KartCommand::ACCELERATE}));
+        }
+        leftRoadAt = kart->position;
+        lapsOnTheRoad = kart->laps;
+        // Well into the grass, turned off the way.
+        kart->posAngle = -PI / 4.0f;
+        for (int k = 0; k < 60; k++) raceStep(holding({KartCommand::ACCELERATE}));
+    }
+    void raceStep(const KartCommand& command) {
+        step(*kart, command);
+        kart->advanceRescue(STEP);
+        kart->advanceFallFade(STEP);
+    }
+    // Steps with the rescue key (and accelerate) held until the official is called; how many.
+    int holdUntilCalled(int most) {
+        int steps = 0;
+        while (!kart->isRescueCalled() && steps < most) {
+            raceStep(holding({KartCommand::ACCELERATE, KartCommand::RESCUE}));
+            steps++;
+        }
+        return steps;
+    }
+    bool calledInEvents() const {
+        return std::any_of(testRace().events.begin(), testRace().events.end(), [](const KartEvent& e) {
+            return e.type == KartEvent::Type::RESCUE_CALLED;
+        });
+    }
+    int newLaps() const {
+        return static_cast<int>(std::count_if(
+            testRace().events.begin(), testRace().events.end(),
+            [](const KartEvent& e) { return e.type == KartEvent::Type::NEW_LAP; }));
+    }
+    sf::Vector2f leftRoadAt;
+    int lapsOnTheRoad = 0;
+};
+
+TEST_F(RescueKeyTest, HeldASecondTheKeyCallsTheOfficialWhoPutsTheKartBackOnTheRoadItLeft) {
+    ASSERT_EQ(testWorld->getLand(kart->position), MapLand::SLOW);
+    ASSERT_EQ(kart->laps, lapsOnTheRoad + 1) << "over the line in the grass";
+    testRace().events.clear();
+    expectAbout(holdUntilCalled(600), 1.0f, "called after a second");
+    EXPECT_TRUE(calledInEvents());
+    int fading = 0;
+    while (!kart->heldByOfficial && fading < 600) {
+        EXPECT_FALSE(kart->canDrive()) << fading;
+        raceStep(holding({KartCommand::ACCELERATE}));
+        fading++;
+    }
+    expectAbout(fading, 1.5f, "put back once the view is black, as after a fall");
+    // On the road, behind where it left it, facing up the road again.
+    EXPECT_EQ(testWorld->getLand(kart->position), MapLand::TRACK);
+    EXPECT_GT(kart->position.y, leftRoadAt.y);
+    EXPECT_LT(kart->position.y - leftRoadAt.y, 2.0f * Driver::STEPS_BACK_FOR_RELOCATION * CELL +
+                                                   kart->vehicle->maxNormalLinearSpeed);
+    EXPECT_NEAR(kart->posAngle, -PI / 2.0f, 0.01f);
+    EXPECT_EQ(kart->laps, lapsOnTheRoad) << "back behind the line";
+    EXPECT_EQ(kart->getFalls(), 0) << "a call is no fall";
+    int held = 0;
+    while (kart->heldByOfficial && held < 600) {
+        raceStep(KartCommand());
+        held++;
+    }
+    EXPECT_FALSE(kart->heldByOfficial);
+    EXPECT_TRUE(kart->canDrive());
+    EXPECT_EQ(kart->coins, 3) << "the official takes two coins";
+    // Over the line again: the lap counts once more, but it is no new lap.
+    for (int k = 0; k < 600 && kart->laps == lapsOnTheRoad; k++) {
+        raceStep(holding({KartCommand::ACCELERATE}));
+    }
+    EXPECT_EQ(kart->laps, lapsOnTheRoad + 1);
+    EXPECT_EQ(newLaps(), 0);
+}
+
+TEST_F(RescueKeyTest, AShortPressCallsNobodyAndAHeldKeyCallsOnceUntilLetGo) {
+    const sf::Vector2f where = kart->position;
+    for (int round = 0; round < 3; round++) {
+        for (int k = 0; k < 50; k++) raceStep(holding({KartCommand::RESCUE}));
+        raceStep(KartCommand());
+    }
+    EXPECT_FALSE(kart->isRescueCalled()) << "under a second at a time";
+    ASSERT_EQ(testWorld->getLand(kart->position), MapLand::SLOW);
+    EXPECT_NE(kart->position, where) << "the kart went on rolling";
+
+    ASSERT_GT(holdUntilCalled(600), 0);
+    // Still held all through the rescue and after it: no second call.
+    for (int k = 0; k < 600; k++) {
+        raceStep(holding({KartCommand::RESCUE}));
+        ASSERT_FALSE(kart->isRescueCalled() && !kart->getFallFade().hasBegun()) << k;
+    }
+    EXPECT_TRUE(kart->canDrive());
+    EXPECT_FALSE(kart->isRescueCalled());
+    EXPECT_EQ(kart->coins, 3);
+    // Let go and held again: the official comes again.
+    raceStep(KartCommand());
+    EXPECT_GT(holdUntilCalled(600), 50);
+    EXPECT_TRUE(kart->isRescueCalled());
+}
+
+// A kart that cannot take commands (spinning) cannot call: the hold waits until it can.
+TEST_F(RescueKeyTest, TheHoldWaitsWhileTheKartSpins) {
+    kart->applyHit();
+    ASSERT_FALSE(kart->takesControls());
+    int steps = 0;
+    while (!kart->takesControls() && steps < 600) {
+        raceStep(holding({KartCommand::RESCUE}));
+        EXPECT_FALSE(kart->isRescueCalled());
+        steps++;
+    }
+    expectAbout(holdUntilCalled(600), 1.0f, "a whole second once it drives again");
 }
 
 }  // namespace

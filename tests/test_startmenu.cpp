@@ -117,7 +117,8 @@ const NavigationCase NAVIGATION_CASES[] = {
      "enter wait down enter wait enter wait down down down down down", S::CIRCUIT, 0},
     {"back from the circuits returns to the engine class",
      "enter wait down enter wait enter wait esc wait", S::CC, 0},
-    {"controls lines wrap", "enter wait down down down down down enter wait up", S::CONTROLS, 13},
+    {"controls lines wrap", "enter wait down down down down down enter wait up", S::CONTROLS,
+     Input::NUM_ACTIONS - 1},
     {"settings lines wrap", "enter wait up enter wait up", S::SETTINGS, 4},
     // Each panel closed over a menu leaves it on the line that opened the panel.
     {"back from the controls returns to their line",

@@ -94,6 +94,13 @@ TEST_F(TwoPlayerControlsTest, EachPlayersKeysDriveOnlyThatPlayersCommand) {
     hold({Input::get(Key::BRAKE, P2), Input::get(Key::TURN_RIGHT, P2)});
     EXPECT_EQ(one.heldNow().held, 0);
     EXPECT_EQ(two.heldNow().held, KartCommand::BRAKE | KartCommand::TURN_RIGHT);
+    // Each calls the official with a key of their own (V and H).
+    hold({K::V});
+    EXPECT_EQ(one.heldNow().held, KartCommand::RESCUE);
+    EXPECT_EQ(two.heldNow().held, 0);
+    hold({K::H});
+    EXPECT_EQ(one.heldNow().held, 0);
+    EXPECT_EQ(two.heldNow().held, KartCommand::RESCUE);
 
     // One-shot presses go to the player whose key it is.
     one.note(keyPress(Input::get(Key::ITEM_FRONT, P2)));

@@ -19,6 +19,7 @@ const sf::Time Driver::STAR_DURATION = sf::seconds(10.0f);
 const sf::Time Driver::UNCONTROLLED_DURATION = sf::seconds(1.0f);
 const sf::Time Driver::ITEM_USE_WAIT = sf::seconds(2.0f);
 const sf::Time Driver::FOLLOWED_PATH_UPDATE_INTERVAL = sf::seconds(0.25f);
+const sf::Time Driver::RESCUE_CALL_HOLD = sf::seconds(1.0f);
 
 namespace {
 
@@ -163,7 +164,11 @@ void Driver::drive(const KartCommand& command, const KartCommand& turnKeys,
         move = sf::Vector2f(0.0f, 0.0f);
     }
     if (!flyingFromRamp && landAt(*world, position) != MapLand::BLOCK) checkMapLands(move);
-    if (falling) handleFall(move, now);
+    if (falling) {
+        handleFall(move, now);
+    } else if (rescueCalled) {
+        awaitOfficial(move);
+    }
 
     position += move;
     if (isOutsideCourse(position)) falling = true;

@@ -65,6 +65,8 @@ class Driver : public WallObject {
     static constexpr int NUM_STATES = 8;
     // Coins the official takes for a rescue.
     static constexpr int RESCUE_COIN_LOSS = 2;
+    // How long a player holds the rescue key to call the official.
+    static const sf::Time RESCUE_CALL_HOLD;
 
     Driver(const char* spriteFile, const sf::Vector2f& initialPosition, float visualRadius,
            float hitboxRadius, float height, int mapWidth, int mapHeight, int id,
@@ -97,6 +99,12 @@ class Driver : public WallObject {
     // The command's part of the step: what it adds to or makes of the acceleration, and the
     // turn (nothing while the kart spins or stands stopped).
     void readControls(const KartCommand& command, float& accelerationLinear);
+    // A player's rescue key in one step: held for RESCUE_CALL_HOLD while the kart can be
+    // picked up, it calls the official, who lifts the kart back onto the road behind where it
+    // left it, at the cost of a fall (the view fades out and in, the official lowers the kart,
+    // two coins). The key is let go before it calls him again.
+    void holdRescueKey(const KartCommand& command, const sf::Time& deltaTime);
+    bool isRescueCalled() const { return rescueCalled; }
     // The official's part of a step while he rescues the kart.
     void advanceRescue(const sf::Time& deltaTime);
     // The fade of a fall, one step on.
@@ -149,6 +157,9 @@ class Driver : public WallObject {
     void updateGradientPosition();
     // Puts the kart back on the road a little behind where it left it, facing along the field.
     void relocateToNearestGoodPosition();
+    // Puts the kart on the road where its path last ran on it, a second further back along the
+    // path if that is road too, facing along the field, with the laps it had there.
+    void relocateToRoadBehind();
     // The stretch of followedPath driven during a lap (counted from 1); both iterators are at the
     // end of the path for a lap that is not available. The lap in progress runs to the newest
     // sample.
@@ -220,6 +231,10 @@ class Driver : public WallObject {
     void handleFall(sf::Vector2f& move, const sf::Time& now);
     void putBackAfterFall(const sf::Time& now);
     void handlePlayerFall(sf::Vector2f& move, const sf::Time& now);
+    void callOfficial(const sf::Time& now);
+    void awaitOfficial(sf::Vector2f& move);
+    // The view is black after a fall or a call: the kart is put back and the official lowers it.
+    void putBackByOfficial(sf::Vector2f& move);
     void beginRescue();
     void endRescue();
     void clearFlagsAndStates();
@@ -239,6 +254,12 @@ class Driver : public WallObject {
     bool skidding = false;
     // The drift key has hopped for its press under way.
     bool hopKeyDown = false;
+    // How long the rescue key has been held towards a call, and whether it was let go since
+    // the last call.
+    sf::Time rescueKeyHeld;
+    bool rescueKeyReleased = true;
+    // The player called the official: the view fades out before he comes.
+    bool rescueCalled = false;
 };
 
 // The engine's pull for the current speed; also used on the start grid.

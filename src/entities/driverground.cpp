@@ -252,15 +252,53 @@ void Driver::handlePlayerFall(sf::Vector2f& move, const sf::Time& now) {
         fallFade.start(FALL_FADE_OUT_SECONDS, false);
     }
     raise(KartEvent::Type::FALLING);
-    if (fallFade.isBlack()) {
-        speedTurn = speedForward = 0.0f;
-        relocateToNearestGoodPosition();
-        clearFlagsAndStates();
-        animator.reset();
-        fallFade.start(FALL_FADE_IN_SECONDS, true);
-        beginRescue();
-        move = sf::Vector2f(0.0f, 0.0f);
+    if (fallFade.isBlack()) putBackByOfficial(move);
+}
+
+void Driver::holdRescueKey(const KartCommand& command, const sf::Time& deltaTime) {
+    if (!command.isHeld(KartCommand::RESCUE)) {
+        rescueKeyHeld = sf::Time::Zero;
+        rescueKeyReleased = true;
+        return;
     }
+    // While the kart spins, falls or is on the official's line, the hold waits.
+    if (!rescueKeyReleased || !takesControls() || falling || heldByOfficial || rescueCalled) {
+        return;
+    }
+    rescueKeyHeld += deltaTime;
+    if (rescueKeyHeld < RESCUE_CALL_HOLD) return;
+    rescueKeyHeld = sf::Time::Zero;
+    rescueKeyReleased = false;
+    callOfficial(now());
+}
+
+// The kart stops where it is while the view fades to black, as for a fall.
+void Driver::callOfficial(const sf::Time& now) {
+    rescueCalled = true;
+    setSkidding(false);
+    raise(KartEvent::Type::RESCUE_CALLED);
+    pushStateEnd(DriverState::STOPPED, now + PLAYER_STOPPED_AFTER_FALL);
+    fallFade.start(FALL_FADE_OUT_SECONDS, false);
+}
+
+// Once the view is black the kart is put back: after a fall where the guidance field leads from
+// its path, after a call where it left the road.
+void Driver::awaitOfficial(sf::Vector2f& move) {
+    if (fallFade.isBlack()) putBackByOfficial(move);
+}
+
+void Driver::putBackByOfficial(sf::Vector2f& move) {
+    speedTurn = speedForward = 0.0f;
+    if (rescueCalled) {
+        relocateToRoadBehind();
+    } else {
+        relocateToNearestGoodPosition();
+    }
+    clearFlagsAndStates();
+    animator.reset();
+    fallFade.start(FALL_FADE_IN_SECONDS, true);
+    beginRescue();
+    move = sf::Vector2f(0.0f, 0.0f);
 }
 
 // A rescue still holding the kart from an earlier fall lets it go first, two coins lighter.
@@ -300,7 +338,7 @@ void Driver::putBackAfterFall(const sf::Time& now) {
 }
 
 void Driver::clearFlagsAndStates() {
-    heldByOfficial = falling = driftPending = flyingFromRamp = false;
+    heldByOfficial = falling = driftPending = flyingFromRamp = rescueCalled = false;
     state = 0;
     stateEnd.fill(sf::Time::Zero);
 }

@@ -146,6 +146,25 @@ void Driver::relocateToNearestGoodPosition() {
     }
 }
 
+// The official sets the kart down on plain road (no ramp, oil or panel under it); the path's
+// samples lie a quarter of a second apart.
+void Driver::relocateToRoadBehind() {
+    const auto onRoad = [this](int k) {
+        return landAt(*world, followedPath[k]) == MapLand::TRACK;
+    };
+    int k = static_cast<int>(followedPath.size()) - 1;
+    while (k > 0 && !onRoad(k)) k--;
+    for (int back = 0; back < STEPS_BACK_FOR_RELOCATION && k > 0 && onRoad(k - 1); back++) k--;
+    position = followedPath[k];
+    laps = followedPathLaps[k];
+    const AIGradientDescent& field = world->getGuidance();
+    const sf::Vector2f direction = field.getNextDirection(position);
+    posAngle = RaceMath::atan2(direction.y, direction.x);
+    // The lap line is not counted again on the way back.
+    const int value = field.getPositionValue(position);
+    if (value != -1) lastGradientPosition = value;
+}
+
 void Driver::getLapTrajectory(int lap, std::vector<sf::Vector2f>::const_iterator& begin,
                               std::vector<sf::Vector2f>::const_iterator& end) const {
     begin = end = followedPath.end();

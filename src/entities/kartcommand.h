@@ -16,6 +16,8 @@ struct KartCommand {
         TURN_RIGHT = 1 << 4,
         ITEM_FRONT = 1 << 5,
         ITEM_BACK = 1 << 6,
+        // Held for a second, it calls the race official to lift the kart back onto the road.
+        RESCUE = 1 << 7,
     };
 
     // How a turn is taken. The keys build a turn up, slowly at first and faster once it is

@@ -36,6 +36,7 @@ struct KartEvent {
         DIRECTION_CHECKED,  // value 1 when the kart drives the wrong way, 0 when the right way
         NEW_LAP,            // value: the lap the kart begins for the first time
         CHASED,             // value 1: a red shell set off after the kart, 0: that chase ended
+        RESCUE_CALLED,      // the player held the rescue key: the view fades, the official comes
     };
 
     // Flag of ITEM_USED's value for an item thrown forwards.

@@ -10,8 +10,8 @@ namespace {
 constexpr std::array<Key, 6> MENU_ACTIONS = {Key::ACCEPT,  Key::CANCEL,    Key::MENU_UP,
                                              Key::MENU_DOWN, Key::MENU_LEFT, Key::MENU_RIGHT};
 // Held while the kart is driven.
-constexpr std::array<Key, 5> DRIVING_ACTIONS = {Key::ACCELERATE, Key::BRAKE, Key::DRIFT,
-                                                Key::TURN_LEFT, Key::TURN_RIGHT};
+constexpr std::array<Key, 6> DRIVING_ACTIONS = {Key::ACCELERATE, Key::BRAKE,      Key::DRIFT,
+                                                Key::TURN_LEFT,  Key::TURN_RIGHT, Key::RESCUE};
 
 sf::Keyboard::Key keyOf(const Bindings& bindings, Key action) {
     return bindings[static_cast<std::size_t>(action)];

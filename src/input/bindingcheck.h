@@ -16,8 +16,9 @@
 // - Accept, cancel and the four menu directions on six different keys. A menu reads one meaning
 //   of a key press, so two of these on one key leave every menu without one of them: without a
 //   way back, or (the exit question needs left and accept) without a way out of the game.
-// - Pause on none of the keys the kart is driven with (accelerate, brake, drift, left, right):
-//   the race would pause whenever the kart moved, and could never be finished.
+// - Pause on none of the keys the kart is driven with (accelerate, brake, drift, left, right,
+//   and rescue, held for a second): the race would pause whenever the kart moved, and could
+//   never be finished.
 // With two players, each player's keys keep these rules, and neither player's pause is on a key
 // the other drives with (the race would pause whenever that player drove).
 // A set of bindings that breaks a rule is mended by putting every action involved back on its

@@ -12,36 +12,39 @@ constexpr const char* UNKNOWN_NAME = "?";
 
 const std::array<const char*, Input::NUM_ACTIONS> ACTION_NAMES = {
     "accelerate", "brake",  "drift",   "turn left", "turn right", "item front", "item back",
-    "pause",      "accept", "cancel",  "menu up",   "menu down",  "menu left",  "menu right"};
+    "pause",      "accept", "cancel",  "menu up",   "menu down",  "menu left",  "menu right",
+    "rescue"};
 
 const Input::KeySet DEFAULT_KEYS = {
     sf::Keyboard::X,      sf::Keyboard::Z,     sf::Keyboard::C,    sf::Keyboard::Left,
     sf::Keyboard::Right,  sf::Keyboard::Up,    sf::Keyboard::Down, sf::Keyboard::Escape,
     sf::Keyboard::Enter,  sf::Keyboard::Escape, sf::Keyboard::Up,  sf::Keyboard::Down,
-    sf::Keyboard::Left,   sf::Keyboard::Right};
+    sf::Keyboard::Left,   sf::Keyboard::Right, sf::Keyboard::V};
 
 // Player 2 shares the keyboard with player 1 and none of their keys: the left hand steers and
 // throws on W, A, S and D, the right hand drives on J, K and L (brake, accelerate, drift, in
 // the order of player 1's Z, X and C) and pauses on P. As player 1's accelerate accepts in the
-// menus, player 2's K accepts; P goes back, as Escape both pauses and goes back.
+// menus, player 2's K accepts; P goes back, as Escape both pauses and goes back. Each calls
+// the official beside the brake's outer finger: player 1 on V, beside C, player 2 on H.
 const Input::KeySet PLAYER_2_DEFAULT_KEYS = {
     sf::Keyboard::K,      sf::Keyboard::J,     sf::Keyboard::L,    sf::Keyboard::A,
     sf::Keyboard::D,      sf::Keyboard::W,     sf::Keyboard::S,    sf::Keyboard::P,
     sf::Keyboard::K,      sf::Keyboard::P,     sf::Keyboard::W,    sf::Keyboard::S,
-    sf::Keyboard::A,      sf::Keyboard::D};
+    sf::Keyboard::A,      sf::Keyboard::D,     sf::Keyboard::H};
 
 const std::array<Input::KeySet, Input::NUM_PLAYERS> DEFAULT_KEY_SETS = {DEFAULT_KEYS,
                                                                         PLAYER_2_DEFAULT_KEYS};
 
 // Where a pad's buttons sit for each action: the right thumb accelerates on the lowest face
 // button, brakes on the left one and throws items forward on the right one; the right shoulder
-// drifts, the left one throws items back. The menus accept and cancel with the same two face
-// buttons every pad's own menus use. Directions come from the stick and d-pad.
+// drifts, the left one throws items back; the upper face button, out of the way, calls the
+// official. The menus accept and cancel with the same two face buttons every pad's own menus
+// use. Directions come from the stick and d-pad.
 const std::array<PadButton, Input::NUM_ACTIONS> DEFAULT_PAD_BUTTONS = {
     PadButton::SOUTH,      PadButton::WEST,  PadButton::R_SHOULDER, PadButton::NONE,
     PadButton::NONE,       PadButton::EAST,  PadButton::L_SHOULDER, PadButton::START,
     PadButton::SOUTH,      PadButton::EAST,  PadButton::NONE,       PadButton::NONE,
-    PadButton::NONE,       PadButton::NONE};
+    PadButton::NONE,       PadButton::NONE,  PadButton::NORTH};
 
 // Names of keys that are not part of a contiguous run (letters, digits, keypad, F keys).
 const std::pair<sf::Keyboard::Key, const char*> SINGLE_KEY_NAMES[] = {

@@ -13,8 +13,8 @@
 #include "input/gamepads.h"
 #include "input/padlayout.h"
 
-// The fourteen game actions. The values index the binding table and are the action numbers
-// stored in the settings file.
+// The game's actions. The values index the binding table and are the action numbers stored in
+// the settings file (rescue came last, so older files keep their numbers).
 enum class Key : int {
     ACCELERATE = 0,
     BRAKE = 1,
@@ -30,6 +30,7 @@ enum class Key : int {
     MENU_DOWN = 11,
     MENU_LEFT = 12,
     MENU_RIGHT = 13,
+    RESCUE = 14,
 };
 
 // The key and pad bindings. The game reads the keyboard and the pads only through held()
@@ -48,7 +49,7 @@ enum class Key : int {
 // player are player 1's with every pad, as the menus read them.
 class Input {
    public:
-    static constexpr int NUM_ACTIONS = 14;
+    static constexpr int NUM_ACTIONS = 15;
     static constexpr std::size_t NUM_PLAYERS = 2;
     static constexpr std::size_t PLAYER_1 = 0;
     static constexpr std::size_t PLAYER_2 = 1;
@@ -107,7 +108,7 @@ class Input {
     static sf::Keyboard::Key get(Key action, std::size_t player);
     static void set(Key action, sf::Keyboard::Key code, std::size_t player);
     static sf::Keyboard::Key getDefault(Key action, std::size_t player);
-    // One player's fourteen keys, in action order.
+    // One player's keys, in action order.
     using KeySet = std::array<sf::Keyboard::Key, NUM_ACTIONS>;
     static KeySet keySet(std::size_t player);
     static KeySet defaultKeySet(std::size_t player);

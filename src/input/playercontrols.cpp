@@ -7,7 +7,7 @@
 
 namespace {
 // The game's actions that drive a kart, and their bits in a command.
-const std::array<std::pair<Key, KartCommand::Action>, 7> KART_ACTIONS = {{
+const std::array<std::pair<Key, KartCommand::Action>, 8> KART_ACTIONS = {{
     {Key::ACCELERATE, KartCommand::ACCELERATE},
     {Key::BRAKE, KartCommand::BRAKE},
     {Key::DRIFT, KartCommand::DRIFT},
@@ -15,6 +15,7 @@ const std::array<std::pair<Key, KartCommand::Action>, 7> KART_ACTIONS = {{
     {Key::TURN_RIGHT, KartCommand::TURN_RIGHT},
     {Key::ITEM_FRONT, KartCommand::ITEM_FRONT},
     {Key::ITEM_BACK, KartCommand::ITEM_BACK},
+    {Key::RESCUE, KartCommand::RESCUE},
 }};
 
 // The actions whose presses count: key repeat included, as a held item key uses the next item

@@ -2,7 +2,9 @@
 
 namespace {
 
-bool isRaceAction(Key action) { return static_cast<int>(action) <= static_cast<int>(Key::PAUSE); }
+bool isRaceAction(Key action) {
+    return static_cast<int>(action) <= static_cast<int>(Key::PAUSE) || action == Key::RESCUE;
+}
 
 // Another action of the same kind as `action` (of any player `candidates` lets in) bound,
 // through `bindingOf`, to `binding`; the player's own actions are asked first.

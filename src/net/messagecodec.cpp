@@ -85,11 +85,7 @@ ConfirmedCommand readConfirmedCommand(ByteReader& in) {
     const unsigned int turnByte = in.u8();
     slot.computer = (turnByte & COMPUTER_FLAG) != 0;
     const unsigned int turn = turnByte & TURN_BITS;
-    const unsigned int actions = slot.command.held | slot.command.pressed | slot.command.released;
-    if ((actions & ~static_cast<unsigned int>(ByteReader::ACTIONS)) != 0 ||
-        turn > static_cast<unsigned int>(KartCommand::Turn::SHARP)) {
-        damaged("a command no key gives");
-    }
+    if (!ByteReader::isKeysCommand(slot.command, turn)) damaged("a command no key gives");
     slot.command.turn = static_cast<KartCommand::Turn>(turn);
     // The computer's step carries no command of its own.
     if (slot.computer && slot.command != KartCommand()) damaged("a command no key gives");

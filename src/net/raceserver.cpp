@@ -24,6 +24,11 @@ struct RaceServer::Peer {
     int lead = 0;
     bool leadReported = true;
     std::string name;
+    // The last snapshot sent to repair it.
+    std::uint64_t connectedAtUs = 0;
+    bool resynced = false;
+    std::uint64_t lastResyncUs = 0;
+    std::uint32_t lastResyncStep = 0;
 };
 
 namespace {
@@ -64,6 +69,7 @@ bool RaceServer::update(std::uint64_t now) {
     std::vector<TransportEvent> events;
     transport->service(events, 0);
     for (const TransportEvent& event : events) handle(event);
+    dropSilentConnections();
     if (!done) {
         const std::uint32_t before = step();
         runDueSteps(now);
@@ -84,6 +90,21 @@ void RaceServer::stop() {
     }
     log << "server: stopped, the clients are told" << std::endl;
     stopped = done = true;
+}
+
+// A connection that never greets would hold a place for nothing.
+void RaceServer::dropSilentConnections() {
+    for (auto it = peers.begin(); it != peers.end();) {
+        Peer& peer = *it->second;
+        if (peer.greeted || nowUs < peer.connectedAtUs + GREETING_TIMEOUT_US) {
+            ++it;
+            continue;
+        }
+        log << "server: dropped " << nameOf(peer) << ": it never said who it is" << std::endl;
+        transport->disconnect(peer.id, static_cast<std::uint32_t>(ClosingReason::KICKED));
+        goneCounts += peer.reader.counts();
+        it = peers.erase(it);
+    }
 }
 
 void RaceServer::send(PeerId id, Channel channel, const Message& message) {
@@ -108,6 +129,7 @@ void RaceServer::handle(const TransportEvent& event) {
             }
             auto peer = std::make_unique<Peer>();
             peer->id = event.peer;
+            peer->connectedAtUs = nowUs;
             peer->client = nextClient++;
             if (nextClient == 0) nextClient = 1;
             peers[event.peer] = std::move(peer);
@@ -375,6 +397,15 @@ void RaceServer::confirmToEveryone() {
 void RaceServer::compareFingerprint(Peer& peer, const Fingerprint& fingerprint) {
     const auto found = fingerprints.find(fingerprint.step);
     if (found == fingerprints.end() || found->second == fingerprint.hash) return;
+    // A snapshot is large: one a peer at most every RESYNC_INTERVAL_US, and only for a step
+    // after the one it was last sent (a fingerprint on its way then is of the old race).
+    if (peer.resynced && (nowUs < peer.lastResyncUs + RESYNC_INTERVAL_US ||
+                          fingerprint.step <= peer.lastResyncStep)) {
+        return;
+    }
+    peer.resynced = true;
+    peer.lastResyncUs = nowUs;
+    peer.lastResyncStep = ledger->lastDecided();
     counted.resyncs++;
     log << "server: resynced " << nameOf(peer) << ": its race differed at step " << fingerprint.step
         << std::endl;

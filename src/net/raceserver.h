@@ -49,6 +49,10 @@ class RaceServer {
     // After a race's last step, how long the server goes on confirming to clients that do not
     // hold it all yet.
     static constexpr std::uint64_t LINGER_US = 3000000;
+    // A connection must greet within this time.
+    static constexpr std::uint64_t GREETING_TIMEOUT_US = 5000000;
+    // The least time between two snapshots sent to repair one peer.
+    static constexpr std::uint64_t RESYNC_INTERVAL_US = 5000000;
 
     RaceServer(ServerOptions options, std::unique_ptr<Transport> transport,
                std::shared_ptr<RaceFactory> factory, std::uint64_t assetFingerprint,
@@ -78,6 +82,7 @@ class RaceServer {
     struct Peer;
 
     void handle(const TransportEvent& event);
+    void dropSilentConnections();
     void handleMessage(Peer& peer, const Message& message);
     void greet(Peer& peer, const Hello& hello);
     void refuse(Peer& peer, RefusalReason reason);

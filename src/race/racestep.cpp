@@ -118,6 +118,7 @@ void RaceStep::updateDrivers(RaceWorld& world, const sf::Time& deltaTime, const 
 
 void RaceStep::stepKart(Driver& kart, const RaceContext& race, const KartCommand& playerCommand,
                         const KartCommand& turnKeys, const sf::Time& deltaTime) {
+    if (kart.controlType == DriverControlType::PLAYER) kart.holdRescueKey(playerCommand, deltaTime);
     kart.beginStep(turnKeys);
     kart.drive(commandFor(kart, race, playerCommand), turnKeys, deltaTime);
 }

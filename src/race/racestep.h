@@ -67,8 +67,9 @@ class RaceStep {
     static void advanceRescues(RaceWorld& world, const sf::Time& deltaTime);
     static void advanceFallFades(RaceWorld& world, const sf::Time& deltaTime);
 
-    // One kart's step: its turn damped and its states run out, then its command (the player's,
-    // the computer steering's, or none when it cannot take one), then the rest of its step.
+    // One kart's step: a player's rescue key counted, its turn damped and its states run out,
+    // then its command (the player's, the computer steering's, or none when it cannot take
+    // one), then the rest of its step.
     static void stepKart(Driver& kart, const RaceContext& race, const KartCommand& playerCommand,
                          const KartCommand& turnKeys, const sf::Time& deltaTime);
 

@@ -23,9 +23,12 @@
 
 struct Replay {
     static constexpr std::uint32_t STEPS_PER_CHECKPOINT = 60;
-    // The file format written today: the second adds the summary.
-    static constexpr std::uint16_t LATEST_FORMAT = 2;
+    // The file formats: the second adds the summary, the third the rescue key to the commands.
+    // Today's is the latest; every one before is still read.
     static constexpr std::uint16_t FIRST_FORMAT = 1;
+    static constexpr std::uint16_t SUMMARY_FORMAT = 2;
+    static constexpr std::uint16_t RESCUE_FORMAT = 3;
+    static constexpr std::uint16_t LATEST_FORMAT = RESCUE_FORMAT;
 
     // What a list of replays shows without running the race again. A file of the first format
     // has none: both zero.

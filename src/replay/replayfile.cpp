@@ -171,9 +171,13 @@ void readRuns(Reader& in, Replay& replay) {
         const unsigned int flags = in.u8();
         if ((flags & ~static_cast<unsigned int>(RUN_FLAGS)) != 0) damaged("bad run");
         run.zeroTime = (flags & RUN_ZERO_TIME) != 0;
-        for (std::size_t n = 0; n < players; n++) run.input.players[n] = in.command();
+        // Before the rescue key came, no command held it.
+        const std::uint8_t held = replay.formatVersion >= Replay::RESCUE_FORMAT
+                                      ? ByteReader::HELD_ACTIONS
+                                      : ByteReader::PRESSED_ACTIONS;
+        for (std::size_t n = 0; n < players; n++) run.input.players[n] = in.command(held);
         if ((flags & RUN_OWN_TURN_KEYS) != 0) {
-            run.input.turnKeys = in.command();
+            run.input.turnKeys = in.command(held);
         } else {
             run.input.turnKeys = run.input.players[0];
         }
@@ -182,7 +186,7 @@ void readRuns(Reader& in, Replay& replay) {
 }
 
 void readSummary(Reader& in, Replay& replay) {
-    if (replay.formatVersion < Replay::LATEST_FORMAT) return;
+    if (replay.formatVersion < Replay::SUMMARY_FORMAT) return;
     const std::uint64_t recordedAt = in.u64();
     const std::uint64_t finish = in.u64();
     if (recordedAt > static_cast<std::uint64_t>(ReplayFile::LATEST_DATE) ||
@@ -226,7 +230,7 @@ std::string ReplayFile::encode(const Replay& replay) {
     }
     for (const std::uint64_t checkpoint : replay.checkpoints) out.u64(checkpoint);
     out.u64(replay.finalHash);
-    if (replay.formatVersion >= Replay::LATEST_FORMAT) {
+    if (replay.formatVersion >= Replay::SUMMARY_FORMAT) {
         out.u64(static_cast<std::uint64_t>(replay.summary.recordedAt));
         out.u64(static_cast<std::uint64_t>(replay.summary.finishMicroseconds));
     }

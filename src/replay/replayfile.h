@@ -15,8 +15,9 @@
 // the runs of commands (a count, then each run's length, flags and the commands of each player,
 // with the turn keys only where they are not player 1's command); one checkpoint per
 // STEPS_PER_CHECKPOINT steps and the final one; from the second format on, the summary a list
-// shows (when it was recorded, player 1's race time). Nothing may follow. Files of the first
-// format (the last race kept by an older build) are still read, without a summary.
+// shows (when it was recorded, player 1's race time). Nothing may follow. Files of the earlier
+// formats (kept by an older build) are still read: the first without a summary, and before the
+// third no command holds the rescue key.
 //
 // A file that cannot be taken (not a replay, another format version, cut short, a value out of
 // range, too large, not a regular file) is refused with one line saying why; nothing is

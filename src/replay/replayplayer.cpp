@@ -89,7 +89,7 @@ void ReplayPlayer::check() {
 
 // Files of the first format have no summary to hold against the race.
 void ReplayPlayer::checkSummary() {
-    if (replay.formatVersion < Replay::LATEST_FORMAT) return;
+    if (replay.formatVersion < Replay::SUMMARY_FORMAT) return;
     const int kart = replay.opening.firstPlayerKart();
     sf::Time finish = sf::Time::Zero;
     if (kart >= 0) {

@@ -22,8 +22,19 @@ class ByteReader {
         throw Refusal("is damaged (" + what + ")");
     }
 
-    // Every action a command can hold.
-    static constexpr std::uint8_t ACTIONS = 0x7F;
+    // The actions a command can press or let go, and those it can hold: the rescue key is only
+    // ever held.
+    static constexpr std::uint8_t PRESSED_ACTIONS = 0x7F;
+    static constexpr std::uint8_t HELD_ACTIONS = PRESSED_ACTIONS | KartCommand::RESCUE;
+
+    // Whether keys could give the command: its actions among those above (or, for bytes written
+    // before the rescue key came, among `held`) and its turn one the steering takes.
+    static bool isKeysCommand(const KartCommand& command, unsigned int turn,
+                              std::uint8_t held = HELD_ACTIONS) {
+        return (command.held & ~held) == 0 &&
+               ((command.pressed | command.released) & ~PRESSED_ACTIONS) == 0 &&
+               turn <= static_cast<unsigned int>(KartCommand::Turn::SHARP);
+    }
 
     explicit ByteReader(const std::string& bytes) : bytes(bytes) {}
 
@@ -66,16 +77,14 @@ class ByteReader {
         at = bytes.size();
         return value;
     }
-    KartCommand command() {
+    // A command whose held actions are among `held`.
+    KartCommand command(std::uint8_t held = HELD_ACTIONS) {
         KartCommand command;
         command.held = static_cast<std::uint8_t>(u8());
         command.pressed = static_cast<std::uint8_t>(u8());
         command.released = static_cast<std::uint8_t>(u8());
         const unsigned int turn = u8();
-        if (((command.held | command.pressed | command.released) & ~ACTIONS) != 0 ||
-            turn > static_cast<unsigned int>(KartCommand::Turn::SHARP)) {
-            damaged("a command no key gives");
-        }
+        if (!isKeysCommand(command, turn, held)) damaged("a command no key gives");
         command.turn = static_cast<KartCommand::Turn>(turn);
         return command;
     }

@@ -91,6 +91,7 @@ void RaceFeedback::showPlayers(const KartEvent& event) {
         case Type::DIRECTION_CHECKED: Cloudmarshal::setWrongDir(event.value != 0); break;
         case Type::NEW_LAP: showNewLap(event.value); break;
         case Type::CHASED: countChase(event.value != 0); break;
+        case Type::RESCUE_CALLED: play(SFX::DING); break;
     }
 }
 
