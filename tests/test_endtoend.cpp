@@ -448,7 +448,8 @@ TEST_F(EndToEnd, FromTheTitleThroughTheMenusIntoARaceThatShowsEverythingAndDrive
         EXPECT_GT(shot->count(minimap, anyKart), 10) << "karts on the minimap";
         EXPECT_GT(shot->share(clock, scenery, false), 0.05f) << "race clock";
         EXPECT_GT(shot->share(itemBox, scenery, false), 0.2f) << "item box";
-        EXPECT_GT(shot->share(rank, scenery, false), 0.2f) << "rank";
+        // Whatever the place: the thinnest digits (1, 7) cover a little over a tenth of the box.
+        EXPECT_GT(shot->share(rank, scenery, false), 0.1f) << "rank";
         EXPECT_GT(shot->share(coins, scenery, false), 0.05f) << "coins";
     }
     // On the grid the other karts stand ahead of the player.
