@@ -15,8 +15,9 @@ class Driver;
 // events raised during the step under way. The screens read it; the karts, the items and the
 // computer steering read it too, and never a screen.
 struct RaceContext {
-    // The most players a race takes.
-    static constexpr std::size_t MAX_PLAYERS = 2;
+    // The most players a race takes: up to eight online, of whom two at most on one machine.
+    static constexpr std::size_t MAX_PLAYERS = 8;
+    static constexpr std::size_t MAX_LOCAL_PLAYERS = 2;
 
     sf::Time now;
     CCOption ccOption = CCOption::CC_50;

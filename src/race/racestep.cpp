@@ -27,13 +27,13 @@ bool isAhead(const Driver* a, const Driver* b) {
 // What a kart does this step: nothing when it cannot take a command (and the computer steering
 // must then draw nothing from the game's generator), else what its driver says.
 KartCommand commandFor(const Driver& kart, const RaceContext& race,
-                       const KartCommand& playerCommand) {
+                       const KartCommand& playerCommand, bool computerDrives) {
     if (!kart.takesControls()) return KartCommand();
     switch (kart.controlType) {
         case DriverControlType::AI_GRADIENT:
             return ComputerSteering::steer(kart, race);
         case DriverControlType::PLAYER:
-            return playerCommand;
+            return computerDrives ? ComputerSteering::steer(kart, race) : playerCommand;
         default:
             return KartCommand();
     }
@@ -88,7 +88,7 @@ void RaceStep::usePressedActions(RaceWorld& world, const Input& input) {
     const DriverArray& drivers = world.getDrivers();
     for (std::size_t i = 0; i < drivers.size(); i++) {
         const int n = world.playerNumberOf(i);
-        if (n == NOT_A_PLAYER) continue;
+        if (n == NOT_A_PLAYER || input.computerDrives[static_cast<std::size_t>(n)]) continue;
         const auto player = static_cast<std::size_t>(n);
         const KartCommand& command = input.players[player];
         if (command.wasPressed(KartCommand::ITEM_FRONT)) usePlayerItem(world, player, true);
@@ -108,19 +108,23 @@ void RaceStep::updateDrivers(RaceWorld& world, const sf::Time& deltaTime, const 
         const int n = world.playerNumberOf(i);
         const KartCommand playerCommand =
             n == NOT_A_PLAYER ? KartCommand() : input.players[static_cast<std::size_t>(n)];
+        // A player's kart the computer drives runs as a computer-steered player's kart does.
+        const bool computer =
+            n != NOT_A_PLAYER && input.computerDrives[static_cast<std::size_t>(n)];
         if (drivers[i]->takesPart) {
             const bool ownKeys = input.playersFollowOwnTurnKeys && n != NOT_A_PLAYER;
             stepKart(*drivers[i], world.getContext(), playerCommand,
-                     ownKeys ? playerCommand : input.turnKeys, deltaTime);
+                     ownKeys ? playerCommand : input.turnKeys, deltaTime, computer);
         }
     }
 }
 
 void RaceStep::stepKart(Driver& kart, const RaceContext& race, const KartCommand& playerCommand,
-                        const KartCommand& turnKeys, const sf::Time& deltaTime) {
+                        const KartCommand& turnKeys, const sf::Time& deltaTime,
+                        bool computerDrives) {
     if (kart.controlType == DriverControlType::PLAYER) kart.holdRescueKey(playerCommand, deltaTime);
     kart.beginStep(turnKeys);
-    kart.drive(commandFor(kart, race, playerCommand), turnKeys, deltaTime);
+    kart.drive(commandFor(kart, race, playerCommand, computerDrives), turnKeys, deltaTime);
 }
 
 void RaceStep::decideItems(RaceWorld& world) {

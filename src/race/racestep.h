@@ -37,6 +37,9 @@ class RaceStep {
         // must not hold the other's turn up), and only the computer drivers follow turnKeys
         // (player 1's). Off, every kart follows turnKeys, as with one player always.
         bool playersFollowOwnTurnKeys = false;
+        // By player number: the player is away (an online race) and the computer steering
+        // drives the kart this step, as it drives a computer driver; its items stay held.
+        std::array<bool, RaceContext::MAX_PLAYERS> computerDrives{};
 
         // One player, whose keys are also the turn keys every kart follows.
         static Input forPlayer(const KartCommand& command);
@@ -69,9 +72,11 @@ class RaceStep {
 
     // One kart's step: a player's rescue key counted, its turn damped and its states run out,
     // then its command (the player's, the computer steering's, or none when it cannot take
-    // one), then the rest of its step.
+    // one), then the rest of its step. computerDrives: a player's kart the computer steering
+    // drives this step.
     static void stepKart(Driver& kart, const RaceContext& race, const KartCommand& playerCommand,
-                         const KartCommand& turnKeys, const sf::Time& deltaTime);
+                         const KartCommand& turnKeys, const sf::Time& deltaTime,
+                         bool computerDrives = false);
 
     // A player's item key: the held item is used forwards or backwards, if the kart can drive.
     static void usePlayerItem(RaceWorld& world, std::size_t player, bool front);

@@ -39,7 +39,7 @@ StateRace::StateRace(Game& game, std::shared_ptr<RaceWorld> world,
 }
 
 void StateRace::addSecondPlayer(const std::shared_ptr<Driver>& second) {
-    if (players.size() >= RaceContext::MAX_PLAYERS || !second) return;
+    if (players.size() >= RaceContext::MAX_LOCAL_PLAYERS || !second) return;
     players.push_back(second);
     // The pads are dealt out between the two.
     controls = {PlayerControls(Input::PLAYER_1, Input::Pads::OWN),

@@ -23,7 +23,7 @@ StateRaceManager::StateRaceManager(Game& game, RaceMode raceMode, CCOption ccOpt
     : State(game),
       raceMode(raceMode),
       ccOption(ccOption),
-      players(std::clamp<std::size_t>(players, 1, RaceContext::MAX_PLAYERS)) {
+      players(std::clamp<std::size_t>(players, 1, RaceContext::MAX_LOCAL_PLAYERS)) {
     for (auto& entry : gpPoints) entry = {nullptr, 0};
 }
 
