@@ -129,7 +129,7 @@ TEST_F(TwoPlayerSeries, AWholeTwoPlayerGrandPrixReachesTheCeremonyWithStandingsT
     bool gridChecked = false;
     std::shared_ptr<StateRace> race;
     int racesWithRecords = 0;
-    const sf::Time seriesLimit = clock + static_cast<float>(NUM_CIRCUITS) * RACE_LIMIT;
+    const sf::Time seriesLimit = clock + static_cast<float>(GRAND_PRIX_RACES) * RACE_LIMIT;
     while (game->getStackSize() > titleStack && clock < seriesLimit) {
         const std::string screen = top();
         if (screen == "RaceStart" && finishes.empty()) {
@@ -212,7 +212,7 @@ TEST_F(TwoPlayerSeries, AWholeTwoPlayerGrandPrixReachesTheCeremonyWithStandingsT
     }
 
     ASSERT_EQ(top(), "Congratulations") << "the series did not reach the ceremony in time";
-    ASSERT_EQ(finishes.size(), static_cast<std::size_t>(NUM_CIRCUITS));
+    ASSERT_EQ(finishes.size(), static_cast<std::size_t>(GRAND_PRIX_RACES));
     EXPECT_EQ(series::standingsOf(manager->getStandings()), series::expectedStandings(finishes));
     EXPECT_GT(racesWithRecords, 0);
 

@@ -14,8 +14,8 @@ void Banana::loadAssets(const std::string& file, const sf::IntRect& rect) {
 }
 
 Banana::Banana(const sf::Vector2f& position, float angle, bool forward, float height)
-    : Item(position * static_cast<float>(Map::COURSE_SIZE), VISUAL_RADIUS, HITBOX_RADIUS,
-           height + 1.0f, Map::COURSE_SIZE, Map::COURSE_SIZE) {
+    : ItemWithState(position * static_cast<float>(Map::COURSE_SIZE), VISUAL_RADIUS, HITBOX_RADIUS,
+                    height + 1.0f, Map::COURSE_SIZE, Map::COURSE_SIZE) {
     const sf::Vector2f u = RaceMath::heading(angle);
     if (forward) {
         this->position = position + THROW_OFFSET * u;
@@ -26,6 +26,12 @@ Banana::Banana(const sf::Vector2f& position, float angle, bool forward, float he
         speed = -THROW_OFFSET * u;
         verticalSpeed = 0.0f;
     }
+    showTexture(assetBanana);
+}
+
+Banana::Banana(Blank)
+    : ItemWithState(sf::Vector2f(), VISUAL_RADIUS, HITBOX_RADIUS, 0.0f, Map::COURSE_SIZE,
+                    Map::COURSE_SIZE) {
     showTexture(assetBanana);
 }
 

@@ -9,13 +9,14 @@
 
 // A banana: lobbed ahead or dropped behind, it lies where it lands and spins out the first kart
 // that touches it.
-class Banana : public Item {
+class Banana : public ItemWithState<BananaState, ItemKind::BANANA> {
    public:
     static LazyTexture assetBanana;
     static void loadAssets(const std::string& file, const sf::IntRect& rect);
 
     // position, angle and height are the thrower's; forward lobs it, otherwise it is dropped.
     Banana(const sf::Vector2f& position, float angle, bool forward, float height);
+    explicit Banana(Blank);
 
     void update(const sf::Time& deltaTime) override;
     bool solveCollision(CollisionData& data, const sf::Vector2f& speed,
@@ -23,9 +24,6 @@ class Banana : public Item {
                         float distance2) override;
     bool registersCollisions() const override { return true; }
     std::string name() const override { return "Banana"; }
-
-    sf::Vector2f speed;
-    float verticalSpeed;
 
     static constexpr float VISUAL_RADIUS = 0.05f;
     static constexpr float HITBOX_RADIUS = 0.8f;

@@ -73,15 +73,35 @@ Driver::Driver(const char* spriteFile, const sf::Vector2f& initialPosition, floa
     : WallObject(initialPosition, visualRadius, hitboxRadius, height, mapWidth, mapHeight),
       id(id),
       animator(spriteFile),
-      posAngle(initialAngle),
-      controlType(controlType),
       vehicle(&ownVehicle),
       positions(positions),
       inRace(inRace),
       farVision(farVision),
       itemProbModifier(itemProbModifier),
       impediment(impediment),
-      ownVehicle(vehicle) {}
+      ownVehicle(vehicle) {
+    posAngle = initialAngle;
+    this->controlType = controlType;
+}
+
+void Driver::save(KartSnapshot& snapshot) const {
+    snapshot.character = id;
+    snapshot.position = position;
+    snapshot.height = height;
+    snapshot.kart = *this;
+    snapshot.inner = *this;
+    snapshot.look = animator;
+    snapshot.pose = animator.getPose();
+}
+
+void Driver::restore(const KartSnapshot& snapshot) {
+    position = snapshot.position;
+    height = snapshot.height;
+    static_cast<KartState&>(*this) = snapshot.kart;
+    static_cast<KartInnerState&>(*this) = snapshot.inner;
+    static_cast<KartLookState&>(animator) = snapshot.look;
+    animator.showPose(snapshot.pose);
+}
 
 sf::Sprite& Driver::getSprite() { return animator.sprite; }
 

@@ -41,6 +41,77 @@ enum class DriverState : std::uint32_t {
 
 enum class DriverControlType : int { DISABLED = 0, AI_GRADIENT = 1, PLAYER = 2 };
 
+// Timed states a kart can be in at once (the bits of KartState::state).
+constexpr int KART_TIMED_STATES = 8;
+
+// What of a kart a race changes, as plain values: a saved race copies it whole, so a field added
+// here is saved, restored and compared with the rest (RaceSnapshot); a field of the kart that a
+// race changes belongs here, or in KartInnerState, or nowhere.
+struct KartState {
+    int laps = 0;
+    int maxLapSoFar = 0;
+    int lastGradientPosition = -1;
+    int directionCounter = 0;
+    int coins = 0;
+    PowerUps powerUp = PowerUps::NONE;
+    sf::Time itemUsableTime;
+    std::vector<sf::Vector2f> followedPath;
+    std::vector<int> followedPathLaps;
+    std::vector<int> lapStarts;
+    sf::Time lastFollowedPathUpdate;
+    std::uint32_t state = 0;
+    std::array<sf::Time, KART_TIMED_STATES> stateEnd{};
+    float posAngle = 0.0f;
+    float flightAngle = 0.0f;
+    float speedForward = 0.0f;
+    float speedTurn = 0.0f;
+    float heightSpeed = 0.0f;
+    bool heldByOfficial = false;
+    bool falling = false;
+    bool driftPending = false;
+    bool flyingFromRamp = false;
+    bool goingForward = true;
+    sf::Vector2f bounceMomentum;
+    sf::Vector2f collisionMomentum;
+    DriverControlType controlType = DriverControlType::DISABLED;
+    // False for a kart that sits this race out (a time trial has the player alone): it is not
+    // stepped, drawn, heard or collided with, and ranks behind every kart that takes part.
+    bool takesPart = true;
+    int rank = 0;
+};
+
+// The same for what only the kart itself reads.
+struct KartInnerState {
+    int stuckRelocations = 0;
+    int falls = 0;
+    FallFade fallFade;
+    Rescue rescue;
+    // The brake has squealed for the press of the brake key under way.
+    bool brakeSquealed = false;
+    // The player's hard turn skids (and is heard).
+    bool skidding = false;
+    // The drift key has hopped for its press under way.
+    bool hopKeyDown = false;
+    // How long the rescue key has been held towards a call, and whether it was let go since
+    // the last call.
+    sf::Time rescueKeyHeld;
+    bool rescueKeyReleased = true;
+    // The player called the official: the view fades out before he comes.
+    bool rescueCalled = false;
+};
+
+// A kart as a saved race keeps it: its character, its place and height on the course, its state
+// and its animation's, and how its pictures stood.
+struct KartSnapshot {
+    int character = 0;
+    sf::Vector2f position;
+    float height = 0.0f;
+    KartState kart;
+    KartInnerState inner;
+    KartLookState look;
+    DriverAnimator::Pose pose;
+};
+
 // One kart with its character: motion on the course, timed states, coins, held item, lap
 // bookkeeping and the parameters of the computer steering. A kart is also a wall object, so karts
 // bump into each other through solveCollision.
@@ -49,7 +120,7 @@ enum class DriverControlType : int { DISABLED = 0, AI_GRADIENT = 1, PLAYER = 2 }
 // player's keys, or what the computer steering decided) and the race it is in (the clock, the
 // players, the events it raises). It reads no keyboard, plays no sound and draws no HUD: what
 // a player should hear or see it raises as an event, and the race screens do the rest.
-class Driver : public WallObject {
+class Driver : public WallObject, public KartState, private KartInnerState {
    public:
     static const sf::Time SPEED_UP_DURATION;
     static const sf::Time MORE_SPEED_UP_DURATION;
@@ -62,7 +133,7 @@ class Driver : public WallObject {
     static constexpr int STEPS_STILL_FOR_RELOCATION = 12;
     static constexpr int STEPS_BACK_FOR_RELOCATION = 4;
     static constexpr int MAX_COINS = 10;
-    static constexpr int NUM_STATES = 8;
+    static constexpr int NUM_STATES = KART_TIMED_STATES;
     // Coins the official takes for a rescue.
     static constexpr int RESCUE_COIN_LOSS = 2;
     // How long a player holds the rescue key to call the official.
@@ -173,44 +244,19 @@ class Driver : public WallObject {
     const FallFade& getFallFade() const { return fallFade; }
     const Rescue& getRescue() const { return rescue; }
 
+    // The kart as it stands now, and back as it stood: state, animation, pictures. (What it is
+    // built with, its character, handling and strength, is no part of it.)
+    void save(KartSnapshot& snapshot) const;
+    void restore(const KartSnapshot& snapshot);
+
     int id;
-    int laps = 0;
-    int maxLapSoFar = 0;
-    int lastGradientPosition = -1;
-    int directionCounter = 0;
-    int coins = 0;
-    PowerUps powerUp = PowerUps::NONE;
-    sf::Time itemUsableTime;
-    std::vector<sf::Vector2f> followedPath;
-    std::vector<int> followedPathLaps;
-    std::vector<int> lapStarts;
-    sf::Time lastFollowedPathUpdate;
-    std::uint32_t state = 0;
-    std::array<sf::Time, NUM_STATES> stateEnd{};
     DriverAnimator animator;
-    float posAngle;
-    float flightAngle = 0.0f;
-    float speedForward = 0.0f;
-    float speedTurn = 0.0f;
-    float heightSpeed = 0.0f;
-    bool heldByOfficial = false;
-    bool falling = false;
-    bool driftPending = false;
-    bool flyingFromRamp = false;
-    bool goingForward = true;
-    sf::Vector2f bounceMomentum;
-    sf::Vector2f collisionMomentum;
-    DriverControlType controlType;
     // The kart's handling: its own copy of the set it was built with (the class sets are scaled
     // for each race being set up, and must not change the handling of a race under way), or the
     // player's.
     const VehicleProperties* vehicle;
     RaceRankingArray* positions;
     bool inRace;
-    // False for a kart that sits this race out (a time trial has the player alone): it is not
-    // stepped, drawn, heard or collided with, and ranks behind every kart that takes part.
-    bool takesPart = true;
-    int rank = 0;
     int farVision;
     float itemProbModifier;
     int impediment;
@@ -242,24 +288,8 @@ class Driver : public WallObject {
     bool isStuck() const;
     void countLapLine(int diff);
 
-    int stuckRelocations = 0;
-    int falls = 0;
-    FallFade fallFade;
-    Rescue rescue;
     VehicleProperties ownVehicle;
     VehicleProperties playersVehicle;
-    // The brake has squealed for the press of the brake key under way.
-    bool brakeSquealed = false;
-    // The player's hard turn skids (and is heard).
-    bool skidding = false;
-    // The drift key has hopped for its press under way.
-    bool hopKeyDown = false;
-    // How long the rescue key has been held towards a call, and whether it was let go since
-    // the last call.
-    sf::Time rescueKeyHeld;
-    bool rescueKeyReleased = true;
-    // The player called the official: the view fades out before he comes.
-    bool rescueCalled = false;
 };
 
 // The engine's pull for the current speed; also used on the start grid.

@@ -142,6 +142,22 @@ void DriverAnimator::showLook(const Look& look) {
     offset = look.offset;
 }
 
+DriverAnimator::Pose DriverAnimator::getPose() const {
+    Pose pose;
+    pose.frame = frame;
+    pose.scale = sprite.getScale();
+    pose.colour = sprite.getColor();
+    for (std::size_t k = 0; k < smokeSprites.size(); k++) pose.smokeScales[k] = smokeSprites[k].getScale();
+    return pose;
+}
+
+void DriverAnimator::showPose(const Pose& pose) {
+    showFrame(pose.frame);
+    sprite.setScale(pose.scale);
+    sprite.setColor(pose.colour);
+    for (std::size_t k = 0; k < smokeSprites.size(); k++) smokeSprites[k].setScale(pose.smokeScales[k]);
+}
+
 void DriverAnimator::goForward() {
     state = GO_FORWARD;
     drifting = false;

@@ -14,6 +14,28 @@
 
 class Circuit;
 
+// What of a kart's animation its steps change, as plain values: which picture it shows and the
+// timed looks, the drift sway and the road bump. A saved race keeps it whole, so that the looks
+// run out (and say so) at the same steps after a restore.
+struct KartLookState {
+    enum PlayerState { GO_RIGHT = 0, GO_LEFT = 1, GO_FORWARD = 2, KEEP = 3, FALLING = 4, HIT = 5 };
+
+    int state = GO_FORWARD;
+    sf::Time starTime;
+    int starHue = 0;
+    float baseScale = 2.0f;
+    float fallScale = 1.0f;
+    int spinIndex = 0;
+    int smokeIndex = 0;
+    float wobblePhase = 0.0f;
+    float bumpPhase = 0.0f;
+    sf::Time smashTime;
+    sf::Time smallTime;
+    bool drifting = false;
+    // Sway (x) and road bump (y) in pixels.
+    sf::Vector2f offset;
+};
+
 // The animation state of one kart: which picture it shows (straight, turning, drifting,
 // spinning, falling) and the timed looks (star, shrunk, flattened), the drift sway and the road
 // bump. This part holds the state the kart's physics drives; the sprite sheet and the particles
@@ -22,12 +44,10 @@ class Circuit;
 // Pictures are loaded only by what draws them: the sheet is read and its textures made on the
 // first call that draws (or loadTextures), so a kart raced without a window never reads a
 // picture nor needs a graphics context.
-class DriverAnimator {
+class DriverAnimator : public KartLookState {
    public:
     // Side of a square frame of the sprite sheets, in pixels.
     static constexpr float FRAME_SIZE = 32.0f;
-
-    enum PlayerState { GO_RIGHT = 0, GO_LEFT = 1, GO_FORWARD = 2, KEEP = 3, FALLING = 4, HIT = 5 };
 
     static constexpr int FRAME_PIXELS = 32;  // FRAME_SIZE as a whole number of pixels
     static constexpr int NUM_FRAMES = 12;
@@ -92,6 +112,18 @@ class DriverAnimator {
     // Shows the look as if the animation had come to it.
     void showLook(const Look& look);
 
+    // How the kart's pictures stand after its last step (the frame, the kart sprite's scale and
+    // colour, the smoke puffs' sizes): what drawing starts from. Kept with a saved race, though
+    // no part of its state (drawing changes it too), so that a restored race looks as it did.
+    struct Pose {
+        int frame = 0;
+        sf::Vector2f scale;
+        sf::Color colour;
+        std::array<sf::Vector2f, NUM_SMOKE_SPRITES> smokeScales{};
+    };
+    Pose getPose() const;
+    void showPose(const Pose& pose);
+
     int getState() const { return state; }
     bool isDrifting() const { return drifting; }
     sf::Time getStarTime() const { return starTime; }
@@ -117,27 +149,14 @@ class DriverAnimator {
     // Which of the course's three materials the land under a kart shows in its particles.
     static int materialSlot(int land);
 
-    int state = GO_FORWARD;
-    sf::Time starTime;
-    int starHue = 0;
-    float baseScale = 2.0f;
-    float fallScale = 1.0f;
-    int spinIndex = 0;
-    int smokeIndex = 0;
+    // What drawing the particles counts and samples (no part of the race).
     int sprayCounter = 0;
     bool sampleColour = false;
     int colourCounter = 0;
     sf::Color particleColour;
-    float wobblePhase = 0.0f;
-    float bumpPhase = 0.0f;
     sf::Sprite sprite;
     std::array<sf::Sprite, NUM_SMOKE_SPRITES> smokeSprites;
     sf::Sprite spraySprite;
-    sf::Time smashTime;
-    sf::Time smallTime;
-    bool drifting = false;
-    // Sway (x) and road bump (y) in pixels.
-    sf::Vector2f offset;
 
    private:
     void showFrame(int index);

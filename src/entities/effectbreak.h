@@ -6,10 +6,11 @@
 
 // A destroyed item tumbling away: it jumps up with the item's last picture and falls out of
 // sight.
-class EffectBreak : public Item {
+class EffectBreak : public ItemWithState<EffectBreakState, ItemKind::EFFECT_BREAK> {
    public:
     // Takes the position and the current picture of the item being destroyed.
     explicit EffectBreak(Item* item);
+    explicit EffectBreak(Blank);
 
     void update(const sf::Time& deltaTime) override;
     bool solveCollision(CollisionData&, const sf::Vector2f&, const sf::Vector2f&, float, float,
@@ -18,10 +19,11 @@ class EffectBreak : public Item {
     }
     std::string name() const override { return "EffectBreak"; }
 
-    float verticalSpeed = JUMP_SPEED;
-
     static constexpr float VISUAL_RADIUS = 0.9f;
     static constexpr float START_HEIGHT = 0.01f;
-    static constexpr float JUMP_SPEED = 75.0f;
     static constexpr float GRAVITY = 343.0f;
+
+   protected:
+    // The picture of the kind of item that broke.
+    void showState() override;
 };

@@ -6,6 +6,7 @@
 
 #include "entities/driver.h"
 #include "map/map.h"
+#include "race/raceworld.h"
 #include "shared/racemath.h"
 
 std::array<LazyTexture, EffectCoin::NUM_FRAMES> EffectCoin::assetTextures;
@@ -27,15 +28,34 @@ void EffectCoin::loadAssets(const std::string& file, const sf::IntRect& a, const
 }
 
 EffectCoin::EffectCoin(const Driver* driver, const sf::Time& delay, bool gained)
-    : Item(driver->position * static_cast<float>(Map::COURSE_SIZE), VISUAL_RADIUS, 0.0f,
-           driver->height, Map::COURSE_SIZE, Map::COURSE_SIZE),
-      driver(driver),
-      delay(delay),
-      gained(gained),
-      horizontalSpeed(FLY_OFF_SPEED_FACTOR * driver->speedForward + FLY_OFF_MIN_SPEED),
-      angle(driver->posAngle) {
+    : ItemWithState(driver->position * static_cast<float>(Map::COURSE_SIZE), VISUAL_RADIUS, 0.0f,
+                    driver->height, Map::COURSE_SIZE, Map::COURSE_SIZE),
+      driver(driver) {
+    this->delay = delay;
+    this->gained = gained;
+    horizontalSpeed = FLY_OFF_SPEED_FACTOR * driver->speedForward + FLY_OFF_MIN_SPEED;
+    angle = driver->posAngle;
     // A coin without a delay shows at once; the others only when their turn comes.
     if (delay <= sf::Time::Zero) setFrame(0);
+}
+
+EffectCoin::EffectCoin(Blank)
+    : ItemWithState(sf::Vector2f(), VISUAL_RADIUS, 0.0f, 0.0f, Map::COURSE_SIZE,
+                    Map::COURSE_SIZE) {}
+
+void EffectCoin::saveState(ItemSnapshot& snapshot, const RaceWorld& race) const {
+    ItemWithState::saveState(snapshot, race);
+    snapshot.kart = race.indexOf(driver);
+}
+
+void EffectCoin::restoreState(const ItemSnapshot& snapshot, const RaceWorld& race) {
+    ItemWithState::restoreState(snapshot, race);
+    driver = race.kartAt(snapshot.kart);
+    if (shown) {
+        setFrame(frame);
+    } else {
+        sprite = sf::Sprite();
+    }
 }
 
 void EffectCoin::setFrame(int newFrame) {

@@ -11,11 +11,14 @@ void EffectDrown::loadAssets(const std::string& file, const sf::IntRect& a, cons
 }
 
 EffectDrown::EffectDrown(const sf::Vector2f& position, const sf::Color& tint)
-    : Item(position * static_cast<float>(Map::COURSE_SIZE), VISUAL_RADIUS, 0.0f, 0.0f,
-           Map::COURSE_SIZE, Map::COURSE_SIZE),
-      tint(tint) {
+    : ItemWithState(position * static_cast<float>(Map::COURSE_SIZE), VISUAL_RADIUS, 0.0f, 0.0f,
+                    Map::COURSE_SIZE, Map::COURSE_SIZE) {
+    this->tint = tint;
     setFrame(0);
 }
+
+EffectDrown::EffectDrown(Blank)
+    : ItemWithState(sf::Vector2f(), VISUAL_RADIUS, 0.0f, 0.0f, Map::COURSE_SIZE, Map::COURSE_SIZE) {}
 
 void EffectDrown::setFrame(int newFrame) {
     frame = newFrame;

@@ -10,7 +10,7 @@
 #include "entities/item.h"
 
 // The splash where something fell into water (or, tinted red, into lava).
-class EffectDrown : public Item {
+class EffectDrown : public ItemWithState<EffectDrownState, ItemKind::EFFECT_DROWN> {
    public:
     static constexpr int NUM_FRAMES = 5;
     static std::array<LazyTexture, NUM_FRAMES> assetTextures;
@@ -20,6 +20,7 @@ class EffectDrown : public Item {
 
     // position is normalised.
     EffectDrown(const sf::Vector2f& position, const sf::Color& tint);
+    explicit EffectDrown(Blank);
 
     void update(const sf::Time& deltaTime) override;
     bool solveCollision(CollisionData&, const sf::Vector2f&, const sf::Vector2f&, float, float,
@@ -28,13 +29,13 @@ class EffectDrown : public Item {
     }
     std::string name() const override { return "EffectDrown"; }
 
-    sf::Color tint;
-    sf::Time elapsed;
-    int frame = 0;
 
     static constexpr float VISUAL_RADIUS = 1.05f;
     // The last two frames are drops flying off, hung from their middle.
     static constexpr int FIRST_CENTRED_FRAME = 3;
+
+   protected:
+    void showState() override { setFrame(frame); }
 
    private:
     void setFrame(int newFrame);

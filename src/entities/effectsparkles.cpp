@@ -11,10 +11,14 @@ void EffectSparkles::loadAssets(const std::string& file, const sf::IntRect& a,
 }
 
 EffectSparkles::EffectSparkles(const sf::Vector2f& position)
-    : Item(position * static_cast<float>(Map::COURSE_SIZE), VISUAL_RADIUS, 0.0f, 0.0f,
-           Map::COURSE_SIZE, Map::COURSE_SIZE) {
+    : ItemWithState(position * static_cast<float>(Map::COURSE_SIZE), VISUAL_RADIUS, 0.0f, 0.0f,
+                    Map::COURSE_SIZE, Map::COURSE_SIZE) {
     setFrame(0);
 }
+
+EffectSparkles::EffectSparkles(Blank)
+    : ItemWithState(sf::Vector2f(), VISUAL_RADIUS, 0.0f, 0.0f, Map::COURSE_SIZE,
+                    Map::COURSE_SIZE) {}
 
 void EffectSparkles::setFrame(int newFrame) {
     frame = newFrame;

@@ -9,7 +9,7 @@
 #include "entities/item.h"
 
 // The spark where a kart bumped into something.
-class EffectSparkles : public Item {
+class EffectSparkles : public ItemWithState<EffectSparklesState, ItemKind::EFFECT_SPARKLES> {
    public:
     static constexpr int NUM_FRAMES = 4;
     static std::array<LazyTexture, NUM_FRAMES> assetTextures;
@@ -19,6 +19,7 @@ class EffectSparkles : public Item {
 
     // position is normalised.
     explicit EffectSparkles(const sf::Vector2f& position);
+    explicit EffectSparkles(Blank);
 
     void update(const sf::Time& deltaTime) override;
     bool solveCollision(CollisionData&, const sf::Vector2f&, const sf::Vector2f&, float, float,
@@ -30,14 +31,15 @@ class EffectSparkles : public Item {
     // they are drawn over the kart, not hidden behind it.
     float depthLead() const override { return DEPTH_LEAD; }
 
-    sf::Time elapsed;
-    int frame = 0;
 
     static constexpr float VISUAL_RADIUS = 1.05f;
     // The spark hangs a little above its foot: origin at two thirds of its height.
     static constexpr float ORIGIN_HEIGHT_DIVISOR = 1.5f;
     // About ten course pixels, more than a kart bounces back in the spark's short life.
     static constexpr float DEPTH_LEAD = 0.01f;
+
+   protected:
+    void showState() override { setFrame(frame); }
 
    private:
     void setFrame(int newFrame);

@@ -22,6 +22,15 @@ class FallFade {
     void reset();
 
     int getAlpha() const { return alpha; }
+    // Calls visit(name, value) for each of its values, of a fade or a const one (a saved race's
+    // fingerprint reads them, its bytes write and read them).
+    template <typename Fade, typename Visit>
+    static void visitValues(Fade& fade, Visit&& visit) {
+        visit("fade.timeLeft", fade.timeLeft);
+        visit("fade.duration", fade.duration);
+        visit("fade.fromBlack", fade.fromBlack);
+        visit("fade.alpha", fade.alpha);
+    }
     bool hasBegun() const { return alpha >= BEGUN_ALPHA; }
     bool isBlack() const { return alpha >= BLACK_ALPHA; }
 

@@ -19,12 +19,18 @@ void GreenShell::loadAssets(const std::string& file, const sf::IntRect& rect) {
 }
 
 GreenShell::GreenShell(const sf::Vector2f& position, float angle, bool forward, float height)
-    : Item(position * static_cast<float>(Map::COURSE_SIZE), VISUAL_RADIUS, HITBOX_RADIUS, height,
-           Map::COURSE_SIZE, Map::COURSE_SIZE) {
+    : ItemWithState(position * static_cast<float>(Map::COURSE_SIZE), VISUAL_RADIUS, HITBOX_RADIUS,
+                    height, Map::COURSE_SIZE, Map::COURSE_SIZE) {
     const float direction = forward ? angle : angle + PI;
     const sf::Vector2f u = RaceMath::heading(direction);
     this->position = position + THROW_OFFSET * u;
     speed = THROW_OFFSET * SPEED_FACTOR * u;
+    showTexture(assetShell);
+}
+
+GreenShell::GreenShell(Blank)
+    : ItemWithState(sf::Vector2f(), VISUAL_RADIUS, HITBOX_RADIUS, 0.0f, Map::COURSE_SIZE,
+                    Map::COURSE_SIZE) {
     showTexture(assetShell);
 }
 

@@ -9,13 +9,14 @@
 
 // A green shell: races straight ahead (or behind), bounces off walls six times and breaks on the
 // seventh, hops over ramps and sinks in water.
-class GreenShell : public Item {
+class GreenShell : public ItemWithState<GreenShellState, ItemKind::GREEN_SHELL> {
    public:
     static LazyTexture assetShell;
     static void loadAssets(const std::string& file, const sf::IntRect& rect);
 
     // position, angle and height are the thrower's; forward fires it ahead, otherwise behind.
     GreenShell(const sf::Vector2f& position, float angle, bool forward, float height);
+    explicit GreenShell(Blank);
 
     void update(const sf::Time& deltaTime) override;
     bool solveCollision(CollisionData& data, const sf::Vector2f& speed,
@@ -24,11 +25,6 @@ class GreenShell : public Item {
     bool registersCollisions() const override { return true; }
     std::string name() const override { return "GreenShell"; }
 
-    sf::Vector2f speed;
-    float verticalSpeed = 0.0f;
-    int bouncesLeft = BOUNCES;
-
-    static constexpr int BOUNCES = 6;
     static constexpr float VISUAL_RADIUS = 0.05f;
     static constexpr float HITBOX_RADIUS = 5.0f;
     // Distance from the thrower where it appears, normalised, and its speed in those per step.

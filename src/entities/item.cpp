@@ -4,6 +4,10 @@
 
 #include "entities/banana.h"
 #include "entities/driver.h"
+#include "entities/effectbreak.h"
+#include "entities/effectcoin.h"
+#include "entities/effectdrown.h"
+#include "entities/effectsparkles.h"
 #include "entities/greenshell.h"
 #include "entities/redshell.h"
 #include "gui/picturefile.h"
@@ -70,6 +74,48 @@ bool Item::hitKart(CollisionData& data, float kartHeight, bool kartIsImmune) {
     used = true;
     world->addEffectBreak(this);
     return true;
+}
+
+void Item::save(ItemSnapshot& snapshot, const RaceWorld& race) const {
+    snapshot.kind = kind();
+    snapshot.position = position;
+    snapshot.height = height;
+    snapshot.used = used;
+    snapshot.kart = -1;
+    snapshot.state = std::monostate();
+    saveState(snapshot, race);
+}
+
+void Item::restore(const ItemSnapshot& snapshot, const RaceWorld& race) {
+    position = snapshot.position;
+    height = snapshot.height;
+    used = snapshot.used;
+    restoreState(snapshot, race);
+}
+
+void Item::saveState(ItemSnapshot&, const RaceWorld&) const {}
+
+void Item::restoreState(const ItemSnapshot&, const RaceWorld&) {}
+
+std::shared_ptr<Item> Item::blank(ItemKind kind) {
+    switch (kind) {
+        case ItemKind::BANANA:
+            return std::make_shared<Banana>(Blank{});
+        case ItemKind::GREEN_SHELL:
+            return std::make_shared<GreenShell>(Blank{});
+        case ItemKind::RED_SHELL:
+            return std::make_shared<RedShell>(Blank{});
+        case ItemKind::EFFECT_BREAK:
+            return std::make_shared<EffectBreak>(Blank{});
+        case ItemKind::EFFECT_COIN:
+            return std::make_shared<EffectCoin>(Blank{});
+        case ItemKind::EFFECT_DROWN:
+            return std::make_shared<EffectDrown>(Blank{});
+        case ItemKind::EFFECT_SPARKLES:
+            return std::make_shared<EffectSparkles>(Blank{});
+        default:
+            return nullptr;
+    }
 }
 
 bool Item::frameTimeUp(sf::Time& elapsed, const sf::Time& frameTime) {

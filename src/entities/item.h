@@ -10,10 +10,12 @@
 #include <memory>
 #include <string>
 
+#include "entities/itemstate.h"
 #include "entities/wallobject.h"
 #include "gui/lazytexture.h"
 
 class Driver;
+class RaceWorld;
 
 // The power-up a driver holds.
 enum class PowerUps : int {
@@ -66,7 +68,22 @@ class Item : public WallObject {
     static void useItem(const std::shared_ptr<Driver>& driver, const Ranking& positions,
                         bool front, bool forced);
 
+    // A saved race: the item's kind (NONE: one a saved race does not know), then its place,
+    // whether it is finished and its kind's state, and back; its pictures are then shown as that
+    // state has them. The race is where the karts it refers to are found.
+    virtual ItemKind kind() const { return ItemKind::NONE; }
+    void save(ItemSnapshot& snapshot, const RaceWorld& race) const;
+    void restore(const ItemSnapshot& snapshot, const RaceWorld& race);
+    // An item of the kind, blank, to take a saved one's state (null for NONE).
+    static std::shared_ptr<Item> blank(ItemKind kind);
+    // What blank() makes the items with.
+    struct Blank {};
+
    protected:
+    // The kind's own part of saving and restoring.
+    virtual void saveState(ItemSnapshot& snapshot, const RaceWorld& race) const;
+    virtual void restoreState(const ItemSnapshot& snapshot, const RaceWorld& race);
+
     // What a thrown item does to a kart that touches it: a starred kart breaks it and drives
     // on, any other kart spins out; either way the item breaks. False (nothing happens) when
     // the heights differ too much or the item is already finished.
@@ -105,4 +122,24 @@ class Item : public WallObject {
     void showTexture(const sf::Texture& texture);
     // A fresh sprite of one frame of an effect (nothing to show when it was not loaded).
     static sf::Sprite frameSprite(const LazyTexture& picture);
+};
+
+// An item of a kind with a state of its own (the fields of State): the kind, and the saving and
+// restoring of that state, for each kind alike. showState() puts the pictures as the state has
+// them after a restore.
+template <typename State, ItemKind KIND>
+class ItemWithState : public Item, public State {
+   public:
+    using Item::Item;
+    ItemKind kind() const override { return KIND; }
+
+   protected:
+    void saveState(ItemSnapshot& snapshot, const RaceWorld&) const override {
+        snapshot.state = static_cast<const State&>(*this);
+    }
+    void restoreState(const ItemSnapshot& snapshot, const RaceWorld&) override {
+        static_cast<State&>(*this) = std::get<State>(snapshot.state);
+        showState();
+    }
+    virtual void showState() {}
 };

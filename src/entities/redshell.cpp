@@ -30,8 +30,8 @@ void RedShell::loadAssets(const std::string& file, const sf::IntRect& rect) {
 
 RedShell::RedShell(const AIGradientDescent& field, const sf::Vector2f& position,
                    const Driver* target, float angle, bool forward, float height)
-    : Item(position * static_cast<float>(Map::COURSE_SIZE), VISUAL_RADIUS, HITBOX_RADIUS, height,
-           Map::COURSE_SIZE, Map::COURSE_SIZE),
+    : ItemWithState(position * static_cast<float>(Map::COURSE_SIZE), VISUAL_RADIUS, HITBOX_RADIUS,
+                    height, Map::COURSE_SIZE, Map::COURSE_SIZE),
       target(forward ? target : nullptr) {
     const float direction = forward ? angle : angle + PI;
     const sf::Vector2f u = RaceMath::heading(direction);
@@ -48,6 +48,22 @@ RedShell::RedShell(const AIGradientDescent& field, const sf::Vector2f& position,
         this->target->raise(KartEvent::Type::CHASED, 1);
     }
     showTexture(assetShell);
+}
+
+RedShell::RedShell(Blank)
+    : ItemWithState(sf::Vector2f(), VISUAL_RADIUS, HITBOX_RADIUS, 0.0f, Map::COURSE_SIZE,
+                    Map::COURSE_SIZE) {
+    showTexture(assetShell);
+}
+
+void RedShell::saveState(ItemSnapshot& snapshot, const RaceWorld& race) const {
+    ItemWithState::saveState(snapshot, race);
+    snapshot.kart = race.indexOf(target);
+}
+
+void RedShell::restoreState(const ItemSnapshot& snapshot, const RaceWorld& race) {
+    ItemWithState::restoreState(snapshot, race);
+    target = race.kartAt(snapshot.kart);
 }
 
 void RedShell::endChase() {

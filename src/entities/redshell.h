@@ -16,7 +16,7 @@ class Driver;
 // on it when close; without a target it flies straight. It leaps over ramps, breaks on walls and
 // sinks in water. Its target raises the start and the end of the chase, so that a player can be
 // warned while one is after them.
-class RedShell : public Item {
+class RedShell : public ItemWithState<RedShellState, ItemKind::RED_SHELL> {
    public:
     static LazyTexture assetShell;
     static void loadAssets(const std::string& file, const sf::IntRect& rect);
@@ -28,6 +28,7 @@ class RedShell : public Item {
     // field: the guidance field of the course it is fired on.
     RedShell(const AIGradientDescent& field, const sf::Vector2f& position, const Driver* target,
              float angle, bool forward, float height);
+    explicit RedShell(Blank);
     RedShell(const RedShell&) = delete;
     RedShell& operator=(const RedShell&) = delete;
 
@@ -38,17 +39,11 @@ class RedShell : public Item {
     bool registersCollisions() const override { return true; }
     std::string name() const override { return "RedShell"; }
 
-    // The chase of the target is on (raised and not yet ended).
-    bool chasing = false;
-    const Driver* target;
-    int graceUpdates = GRACE_UPDATES;
-    sf::Vector2f speed;
-    sf::Time flightTime;
-    sf::Vector2f homingSpeed;
-    int launchPosition = -1;
+    // The kart it chases (null: none); the chase is on while `chasing` (raised and not yet
+    // ended). For GRACE_UPDATES updates it cannot hit anybody, so that it leaves its thrower's
+    // kart.
+    const Driver* target = nullptr;
 
-    // Updates during which it cannot hit anybody, so that it leaves its thrower's kart.
-    static constexpr int GRACE_UPDATES = 10;
     static constexpr float VISUAL_RADIUS = 0.05f;
     static constexpr float HITBOX_RADIUS = 4.0f;
     static constexpr float THROW_OFFSET = 0.00546875f;
@@ -60,6 +55,10 @@ class RedShell : public Item {
     static constexpr float HOMING_REACH = 0.08f;
     static constexpr int LOOK_AHEAD_STEPS = 3;
     static constexpr float FLIGHT_PEAK = 8.0f;
+
+   protected:
+    void saveState(ItemSnapshot& snapshot, const RaceWorld& race) const override;
+    void restoreState(const ItemSnapshot& snapshot, const RaceWorld& race) override;
 
    private:
     void move(float dt);

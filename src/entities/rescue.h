@@ -26,6 +26,14 @@ class Rescue {
     float getOfficialY() const { return officialY; }
     // Whether he has come down far enough to set the kart down.
     bool hasArrived() const;
+    // Calls visit(name, value) for each of its values, of a rescue or a const one (a saved race's
+    // fingerprint reads them, its bytes write and read them).
+    template <typename Held, typename Visit>
+    static void visitValues(Held& rescue, Visit&& visit) {
+        visit("rescue.officialY", rescue.officialY);
+        visit("rescue.holdTime", rescue.holdTime);
+        visit("rescue.holding", rescue.holding);
+    }
 
    private:
     float officialY = 0.0f;

@@ -28,6 +28,12 @@ class Stompblock : public WallObject {
     Stompblock(const sf::Vector2f& pixelPosition, bool super);
 
     void update(const sf::Time& deltaTime) override;
+    void save(WallObjectState& saved) const override { saved = WallObjectState{height, state, timer}; }
+    void restore(const WallObjectState& saved) override {
+        height = saved.height;
+        state = saved.phase;
+        timer = saved.timer;
+    }
     sf::Sprite& getSprite() override { return sprite; }
     bool solveCollision(CollisionData& data, const sf::Vector2f& speed,
                         const sf::Vector2f& position, float weight, float height, bool isImmune,

@@ -8,6 +8,13 @@
 
 class RaceWorld;
 
+// What of a wall object a race changes: its height, and a stompblock's phase and timer.
+struct WallObjectState {
+    float height = 0.0f;
+    int phase = 0;
+    float timer = 0.0f;
+};
+
 enum class CollisionType : int { BUMP = 0, HIT = 1, SMASH = 2 };
 
 // What a collision does to the kart that caused it.
@@ -39,6 +46,9 @@ class WallObject {
     virtual ~WallObject() = default;
 
     virtual void update(const sf::Time& deltaTime);
+    // A saved race: the object's state, and back.
+    virtual void save(WallObjectState& state) const { state = WallObjectState{height, 0, 0.0f}; }
+    virtual void restore(const WallObjectState& state) { height = state.height; }
     virtual sf::Sprite& getSprite() = 0;
     // A kart touches this object. Returns true when the collision has an effect and data has
     // been filled.

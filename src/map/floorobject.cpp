@@ -60,9 +60,9 @@ bool FloorObject::Changes::applyTo(Map::LandGrid& lands) {
     return true;
 }
 
-void FloorObject::writeLand(Map::LandGrid& lands) const {
+template <typename Visit>
+void FloorObject::forEachCoveredCell(Visit visit) const {
     const sf::Image& image = getCurrentImage();
-    const MapLand land = getCurrentLand();
     const float cellsHigh = image.getSize().y * CELLS_PER_PIXEL;
     const float cellsWide = image.getSize().x * CELLS_PER_PIXEL;
     const float firstRow = hitbox.top * Map::LAND_GRID_SIZE;
@@ -73,9 +73,19 @@ void FloorObject::writeLand(Map::LandGrid& lands) const {
         for (int j = 0; j < cellsWide; j++) {
             const int column = Map::landCellIndex(firstColumn + j);
             if (column < 0) continue;
-            lands[row][column] = land;
+            visit(row, column);
         }
     }
+}
+
+void FloorObject::writeLand(Map::LandGrid& lands) const {
+    const MapLand land = getCurrentLand();
+    forEachCoveredCell([&lands, land](int row, int column) { lands[row][column] = land; });
+}
+
+void FloorObject::addCoveredCells(std::vector<int>& cells) const {
+    forEachCoveredCell(
+        [&cells](int row, int column) { cells.push_back(row * Map::LAND_GRID_SIZE + column); });
 }
 
 void FloorObject::paint(sf::Image& course, const sf::Image& base) const {

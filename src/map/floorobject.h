@@ -86,6 +86,8 @@ class FloorObject {
 
     // Writes the object's land value into the cells it covers (those on the grid).
     void writeLand(Map::LandGrid& lands) const;
+    // The cells (row * 128 + column) the object covers in its current state, added to `cells`.
+    void addCoveredCells(std::vector<int>& cells) const;
     // Paints the object's current picture onto the course picture, over the course as loaded
     // (`base`) under it.
     void paint(sf::Image& course, const sf::Image& base) const;
@@ -120,4 +122,9 @@ class FloorObject {
                                     bool horizontal);
     // Course pixels covered by one land cell.
     static constexpr float CELLS_PER_PIXEL = 0.125f;
+
+   private:
+    // Calls visit(row, column) for every cell on the grid the current picture covers.
+    template <typename Visit>
+    void forEachCoveredCell(Visit visit) const;
 };

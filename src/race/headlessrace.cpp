@@ -135,15 +135,12 @@ void HeadlessRace::placeOnGrid() {
         results[driver.id].id = driver.id;
         results[driver.id].gridPlace = place;
     }
-    // A player's own laps refill the panels.
-    panelRefiller = playerCharacters.empty() ? positions[RaceGrid::NUM_KARTS - 1] : nullptr;
-    refillerLaps = 0;
-}
-
-void HeadlessRace::refillPanelsOnNewLap() {
-    if (!panelRefiller || panelRefiller->maxLapSoFar <= refillerLaps) return;
-    refillerLaps = panelRefiller->maxLapSoFar;
-    if (panelRefiller->laps <= lapsToRun) world->reactivateQuestionPanels();
+    // In a race the item panels refill whenever the player starts a new lap (a player's own
+    // laps do it). When nobody plays, the kart on the player's grid place stands in for the
+    // player.
+    if (playerCharacters.empty()) {
+        world->letRefillPanels(world->indexOf(positions[RaceGrid::NUM_KARTS - 1]));
+    }
 }
 
 void HeadlessRace::step(const RaceStep::Input& input) {
@@ -167,7 +164,7 @@ bool HeadlessRace::takeFloorChanged() {
 
 void HeadlessRace::recordProgress() {
     const sf::Time now = this->now();
-    refillPanelsOnNewLap();
+    world->refillPanelsOnNewLap();
     peakItemCount = std::max(peakItemCount, world->getItems().size());
     for (std::size_t i = 0; i < drivers.size(); i++) {
         HeadlessDriverResult& result = results[drivers[i]->id];

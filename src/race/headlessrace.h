@@ -89,7 +89,6 @@ class HeadlessRace {
     void describeOpening();
     void placeOnGrid();
     void recordProgress();
-    void refillPanelsOnNewLap();
 
     CCOption ccOption;
     int lapsToRun;
@@ -105,8 +104,4 @@ class HeadlessRace {
     std::vector<int> finishingOrder;
     std::size_t peakItemCount = 0;
     bool floorChanged = false;
-    // In a race the item panels refill whenever the player starts a new lap. When nobody
-    // plays, the kart on the player's grid place stands in for the player.
-    const Driver* panelRefiller = nullptr;
-    int refillerLaps = 0;
 };

@@ -3,12 +3,19 @@
 #include <SFML/System/Time.hpp>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "entities/kartevent.h"
 #include "shared/definitions.h"
 
 class Driver;
+
+// What a kart did with items in a race.
+struct KartTally {
+    std::array<int, 8> itemsUsed{};  // by PowerUps value
+    int hitsTaken = 0;               // spun out by an item or a starred kart
+};
 
 // What a race knows about itself, owned by its race step: the race clock (the time base of
 // every kart's timers), the engine class, the laps, which karts the players drive, and the

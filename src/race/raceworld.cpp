@@ -42,6 +42,7 @@ RaceWorld::RaceWorld(std::shared_ptr<const Circuit> circuit, const DriverArray& 
         floorObjects[k]->changes = &floorChanges;
         if (this->circuit->isSpecialFloorObject(k)) specialFloorObjects.push_back(floorObjects[k].get());
     }
+    findSpecialCells();
     wallObjects = this->circuit->makeWallObjects();
     for (const auto& object : wallObjects) {
         object->world = this;
@@ -59,10 +60,31 @@ RaceWorld::~RaceWorld() {
 }
 
 int RaceWorld::indexOf(const Driver* kart) const {
+    if (!kart) return -1;
     for (std::size_t i = 0; i < drivers.size(); i++) {
         if (drivers[i].get() == kart) return static_cast<int>(i);
     }
     return -1;
+}
+
+Driver* RaceWorld::kartAt(int index) const {
+    if (index < 0 || index >= static_cast<int>(drivers.size())) return nullptr;
+    return drivers[static_cast<std::size_t>(index)].get();
+}
+
+// Every state a coin or panel can be in, so that a restore brings back the land whichever state
+// it has to come back from.
+void RaceWorld::findSpecialCells() {
+    for (FloorObject* object : specialFloorObjects) {
+        const FloorObjectState now = object->state;
+        for (const FloorObjectState state : {FloorObjectState::ACTIVE, FloorObjectState::INACTIVE}) {
+            object->state = state;
+            object->addCoveredCells(specialCells);
+        }
+        object->state = now;
+    }
+    std::sort(specialCells.begin(), specialCells.end());
+    specialCells.erase(std::unique(specialCells.begin(), specialCells.end()), specialCells.end());
 }
 
 std::vector<KartEvent> RaceWorld::takeEvents() {
@@ -93,6 +115,18 @@ void RaceWorld::deactivateQuestionPanels() {
     for (FloorObject* object : specialFloorObjects) {
         if (dynamic_cast<QuestionPanel*>(object)) object->setState(FloorObjectState::INACTIVE);
     }
+}
+
+void RaceWorld::letRefillPanels(int kart) {
+    panelRefiller = kart;
+    refillerLaps = 0;
+}
+
+void RaceWorld::refillPanelsOnNewLap() {
+    const Driver* refiller = kartAt(panelRefiller);
+    if (!refiller || refiller->maxLapSoFar <= refillerLaps) return;
+    refillerLaps = refiller->maxLapSoFar;
+    if (refiller->laps <= context.laps) reactivateQuestionPanels();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -16,14 +16,12 @@
 #include "map/floorobject.h"
 #include "map/map.h"
 #include "race/racecontext.h"
+#include "race/racesnapshot.h"
 #include "shared/definitions.h"
 #include "shared/gamerandom.h"
 
-// What each kart did with items, by its index in the drivers array.
-struct KartTally {
-    std::array<int, NUM_POWER_UPS> itemsUsed{};  // by PowerUps value
-    int hitsTaken = 0;                           // spun out by an item or a starred kart
-};
+static_assert(std::tuple_size<decltype(KartTally::itemsUsed)>::value == NUM_POWER_UPS,
+              "a tally counts every power-up");
 
 // One race, whole: every piece of state a race changes, on a circuit it only reads. The karts
 // (shared with whoever runs the series, which also owns the ranking), the race context (clock,
@@ -66,8 +64,23 @@ class RaceWorld {
     const RaceRankingArray& getRanking() const { return ranking; }
     // By kart index: the kart's player number, or NOT_A_PLAYER.
     int playerNumberOf(std::size_t index) const { return playerNumbers[index]; }
-    // The kart's index in the drivers array, or -1 when it is none of this race's.
+    // The kart's index in the drivers array, or -1 when it is none of this race's; the kart of
+    // an index (null for one out of range, or an empty place).
     int indexOf(const Driver* kart) const;
+    Driver* kartAt(int index) const;
+
+    // The whole race now, into a snapshot (one used before is filled again without allocating
+    // once its lists are large enough), and back: every kart, item, floor and wall object, the
+    // clock, the generator and the collision cells as they were, items added or removed since
+    // included; pending events are dropped. Between steps only.
+    void save(RaceSnapshot& snapshot) const;
+    RaceSnapshot save() const;
+    // False, the race left as it was, for a snapshot of another race (other karts, another
+    // circuit's objects) or one whose values no race holds (bytes from elsewhere).
+    bool restore(const RaceSnapshot& snapshot);
+    bool fits(const RaceSnapshot& snapshot) const;
+    // The race's fingerprint: RaceSnapshot::hash() of the race now.
+    std::uint64_t hash() const;
 
     // The events raised since they were last taken, handed over.
     std::vector<KartEvent> takeEvents();
@@ -129,13 +142,32 @@ class RaceWorld {
     void clearCells();
     bool areWallCellsCleared() const { return wallCellsCleared; }
 
+    // With nobody playing, the kart of that index starts a new lap as a player would: the item
+    // panels refill (refillPanelsOnNewLap, after each step, does it).
+    void letRefillPanels(int kart);
+    void refillPanelsOnNewLap();
+
     // What the step keeps between steps.
     sf::Time nextItemCheck;
     std::array<KartTally, 8> tallies{};
     // By player number: the mushrooms still to come once the one held is used.
     std::array<int, RaceContext::MAX_PLAYERS> spareMushrooms{};
+    // The kart standing in for the player, by index (-1: none), and the laps it had started when
+    // the panels last refilled for it.
+    int panelRefiller = -1;
+    int refillerLaps = 0;
 
    private:
+    void findSpecialCells();
+    bool fitsKarts(const RaceSnapshot& snapshot) const;
+    bool fitsCourse(const RaceSnapshot& snapshot) const;
+    void saveCells(RaceSnapshot& snapshot) const;
+    void restoreCells(const RaceSnapshot& snapshot);
+    void restoreItems(const RaceSnapshot& snapshot);
+    // A dynamic cell's entry as a snapshot names it, and back.
+    std::uint16_t entryOf(const WallObject* object) const;
+    WallObject* objectOf(std::uint16_t entry) const;
+
     std::shared_ptr<const Circuit> circuit;
     DriverArray drivers;
     RaceRankingArray& ranking;
@@ -146,8 +178,10 @@ class RaceWorld {
 
     Map::LandGrid lands;
     std::vector<std::shared_ptr<FloorObject>> floorObjects;
-    // The coins and panels among them, which karts interact with.
+    // The coins and panels among them, which karts interact with, and the cells they cover in
+    // any state (row * 128 + column): all the land a race changes.
     std::vector<FloorObject*> specialFloorObjects;
+    std::vector<int> specialCells;
     FloorObject::Changes floorChanges;
     std::vector<std::shared_ptr<WallObject>> wallObjects;
     std::vector<std::shared_ptr<Item>> items;
