@@ -36,6 +36,7 @@ class RecordingHost : public StartMenu::Host {
     void startOnline(const OnlineMenu::Request& request) override { online.push_back(request); }
     void exitGame() override { exits++; }
     void applyResolution() override { resolutionChanges++; }
+    void toggleFullscreen() override { fullscreenToggles++; }
     unsigned int getDesktopHeight() const override { return desktopHeight; }
 
     int count(SFX sfx) const {
@@ -45,6 +46,7 @@ class RecordingHost : public StartMenu::Host {
     }
 
     std::vector<SFX> sounds;
+    int fullscreenToggles = 0;
     std::vector<RaceCircuit> previews;
     std::vector<Launch> launches;
     std::vector<Launch> twoPlayerLaunches;

@@ -37,6 +37,7 @@ class ExitCountingHost : public StartMenu::Host {
     void startOnline(const OnlineMenu::Request&) override { launches++; }
     void exitGame() override { exits++; }
     void applyResolution() override {}
+    void toggleFullscreen() override {}
     unsigned int getDesktopHeight() const override { return 1080; }
 
     int exits = 0;

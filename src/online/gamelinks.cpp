@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "net/assetfingerprint.h"
+#include "net/worldmodel.h"
 #include "saved/preferences.h"
 
 namespace GameLinks {
@@ -12,7 +13,7 @@ OnlineSession::Links make(std::string& problem) {
     // The game runs in the folder that holds its assets.
     links.assetFingerprint = Net::AssetFingerprint::compute("", problem);
     if (links.assetFingerprint == 0) return links;
-    links.factory = nullptr;  // PLACEHOLDER until the game's race factory lands (net)
+    links.factory = std::make_shared<Net::WorldFactory>();
     links.serverLog = &std::cerr;
     links.keepPreferences = [] { Preferences::save(); };
     return links;

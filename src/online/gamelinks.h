@@ -7,7 +7,7 @@
 // the hosted server's events, and the preferences saved at once when a rejoin token changes.
 namespace GameLinks {
 
-// Null factory and one line in `problem` when the assets cannot be fingerprinted.
+// No factory, and one line in `problem`, when the assets cannot be fingerprinted.
 OnlineSession::Links make(std::string& problem);
 
 }  // namespace GameLinks

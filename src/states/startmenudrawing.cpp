@@ -1,5 +1,6 @@
 #include "states/startmenudrawing.h"
 
+#include "gui/menuline.h"
 #include "gui/menupanel.h"
 #include "gui/textutils.h"
 #include "shared/definitions.h"
@@ -12,13 +13,14 @@ sf::Vector2f scaled(const sf::Vector2f& fraction, const sf::Vector2f& window) {
 
 sf::Vector2f windowOf(const sf::RenderTarget& target) { return sf::Vector2f(target.getSize()); }
 
-const sf::Color& lineColor(bool focused) {
-    return focused ? Color::MenuPrimaryOnFocus : Color::MenuPrimary;
-}
-
 void writeLine(sf::RenderTarget& target, const std::string& text, const sf::Vector2f& fraction,
                float scale, const sf::Color& color) {
     TextUtils::write(target, text, scaled(fraction, windowOf(target)), scale, color);
+}
+
+void writeMenuLine(sf::RenderTarget& target, const std::string& text,
+                   const sf::Vector2f& fraction, float scale, bool focused) {
+    MenuLine::write(target, text, scaled(fraction, windowOf(target)), scale, focused);
 }
 
 bool drawPanel(sf::RenderTarget& target, StartMenuLayout::Panel panel, const StartMenu& menu,
