@@ -47,11 +47,13 @@ install(FILES ${RALLORA_DIST_BUILD}/rallora.6.gz ${RALLORA_DIST_BUILD}/rallora-s
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
 # The dedicated server's systemd unit (not enabled: whoever wants the service starts it). It
-# names the program where this install puts it, so it is written at install time, when the
-# prefix is known; the package names the program in games/ (see debianlayout.cmake.in).
+# names the program and the data folder where this install puts them, so it is written at
+# install time, when the prefix is known; the package names the program in games/ (see
+# debianlayout.cmake.in).
 set(RALLORA_SERVER_UNIT ${RALLORA_DIST}/rallora-server.service.in)
 install(CODE "
   set(RALLORA_SERVER_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/rallora-server\")
+  set(RALLORA_SERVER_DATA \"\${CMAKE_INSTALL_PREFIX}/${RALLORA_INSTALL_DATADIR}\")
   configure_file(${RALLORA_SERVER_UNIT} ${RALLORA_DIST_BUILD}/unit/rallora-server.service @ONLY)
   file(INSTALL ${RALLORA_DIST_BUILD}/unit/rallora-server.service
     DESTINATION \"\${CMAKE_INSTALL_PREFIX}/lib/systemd/system\"

@@ -97,6 +97,20 @@ systemd-analyze verify "$UNIT" > "$WORK/unit.log" 2>&1 ||
     { cat "$WORK/unit.log" >&2; fail "systemd-analyze does not accept $UNIT"; }
 say "rallora-server and its unit installed as $SERVER and $UNIT"
 DATA=/usr/share/rallora
+SERVER=$(PATH=$PLAYER_PATH command -v rallora-server) || fail "rallora-server is not in a player's PATH"
+[ "$(dirname "$SERVER")" = "$(dirname "$GAME")" ] || fail "rallora-server is in $SERVER, not beside the game"
+man -w rallora-server > /dev/null 2>&1 || fail "rallora-server has no manual page"
+UNIT=/usr/lib/systemd/system/rallora-server.service
+grep -qx "ExecStart=$SERVER --port 37412" "$UNIT" || fail "the unit does not start $SERVER: $(grep ExecStart "$UNIT")"
+grep -qx "WorkingDirectory=$DATA" "$UNIT" || fail "the unit does not run the server in $DATA"
+systemd-analyze verify "$UNIT" > "$WORK/unit.log" 2>&1 ||
+    { cat "$WORK/unit.log" >&2; fail "systemd-analyze does not accept $UNIT"; }
+# As the service runs it: a user of its own with nothing writable, in the game's data folder.
+# It must find the circuits and listen (on a free port: other tests may hold 37412).
+(cd "$DATA" && timeout 3 runuser -u nobody -- "$SERVER" --port 0 > "$WORK/server.log" 2>&1) || true
+grep -q "listening on UDP port" "$WORK/server.log" ||
+    { cat "$WORK/server.log" >&2; fail "the installed server does not start as an unprivileged user"; }
+say "rallora-server and its unit installed as $SERVER and $UNIT"
 desktop-file-validate /usr/share/applications/org.rallora.rallora.desktop ||
     fail "the installed desktop entry is not valid"
 appstreamcli validate --no-net /usr/share/metainfo/org.rallora.rallora.metainfo.xml > "$WORK/appstream.log" 2>&1 ||
