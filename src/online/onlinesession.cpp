@@ -1,9 +1,11 @@
 #include "online/onlinesession.h"
 
+#include <chrono>
 #include <iostream>
 #include <utility>
 
 #include "net/enettransport.h"
+#include "net/worldmodel.h"
 #include "saved/preferences.h"
 
 namespace {
@@ -24,21 +26,19 @@ std::unique_ptr<Net::Transport> enetConnect(const std::string& ipv4, std::uint16
     return Net::EnetTransport::connect(ipv4, port, problem);
 }
 
-// The lines of a server that said goodbye: nothing to come back to.
-bool isFarewell(const std::string& problem) {
-    for (const Net::ClosingReason reason :
-         {Net::ClosingReason::SERVER_STOPPED, Net::ClosingReason::RACE_OVER,
-          Net::ClosingReason::KICKED}) {
-        if (problem == Net::describe(reason)) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 OnlineSession::OnlineSession(Request request, Links givenLinks)
     : asked(std::move(request)), links(std::move(givenLinks)) {
     if (!links.connect) links.connect = enetConnect;
+    if (!links.clock) {
+        const auto start = std::chrono::steady_clock::now();
+        links.clock = [start] {
+            return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                                  std::chrono::steady_clock::now() - start)
+                                                  .count());
+        };
+    }
     if (!links.serverLog) links.serverLog = &std::cerr;
     if (asked.purpose == Purpose::HOST) {
         startHosting();
@@ -128,6 +128,10 @@ void OnlineSession::connectTo(const std::string& ipv4, std::uint64_t withToken) 
     if (current != Phase::REJOINING) current = Phase::CONNECTING;
 }
 
+void OnlineSession::update() { update(links.clock()); }
+
+std::uint64_t OnlineSession::nowUs() const { return links.clock(); }
+
 void OnlineSession::update(std::uint64_t nowUs) {
     now = nowUs;
     switch (current) {
@@ -177,7 +181,6 @@ void OnlineSession::followClient() {
         case State::RACING:
             if (current == Phase::CONNECTING) welcomed();
             current = Phase::RACING;
-            lostClient.reset();
             return;
         case State::FINISHED:
             current = Phase::FINISHED;
@@ -191,7 +194,8 @@ void OnlineSession::followClient() {
             }
             return;
         case State::LOST:
-            if (current == Phase::RACING && !isFarewell(raceClient->problem())) {
+            // A server that ended the connection on purpose has nothing to come back to.
+            if (current == Phase::RACING && !raceClient->closing()) {
                 beginRejoin();
             } else if (current == Phase::REJOINING) {
                 followRejoin();
@@ -202,24 +206,38 @@ void OnlineSession::followClient() {
     }
 }
 
+// The same client greets the server again: its race stays the one on the screens, put where
+// the server is by the snapshot it sends.
 void OnlineSession::beginRejoin() {
     token = raceClient->rejoinToken();
     if (serverIpv4.empty()) serverIpv4 = LOOPBACK;
-    // Its race stays on the screen, as it stood, until the server's comes.
-    lostClient = std::move(raceClient);
-    startRejoining();
+    current = Phase::REJOINING;
+    lostAtUs = now;
+    tryAgain();
 }
 
+// A game started again with a kept token: in by the token, as after a lost connection.
 void OnlineSession::startRejoining() {
     current = Phase::REJOINING;
     lostAtUs = now;
-    lastTryUs = now;
     connectTo(serverIpv4, token);
+    lastTryUs = now;
+}
+
+void OnlineSession::tryAgain() {
+    lastTryUs = now;
+    std::string problem;
+    const std::uint16_t port = asked.purpose == Purpose::HOST ? hostedPort() : asked.server.port;
+    std::unique_ptr<Net::Transport> transport = links.connect(serverIpv4, port, problem);
+    if (transport) raceClient->reconnect(std::move(transport));
 }
 
 const Net::RaceModel* OnlineSession::race() const {
-    if (lostClient) return lostClient->race();
     return raceClient ? raceClient->race() : nullptr;
+}
+
+Net::WorldModel* OnlineSession::worldModel() {
+    return raceClient ? dynamic_cast<Net::WorldModel*>(raceClient->race()) : nullptr;
 }
 
 // A new try every RETRY_SECONDS while the last one has not come through, until the time is up.
@@ -230,8 +248,7 @@ void OnlineSession::followRejoin() {
     using State = Net::RaceClient::State;
     const State state = raceClient->state();
     const bool unknownToken =
-        state == State::REFUSED &&
-        raceClient->problem() == Net::describe(Net::RefusalReason::UNKNOWN_TOKEN);
+        state == State::REFUSED && raceClient->refusal() == Net::RefusalReason::UNKNOWN_TOKEN;
     const std::uint64_t waited = now - lostAtUs;
     if (unknownToken && waited > microseconds(TOKEN_PATIENCE_SECONDS) && fromKeptToken) {
         fromKeptToken = false;
@@ -251,11 +268,7 @@ void OnlineSession::followRejoin() {
         return;
     }
     const bool stuck = state == State::LOST || state == State::CONNECTING || unknownToken;
-    if (stuck && now - lastTryUs >= microseconds(RETRY_SECONDS)) {
-        lastTryUs = now;
-        if (state == State::CONNECTING) raceClient->leave();
-        connectTo(serverIpv4, token);
-    }
+    if (stuck && now - lastTryUs >= microseconds(RETRY_SECONDS)) tryAgain();
 }
 
 // In: the server joins the list of those used last, and the token is kept to come back with.

@@ -14,6 +14,10 @@
 #include "net/serverthread.h"
 #include "net/transport.h"
 
+namespace Net {
+class WorldModel;
+}
+
 // One online race as this machine takes part in it, from the menus' request to the results:
 // the server hosted in a thread of the game (hosting), the name looked up, the connection, the
 // lobby and the race of Net::RaceClient, and coming back to a race after a lost connection.
@@ -53,6 +57,8 @@ class OnlineSession {
         std::ostream* serverLog = nullptr;
         // Keeps the preferences (the rejoin token) at once; nothing when empty.
         std::function<void()> keepPreferences;
+        // The session's clock in microseconds (real time since the session began unless given).
+        std::function<std::uint64_t()> clock;
     };
 
     struct Request {
@@ -69,6 +75,9 @@ class OnlineSession {
     OnlineSession& operator=(const OnlineSession&) = delete;
 
     void update(std::uint64_t nowUs);
+    // At the clock's reading now.
+    void update();
+    std::uint64_t nowUs() const;
     // Leaves the server (and stops the one hosted here).
     void leave();
 
@@ -81,8 +90,10 @@ class OnlineSession {
     // The client, once connecting (null before, and after a failure before it existed).
     Net::RaceClient* client() { return raceClient.get(); }
     const Net::RaceClient* client() const { return raceClient.get(); }
-    // The race to draw: the client's, or while coming back the lost one's as it stood.
+    // The race to draw: the client's (the same for the whole race, while coming back too).
     const Net::RaceModel* race() const;
+    // The game's race of it (null before the race, and in the tests' own races).
+    Net::WorldModel* worldModel();
     // Hosting: the UDP port the server listens on (0 before it does).
     std::uint16_t hostedPort() const { return server ? server->port() : 0; }
     bool isHosting() const { return asked.purpose == Purpose::HOST; }
@@ -100,6 +111,7 @@ class OnlineSession {
     void keepToken(std::uint64_t token);
     void beginRejoin();
     void startRejoining();
+    void tryAgain();
     void followRejoin();
     void fail(const std::string& line);
 
@@ -111,7 +123,6 @@ class OnlineSession {
     std::unique_ptr<Net::ServerThread> server;
     std::unique_ptr<Net::HostLookup> lookup;
     std::unique_ptr<Net::RaceClient> raceClient;
-    std::unique_ptr<Net::RaceClient> lostClient;
     std::string serverIpv4;
     std::uint64_t connectStartedUs = 0;
     std::uint64_t token = 0;

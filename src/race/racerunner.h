@@ -36,6 +36,9 @@ class RaceRunner {
     // Whether the race has ended by another's word (an online race's server) before this
     // machine's players are through.
     virtual bool endedElsewhere() const { return false; }
+    // Whether the race is over for everyone, so that its results may end (alone: once this
+    // machine's players are through; online: once the server's race has ended).
+    virtual bool isOver() const { return true; }
 
     // The race step itself, as a race alone runs it.
     static std::shared_ptr<RaceRunner> local();

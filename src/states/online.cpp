@@ -4,11 +4,17 @@
 #include <algorithm>
 
 #include "app/game.h"
+#include "gui/leavepanel.h"
 #include "gui/menuline.h"
 #include "gui/menupanel.h"
 #include "gui/textutils.h"
 #include "input/input.h"
 #include "online/localaddresses.h"
+#include "net/worldmodel.h"
+#include "shared/circuitnames.h"
+#include "states/congratulations.h"
+#include "states/onlinerace.h"
+#include "states/onlinewatch.h"
 #include "states/start.h"
 #include "states/titlenotice.h"
 
@@ -58,12 +64,6 @@ StateOnline::StateOnline(Game& game, std::shared_ptr<OnlineSession> session, Not
     if (hostAddresses.size() > ADDRESSES_SHOWN) hostAddresses.resize(ADDRESSES_SHOWN);
 }
 
-std::uint64_t StateOnline::nowUs() const {
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
-                                          std::chrono::steady_clock::now() - started)
-                                          .count());
-}
-
 LobbyMenu::View StateOnline::view() const {
     LobbyMenu::View shown;
     const Net::RaceClient* client = session->client();
@@ -89,9 +89,71 @@ void StateOnline::handleEvent(const sf::Event& event) {
 bool StateOnline::update(const sf::Time& deltaTime) {
     backgroundOffset += BACKGROUND_SPEED * deltaTime.asSeconds();
     if (ended) return true;
-    session->update(nowUs());
-    if (session->phase() == Phase::FAILED) end(failureLines());
+    session->update();
+    switch (session->phase()) {
+        case Phase::FAILED:
+            end(failureLines());
+            break;
+        case Phase::RACING:
+            if (!raceShown) showRace();
+            break;
+        case Phase::FINISHED:
+            // Back from the race's screens: the ceremony, then the title.
+            if (raceShown && !ceremonyShown) {
+                showCeremony();
+            } else {
+                end({});
+            }
+            break;
+        default:
+            break;
+    }
     return true;
+}
+
+// Racing, or, for a watcher (no kart of this machine's), watching.
+void StateOnline::showRace() {
+    raceShown = true;
+    std::string problem;
+    const Net::RaceClient* client = session->client();
+    bool shown = false;
+    if (client && client->ownKarts().empty()) {
+        // Leaving goes back to the title, under this screen.
+        auto watch = std::make_shared<StateOnlineWatch>(
+            game, session, static_cast<unsigned int>(game.getStackSize() - 1));
+        shown = watch->init(problem);
+        if (shown) game.pushState(watch);
+    } else {
+        shown = OnlineRace::push(game, session, problem);
+    }
+    if (!shown) {
+        session->leave();
+        end({"no online race", problem});
+    }
+}
+
+// The finishing order of the race, the winner first, as the ceremony takes it.
+void StateOnline::showCeremony() {
+    ceremonyShown = true;
+    const Net::WorldModel* model = session->worldModel();
+    const Net::RaceClient* client = session->client();
+    if (!model || !client || client->ownKarts().empty()) {
+        end({});
+        return;
+    }
+    const RaceWorld& world = model->world();
+    StateCongratulations::Standings standings{};
+    for (std::size_t place = 0; place < standings.size(); place++) {
+        standings[place] = {world.getRanking()[place], 0};
+    }
+    const RaceWorld::DriverArray& drivers = world.getDrivers();
+    const int circuit = CircuitNames::find(model->getRace().getOpening().circuit).value_or(0);
+    auto ceremony = std::make_shared<StateCongratulations>(
+        game, circuit, RaceMode::VERSUS, world.getContext().ccOption,
+        drivers[client->ownKarts().front()]->id);
+    if (client->ownKarts().size() > 1) ceremony->setSecondPlayer(drivers[client->ownKarts()[1]]->id);
+    ceremony->init(standings);
+    game.pushState(ceremony);
 }
 
 void StateOnline::end(const std::vector<std::string>& lines) {
@@ -164,7 +226,7 @@ void StateOnline::draw(sf::RenderTarget& target) {
     drawRace(target, scale);
     drawOwn(target, scale);
     drawFoot(target, scale);
-    drawLeaveQuestion(target, scale);
+    drawLeaveQuestion(target);
 }
 
 void StateOnline::drawBackground(sf::RenderTarget& target, float scale) const {
@@ -306,14 +368,8 @@ void StateOnline::drawFoot(sf::RenderTarget& target, float scale) const {
           Align::CENTER);
 }
 
-void StateOnline::drawLeaveQuestion(sf::RenderTarget& target, float scale) const {
+void StateOnline::drawLeaveQuestion(sf::RenderTarget& target) const {
     if (!lobby.isAskingToLeave()) return;
-    const float top = 90.0f, height = 40.0f;
-    MenuPanel::draw(target, {48.0f * scale, top * scale, 160.0f * scale, height * scale}, scale);
-    write(target, "leave the lobby?", NATIVE_WIDTH / 2.0f, top + 8.0f, scale, Color::MenuSecondary,
-          Align::CENTER);
-    write(target, "yes", 100.0f, top + 24.0f, scale,
-          focusColor(lobby.getLeaveQuestion().getCursor() == LeaveQuestion::YES), Align::CENTER);
-    write(target, "no", 156.0f, top + 24.0f, scale,
-          focusColor(lobby.getLeaveQuestion().getCursor() == LeaveQuestion::NO), Align::CENTER);
+    LeavePanel::draw(target, "leave the lobby?",
+                     lobby.getLeaveQuestion().getCursor() == LeaveQuestion::YES);
 }

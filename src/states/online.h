@@ -1,7 +1,6 @@
 #pragma once
 
 #include <SFML/Graphics/RenderTarget.hpp>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -65,7 +64,8 @@ class StateOnline : public State, private LobbyMenu::Client {
     void playSound(SFX sfx) override;
 
     void end(const std::vector<std::string>& lines);
-    std::uint64_t nowUs() const;
+    void showRace();
+    void showCeremony();
 
     void drawBackground(sf::RenderTarget& target, float scale) const;
     void drawServer(sf::RenderTarget& target, float scale) const;
@@ -74,13 +74,14 @@ class StateOnline : public State, private LobbyMenu::Client {
     void drawOwn(sf::RenderTarget& target, float scale) const;
     void drawFoot(sf::RenderTarget& target, float scale) const;
     float footTop() const;
-    void drawLeaveQuestion(sf::RenderTarget& target, float scale) const;
+    void drawLeaveQuestion(sf::RenderTarget& target) const;
 
     std::shared_ptr<OnlineSession> session;
     Notice notice;
     LobbyMenu lobby;
     std::vector<std::string> hostAddresses;
-    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     float backgroundOffset = 0.0f;
     bool ended = false;
+    bool raceShown = false;
+    bool ceremonyShown = false;
 };

@@ -342,7 +342,8 @@ void StateRace::draw(sf::RenderTarget& target) {
         picture.draw(target, player, tint);
         lapNotice.draw(target, Gui::getTimer().getBounds(),
                        static_cast<float>(target.getSize().x) / static_cast<float>(NATIVE_WIDTH));
-        return;
+    } else {
+        RacePicture::drawSplit(target, picture, player, *secondPicture, players[1], tint);
     }
-    RacePicture::drawSplit(target, picture, player, *secondPicture, players[1], tint);
+    if (overlay) overlay(target);
 }

@@ -58,6 +58,8 @@ class StateRace : public State {
     void runWith(std::shared_ptr<RaceRunner> runner) { this->runner = std::move(runner); }
     // What the pause key does in a race that cannot be paused: ask whether to leave.
     void setLeaveAsker(std::function<void()> asker) { leaveAsker = std::move(asker); }
+    // Drawn over the race's picture (an online race's notices and round trip).
+    void setOverlay(std::function<void(sf::RenderTarget&)> overlay) { this->overlay = std::move(overlay); }
     // What the pause menu's "retry" does (none: no such line).
     void setRetry(std::function<void()> retry) { this->retry = std::move(retry); }
     // Every step from now on is recorded into it (once it is open), and the race is kept as
@@ -136,6 +138,7 @@ class StateRace : public State {
     std::unique_ptr<RacePicture> secondPicture;
     PauseOpener pauseOpener;
     std::function<void()> leaveAsker;
+    std::function<void(sf::RenderTarget&)> overlay;
     // Who opened the pause menu being pushed.
     StateRacePause::Players pausedBy;
     std::function<void()> retry;

@@ -203,7 +203,8 @@ bool StateRaceEnd::fixedUpdate(const sf::Time& deltaTime) {
         Cloudmarshal::update(deltaTime);
         Gui::updateAfterFinish(deltaTime);
     }
-    if (elapsed > ANIMATION_TOTAL_TIME && !done && !waitForChoice) {
+    // An online race's results stay until its server's race is over.
+    if (elapsed > ANIMATION_TOTAL_TIME && !done && !waitForChoice && runner->isOver()) {
         done = true;
         Cloudmarshal::showUntil(0.0f, deltaTime);
         if (secondPlayer) {
@@ -260,7 +261,8 @@ void StateRaceEnd::handleEvent(const sf::Event& event) {
     handleChoices(event);
     const std::size_t players = secondPlayer ? 2 : 1;
     const auto request = StateRacePause::pauseRequest(event, players);
-    if (request && !pausePushedThisStep && !done) openPause(*request);
+    // An online race goes on behind its results: nothing pauses it.
+    if (request && !pausePushedThisStep && !done && runner->pauses()) openPause(*request);
 }
 
 void StateRaceEnd::openPause(const StateRacePause::Players& who) {
@@ -297,6 +299,11 @@ ScreenLayout StateRaceEnd::layout(const sf::Vector2f& size) const {
 }
 
 void StateRaceEnd::draw(sf::RenderTarget& target) {
+    drawResults(target);
+    if (overlay) overlay(target);
+}
+
+void StateRaceEnd::drawResults(sf::RenderTarget& target) {
     if (!secondPlayer) {
         picture.draw(target, cameraDriver, sf::Color::White);
         if (recordPanel) recordPanel->draw(target, elapsed);

@@ -51,6 +51,8 @@ class StateRaceEnd : public State {
     void init();
     // Who moves the race behind the results (alone, the race step itself).
     void runWith(std::shared_ptr<RaceRunner> runner) { this->runner = std::move(runner); }
+    // Drawn over the results (an online race's notices and round trip).
+    void setOverlay(std::function<void(sf::RenderTarget&)> overlay) { this->overlay = std::move(overlay); }
     // A time trial's ghost, drawn at the race clock (on the grid until the green light).
     void setGhost(std::shared_ptr<GhostKart> ghost);
     // What the pause menu's "retry" does over the results (none: no such line).
@@ -130,6 +132,7 @@ class StateRaceEnd : public State {
 
    private:
     void enterRecords();
+    void drawResults(sf::RenderTarget& target);
     std::string raceAgainTextNow() const;
     // The raced ghost's race time (none without a ghost, or one that never finished).
     std::optional<sf::Time> ghostFinish() const;
@@ -180,4 +183,5 @@ class StateRaceEnd : public State {
     // picture has no minimap to give them).
     std::optional<FinishTimes> finishTimes;
     std::optional<FinisherNames> names;
+    std::function<void(sf::RenderTarget&)> overlay;
 };

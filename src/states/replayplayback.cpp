@@ -18,31 +18,11 @@
 
 namespace {
 
-// Watched from behind, the camera keeps to the kart's back.
-constexpr float BEHIND = PI;
-
-RacePicture::Style playbackStyle(bool riding) {
-    RacePicture::Style style;
-    style.cameraIsPlayer = riding;
-    style.particles = riding;
-    style.icons = RacePicture::MinimapIcons::SHOWN_KARTS;
-    // The finishers' column belongs to the end of a race the game runs, not to a replay.
-    style.endRanks = false;
-    return style;
-}
-
 std::string keyName(Key action) { return Input::getKeyCodeName(Input::get(action)); }
 
 std::string speedText(int quarters, int perStep) {
     if (quarters >= perStep) return "x" + std::to_string(quarters / perStep);
     return quarters * 2 == perStep ? "x0.5" : "x0.25";
-}
-
-// Full while shown, then down to nothing over the fade.
-sf::Uint8 fadingAlpha(const sf::Time& since, const sf::Time& shown, const sf::Time& fade) {
-    if (since <= shown) return 255;
-    if (since >= shown + fade) return 0;
-    return static_cast<sf::Uint8>(255.0f * (1.0f - (since - shown) / fade));
 }
 
 sf::Color withAlpha(sf::Color colour, sf::Uint8 alpha) {
@@ -57,10 +37,6 @@ StateReplayPlayback::StateReplayPlayback(Game& game, Replay replay, std::string 
     : State(game), replay(std::move(replay)), name(std::move(name)), report(std::move(report)) {}
 
 bool StateReplayPlayback::init() {
-    const int first = replay.opening.firstPlayerKart();
-    followed = first < 0 ? 0 : static_cast<std::size_t>(first);
-    camera = RaceGrid::makeCamera(sf::Vector2f(0.0f, 0.0f), VehicleProperties::GODMODE,
-                                  &cameraRanking);
     // The tune playing stops before the course is read: its streaming thread must not report
     // to the graphics library's error stream while picture loading redirects it.
     Audio::stopMusic();
@@ -78,16 +54,17 @@ bool StateReplayPlayback::init() {
 // A fresh race from the recording's opening on the course loaded (the course shows its floor
 // as the fresh race has it: every coin back, every panel).
 bool StateReplayPlayback::restart() {
+    // Again from the start, on the kart followed (player 1's at first).
+    const int first = replay.opening.firstPlayerKart();
+    const std::size_t followed =
+        viewer ? viewer->getFollowed() : static_cast<std::size_t>(first < 0 ? 0 : first);
+    const bool riding = !viewer || viewer->isRiding();
+    viewer.reset();
     player = std::make_unique<ReplayPlayer>(replay);
     player->start(Map::sharedCircuit());
     owed = sf::Time::Zero;
-    shownClock = sf::Time::Zero;
-    shownCoins = 0;
-    shownItem = PowerUps::NONE;
-    Gui::reset(true);
-    buildPicture();
-    redrawFloor();
-    moveCamera();
+    viewer = std::make_unique<RaceViewer>(player->getRace().getWorld(), followed);
+    if (!riding) viewer->toggleRiding();
     // The race is watched with its circuit's tune, from its start as the race had it.
     Audio::loadCircuit(std::string(ReplayPlayer::CIRCUITS_FOLDER) + "/" + replay.opening.circuit);
     Audio::play(Music::CIRCUIT_NORMAL, true);
@@ -100,16 +77,6 @@ void StateReplayPlayback::leave() {
     Audio::stopMusic();
     Audio::play(Music::MENU_TITLE_SCREEN, true);
     game.popState();
-}
-
-void StateReplayPlayback::buildPicture() {
-    const HeadlessRace& race = player->getRace();
-    picture = std::make_unique<RacePicture>(playbackStyle(riding), race.getWorld(), followedKart(),
-                                            race.getDrivers());
-}
-
-const std::shared_ptr<Driver>& StateReplayPlayback::followedKart() const {
-    return player->getRace().getDrivers()[followed];
 }
 
 void StateReplayPlayback::stop(const std::string& why, const std::string& shortly) {
@@ -133,36 +100,10 @@ bool StateReplayPlayback::stepOnce() {
     return status == ReplayPlayer::Status::PLAYING;
 }
 
-// The HUD follows the race clock and the followed kart's place, coins and item, whatever the
-// steps were (the replayed race hands on no events to show them by).
-void StateReplayPlayback::catchUpHud() {
-    const sf::Time now = player->getRace().now();
-    if (now > shownClock) Gui::update(now - shownClock);
-    shownClock = now;
-    const Driver& kart = *followedKart();
-    Gui::setRanking(kart.rank + 1);
-    if (kart.coins != shownCoins) Gui::addCoin(kart.coins - shownCoins);
-    shownCoins = kart.coins;
-    // As the race showed them: without the roulette where the panels give nothing, faded until
-    // the kart may use the item.
-    const RaceContext& race = player->getRace().getWorld().getContext();
-    if (kart.powerUp != shownItem) {
-        Gui::setPowerUp(static_cast<int>(kart.powerUp), race.questionPanels);
-    }
-    shownItem = kart.powerUp;
-    Gui::setItemReady(kart.powerUp == PowerUps::NONE || kart.canUsePowerUp());
-    // The lap under way, until the kart is through.
-    if (kart.laps > race.laps) {
-        Gui::showLap(0, 0);
-    } else {
-        Gui::showLap(kart.maxLapSoFar, race.laps);
-    }
-}
-
 bool StateReplayPlayback::fixedUpdate(const sf::Time& deltaTime) {
     if (stopped) return false;
     sinceKey += deltaTime;
-    sinceCaption += deltaTime;
+
     if (!paused) {
         owed += deltaTime * static_cast<sf::Int64>(QUARTERS[speed]);
         const sf::Time step = HeadlessRace::STEP * static_cast<sf::Int64>(QUARTERS_PER_STEP);
@@ -172,17 +113,8 @@ bool StateReplayPlayback::fixedUpdate(const sf::Time& deltaTime) {
         }
     }
     if (stopped) return false;
-    redrawFloor();
-    catchUpHud();
-    moveCamera();
+    viewer->catchUp(deltaTime);
     return true;
-}
-
-// Karts take coins and use panels as they race: the minimap shows it, as in the race.
-void StateReplayPlayback::redrawFloor() {
-    if (!Map::showFloorOf(player->getRace().getWorld())) return;
-    Map::updateMinimap();
-    picture->minimapChanged();
 }
 
 int StateReplayPlayback::currentLap() const {
@@ -198,29 +130,7 @@ void StateReplayPlayback::jumpToLap(int lap) {
     }
     if (stopped) return;
     owed = sf::Time::Zero;
-    redrawFloor();
-    catchUpHud();
-    moveCamera();
-}
-
-void StateReplayPlayback::followNextKart() {
-    const RaceStep::DriverArray& drivers = player->getRace().getDrivers();
-    for (std::size_t k = 1; k <= drivers.size(); k++) {
-        const std::size_t next = (followed + k) % drivers.size();
-        if (drivers[next]->takesPart) {
-            followed = next;
-            break;
-        }
-    }
-    buildPicture();
-    catchUpHud();
-    sinceCaption = sf::Time::Zero;
-}
-
-void StateReplayPlayback::moveCamera() {
-    if (riding) return;
-    const Driver& kart = *followedKart();
-    StateRaceDemo::followKart(*camera, kart, BEHIND);
+    viewer->catchUp(sf::Time::Zero);
 }
 
 void StateReplayPlayback::handleEvent(const sf::Event& event) {
@@ -239,13 +149,9 @@ void StateReplayPlayback::handleEvent(const sf::Event& event) {
     } else if (Input::pressed(event, Key::MENU_RIGHT)) {
         jumpToLap(currentLap() + 1);
     } else if (event.type == sf::Event::KeyPressed && event.key.code == sf::Keyboard::Tab) {
-        followNextKart();
+        viewer->followNextKart();
     } else if (event.type == sf::Event::KeyPressed && event.key.code == sf::Keyboard::Space) {
-        riding = !riding;
-        if (!riding) camera->position = followedKart()->position;
-        buildPicture();
-        moveCamera();
-        sinceCaption = sf::Time::Zero;
+        viewer->toggleRiding();
     }
 }
 
@@ -267,25 +173,13 @@ std::array<std::string, 4> StateReplayPlayback::keyLines() const {
 sf::Uint8 StateReplayPlayback::keysAlpha() const {
     // Paused or over, nothing moves under the panel and its first line says why.
     if (paused || player->getStatus() != ReplayPlayer::Status::PLAYING) return 255;
-    return fadingAlpha(sinceKey, KEYS_SHOWN, FADE);
-}
-
-std::string StateReplayPlayback::caption() const {
-    return DRIVER_DISPLAY_NAMES[static_cast<std::size_t>(followedKart()->id)] + ", " +
-           (riding ? RIDING_TEXT : BEHIND_TEXT);
-}
-
-sf::Uint8 StateReplayPlayback::captionAlpha() const {
-    return fadingAlpha(sinceCaption, CAPTION_SHOWN, FADE);
+    return RaceViewer::fadingAlpha(sinceKey, KEYS_SHOWN);
 }
 
 void StateReplayPlayback::draw(sf::RenderTarget& target) {
-    if (!picture || stopped) return;
-    const std::shared_ptr<Driver>& kart = followedKart();
-    picture->draw(target, riding ? kart : camera, sf::Color::White);
-    const float scale = static_cast<float>(target.getSize().x) / NATIVE_WIDTH;
-    drawCaption(target, scale);
-    drawKeys(target, scale);
+    if (!viewer || stopped) return;
+    viewer->draw(target);
+    drawKeys(target, static_cast<float>(target.getSize().x) / NATIVE_WIDTH);
 }
 
 void StateReplayPlayback::drawKeys(sf::RenderTarget& target, float scale) const {
@@ -304,20 +198,3 @@ void StateReplayPlayback::drawKeys(sf::RenderTarget& target, float scale) const 
     }
 }
 
-// On a panel of its own, whatever the course under it.
-void StateReplayPlayback::drawCaption(sf::RenderTarget& target, float scale) const {
-    const sf::Uint8 alpha = captionAlpha();
-    if (alpha == 0) return;
-    const std::string text = caption();
-    const sf::Vector2f middle(static_cast<float>(target.getSize().x) / 2.0f, CAPTION_TOP * scale);
-    const sf::FloatRect glyphs = TextUtils::bounds(text.size(), middle, scale,
-                                                   TextUtils::TextAlign::CENTER,
-                                                   TextUtils::TextVerticalAlign::CENTER);
-    const float margin = 3.0f * scale;
-    MenuPanel::draw(target,
-                    {glyphs.left - margin, glyphs.top - margin, glyphs.width + 2.0f * margin,
-                     glyphs.height + 2.0f * margin},
-                    scale, alpha);
-    TextUtils::write(target, text, middle, scale, withAlpha(sf::Color::White, alpha), true,
-                     TextUtils::TextAlign::CENTER, TextUtils::TextVerticalAlign::CENTER);
-}

@@ -11,7 +11,7 @@
 #include "app/state.h"
 #include "entities/driver.h"
 #include "replay/replayplayer.h"
-#include "states/racepicture.h"
+#include "states/raceviewer.h"
 
 // A replay watched on the race's own picture. The race runs again through the same race step
 // with the recorded commands (a ReplayPlayer), so what is seen is the race as it was, checked at
@@ -40,15 +40,9 @@ class StateReplayPlayback : public State {
     static constexpr float KEYS_TOP = 182.0f;
     static constexpr float KEYS_LINE_GAP = 10.0f;
     static constexpr float KEYS_LEFT = 6.0f;
-    // The keys' panel after the last key, and the driver's caption after tab or space: shown,
-    // then fading out.
+    // The keys' panel after the last key: shown, then fading out (the driver's caption is the
+    // viewer's, RaceViewer).
     static inline const sf::Time KEYS_SHOWN = sf::seconds(4.0f);
-    static inline const sf::Time CAPTION_SHOWN = sf::seconds(2.0f);
-    static inline const sf::Time FADE = sf::seconds(0.5f);
-    // Native pixels: the caption's middle, in the race view under the HUD's top line.
-    static constexpr float CAPTION_TOP = 30.0f;
-    static constexpr const char* RIDING_TEXT = "riding along";
-    static constexpr const char* BEHIND_TEXT = "from behind";
 
     // Why the playback stopped, in a few words for the list to show under it (the whole line
     // goes to the error stream).
@@ -74,8 +68,8 @@ class StateReplayPlayback : public State {
     float getSpeed() const {
         return static_cast<float>(QUARTERS[speed]) / static_cast<float>(QUARTERS_PER_STEP);
     }
-    std::size_t getFollowed() const { return followed; }
-    bool isRiding() const { return riding; }
+    std::size_t getFollowed() const { return viewer->getFollowed(); }
+    bool isRiding() const { return viewer->isRiding(); }
     const ReplayPlayer& getPlayer() const { return *player; }
 
     // The lines of the keys at the foot of the screen, with the keys bound now.
@@ -84,8 +78,8 @@ class StateReplayPlayback : public State {
     sf::Uint8 keysAlpha() const;
     // The caption naming the followed driver and the view ("grumak, riding along"), and how
     // opaque it is now (0: gone).
-    std::string caption() const;
-    sf::Uint8 captionAlpha() const;
+    std::string caption() const { return viewer->caption(); }
+    sf::Uint8 captionAlpha() const { return viewer->captionAlpha(); }
 
    private:
     bool restart();
@@ -93,36 +87,20 @@ class StateReplayPlayback : public State {
     bool stepOnce();
     void stop(const std::string& why, const std::string& shortly);
     void leave();
-    void followNextKart();
-    void moveCamera();
-    void buildPicture();
-    void catchUpHud();
-    void redrawFloor();
     void drawKeys(sf::RenderTarget& target, float scale) const;
-    void drawCaption(sf::RenderTarget& target, float scale) const;
-    const std::shared_ptr<Driver>& followedKart() const;
+    const std::shared_ptr<Driver>& followedKart() const { return viewer->followedKart(); }
 
     Replay replay;
     std::string name;
     StopReport report;
     std::unique_ptr<ReplayPlayer> player;
-    std::unique_ptr<RacePicture> picture;
-    std::shared_ptr<Driver> camera;
-    RaceRankingArray cameraRanking{};
-    std::size_t followed = 0;
-    bool riding = true;
+    std::unique_ptr<RaceViewer> viewer;
     bool paused = false;
     bool stopped = false;
     std::size_t speed = NORMAL_SPEED;
-    // Time watched since the last key, and since the caption came (fixed steps, whatever the
-    // replay's speed).
+    // Time watched since the last key (fixed steps, whatever the replay's speed).
     sf::Time sinceKey;
-    sf::Time sinceCaption;
     // Race time owed to the playback, in quarters: at speeds that are not whole steps per
     // frame the rest waits for the next frame.
     sf::Time owed;
-    // What the HUD shows.
-    sf::Time shownClock;
-    int shownCoins = 0;
-    PowerUps shownItem = PowerUps::NONE;
 };

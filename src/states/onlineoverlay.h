@@ -1,0 +1,51 @@
+#pragma once
+
+#include <SFML/Graphics/RenderTarget.hpp>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/message.h"
+#include "online/onlinesession.h"
+
+// What an online race shows over its pictures: the round trip to the server, small, in the top
+// left corner; and a line across the foot of the course view for a few seconds whenever a
+// player leaves ("TUMBO LEFT: THE COMPUTER DRIVES", their kart driven on by the computer) or
+// comes back ("TUMBO IS BACK"), and for as long as this machine tries to come back itself.
+class OnlineOverlay {
+   public:
+    static constexpr float NOTICE_SECONDS = 4.0f;
+    // Native pixels.
+    static constexpr float ROUND_TRIP_LEFT = 3.0f;
+    static constexpr float ROUND_TRIP_TOP = 3.0f;
+    static constexpr float NOTICE_TOP = 96.0f;
+    static constexpr float NOTICE_PADDING = 2.0f;
+
+    explicit OnlineOverlay(std::shared_ptr<OnlineSession> session);
+
+    // Takes in what the lobby says now (players gone, players back) at the session's clock.
+    void update();
+    void draw(sf::RenderTarget& target) const;
+
+    // The lines shown now, the oldest first.
+    std::vector<std::string> lines() const;
+    std::string roundTripText() const;
+    // Connection lost, coming back: "reconnecting: 23 s left".
+    static std::string rejoiningText(int seconds);
+    // A notice in lines that fit the screen's width.
+    static std::vector<std::string> fitted(const std::string& text);
+
+   private:
+    struct Notice {
+        std::string text;
+        std::uint64_t untilUs = 0;
+    };
+
+    std::shared_ptr<OnlineSession> session;
+    Net::LobbyState lastLobby;
+    bool seenLobby = false;
+    std::deque<Notice> notices;
+};

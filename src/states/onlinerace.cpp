@@ -1,0 +1,101 @@
+#include "states/onlinerace.h"
+
+#include "app/game.h"
+#include "audio/audio.h"
+#include "map/map.h"
+#include "net/worldmodel.h"
+#include "online/onlinerunner.h"
+#include "online/seatnotices.h"
+#include "shared/circuitnames.h"
+#include "states/onlineleave.h"
+#include "states/onlineoverlay.h"
+#include "states/race.h"
+#include "states/raceend.h"
+#include "states/racesetup.h"
+#include "states/racestart.h"
+
+namespace {
+
+constexpr std::uint32_t FIRST_STEP = 1;
+
+}  // namespace
+
+bool OnlineRace::push(Game& game, const std::shared_ptr<OnlineSession>& session,
+                      std::string& problem) {
+    Net::WorldModel* model = session->worldModel();
+    const Net::RaceClient* client = session->client();
+    if (!model || !client) {
+        problem = "the race is not here";
+        return false;
+    }
+    const RaceOpening& opening = model->getRace().getOpening();
+    const std::optional<int> circuit = CircuitNames::find(opening.circuit);
+    if (!circuit || !RaceSetup::loadCircuit(*circuit)) {
+        problem = "the circuit cannot be shown";
+        return false;
+    }
+    // The screens draw the client's world and keep the session (and so the world) alive.
+    RaceWorld& raced = model->world();
+    const std::shared_ptr<RaceWorld> world(session, &raced);
+    const RaceWorld::DriverArray& drivers = world->getDrivers();
+    std::vector<std::shared_ptr<Driver>> players;
+    for (const std::uint8_t kart : client->ownKarts()) players.push_back(drivers[kart]);
+    if (players.empty()) {
+        problem = "no kart of this machine's";
+        return false;
+    }
+    const std::shared_ptr<Driver>& player = players.front();
+    const bool second = players.size() > 1;
+    const auto runner = std::make_shared<OnlineRunner>(session);
+    const auto overlay = std::make_shared<OnlineOverlay>(session);
+    const auto drawOverlay = [overlay](sf::RenderTarget& target) {
+        overlay->update();
+        overlay->draw(target);
+    };
+    RaceSetup::showStartOnTheHud(world->getRanking(), players, world->getContext().laps);
+
+    auto end = std::make_shared<StateRaceEnd>(game, world, player);
+    end->init();
+    end->runWith(runner);
+    end->showNames(SeatNotices::namesByKart(client->lobby(), client->kartOfSeat()));
+    end->setOverlay(drawOverlay);
+    game.pushState(end);
+
+    auto race = std::make_shared<StateRace>(game, world, player, drivers);
+    race->runWith(runner);
+    if (second) race->addSecondPlayer(players[1]);
+    race->init();
+    race->setOverlay(drawOverlay);
+    // Leaving goes back to the title, under this online race's screens.
+    const auto title = static_cast<unsigned int>(game.getStackSize() - 1);
+    const std::weak_ptr<StateRace> shown = race;
+    race->setLeaveAsker([&game, shown, runner, session, title] {
+        if (const std::shared_ptr<StateRace> asking = shown.lock()) {
+            game.pushState(
+                std::make_shared<StateOnlineLeave>(game, asking, runner, session, title));
+        }
+    });
+    game.pushState(race);
+    end->keepRecords(static_cast<RaceCircuit>(*circuit), world->getContext().ccOption,
+                     race->getPlayerTimes());
+    if (second) end->addSecondPlayer(players[1], race->getPlayerTimes(1));
+
+    Audio::play(Music::CIRCUIT_OPENING, false);
+    const sf::Vector2f gridPosition = RaceSetup::gridPositionOf(world->getRanking(), player.get());
+    RaceSetup::placeEngines(drivers, gridPosition * Map::PIXELS_TO_NORMALISED, player->id);
+    auto start = std::make_shared<StateRaceStart>(game, world, player, *circuit);
+    start->init(gridPosition);
+    start->setOverlay(drawOverlay);
+    if (second) {
+        start->addSecondPlayer(players[1], RaceSetup::gridPositionOf(world->getRanking(),
+                                                                     players[1].get()));
+    }
+    // The client is served while the start runs: it places its clock by the server's countdown.
+    start->followServer([session] {
+        session->update();
+        const Net::RaceClient* served = session->client();
+        return served ? served->microsecondsToStep(FIRST_STEP, session->nowUs()) : 0;
+    });
+    game.pushState(start);
+    return true;
+}
