@@ -10,6 +10,7 @@
 #include "player_stream.h"
 #include "race/headlessrace.h"
 #include "race/synccheck.h"
+#include "race_record.h"
 #include "shared/definitions.h"
 
 namespace {
@@ -22,11 +23,6 @@ constexpr int PLAYER = 0;
 constexpr int SECOND_PLAYER = 4;
 // Player 2 drives the same stream this many steps later.
 constexpr std::size_t SECOND_PLAYER_DELAY = 240;
-
-std::string circuitName(int circuit) {
-    const std::string& folder = CIRCUIT_ASSET_NAMES[circuit];
-    return folder.substr(folder.rfind('/') + 1);
-}
 
 class EveryRace : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
@@ -41,14 +37,10 @@ TEST_P(EveryRace, RunsTheSameAfterEveryRestore) {
     EXPECT_GT(check.getStepsChecked(), 1000u);
 }
 
-std::string raceName(const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
-    return circuitName(std::get<0>(info.param)) + "_" + CC_OPTION_TEXTS[std::get<1>(info.param)];
-}
-
 INSTANTIATE_TEST_SUITE_P(SyncCheck, EveryRace,
                          ::testing::Combine(::testing::Range(0, NUM_CIRCUITS),
                                             ::testing::Values(CC_50, CC_100, CC_150)),
-                         raceName);
+                         racerecord::raceName);
 
 KartCommand commandAt(const std::vector<KartCommand>& stream, std::uint64_t step) {
     return step < stream.size() ? stream[static_cast<std::size_t>(step)] : KartCommand();
