@@ -218,7 +218,7 @@ TEST_P(Circuit, ObjectsLieOnTheRoad) {
     }
     for (const WallRecord& w : course.walls) {
         EXPECT_GE(w.type, 0);
-        EXPECT_LE(w.type, 3);
+        EXPECT_LE(w.type, 6);
         EXPECT_EQ(course.lands[static_cast<int>(w.y) / 8][static_cast<int>(w.x) / 8], MapLand::TRACK);
     }
     int panels = 0;
@@ -321,8 +321,9 @@ TEST_P(Circuit, LoadAIBuildsTheFieldIntoTheCircuitFolder) {
 }
 
 TEST_P(Circuit, FallMaterialMatchesTheTheme) {
-    // Water circuits drown, the castle burns, the void circuits are plain falls.
-    static const int expected[NUM_CIRCUITS] = {4, 4, -1, 5, -1};
+    // Water circuits drown, the castles burn, the void and desert circuits are plain falls.
+    static const int expected[NUM_CIRCUITS] = {4, 4, -1, 5, -1, 4, -1, 4, 4, 4,
+                                               -1, 4, -1, 4, -1, 5, 4, -1, 4, -1};
     const int code = course.materials[2];
     if (expected[GetParam()] < 0) {
         EXPECT_NE(code, 4);
@@ -349,7 +350,7 @@ TEST(Circuits, TogetherTheyUseEveryObjectType) {
         for (const WallRecord& w : course.walls) walls.insert(w.type);
     }
     EXPECT_EQ(floors, (std::set<int>{0, 1, 2, 3, 4, 5}));
-    EXPECT_EQ(walls, (std::set<int>{0, 1, 2, 3}));
+    EXPECT_EQ(walls, (std::set<int>{0, 1, 2, 3, 4, 5, 6}));
 }
 
 }  // namespace

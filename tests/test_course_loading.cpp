@@ -12,6 +12,7 @@
 #include "course_fixture.h"
 #include "entities/collisionhashmap.h"
 #include "entities/item.h"
+#include "entities/obstacle.h"
 #include "entities/pipe.h"
 #include "entities/stompblock.h"
 #include "map/floorobject.h"
@@ -54,9 +55,10 @@ class CourseLoading : public ::testing::Test {
    protected:
     void SetUp() override {
         loadFloorAssets(writeFloorSheet(dir));
-        // The pipes' pictures exist (empty): each pipe shows its own.
+        // The pictures of the pipes and the scenery exist (empty): each object shows its own.
         Pipe::assetGreenTexture.make();
         Pipe::assetOrangeTexture.make();
+        for (LazyTexture& look : Obstacle::assetLooks) look.make();
     }
 
     // Loads a circuit written from the given texts into a fresh subfolder and returns the
@@ -81,8 +83,9 @@ TEST_F(CourseLoading, LoadsEveryFileOfTheFolder) {
                                 "3 200 8 3 0 0\n"     // coin
                                 "4 300 300 0 40 8\n"  // horizontal ramp
                                 "5 400 400 0 8 24\n"  // vertical ramp
-                                "4\n"
-                                "0 512 512\n1 520 512\n2 100 900\n3 900 100\n";
+                                "7\n"
+                                "0 512 512\n1 520 512\n2 100 900\n3 900 100\n"
+                                "4 200 700\n5 300 700\n6 400 700\n";
     CerrCapture errors;
     const std::string folder = load("complete", objects);
     EXPECT_EQ(errors.text(), "");
@@ -135,7 +138,7 @@ TEST_F(CourseLoading, LoadsEveryFileOfTheFolder) {
     EXPECT_EQ(map.assetEdges.getPixel(1, 1), sf::Color(1, 1, EDGE_BLUE));
 
     const std::vector<std::shared_ptr<WallObject>> walls = circuit.makeWallObjects();
-    ASSERT_EQ(walls.size(), 4u);
+    ASSERT_EQ(walls.size(), 7u);
     const auto* block = dynamic_cast<Stompblock*>(walls[0].get());
     const auto* superBlock = dynamic_cast<Stompblock*>(walls[1].get());
     ASSERT_TRUE(block && superBlock);
@@ -146,6 +149,12 @@ TEST_F(CourseLoading, LoadsEveryFileOfTheFolder) {
               Pipe::assetGreenTexture.get());
     EXPECT_EQ(dynamic_cast<Pipe&>(*walls[3]).sprite.getTexture(),
               Pipe::assetOrangeTexture.get());
+    // The cactus, the snowman and the totem.
+    for (std::size_t k = 0; k < Obstacle::NUM_LOOKS; k++) {
+        const auto& object = dynamic_cast<Obstacle&>(*walls[4 + k]);
+        EXPECT_EQ(object.sprite.getTexture(), Obstacle::assetLooks[k].get()) << k;
+        EXPECT_EQ(object.position, sf::Vector2f((200 + 100 * k) / 1024.0f, 700 / 1024.0f)) << k;
+    }
     const RaceOnCircuit race;
     for (const auto& object : race.world.getWallObjects()) {
         EXPECT_TRUE(staticCellHolds(race.world, object));
@@ -391,8 +400,8 @@ TEST_F(CourseLoading, OddObjectsAreSkippedWithOneLineEachAndTheRestLoads) {
          1,
          1},
         {"invalid wall type",
-         HEADER + "0\n2\n4 10 10\n" + pipe,
-         {"ERROR: Invalid wall object type (4)"},
+         HEADER + "0\n2\n7 10 10\n" + pipe,
+         {"ERROR: Invalid wall object type (7)"},
          0,
          1},
         {"invalid orientations",

@@ -20,6 +20,7 @@
 
 #include "audiotestsupport.h"
 #include "course_fixture.h"
+#include "entities/obstacle.h"
 #include "entities/pipe.h"
 #include "entities/stompblock.h"
 #include "entities/wallobject.h"
@@ -71,18 +72,22 @@ TEST_F(DamagedAssets, CutOffWallObjectPicturesGiveOneLineEachAndNoTexture) {
     WallObject::loadAssets(cut.string());
     Pipe::loadAssets(cut.string(), sf::IntRect(0, 0, 24, 32), sf::IntRect(30, 0, 24, 32));
     Stompblock::loadAssets(cut.string(), sf::IntRect(0, 40, 24, 32), sf::IntRect(30, 40, 24, 32));
+    Obstacle::loadAssets(cut.string(), {{{0, 80, 24, 32}, {30, 80, 24, 32}, {60, 80, 24, 32}}});
 
     const std::string line = "ERROR: Can't load image '" + cut.string() + "'\n";
-    EXPECT_EQ(errors.text(), line + line + line);
+    EXPECT_EQ(errors.text(), line + line + line + line);
     EXPECT_EQ(libraryErrors.text(), "") << "the graphics library's own lines came through";
     for (const LazyTexture* texture : {&WallObject::assetShadow, &Pipe::assetGreenTexture,
                                        &Pipe::assetOrangeTexture, &Stompblock::assetNormal,
-                                       &Stompblock::assetSuper}) {
+                                       &Stompblock::assetSuper, &Obstacle::assetLooks[0],
+                                       &Obstacle::assetLooks[1], &Obstacle::assetLooks[2]}) {
         EXPECT_EQ(texture->getSize(), sf::Vector2u(0, 0));
     }
     // Objects made after such a load draw nothing, and nothing fails.
     Pipe pipe({100, 100}, true);
     EXPECT_EQ(pipe.getSprite().getTextureRect().width, 0);
+    Obstacle snowman({100, 100}, Obstacle::Look::SNOWMAN);
+    EXPECT_EQ(snowman.getSprite().getTextureRect().width, 0);
 }
 
 TEST_F(DamagedAssets, AFirstCircuitThatCannotBeLoadedShowsANeutralCourseAndMinimap) {

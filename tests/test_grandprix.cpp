@@ -52,7 +52,7 @@ TEST_F(GrandPrix, AWholeGrandPrixThroughTheRealStatesEndsWithThePointsOfEachFini
     if (HasFatalFailure()) return;
     ASSERT_EQ(manager->getPlayerIndex(), PLAYER);
     const int player = PLAYER;
-    const sf::Time seriesLimit = clock + static_cast<float>(NUM_CIRCUITS) * RACE_LIMIT;
+    const sf::Time seriesLimit = clock + static_cast<float>(GRAND_PRIX_RACES) * RACE_LIMIT;
 
     while (game->getStackSize() > titleStack && clock < seriesLimit) {
         const std::string screen = top();
@@ -112,7 +112,7 @@ TEST_F(GrandPrix, AWholeGrandPrixThroughTheRealStatesEndsWithThePointsOfEachFini
             gridChecked = false;
             // A look at the table the player gets after the first and the last race: the
             // points to come, then the new order.
-            const bool look = finishes.size() == 1 || finishes.size() == NUM_CIRCUITS;
+            const bool look = finishes.size() == 1 || finishes.size() == GRAND_PRIX_RACES;
             acknowledgeStandings([&](StateGPStandings::Phase phase) {
                 if (!look) return;
                 const std::string when =
@@ -129,13 +129,13 @@ TEST_F(GrandPrix, AWholeGrandPrixThroughTheRealStatesEndsWithThePointsOfEachFini
     }
 
     ASSERT_EQ(top(), "Congratulations") << "the series did not reach the ceremony in time";
-    ASSERT_EQ(finishes.size(), static_cast<std::size_t>(NUM_CIRCUITS));
-    for (int c = 0; c < NUM_CIRCUITS; c++) {
+    ASSERT_EQ(finishes.size(), static_cast<std::size_t>(GRAND_PRIX_RACES));
+    for (int c = 0; c < GRAND_PRIX_RACES; c++) {
         EXPECT_EQ(coursesRaced[c], CIRCUIT_ASSET_NAMES[c]) << "race " << c + 1;
     }
     // Each race really ran: its finishing order is not simply its grid.
     int racesReordered = 0;
-    for (int race = 1; race < NUM_CIRCUITS; race++) racesReordered += finishes[race] != finishes[race - 1];
+    for (int race = 1; race < GRAND_PRIX_RACES; race++) racesReordered += finishes[race] != finishes[race - 1];
     EXPECT_GT(racesReordered, 0);
     EXPECT_EQ(series::standingsOf(manager->getStandings()), series::expectedStandings(finishes));
     // The computer drives the player's kart as well as the others: it finishes some races.

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -72,25 +74,48 @@ MapLand landAt(const sf::Vector2f& p) {
     return courseLands()[cell.y][cell.x];
 }
 
-// The centre of the road cell nearest to p, as the crow flies.
-sf::Vector2f nearestRoad(const sf::Vector2f& p) {
-    const sf::Vector2i here = cellOf(p);
-    sf::Vector2f best = p;
-    float bestDistance2 = 1e9f;
-    for (int r = std::max(0, here.y - ROAD_SEARCH); r <= std::min(N - 1, here.y + ROAD_SEARCH); r++) {
-        for (int c = std::max(0, here.x - ROAD_SEARCH); c <= std::min(N - 1, here.x + ROAD_SEARCH);
-             c++) {
-            if (!isRoad(courseLands()[r][c])) continue;
-            const sf::Vector2f d = centreOf(r, c) - p;
-            const float distance2 = d.x * d.x + d.y * d.y;
-            if (distance2 < bestDistance2) {
-                bestDistance2 = distance2;
-                best = centreOf(r, c);
+// The centre of the road cell nearest to each cell's centre, as the crow flies, looked up once
+// per circuit: the steering asks for it every step of every trial.
+class NearestRoad {
+   public:
+    void build(const Map::LandGrid& lands) {
+        for (int row = 0; row < N; row++) {
+            for (int column = 0; column < N; column++) {
+                nearest[row][column] = search(lands, row, column);
             }
         }
     }
-    return best;
-}
+    // Where to steer from p; p itself when no road lies within reach.
+    sf::Vector2f from(const sf::Vector2f& p) const {
+        const sf::Vector2i cell = cellOf(p);
+        const std::optional<sf::Vector2f>& road = nearest[cell.y][cell.x];
+        return road ? *road : p;
+    }
+
+   private:
+    static std::optional<sf::Vector2f> search(const Map::LandGrid& lands, int row, int column) {
+        const sf::Vector2f here = centreOf(row, column);
+        std::optional<sf::Vector2f> best;
+        float bestDistance2 = 1e9f;
+        for (int r = std::max(0, row - ROAD_SEARCH); r <= std::min(N - 1, row + ROAD_SEARCH); r++) {
+            for (int c = std::max(0, column - ROAD_SEARCH);
+                 c <= std::min(N - 1, column + ROAD_SEARCH); c++) {
+                if (!isRoad(lands[r][c])) continue;
+                const sf::Vector2f d = centreOf(r, c) - here;
+                const float distance2 = d.x * d.x + d.y * d.y;
+                if (distance2 < bestDistance2) {
+                    bestDistance2 = distance2;
+                    best = centreOf(r, c);
+                }
+            }
+        }
+        return best;
+    }
+
+    std::array<std::array<std::optional<sf::Vector2f>, N>, N> nearest;
+};
+
+NearestRoad nearestRoad;
 
 // The player's hands: accelerate held, and a turn key toward the road. With the road behind,
 // the kart keeps turning the way it began rather than dither between the two keys.
@@ -216,7 +241,7 @@ Outcome steerBack(Driver& kart) {
     for (int steps = 0; steps < MAX_STEPS_BACK; steps++) {
         if (kart.falling) return Outcome::FELL;
         if (isRoad(landAt(kart.position))) return Outcome::BACK;
-        step(kart, steering.toward(kart, nearestRoad(kart.position)));
+        step(kart, steering.toward(kart, nearestRoad.from(kart.position)));
     }
     return Outcome::HELD;
 }
@@ -325,6 +350,7 @@ class OffRoadRecovery : public ::testing::TestWithParam<int> {
     void SetUp() override {
         FloorObjectPictures::load();
         ASSERT_TRUE(Map::loadCourse(CIRCUIT_ASSET_NAMES[GetParam()]));
+        nearestRoad.build(courseLands());
         VehicleProperties::setScaleFactor(CC_SPEED_SCALE_FACTORS[CC_150],
                                           CC_PLAYER_CHARACTER_MULTIPLIERS[CC_150]);
     }

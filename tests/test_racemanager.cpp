@@ -85,7 +85,7 @@ class RaceManager : public series::SeriesTest {
 };
 
 // Finishing orders for the five races of a grand prix (characters, winner first).
-const std::array<Order, NUM_CIRCUITS> FINISHES = {{
+const std::array<Order, GRAND_PRIX_RACES> FINISHES = {{
     {3, 0, 5, 1, 7, 2, 6, 4},
     {0, 3, 1, 2, 4, 5, 6, 7},
     {6, 4, 2, 0, 3, 1, 7, 5},
@@ -316,7 +316,7 @@ TEST_F(RaceManager, AGrandPrixRunsTheFiveCircuitsInOrderWithTheStandingsAfterEac
     Order grid = series::charactersOf(manager->getPositions());
     EXPECT_EQ(grid[7], player) << "the player starts eighth";
     std::vector<Order> finishes;
-    for (int race = 0; race < NUM_CIRCUITS; race++) {
+    for (int race = 0; race < GRAND_PRIX_RACES; race++) {
         SCOPED_TRACE("race " + std::to_string(race + 1));
         if (race > 0) {
             ASSERT_EQ(manager->getSeriesState(), StateRaceManager::SET_UP_RACE);

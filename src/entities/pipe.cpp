@@ -2,7 +2,6 @@
 
 #include "gui/picturefile.h"
 #include "map/imageutils.h"
-#include "map/map.h"
 
 LazyTexture Pipe::assetGreenTexture;
 LazyTexture Pipe::assetOrangeTexture;
@@ -16,7 +15,4 @@ void Pipe::loadAssets(const std::string& file, const sf::IntRect& green,
 }
 
 Pipe::Pipe(const sf::Vector2f& pixelPosition, bool green)
-    : WallObject(pixelPosition, VISUAL_RADIUS, HITBOX_RADIUS, HEIGHT, Map::COURSE_SIZE,
-                 Map::COURSE_SIZE) {
-    showPicture(sprite, green ? assetGreenTexture : assetOrangeTexture);
-}
+    : Obstacle(pixelPosition, green ? assetGreenTexture : assetOrangeTexture) {}

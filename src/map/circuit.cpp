@@ -3,6 +3,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "entities/obstacle.h"
 #include "entities/pipe.h"
 #include "entities/stompblock.h"
 #include "map/circuitfolder.h"
@@ -26,7 +27,16 @@ enum FloorObjectType {
     RAMP_VERTICAL,
     NUM_FLOOR_OBJECT_TYPES
 };
-enum WallObjectType { STOMPBLOCK = 0, SUPER_STOMPBLOCK, GREEN_PIPE, ORANGE_PIPE, NUM_WALL_OBJECT_TYPES };
+enum WallObjectType {
+    STOMPBLOCK = 0,
+    SUPER_STOMPBLOCK,
+    GREEN_PIPE,
+    ORANGE_PIPE,
+    CACTUS,
+    SNOWMAN,
+    TOTEM,
+    NUM_WALL_OBJECT_TYPES
+};
 
 constexpr int MATERIAL_WATER = 4;
 constexpr int MATERIAL_LAVA = 5;
@@ -79,8 +89,14 @@ std::shared_ptr<WallObject> createWallObject(const WallObjectRecord& record) {
             return std::make_shared<Stompblock>(record.position, true);
         case GREEN_PIPE:
             return std::make_shared<Pipe>(record.position, true);
-        default:
+        case ORANGE_PIPE:
             return std::make_shared<Pipe>(record.position, false);
+        case CACTUS:
+            return std::make_shared<Obstacle>(record.position, Obstacle::Look::CACTUS);
+        case SNOWMAN:
+            return std::make_shared<Obstacle>(record.position, Obstacle::Look::SNOWMAN);
+        default:
+            return std::make_shared<Obstacle>(record.position, Obstacle::Look::TOTEM);
     }
 }
 

@@ -25,7 +25,9 @@ constexpr float HALF_PI = PI / 2.0f;
 constexpr int RACE_LAPS = 5;
 
 constexpr int NUM_DRIVERS = 8;
-constexpr int NUM_CIRCUITS = 5;
+constexpr int NUM_CIRCUITS = 20;
+// Races of a grand prix.
+constexpr int GRAND_PRIX_RACES = 5;
 
 inline const std::array<std::string, NUM_DRIVERS> DRIVER_DISPLAY_NAMES = {
     "fennick", "duchess", "grumak", "tortel guard", "brannoc", "geckle", "tumbo", "sprig"};
@@ -37,23 +39,51 @@ inline const std::array<std::string, NUM_DRIVERS> DRIVER_ASSET_NAMES = {
     "assets/drivers/tortel.png",  "assets/drivers/brannoc.png", "assets/drivers/geckle.png",
     "assets/drivers/tb.png",      "assets/drivers/sprig.png"};
 
+// The first five are the original circuits, in their grand-prix order; the rest follow in the
+// order of the cups they open in. A circuit's value and folder never change once it ships
+// (records, replays and ghosts name circuits by their folders).
 enum RaceCircuit : int {
     MAPLE_MEADOWS_1 = 0,
     FENNICK_CIRCUIT_2 = 1,
     PHANTOM_HOLLOW_1 = 2,
     GRUMAK_CASTLE_1 = 3,
     STARLIGHT_WAY = 4,
-    __NUM_CIRCUITS = 5
+    FENNICK_CIRCUIT_1 = 5,
+    SAFFRON_DUNES_1 = 6,
+    MAPLE_MEADOWS_2 = 7,
+    FROSTMERE_1 = 8,
+    TANGLEWOOD_1 = 9,
+    SAFFRON_DUNES_2 = 10,
+    FROSTMERE_2 = 11,
+    PHANTOM_HOLLOW_2 = 12,
+    TANGLEWOOD_2 = 13,
+    CLOUDREACH_1 = 14,
+    GRUMAK_CASTLE_2 = 15,
+    FROSTMERE_3 = 16,
+    SAFFRON_DUNES_3 = 17,
+    TANGLEWOOD_3 = 18,
+    CLOUDREACH_2 = 19,
+    __NUM_CIRCUITS = 20
 };
 
 inline const std::array<std::string, NUM_CIRCUITS> CIRCUIT_DISPLAY_NAMES = {
     "maple meadows 1", "fennick circuit 2", "phantom hollow 1", "grumak castle 1",
-    "starlight way"};
+    "starlight way",   "fennick circuit 1", "saffron dunes 1",  "maple meadows 2",
+    "frostmere 1",     "tanglewood 1",      "saffron dunes 2",  "frostmere 2",
+    "phantom hollow 2", "tanglewood 2",     "cloudreach 1",     "grumak castle 2",
+    "frostmere 3",     "saffron dunes 3",   "tanglewood 3",     "cloudreach 2"};
 
 inline const std::array<std::string, NUM_CIRCUITS> CIRCUIT_ASSET_NAMES = {
-    "assets/circuit/maple_meadows_1", "assets/circuit/fennick_circuit_2",
+    "assets/circuit/maple_meadows_1",  "assets/circuit/fennick_circuit_2",
     "assets/circuit/phantom_hollow_1", "assets/circuit/grumak_castle_1",
-    "assets/circuit/starlight_way"};
+    "assets/circuit/starlight_way",    "assets/circuit/fennick_circuit_1",
+    "assets/circuit/saffron_dunes_1",  "assets/circuit/maple_meadows_2",
+    "assets/circuit/frostmere_1",      "assets/circuit/tanglewood_1",
+    "assets/circuit/saffron_dunes_2",  "assets/circuit/frostmere_2",
+    "assets/circuit/phantom_hollow_2", "assets/circuit/tanglewood_2",
+    "assets/circuit/cloudreach_1",     "assets/circuit/grumak_castle_2",
+    "assets/circuit/frostmere_3",      "assets/circuit/saffron_dunes_3",
+    "assets/circuit/tanglewood_3",     "assets/circuit/cloudreach_2"};
 
 enum CCOption : int { CC_50 = 0, CC_100 = 1, CC_150 = 2, __NUM_CC_OPTIONS = 3 };
 

@@ -14,6 +14,7 @@
 #include "entities/effectsparkles.h"
 #include "entities/floatingfish.h"
 #include "entities/greenshell.h"
+#include "entities/obstacle.h"
 #include "entities/pipe.h"
 #include "entities/podium.h"
 #include "entities/redshell.h"
@@ -60,6 +61,11 @@ std::vector<AssetLoadList::Entry> gameEntries() {
          }},
         {Group::SHARED, {WALL_MISC},
          [] { Pipe::loadAssets(WALL_MISC, {2, 53, 24, 32}, {158, 53, 24, 32}); }},
+        {Group::SHARED, {WALL_MISC},
+         [] {
+             Obstacle::loadAssets(WALL_MISC,
+                                  {{{30, 53, 24, 32}, {56, 53, 24, 32}, {82, 53, 24, 32}}});
+         }},
         {Group::SHARED, {WALL_MISC},
          [] { Stompblock::loadAssets(WALL_MISC, {2, 20, 24, 32}, {158, 20, 24, 32}); }},
         {Group::ITEMS, {WALL_MISC}, [] { Banana::loadAssets(WALL_MISC, {2, 129, 16, 16}); }},

@@ -1,5 +1,6 @@
 #include "states/playerselection.h"
 
+#include <SFML/Graphics/RectangleShape.hpp>
 #include <SFML/Graphics/Sprite.hpp>
 
 #include <algorithm>
@@ -159,6 +160,14 @@ bool StatePlayerSelection::takenByOther(std::size_t n, int cell) const {
     return playerStates[other] != CHOOSING && *cursors[other] == cell;
 }
 
+bool StatePlayerSelection::isShownTaken(int cell) const {
+    if (!secondSelected) return false;
+    for (std::size_t n = 0; n < cursors.size(); n++) {
+        if (playerStates[n] == CHOOSING && takenByOther(n, cell)) return true;
+    }
+    return false;
+}
+
 // A chosen driver turns to the viewer and stops hopping.
 bool StatePlayerSelection::isChosen(int cell) const {
     if (!secondSelected) {
@@ -262,6 +271,7 @@ void StatePlayerSelection::draw(sf::RenderTarget& target) {
     drawMarquee(target, scale);
     drawPicture(target, assetBackground, {0.0f, 0.0f}, scale);
     if (secondSelected) {
+        drawTakenLabels(target, scale);
         drawTwoPlayerMarkers(target, scale);
         drawTwoNames(target, scale);
     } else {
@@ -282,6 +292,7 @@ void StatePlayerSelection::drawCells(sf::RenderTarget& target, float scale) cons
         const bool secondCursor = secondSelected && player == *secondSelected;
         if (hops(player, frameCounter, *selectedPlayer) && !secondCursor) position.y -= scale;
         driver.setPosition(position);
+        if (isShownTaken(player)) driver.setColor(TAKEN_TINT);
         target.draw(driver);
     }
 }
@@ -335,6 +346,21 @@ void StatePlayerSelection::drawTwoPlayerMarkers(sf::RenderTarget& target, float 
         drawPicture(target, *markers[n], scaled(ABS_TWO_CONFIRM_MARKERS[n], window), scale);
         const sf::Texture& sign = playerStates[n] == CONFIRMING ? asset1POkQ : asset1POk;
         drawPicture(target, sign, scaled(ABS_TWO_CONFIRMS[n], window), scale);
+    }
+}
+
+void StatePlayerSelection::drawTakenLabels(sf::RenderTarget& target, float scale) const {
+    const sf::Vector2f window(target.getSize());
+    for (int cell = 0; cell < NUM_DRIVERS; cell++) {
+        if (!isShownTaken(cell)) continue;
+        const sf::Vector2f middle = scaled(PLAYER_CELL_ORIGINS[cell] + REL_TAKEN, window);
+        sf::RectangleShape band(scaled(TAKEN_BAND_SIZE, window));
+        band.setOrigin(band.getSize().x / 2.0f, scale);
+        band.setPosition(middle);
+        band.setFillColor(sf::Color::Black);
+        target.draw(band);
+        TextUtils::write(target, TAKEN_TEXT, middle, scale, sf::Color::White, true,
+                         TextUtils::TextAlign::CENTER);
     }
 }
 

@@ -62,6 +62,12 @@ class StatePlayerSelection : public State {
     static inline const sf::Vector2f ABS_CONFIRM{191.0f / 256.0f, 191.0f / 224.0f};
     // The highlighted driver's name, in the bottom strip left of the confirmation sign.
     static inline const sf::Vector2f ABS_NAME{12.0f / 256.0f, 198.0f / 224.0f};
+    // With two players, a driver one of them holds is greyed out for the other, and a band
+    // across the foot of its cell says so (a little wider than the cell, over its frame).
+    static inline const sf::Color TAKEN_TINT{96, 96, 96};
+    static constexpr const char* TAKEN_TEXT = "taken";
+    static inline const sf::Vector2f REL_TAKEN{19.0f / 256.0f, 39.0f / 224.0f};
+    static inline const sf::Vector2f TAKEN_BAND_SIZE{48.0f / 256.0f, 10.0f / 224.0f};
 
     // Class-wide pictures, loaded once at start-up.
     static sf::Texture assetBackground, assetPlayerBackground, assetMarquee, asset1P, asset1POkQ,
@@ -72,10 +78,11 @@ class StatePlayerSelection : public State {
         sf::Vector2f(2.0f / 256.0f, 0.0f), sf::Vector2f(20.0f / 256.0f, 0.0f)};
     static inline const std::array<sf::Vector2f, 2> ABS_TWO_NAMES = {
         sf::Vector2f(12.0f / 256.0f, 191.0f / 224.0f), sf::Vector2f(12.0f / 256.0f, 202.0f / 224.0f)};
+    // Each player's sign on their own line, past the longest name ("2p tortel guard").
     static inline const std::array<sf::Vector2f, 2> ABS_TWO_CONFIRMS = {
-        sf::Vector2f(137.0f / 256.0f, 191.0f / 224.0f), sf::Vector2f(191.0f / 256.0f, 191.0f / 224.0f)};
+        sf::Vector2f(168.0f / 256.0f, 191.0f / 224.0f), sf::Vector2f(168.0f / 256.0f, 202.0f / 224.0f)};
     static inline const std::array<sf::Vector2f, 2> ABS_TWO_CONFIRM_MARKERS = {
-        sf::Vector2f(119.0f / 256.0f, 192.0f / 224.0f), sf::Vector2f(173.0f / 256.0f, 192.0f / 224.0f)};
+        sf::Vector2f(150.0f / 256.0f, 192.0f / 224.0f), sf::Vector2f(150.0f / 256.0f, 203.0f / 224.0f)};
 
     // earlyAccept, when given, watches the keys from the confirmation on (not owned).
     StatePlayerSelection(Game& game, int* selectedPlayer, EarlyPress* earlyAccept = nullptr);
@@ -103,6 +110,9 @@ class StatePlayerSelection : public State {
     int getPlayerState(std::size_t n) const { return n < playerStates.size() ? playerStates[n] : CHOOSING; }
     int getCursor(std::size_t n) const { return *cursors[n]; }
     bool isTwoPlayers() const { return secondSelected != nullptr; }
+    // With two players: whether the cell shows its driver taken, held (asked or confirmed) by
+    // one player while the other still chooses.
+    bool isShownTaken(int cell) const;
     float getAngle(int player) const { return angles[player]; }
     int getFrameCounter() const { return frameCounter; }
 
@@ -121,6 +131,7 @@ class StatePlayerSelection : public State {
     bool takenByOther(std::size_t n, int cell) const;
     bool isChosen(int cell) const;
     void drawTwoPlayerMarkers(sf::RenderTarget& target, float scale) const;
+    void drawTakenLabels(sf::RenderTarget& target, float scale) const;
     void drawTwoNames(sf::RenderTarget& target, float scale) const;
     void choose(const sf::Event& event);
     void confirm(const sf::Event& event);

@@ -29,7 +29,7 @@ StateRace::StateRace(Game& game, std::shared_ptr<RaceWorld> world,
       positions(this->world->getRanking()),
       feedback(player.get(), this->world->getContext().laps),
       pauseOpener([this](const sf::Image& racePicture) {
-          StateRacePause::open(this->game, racePicture, retry);
+          StateRacePause::open(this->game, racePicture, retry, pausedBy);
       }),
       minimapDrivers(minimapDrivers),
       picture(RacePicture::Style(), *this->world, player, minimapDrivers) {
@@ -292,12 +292,12 @@ void StateRace::endRace() {
 // The item and drift keys act at the next step, with the player's command.
 void StateRace::handleEvent(const sf::Event& event) {
     for (PlayerControls& control : controls) control.note(event);
-    if (StateRacePause::isPauseRequest(event, players.size()) && !pausePushedThisStep) {
-        openPause();
-    }
+    const auto request = StateRacePause::pauseRequest(event, players.size());
+    if (request && !pausePushedThisStep) openPause(*request);
 }
 
-void StateRace::openPause() {
+void StateRace::openPause(const StateRacePause::Players& who) {
+    pausedBy = who;
     if (!pauseOpener) {
         pausePushedThisStep = true;
         return;

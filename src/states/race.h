@@ -18,6 +18,7 @@
 #include "replay/racerecording.h"
 #include "shared/definitions.h"
 #include "states/racefeedback.h"
+#include "states/racepause.h"
 #include "states/racepicture.h"
 
 // The race screen. Every fixed step it reads the player's command, runs the race step shared
@@ -104,7 +105,7 @@ class StateRace : public State {
     bool raceIsOver() const;
     void endRace();
     void keepRecording();
-    void openPause();
+    void openPause(const StateRacePause::Players& who);
 
     static EndRanks::Ranking endRanking;
 
@@ -125,6 +126,8 @@ class StateRace : public State {
     std::unique_ptr<RaceFeedback> secondFeedback;
     std::unique_ptr<RacePicture> secondPicture;
     PauseOpener pauseOpener;
+    // Who opened the pause menu being pushed.
+    StateRacePause::Players pausedBy;
     std::function<void()> retry;
     DriverArray minimapDrivers;
     std::shared_ptr<LapTimes> playerTimes = std::make_shared<LapTimes>();

@@ -259,19 +259,18 @@ void StateRaceEnd::handleChoices(const sf::Event& event) {
 void StateRaceEnd::handleEvent(const sf::Event& event) {
     handleChoices(event);
     const std::size_t players = secondPlayer ? 2 : 1;
-    if (StateRacePause::isPauseRequest(event, players) && !pausePushedThisStep && !done) {
-        openPause();
-    }
+    const auto request = StateRacePause::pauseRequest(event, players);
+    if (request && !pausePushedThisStep && !done) openPause(*request);
 }
 
-void StateRaceEnd::openPause() {
+void StateRaceEnd::openPause(const StateRacePause::Players& who) {
     fixedUpdate(sf::Time::Zero);
     // Raised after the zero-time step, which clears it like every step does.
     pausePushedThisStep = true;
     StateRacePause::open(game,
                          StateRacePause::takePicture(
                              game, [this](sf::RenderTarget& target) { draw(target); }),
-                         retry);
+                         retry, who);
 }
 
 ScreenLayout StateRaceEnd::layout(const sf::Vector2f& size) const {

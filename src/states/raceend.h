@@ -20,6 +20,7 @@
 #include "race/racestep.h"
 #include "replay/racerecording.h"
 #include "shared/definitions.h"
+#include "states/racepause.h"
 #include "states/racepicture.h"
 
 // The results after the player's finish: for ten seconds every kart drives on under computer
@@ -122,7 +123,7 @@ class StateRaceEnd : public State {
     RaceStep::Input heldCommands() const;
     void followPlayer();
     static void turnCamera(Driver& camera, const Driver& kart, const sf::Time& elapsed);
-    void openPause();
+    void openPause(const StateRacePause::Players& who);
     // Either player's menu key: accept, up or down.
     bool pressedByAnyPlayer(const sf::Event& event, Key action) const;
     void handleChoices(const sf::Event& event);

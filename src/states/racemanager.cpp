@@ -34,6 +34,7 @@ void StateRaceManager::init(float speedScale, float playerCharacterMultiplier,
     Gui::reset(true);
     // The circuit is checked so that a wrong value cannot index past the circuit tables.
     currentCircuit = std::clamp(static_cast<int>(circuit), 0, NUM_CIRCUITS - 1);
+    racesRun = 0;
     createDrivers();
     currentState = CHOOSE_PLAYER;
 }

@@ -15,9 +15,9 @@
 // owns the eight drivers and the race ranking for the series, has the player choose a
 // character, then for each race sets the race up (circuit, grid, the race's three states) and
 // after it shows the standings (grand prix) until the ceremony ends the series and takes the
-// game back to the title. A grand prix runs the circuits in order from the one given to the
-// last; versus runs one race on the chosen circuit and goes straight to the ceremony with its
-// finishing order.
+// game back to the title. A grand prix runs five circuits in order from the one given; versus
+// runs one race on the chosen circuit and goes straight to the ceremony with its finishing
+// order.
 class StateRaceManager : public State {
    public:
     using DriverArray = std::array<std::shared_ptr<Driver>, NUM_DRIVERS>;
@@ -88,7 +88,7 @@ class StateRaceManager : public State {
     bool setUpRace();
     void afterRace();
     void showCeremony();
-    bool isLastRace() const { return currentCircuit >= NUM_CIRCUITS; }
+    bool isLastRace() const { return racesRun >= GRAND_PRIX_RACES; }
 
     static inline bool computerSteersPlayer = false;
 

@@ -297,18 +297,16 @@ void StateRaceStart::skipFlyOver() {
 
 void StateRaceStart::handleEvent(const sf::Event& event) {
     if (Input::pressed(event, Key::ACCEPT)) skipFlyOver();
-    if (StateRacePause::isPauseRequest(event, revs.size()) && !pausePushedThisUpdate &&
-        !raceStarted) {
-        openPause();
-    }
+    const auto request = StateRacePause::pauseRequest(event, revs.size());
+    if (request && !pausePushedThisUpdate && !raceStarted) openPause(*request);
 }
 
-void StateRaceStart::openPause() {
+void StateRaceStart::openPause(const StateRacePause::Players& who) {
     pausePushedThisUpdate = true;
     StateRacePause::open(game,
                          StateRacePause::takePicture(
                              game, [this](sf::RenderTarget& target) { draw(target); }),
-                         retry);
+                         retry, who);
 }
 
 // ---------------------------------------------------------------------------------------------

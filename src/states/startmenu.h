@@ -67,7 +67,8 @@ class StartMenu {
     // "2 players" opens these two lines in the same panel.
     static constexpr int TWO_PLAYER_LINES = 2;  // grand prix, versus
     static constexpr int CC_LINES = 3;
-    static constexpr int CIRCUIT_LINES = NUM_CIRCUITS;
+    // The circuit menu lists the grand prix's circuits.
+    static constexpr int CIRCUIT_LINES = GRAND_PRIX_RACES;
     static constexpr int SETTINGS_LINES = 3;
     static constexpr int SETTING_MUSIC_VOLUME = 0;
     static constexpr int SETTING_SFX_VOLUME = 1;

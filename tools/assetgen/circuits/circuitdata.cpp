@@ -15,7 +15,8 @@ namespace {
 const std::map<std::string, Material> MATERIAL_NAMES = {
     {"road", Material::ROAD},   {"kerb", Material::KERB},   {"grass", Material::GRASS},
     {"sand", Material::SAND},   {"rubble", Material::RUBBLE}, {"water", Material::WATER},
-    {"lava", Material::LAVA},   {"void", Material::VOID},   {"wall", Material::WALL}};
+    {"lava", Material::LAVA},   {"void", Material::VOID},   {"wall", Material::WALL},
+    {"snow", Material::SNOW},   {"mud", Material::MUD}};
 
 bool parseMaterial(const std::string& name, Material& material) {
     const auto found = MATERIAL_NAMES.find(name);
@@ -121,6 +122,8 @@ MapLand landOfMaterial(Material material) {
         case Material::GRASS:
         case Material::SAND:
         case Material::RUBBLE:
+        case Material::SNOW:
+        case Material::MUD:
             return MapLand::SLOW;
         case Material::WATER:
         case Material::LAVA:

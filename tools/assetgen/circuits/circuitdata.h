@@ -20,7 +20,9 @@ enum class Material {
     WATER,
     LAVA,
     VOID,     // nothing below: a plain fall
-    WALL
+    WALL,
+    SNOW,     // deep snow beside a frozen road
+    MUD       // thick mud, beside a jungle road or across it
 };
 
 struct ControlPoint {

@@ -42,6 +42,7 @@ public:
 
 private:
     sf::Color road(int x, int y, const RoadPlace& place) const;
+    sf::Color grass(int x, int y) const;
     sf::Color voidColour(int x, int y) const;
 
     const Palette* palette;

@@ -51,7 +51,8 @@ const std::map<std::string, FloorKind> FLOOR_KINDS = {
     {"zipper", {0, 16}}, {"panel", {1, 16}}, {"oil", {2, 16}}, {"coin", {3, 8}}, {"ramp", {4, 8}}};
 
 const std::map<std::string, int> WALL_KINDS = {
-    {"stompblock", 0}, {"superblock", 1}, {"pipe_green", 2}, {"pipe_orange", 3}};
+    {"stompblock", 0}, {"superblock", 1}, {"pipe_green", 2}, {"pipe_orange", 3},
+    {"cactus", 4},     {"snowman", 5},    {"totem", 6}};
 
 struct FloorRecord {
     int type;
