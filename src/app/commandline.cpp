@@ -184,7 +184,8 @@ std::string CommandLine::helpText(const std::optional<GameFolder::Place>& place,
                                   const std::optional<PlayerFolders::Folders>& installedFolders) {
     std::ostringstream out;
     out << "Usage: " << PROGRAM << " [OPTION]...\n"
-        << "Rallora, a kart racing game: you against seven computer drivers on five circuits.\n\n"
+        << "Rallora, a kart racing game for one or two players against computer drivers on five\n"
+        << "circuits: grand prix, versus and time trial against a ghost; replays of every race.\n\n"
         << OPTIONS_TEXT << "\n";
     if (!place) {
         out << "The game's " << GameFolder::ASSETS_FOLDER

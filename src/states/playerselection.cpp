@@ -12,6 +12,7 @@
 #include "gui/picturefile.h"
 #include "gui/textutils.h"
 #include "input/input.h"
+#include "race/racegrid.h"
 #include "shared/definitions.h"
 
 sf::Texture StatePlayerSelection::assetBackground;
@@ -81,6 +82,7 @@ void StatePlayerSelection::init() {
     if (secondSelected) *secondSelected = 1;
     playerStates = {CHOOSING, CHOOSING};
     frameCounter = 0;
+    keysAhead.watch();
     karts.clear();
     // Reserved so that no animator moves once its sprite points at its own textures.
     karts.reserve(DRIVER_ASSET_NAMES.size());
@@ -97,6 +99,10 @@ int StatePlayerSelection::moveOnGrid(int cell, int step) {
 
 void StatePlayerSelection::handleEvent(const sf::Event& event) {
     if (selectionState == CONFIRMED_FADE_OUT && earlyAccept) earlyAccept->see(event);
+    if (selectionState == FADE_IN) {
+        keysAhead.see(event);
+        return;
+    }
     if (!Input::anyPressed(event)) return;
     if (secondSelected) {
         handleTwoPlayers(event);
@@ -226,6 +232,7 @@ bool StatePlayerSelection::fixedUpdate(const sf::Time& deltaTime) {
     const bool fadeOver = stateTime.asSeconds() > FADE_TOTAL_TIME;
     if (selectionState == FADE_IN && fadeOver) {
         selectionState = CHOOSING;
+        for (const sf::Event& press : keysAhead.take()) handleEvent(press);
     } else if (fadingOut && fadeOver && !popped) {
         // Updates may go on until the pops are carried out; the state leaves only once.
         popped = true;
@@ -277,6 +284,7 @@ void StatePlayerSelection::draw(sf::RenderTarget& target) {
     } else {
         drawMarkers(target, scale);
         drawName(target, scale);
+        drawHandling(target, scale);
     }
     FadeLayer::draw(target, fadeAlpha(selectionState, stateTime.asSeconds()));
 }
@@ -327,6 +335,28 @@ void StatePlayerSelection::drawMarkers(sf::RenderTarget& target, float scale) co
 void StatePlayerSelection::drawName(sf::RenderTarget& target, float scale) const {
     TextUtils::write(target, DRIVER_DISPLAY_NAMES[*selectedPlayer],
                      scaled(ABS_NAME, sf::Vector2f(target.getSize())), scale, sf::Color::White);
+}
+
+std::array<int, 4> StatePlayerSelection::handlingSteps(int character) {
+    const RaceGrid::Handling h = RaceGrid::handlingOf(character);
+    return {h.speed, h.acceleration, h.weight, h.turning};
+}
+
+void StatePlayerSelection::drawHandling(sf::RenderTarget& target, float scale) const {
+    const sf::Vector2f window(target.getSize());
+    const std::array<int, 4> steps = handlingSteps(*selectedPlayer);
+    sf::RectangleShape pip({PIP_WIDTH * scale, PIP_HEIGHT * scale});
+    for (std::size_t k = 0; k < steps.size(); k++) {
+        const sf::Vector2f at = ABS_HANDLING + static_cast<float>(k % 2) * REL_HANDLING_DX +
+                                static_cast<float>(k / 2) * REL_HANDLING_DY;
+        TextUtils::write(target, HANDLING_NAMES[k], scaled(at, window), scale, Color::MenuSecondary);
+        const sf::Vector2f first = scaled(at + REL_PIPS, window);
+        for (int step = 1; step <= RaceGrid::HANDLING_STEPS; step++) {
+            pip.setPosition(first.x + static_cast<float>(step - 1) * PIP_PITCH * scale, first.y);
+            pip.setFillColor(step <= steps[k] ? Color::MenuPrimaryOnFocus : Color::MenuEdge);
+            target.draw(pip);
+        }
+    }
 }
 
 // Each player's marker over their cell (blinking while they choose), and their sign, "ok?"

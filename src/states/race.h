@@ -81,9 +81,12 @@ class StateRace : public State {
     // The HUD's colour: white, turning red over the last five seconds before the deadline.
     static sf::Color hudTint(const sf::Time& deadline, const sf::Time& now);
     // The finishing order the end-of-race column reads, refreshed every step of the race and of
-    // the race end from the ranking.
+    // the race end from the ranking at race time `now`: a place a driver has finished in keeps
+    // the time it was taken at.
     static const EndRanks::Ranking& getEndRanking() { return endRanking; }
-    static void refreshEndRanking(const RaceRankingArray& positions);
+    static void refreshEndRanking(const RaceRankingArray& positions, const sf::Time& now);
+    // A new race: no place taken yet.
+    static void clearEndRanking();
 
    private:
     void step(const sf::Time& deltaTime);

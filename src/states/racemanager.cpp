@@ -129,6 +129,8 @@ void StateRaceManager::choosePlayer() {
                                                      &earlyAccept)
             : std::make_shared<StatePlayerSelection>(game, &playerIndex, &earlyAccept);
     selection->init();
+    selection->keepKeysAhead(keysAhead);
+    keysAhead.clear();
     game.pushState(selection);
 }
 
