@@ -16,7 +16,9 @@
 namespace {
 
 constexpr unsigned int SEED = 1;
-// Two laps: every lap line, item and fall of a race happens in them, at a fraction of the cost.
+// Every circuit at every class for one lap: the grid, the whole circuit's floor objects, items
+// and falls, and the finish. The players' races below run on over several laps.
+constexpr int CIRCUIT_LAPS = 1;
 constexpr int LAPS = 2;
 const sf::Time TIME_LIMIT = sf::seconds(300.0f);
 constexpr int PLAYER = 0;
@@ -28,13 +30,13 @@ class EveryRace : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
 TEST_P(EveryRace, RunsTheSameAfterEveryRestore) {
     const int circuit = std::get<0>(GetParam());
-    HeadlessRace race(static_cast<CCOption>(std::get<1>(GetParam())), LAPS, SEED);
+    HeadlessRace race(static_cast<CCOption>(std::get<1>(GetParam())), CIRCUIT_LAPS, SEED);
     ASSERT_TRUE(race.load(CIRCUIT_ASSET_NAMES[circuit]));
     SyncCheck check(race, nullptr);
     const std::optional<SyncCheck::Difference> difference = check.run(TIME_LIMIT);
     EXPECT_FALSE(difference) << SyncCheck::describe(*difference);
     EXPECT_TRUE(race.allFinished());
-    EXPECT_GT(check.getStepsChecked(), 1000u);
+    EXPECT_GT(check.getStepsChecked(), 600u);
 }
 
 INSTANTIATE_TEST_SUITE_P(SyncCheck, EveryRace,

@@ -5,10 +5,13 @@
 SyncCheck::SyncCheck(HeadlessRace& race, Commands commands)
     : race(race), commands(std::move(commands)) {}
 
-void SyncCheck::runSteps(std::uint64_t first, int count, RaceSnapshot* afterFirst) {
+void SyncCheck::runSteps(std::uint64_t first, int count, bool keepFirst) {
     for (int k = 0; k < count; k++) {
         race.step(commands ? commands(first + static_cast<std::uint64_t>(k)) : RaceStep::Input());
-        if (k == 0 && afterFirst) race.getWorld().save(*afterFirst);
+        if (k == 0 && keepFirst) {
+            race.getWorld().save(next);
+            race.saveProgress(nextProgress);
+        }
     }
 }
 
@@ -16,13 +19,15 @@ std::optional<SyncCheck::Difference> SyncCheck::run(const sf::Time& limit) {
     RaceWorld& world = race.getWorld();
     std::uint64_t step = 0;
     world.save(saved);
+    race.saveProgress(savedProgress);
     while (!race.allFinished() && race.now() < limit) {
         const int steps = 1 + static_cast<int>(step % MOST_STEPS_AHEAD);
-        runSteps(step, steps, nullptr);
+        runSteps(step, steps, false);
         world.save(ahead);
         world.restore(saved);
+        race.restoreProgress(savedProgress);
         if (afterRestore) afterRestore(world, ahead);
-        runSteps(step, steps, &next);
+        runSteps(step, steps, true);
         world.save(again);
         if (again.hash() != ahead.hash()) {
             return Difference{step + static_cast<std::uint64_t>(steps), again.now,
@@ -30,7 +35,9 @@ std::optional<SyncCheck::Difference> SyncCheck::run(const sf::Time& limit) {
         }
         // On from the step after the one saved, as it came out of the second run.
         world.restore(next);
+        race.restoreProgress(nextProgress);
         std::swap(saved, next);
+        std::swap(savedProgress, nextProgress);
         step++;
         stepsChecked++;
     }

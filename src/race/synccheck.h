@@ -18,8 +18,8 @@
 // time), shows at once: the first difference is reported with the step and the part of the race
 // it lies in (which kart, item or floor object, which field).
 //
-// Each step is thus run three times on average and a half, and the race fingerprinted twice: a
-// race of a few laps takes a few seconds.
+// Each step is thus run nine times on average (twice in each of the runs ahead that cover it),
+// and the race fingerprinted twice: a race of a few laps takes a few seconds.
 class SyncCheck {
    public:
     // The players' commands of each step, by its number from 0 (the race's first step).
@@ -53,7 +53,8 @@ class SyncCheck {
     std::uint64_t getStepsChecked() const { return stepsChecked; }
 
    private:
-    void runSteps(std::uint64_t first, int count, RaceSnapshot* afterFirst);
+    // Keeps the race after the first step in `next` when asked.
+    void runSteps(std::uint64_t first, int count, bool keepFirst);
 
     HeadlessRace& race;
     Commands commands;
@@ -61,4 +62,5 @@ class SyncCheck {
     std::uint64_t stepsChecked = 0;
     // Kept from step to step so that the check allocates nothing once under way.
     RaceSnapshot saved, next, ahead, again;
+    HeadlessRace::Progress savedProgress, nextProgress;
 };

@@ -26,6 +26,30 @@ bool ReplayPlayer::load(const std::string& circuitsFolder) {
 
 void ReplayPlayer::start(std::shared_ptr<const Circuit> circuit) { race->start(std::move(circuit)); }
 
+void ReplayPlayer::mark(Mark& into) const {
+    into.world = race->getWorld().save().encode();
+    race->saveProgress(into.progress);
+    into.stepsRun = stepsRun;
+    into.runIndex = runIndex;
+    into.stepsIntoRun = stepsIntoRun;
+    into.status = status;
+}
+
+bool ReplayPlayer::restore(const Mark& mark) {
+    if (mark.runIndex > replay.runs.size() ||
+        mark.progress.results.size() != race->getResults().size() ||
+        !RaceSnapshot::decode(mark.world, decoded) || !race->getWorld().restore(decoded)) {
+        return false;
+    }
+    race->restoreProgress(mark.progress);
+    stepsRun = mark.stepsRun;
+    runIndex = mark.runIndex;
+    stepsIntoRun = mark.stepsIntoRun;
+    status = mark.status;
+    divergence = Divergence();
+    return true;
+}
+
 ReplayPlayer::Status ReplayPlayer::step() {
     if (status != Status::PLAYING) return status;
     if (runIndex >= replay.runs.size()) {
