@@ -167,10 +167,10 @@ TEST_F(StartTest, ThePreviewIsTheCourseSeenFromBehindTheGridRenderedLargerThanTh
 TEST_F(StartTest, VersusLaunchesASeriesOfTheChosenClassOnTheChosenCircuit) {
     auto title = pushTitle();
     title->waitForBackgroundLoad();
-    // Versus, 150 cc, down twice to the third circuit.
-    play(*title, "wait enter wait down enter wait up enter wait down down");
+    // Versus, 150 cc, on to the next cup and down twice, to its third circuit.
+    play(*title, "wait enter wait down enter wait up enter wait right down down");
     EXPECT_EQ(title->getMenu().getState(), S::CIRCUIT);
-    EXPECT_EQ(title->getPreviewCircuit(), std::optional<RaceCircuit>(PHANTOM_HOLLOW_1));
+    EXPECT_EQ(title->getPreviewCircuit(), std::optional<RaceCircuit>(SAFFRON_DUNES_2));
     play(*title, "enter wait");
     // Loading, title, then the series manager with the class's factors and the circuit.
     auto manager = std::dynamic_pointer_cast<StateRaceManager>(game->getTopState());
@@ -178,7 +178,7 @@ TEST_F(StartTest, VersusLaunchesASeriesOfTheChosenClassOnTheChosenCircuit) {
     EXPECT_EQ(game->getStackSize(), 3u);
     EXPECT_EQ(manager->getRaceMode(), RaceMode::VERSUS);
     EXPECT_EQ(manager->getCCOption(), CCOption::CC_150);
-    EXPECT_EQ(manager->getCurrentCircuit(), PHANTOM_HOLLOW_1);
+    EXPECT_EQ(manager->getCurrentCircuit(), SAFFRON_DUNES_2);
     EXPECT_FLOAT_EQ(VehicleProperties::PLAYER_CHARACTER_MULTIPLIER,
                     CC_PLAYER_CHARACTER_MULTIPLIERS[CC_150]);
     // The series opens with the player selection.
@@ -186,15 +186,16 @@ TEST_F(StartTest, VersusLaunchesASeriesOfTheChosenClassOnTheChosenCircuit) {
     EXPECT_EQ(game->getTopState()->string(), "PlayerSelection");
 }
 
-TEST_F(StartTest, AGrandPrixLaunchesOnTheFirstCircuit) {
+TEST_F(StartTest, AGrandPrixLaunchesOnTheFirstCircuitOfTheChosenCup) {
     auto title = pushTitle();
     title->waitForBackgroundLoad();
-    play(*title, "wait enter wait enter wait enter wait");
+    play(*title, "wait enter wait enter wait enter wait down down enter wait");
     auto manager = std::dynamic_pointer_cast<StateRaceManager>(game->getTopState());
     ASSERT_TRUE(manager);
     EXPECT_EQ(manager->getRaceMode(), RaceMode::GRAND_PRIX);
     EXPECT_EQ(manager->getCCOption(), CCOption::CC_50);
-    EXPECT_EQ(manager->getCurrentCircuit(), MAPLE_MEADOWS_1);
+    EXPECT_EQ(manager->getCup(), EMBER_CUP);
+    EXPECT_EQ(manager->getCurrentCircuit(), TANGLEWOOD_2);
     EXPECT_FLOAT_EQ(VehicleProperties::PLAYER_CHARACTER_MULTIPLIER,
                     CC_PLAYER_CHARACTER_MULTIPLIERS[CC_50]);
     EXPECT_FALSE(title->getPreviewCircuit().has_value());
