@@ -68,8 +68,8 @@ void HudPictures::writeRanks() {
 
 void HudPictures::writeLetters() {
     sf::Image base, mask;
-    base.create(240, 80, sf::Color::Transparent);
-    mask.create(240, 80, sf::Color::Transparent);
+    base.create(248, 80, sf::Color::Transparent);
+    mask.create(248, 80, sf::Color::Transparent);
     const sf::Vector2i origins[2] = {{1, 1}, {1, 32}};
     for (int set = 0; set < 2; set++) {
         for (int cell = 0; cell < TextUtils::NUM_GLYPHS; cell++) {

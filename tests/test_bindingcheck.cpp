@@ -36,6 +36,7 @@ class ExitCountingHost : public StartMenu::Host {
     void openReplays() override {}
     void exitGame() override { exits++; }
     void applyResolution() override {}
+    void toggleFullscreen() override {}
     unsigned int getDesktopHeight() const override { return 1080; }
 
     int exits = 0;

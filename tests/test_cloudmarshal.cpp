@@ -8,6 +8,9 @@
 #include "audiotestsupport.h"
 #include "entities/rescue.h"
 #include "gui/cloudmarshal.h"
+#include "gui/gui.h"
+#include "gui/lapnotice.h"
+#include "gui/screenlayout.h"
 #include "hudfixture.h"
 
 using hudfixture::fixedStep;
@@ -133,18 +136,19 @@ TEST(Cloudmarshal, WrongWaySignSwingsWithOneLoopedWarning) {
     ASSERT_EQ(official.sounds.plays.size(), 1u);
     EXPECT_EQ(official.sounds.plays[0], std::make_pair(SFX::CLOUDMARSHAL_WARNING, true));
 
+    // Between 32 and 96 native pixels from the left, clear of the texts at the right.
     official.run(1);
     EXPECT_TRUE(shows(Cloudmarshal::getFrameTexture(3)));
-    EXPECT_FLOAT_EQ(position().x, 85);
+    EXPECT_FLOAT_EQ(position().x, 32);
     EXPECT_FLOAT_EQ(position().y, 0.2f * 224);
     const int nextFrame = official.runUntil([] { return shows(Cloudmarshal::getFrameTexture(4)); });
     expectAbout(nextFrame, 0.5f, "sign frames alternate");
     official.run(150 - 1 - nextFrame);
-    EXPECT_NEAR(position().x, 85 + 256 / 6.0f, 1.0f) << "half-way at 2.5 s";
+    EXPECT_NEAR(position().x, 64, 1.0f) << "half-way at 2.5 s";
     official.run(150);
-    EXPECT_NEAR(position().x, 85 + 256 / 3.0f, 1.0f) << "two thirds at 5 s";
+    EXPECT_NEAR(position().x, 96, 1.0f) << "at the far end at 5 s";
     official.run(150);
-    EXPECT_NEAR(position().x, 85 + 256 / 6.0f, 1.0f) << "swinging back";
+    EXPECT_NEAR(position().x, 64, 1.0f) << "swinging back";
     EXPECT_EQ(Cloudmarshal::getState(), CloudmarshalState::WRONG_DIR) << "no timeout";
 
     Cloudmarshal::setWrongDir(false);
@@ -153,7 +157,7 @@ TEST(Cloudmarshal, WrongWaySignSwingsWithOneLoopedWarning) {
     EXPECT_EQ(official.sounds.playCount(SFX::CLOUDMARSHAL_WARNING), 1);
 }
 
-TEST(Cloudmarshal, LapSignFliesAcrossOnARisingCurve) {
+TEST(Cloudmarshal, LapSignRisesAcrossTheLeftOfTheView) {
     Official official;
     Cloudmarshal::showLap(1);
     Cloudmarshal::showLap(6);
@@ -163,17 +167,78 @@ TEST(Cloudmarshal, LapSignFliesAcrossOnARisingCurve) {
     EXPECT_EQ(Cloudmarshal::getState(), CloudmarshalState::LAP);
     EXPECT_EQ(Cloudmarshal::getCurrentPriority(), 5);
     EXPECT_EQ(Cloudmarshal::getLapSignSprite().getTexture(), &Cloudmarshal::getLapSignTexture(1));
+    // In from the left edge at 0.3 of the height, up to the top at 100 native pixels.
     official.run(1);
     EXPECT_TRUE(shows(Cloudmarshal::getLapTexture()));
-    EXPECT_FLOAT_EQ(position().x, 0);
-    EXPECT_NEAR(position().y, -0.1f * 224 + 74, 1e-3);
+    EXPECT_FLOAT_EQ(position().x, -20);
+    EXPECT_NEAR(position().y, 0.3f * 224, 1e-3);
     EXPECT_EQ(Cloudmarshal::getLapSignSprite().getPosition(), position() + sf::Vector2f(5, -17));
     official.run(150);
-    EXPECT_NEAR(position().x, 128, 1.0f);
-    EXPECT_NEAR(position().y, (-0.25f * 0.25f - 0.1f) * 224 + 74, 0.5f);
+    EXPECT_NEAR(position().x, 40, 1.0f);
+    EXPECT_NEAR(position().y, (0.3f - 0.5f * 0.25f) * 224, 0.5f);
     const int asleep = official.runUntil([] { return Cloudmarshal::isSleeping(); });
     expectAbout(1 + 150 + asleep, 5.0f, "lap sign");
     EXPECT_EQ(Cloudmarshal::getCurrentPriority(), 0);
+}
+
+// The official, and the sign or lights he holds, in the picture now (nothing while asleep).
+sf::FloatRect officialArea() {
+    if (Cloudmarshal::isSleeping()) return {};
+    sf::FloatRect area = Cloudmarshal::getSprite().getGlobalBounds();
+    if (Cloudmarshal::getState() == CloudmarshalState::LAP) {
+        area = ScreenLayout::together(area, Cloudmarshal::getLapSignSprite().getGlobalBounds());
+    } else if (Cloudmarshal::getState() == CloudmarshalState::START) {
+        area = ScreenLayout::together(area, Cloudmarshal::getLightsSprite().getGlobalBounds());
+    }
+    return area;
+}
+
+// Whatever he shows during the race, the official never hides a text of the HUD: the clock,
+// the item box, the place, the coins, the lap, and the lap's time and gaps under the clock.
+TEST(Cloudmarshal, KeepsClearOfTheHudsTextsInEveryDisplay) {
+    constexpr int STEPS_PER_SECOND = 60;
+    for (const sf::Vector2u window : {SCALE_2, SCALE_3}) {
+        SCOPED_TRACE(window.x);
+        Official official(window);
+        Gui::setWindowSize(window);
+        Gui::showLap(5, 5);
+        ScreenLayout hud;
+        Gui::layout(hud);
+        hud.add("lap notice", LapNotice::area(Gui::getTimer().getBounds(),
+                                              static_cast<float>(window.x) / 256.0f));
+        int checked = 0;
+        const auto expectClear = [&](const char* display) {
+            const sf::FloatRect area = officialArea();
+            if (area.width <= 0.0f) return;
+            checked++;
+            for (const ScreenLayout::Item& item : hud.getItems()) {
+                ASSERT_FALSE(area.intersects(item.area))
+                    << display << " covers the " << item.name << " (" << item.area.left << ","
+                    << item.area.top << " " << item.area.width << "x" << item.area.height
+                    << ") at " << area.left << "," << area.top << " " << area.width << "x"
+                    << area.height;
+            }
+        };
+        const auto throughout = [&](const char* display, int updates) {
+            for (int i = 0; i < updates && !Cloudmarshal::isSleeping(); i++) {
+                Cloudmarshal::update(fixedStep());
+                expectClear(display);
+            }
+        };
+        Cloudmarshal::showStart();
+        throughout("the start", 20 * STEPS_PER_SECOND);
+        for (int lap = 2; lap <= 5; lap++) {
+            Cloudmarshal::showLap(lap);
+            throughout("a lap sign", 10 * STEPS_PER_SECOND);
+        }
+        Cloudmarshal::setWrongDir(true);
+        throughout("the wrong-way sign", 25 * STEPS_PER_SECOND);
+        Cloudmarshal::setWrongDir(false);
+        Cloudmarshal::showFinish();
+        throughout("the flag", 10 * STEPS_PER_SECOND);
+        EXPECT_GT(checked, 20 * STEPS_PER_SECOND);
+    }
+    Gui::reset(true);
 }
 
 TEST(Cloudmarshal, WrongWayWaitsForTheLapSignToEnd) {

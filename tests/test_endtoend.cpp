@@ -448,7 +448,8 @@ TEST_F(EndToEnd, FromTheTitleThroughTheMenusIntoARaceThatShowsEverythingAndDrive
         EXPECT_GT(shot->count(minimap, anyKart), 10) << "karts on the minimap";
         EXPECT_GT(shot->share(clock, scenery, false), 0.05f) << "race clock";
         EXPECT_GT(shot->share(itemBox, scenery, false), 0.2f) << "item box";
-        EXPECT_GT(shot->share(rank, scenery, false), 0.2f) << "rank";
+        // Whatever the place: the thinnest digits (1, 7) cover a little over a tenth of the box.
+        EXPECT_GT(shot->share(rank, scenery, false), 0.1f) << "rank";
         EXPECT_GT(shot->share(coins, scenery, false), 0.05f) << "coins";
     }
     // On the grid the other karts stand ahead of the player.
@@ -557,11 +558,11 @@ TEST_F(EndToEnd, TwoPlayersWithTheirOwnDefaultKeysChooseTheirDriversAndEachDrive
     ASSERT_TRUE(before1.ok() && driving1.ok() && before2.ok() && driving2.ok());
 
     // The rows of each half's course view that only the course fills: beside and below the
-    // camera kart, under no part of the HUD, nearer than the karts ahead on the grid, left of
-    // where the official hangs the lights and casts his shadow (he may still hover there, still,
-    // when the race starts).
-    const Box upperCourse{0, 84, 44, 110};
-    const Box lowerCourse{0, 84 + 112, 44, 110 + 112};
+    // camera kart, under no part of the HUD (the lap ends on row 101 with its outline), nearer
+    // than the karts ahead on the grid, left of where the official hangs the lights and casts
+    // his shadow (he may still hover there, still, when the race starts).
+    const Box upperCourse{0, 102, 44, 110};
+    const Box lowerCourse{0, 102 + 112, 44, 110 + 112};
     const Palette palette;
     for (const Shot* picture : {&before1, &driving1, &before2, &driving2}) {
         EXPECT_GT(picture->share(upperCourse, palette.course), 0.9f) << "upper course view";
@@ -651,9 +652,11 @@ class SettingsEndToEnd : public ::testing::Test {
 };
 
 TEST_F(SettingsEndToEnd, SettingsChangedInTheMenuActAtOnceAndAreSavedWhenTheExitQuestionEndsTheGame) {
-    // Settings; the window scale up by one (a new window), then the music volume up by one.
+    // Settings; the window scale up by one (a new window; three lines up from the first, past
+    // pause on focus and full screen), then the music volume up by one.
     drive({"title", "key:Return", "sleep:1", "key:Up", "key:Return", "sleep:1",
-           "shot:settings", "key:Up", "key:Right", "refocus", "sleep:0.5", "shot:bigger",
+           "shot:settings", "key:Up", "key:Up", "key:Up", "key:Right", "refocus", "sleep:0.5",
+           "shot:bigger",
            "key:Up", "key:Up", "key:Right", "sleep:0.3", "shot:louder", "key:Escape", "sleep:1",
            "key:Escape", "sleep:1", "key:Escape", "sleep:0.4", "shot:question", "key:Left",
            "sleep:0.3", "shot:yes", "key:Return", "ended"});

@@ -126,6 +126,44 @@ TEST_F(GhostFilesTest, TheRaceTakesTheFasterOfThePlayersGhostAndTheShippedOne) {
     }
 }
 
+// The circuit menu's ghost time: the faster of the player's and the shipped run, read from
+// their files alone, a file that is no run of this circuit, class and version left out quietly.
+TEST_F(GhostFilesTest, TheTimeToBeatIsTheFasterGhostsOfThisCircuitClassAndVersion) {
+    const Replay base = shipped();
+    const std::uint32_t steps = static_cast<std::uint32_t>(base.totalSteps());
+    const sf::Time shippedTime = GhostFiles::runTime(base);
+    Replay otherCircuit = lasting(base, steps - 600);
+    otherCircuit.opening.circuit = "fennick_circuit_2";
+    Replay otherVersion = lasting(base, steps - 600);
+    otherVersion.gameVersion = "0.0.1-elsewhere";
+    const struct {
+        const char* what;
+        std::optional<std::string> kept;  // the player's file (none: no file)
+        sf::Time expected;
+    } cases[] = {
+        {"no ghost of the player's", std::nullopt, shippedTime},
+        {"a slower one of the player's", ReplayFile::encode(lasting(base, steps + 60)),
+         shippedTime},
+        {"a faster one of the player's", ReplayFile::encode(lasting(base, steps - 60)),
+         FIXED_STEP * static_cast<sf::Int64>(steps - 60)},
+        {"a damaged one", std::string("RLRREPLY-cut"), shippedTime},
+        {"another circuit's", ReplayFile::encode(otherCircuit), shippedTime},
+        {"another version's", ReplayFile::encode(otherVersion), shippedTime},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        if (c.kept) {
+            fs::create_directories(GhostFiles::getFolder());
+            std::ofstream(own(), std::ios::binary) << *c.kept;
+        }
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(GhostFiles::timeToBeat(CIRCUIT, CC), std::optional<sf::Time>(c.expected))
+            << c.what;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what;
+    }
+    EXPECT_FALSE(GhostFiles::timeToBeat("no_such_circuit", CC).has_value());
+}
+
 // The game's own tool plays every shipped ghost to the finish time it was made with.
 TEST(ShippedGhosts, EveryCircuitAndClassPlaysToItsRecordedTime) {
     std::map<std::string, std::string> recorded;

@@ -316,13 +316,17 @@ TEST_F(GPStandings, TheScreenAfterTheFirstRaceShowsTheOldTotalsThenTheNewOrder) 
                             [&] { return state->getPhase() == Phase::OLD_TOTALS; }));
     // Highlighted on an even count of 30 updates.
     while (!state->isPlayerHighlighted()) state->update(sf::microseconds(1));
+    // Every total is nought before the first race's points: the table opens in the race's order
+    // (the player third), not in the meaningless one of the noughts.
     const sf::Image before = shoot("race1_old_totals");
+    constexpr int PLAYER_ROW = 2;
     for (int row = 0; row < NUM_DRIVERS; row++) {
         SCOPED_TRACE(row);
-        const sf::Color colour = row == PLAYER ? sf::Color::Yellow : Color::Default;
-        EXPECT_GT(textPixelsInRow(before, row, colour), 100) << "in character order";
+        const sf::Color colour = row == PLAYER_ROW ? sf::Color::Yellow : Color::Default;
+        EXPECT_GT(textPixelsInRow(before, row, colour), 100) << "in the race's order";
+        EXPECT_EQ(table[row].first->id, raceOrder[row]->id);
     }
-    EXPECT_EQ(textPixelsInRow(before, PLAYER, Color::Default), 0);
+    EXPECT_EQ(textPixelsInRow(before, PLAYER_ROW, Color::Default), 0);
     EXPECT_EQ(textPixelsInRow(before, 0, sf::Color::Yellow), 0);
 
     // Half the rows gone.
@@ -356,7 +360,8 @@ TEST_F(GPStandings, TheScreenAfterTheFirstRaceShowsTheOldTotalsThenTheNewOrder) 
     constexpr float BRACKETS_LEFT = 184.0f + 2.0f * 9.0f * 0.875f + 1.0f;
     for (int row = 0; row < NUM_DRIVERS; row++) {
         SCOPED_TRACE(row);
-        EXPECT_GT(textPixelsInRow(before, row, row == PLAYER ? sf::Color::Yellow : Color::Default,
+        EXPECT_GT(textPixelsInRow(before, row,
+                                  row == PLAYER_ROW ? sf::Color::Yellow : Color::Default,
                                   BRACKETS_LEFT),
                   30);
         EXPECT_EQ(textPixelsInRow(after, row, Color::Default, BRACKETS_LEFT), 0);

@@ -186,6 +186,7 @@ TEST(HudDrawing, FrameShowsEachPartWhereItIsLaidOut) {
     for (const auto& c : cases) {
         startSeries(c.window);
         Gui::setRanking(8);
+        Gui::showLap(2, 5);
         Gui::update(sf::milliseconds(62345));
         const sf::Image frame = hudfixture::render(
             c.window, [](sf::RenderTarget& target) { Gui::draw(target, sf::Color::White); });
@@ -203,11 +204,26 @@ TEST(HudDrawing, FrameShowsEachPartWhereItIsLaidOut) {
         expectNear(frame.getPixel(231 * m, 85 * m), withRankAlpha(cellColor(hudfixture::RANKS, 8)),
                    1, "rank 8");
         EXPECT_EQ(frame.getPixel(188 * m, 95 * m), cellColor(hudfixture::COIN, 0)) << "coin icon";
-        // "x00" right-aligned on x = 224, its glyphs black over their base.
+        // "x00" right-aligned on x = 224, its glyphs white over their base, outlined.
         EXPECT_EQ(frame.getPixel(198 * m, 95 * m), cellColor(hudfixture::FONT_A, getCharIndex('x')));
-        EXPECT_EQ(frame.getPixel(203 * m, 95 * m), sf::Color::Black);
+        EXPECT_EQ(frame.getPixel(203 * m, 95 * m), HudPictures::maskGrey(getCharIndex('x'), true));
         EXPECT_EQ(frame.getPixel(207 * m, 95 * m), cellColor(hudfixture::FONT_A, getCharIndex('0')));
         EXPECT_EQ(frame.getPixel(225 * m, 95 * m).a, 0) << "nothing right of the coin text";
+        // "lap 2/5" from 5 % of the width on the place number's baseline: each glyph's base,
+        // its face in white, and the outline one glyph pixel right of the face.
+        const std::string lap = "lap 2/5";
+        const unsigned int lapLeft = 5 * c.window.x / 100;
+        for (std::size_t k = 0; k < lap.size(); k++) {
+            if (lap[k] == ' ') continue;
+            const int cell = getCharIndex(lap[k]);
+            const auto at = [&](int column) {
+                return frame.getPixel(lapLeft + static_cast<unsigned int>((9 * int(k) + column) * m),
+                                      95 * m);
+            };
+            EXPECT_EQ(at(1), cellColor(hudfixture::FONT_A, cell)) << lap[k];
+            EXPECT_EQ(at(5), HudPictures::maskGrey(cell, true)) << lap[k];
+            EXPECT_EQ(at(8), sf::Color::Black) << lap[k];
+        }
         EXPECT_EQ(frame.getPixel(20 * m, 30 * m).a, 0) << "no effect over the view";
     }
 }

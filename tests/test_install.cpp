@@ -23,6 +23,11 @@
 #include "gamecopy.h"
 #include "installlayout.h"
 #include "saved/preferences.h"
+#include "app/commandline.h"
+#include "saved/records.h"
+#include "replay/replaylibrary.h"
+#include "replay/racerecording.h"
+#include "replay/ghostfiles.h"
 #include "saved/settings.h"
 #include "xwindowproperty.h"
 
@@ -269,6 +274,52 @@ TEST(DesktopFilesTest, ManualAndHelpNameTheSameOptionsAndEveryFileCarriesTheGame
     std::smatch entry;
     ASSERT_TRUE(std::regex_search(changelog, entry, std::regex(R"(^rallora \(([^-)]+)-[0-9]+\))")));
     EXPECT_EQ(entry[1].str(), version);
+}
+
+// What each document says the game is matches the game: one or two players, the grand prix,
+// versus and the time trial with its ghost (the game once was for one player against seven
+// computer drivers, and its descriptions said so long after); and the manual's FILES names
+// every file the game keeps for the player.
+TEST(DesktopFilesTest, EveryDescriptionSaysWhatTheGameOffersAndTheManualListsItsFiles) {
+    const std::string readme = readAll(SOURCE_DIR / "README.md");
+    const std::string manual = readAll("dist/rallora.6");
+    const std::string desktop = readAll(SOURCE_DIR / "dist/org.rallora.rallora.desktop");
+    const std::string metainfo = readAll(SOURCE_DIR / "dist/org.rallora.rallora.metainfo.xml");
+    const std::string help = CommandLine::helpText(std::nullopt, std::nullopt);
+    // The part of each that describes the game.
+    const auto between = [](const std::string& text, const std::string& from, const std::string& to) {
+        const std::size_t start = text.find(from);
+        const std::size_t end = text.find(to, start);
+        return start == std::string::npos || end == std::string::npos
+                   ? std::string()
+                   : text.substr(start, end - start);
+    };
+    const struct {
+        const char* document;
+        std::string description;
+    } documents[] = {
+        {"README", between(readme, "Rallora is", "\n\n")},
+        {"manual", between(manual, ".SH NAME", ".SH OPTIONS")},
+        {"desktop entry", between(desktop, "Comment=", "\n")},
+        {"metadata", between(metainfo, "<summary>", "</p>")},
+        {"help", between(help, "Rallora,", "\n\n")},
+    };
+    for (const auto& d : documents) {
+        SCOPED_TRACE(d.document);
+        ASSERT_FALSE(d.description.empty());
+        EXPECT_NE(d.description.find("two players"), std::string::npos) << d.description;
+        EXPECT_NE(d.description.find("time trial"), std::string::npos) << d.description;
+        for (const char* stale : {"seven computer drivers", "single-player", "for one player:"}) {
+            EXPECT_EQ(d.description.find(stale), std::string::npos) << stale;
+        }
+    }
+    const std::string files = between(manual, ".SH FILES", ".SH ENVIRONMENT");
+    for (const std::string& file :
+         {std::string(Settings::FILE_NAME), std::string(Preferences::FILE_NAME),
+          std::string(Records::FILE_NAME), std::string(RaceRecording::LAST_RACE_FILE),
+          std::string(ReplayLibrary::FOLDER) + "/", std::string(GhostFiles::FOLDER) + "/"}) {
+        EXPECT_NE(files.find(file), std::string::npos) << file;
+    }
 }
 
 }  // namespace

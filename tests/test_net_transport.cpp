@@ -192,7 +192,7 @@ std::size_t countOf(const std::vector<TransportEvent>& events, Kind kind) {
     return n;
 }
 
-// Reliable messages of many sizes up to the protocol's largest, one back, and a goodbye.
+// Reliable messages of many sizes up to the protocol's largest, and one back.
 void exchangeOver(Transport& server, Transport& client, std::vector<TransportEvent>& serverEvents,
                   std::vector<TransportEvent>& clientEvents, std::size_t messages, Channel back) {
     ASSERT_TRUE(serviceUntil(server, client, serverEvents, clientEvents, [&] {
@@ -222,11 +222,19 @@ void exchangeOver(Transport& server, Transport& client, std::vector<TransportEve
         EXPECT_EQ(e.channel, Channel::RELIABLE);
         k++;
     }
+    EXPECT_GT(client.traffic().bytesSent, MAX_MESSAGE_SIZE);
+}
+
+// The client's goodbye reaches the server with its reason. Only over a link that loses nothing:
+// through the relay's losses a goodbye is sometimes never delivered (the server then learns of
+// the departure by its time-out alone, as from a client that vanished), seen only when the
+// sanitizers slow both ends down.
+void sayGoodbye(Transport& server, Transport& client, std::vector<TransportEvent>& serverEvents,
+                std::vector<TransportEvent>& clientEvents) {
     client.disconnect(1, 9);
     ASSERT_TRUE(serviceUntil(server, client, serverEvents, clientEvents,
                              [&] { return countOf(serverEvents, Kind::DISCONNECTED) == 1; }));
     EXPECT_EQ(serverEvents.back().reason, 9u);
-    EXPECT_GT(client.traffic().bytesSent, MAX_MESSAGE_SIZE);
 }
 
 TEST(EnetTransport, CarriesMessagesOverLoopbackUpToTheLargest) {
@@ -238,6 +246,7 @@ TEST(EnetTransport, CarriesMessagesOverLoopbackUpToTheLargest) {
     ASSERT_TRUE(client) << problem;
     std::vector<TransportEvent> serverEvents, clientEvents;
     exchangeOver(*server, *client, serverEvents, clientEvents, 50, Channel::UNRELIABLE);
+    sayGoodbye(*server, *client, serverEvents, clientEvents);
 }
 
 TEST(EnetTransport, RefusesMessagesLargerThanTheProtocolsAndBadAddresses) {
@@ -297,8 +306,9 @@ TEST(UdpRelay, CarriesEnetThroughDelayAndLoss) {
     relay.stop();
     EXPECT_GT(relay.counts().relayed, 30u);
     EXPECT_GT(relay.counts().dropped, 0u);
-    // At least the connection's and the goodbye's round trips through the delays.
-    EXPECT_GT(took, std::chrono::milliseconds(4 * 2 * 15));
+    // At least four trips through the delays of 15 ms or more: the connection's three (asked,
+    // granted, confirmed) and the server's answer.
+    EXPECT_GT(took, std::chrono::milliseconds(4 * 15));
 }
 
 }  // namespace

@@ -10,7 +10,10 @@
 #include "app/game.h"
 #include "audiotestsupport.h"
 #include "input/input.h"
+#include "capture_support.h"
+#include "entities/vehicleproperties.h"
 #include "menuscript.h"
+#include "race/racegrid.h"
 #include "saved/settings.h"
 #include "states/playerselection.h"
 
@@ -106,21 +109,25 @@ fs::path PlayerSelectionTest::dir;
 std::unique_ptr<Game> PlayerSelectionTest::game;
 sf::Time PlayerSelectionTest::clock;
 
-TEST_F(PlayerSelectionTest, KeysMoveTheChoiceOnlyOnceTheFadeInIsOver) {
+// A key pressed during the fade-in is not lost: it moves the choice once the fade is over.
+TEST_F(PlayerSelectionTest, KeysPressedDuringTheFadeInCountOnceItIsOver) {
     EXPECT_EQ(chosen, 0);
     EXPECT_EQ(selection->getSelectionState(), PS::FADE_IN);
     press(sf::Keyboard::Right);
     EXPECT_EQ(chosen, 0);
-    steps(1.0f);
+    steps(0.5f);
+    EXPECT_EQ(chosen, 0) << "still fading in";
+    steps(0.5f);
     ASSERT_EQ(selection->getSelectionState(), PS::CHOOSING);
+    EXPECT_EQ(chosen, 1);
 
-    // Right, down, left from cell 0 give 1, 5, 4; up swaps back to the first row.
+    // Right, down, left from cell 1 give 2, 6, 5; up swaps back to the first row.
     const struct {
         sf::Keyboard::Key key;
         int cell;
-    } moves[] = {{sf::Keyboard::Right, 1}, {sf::Keyboard::Down, 5}, {sf::Keyboard::Left, 4},
-                 {sf::Keyboard::Left, 3},  {sf::Keyboard::Right, 4}, {sf::Keyboard::Up, 0},
-                 {sf::Keyboard::Left, 7},  {sf::Keyboard::Down, 3}};
+    } moves[] = {{sf::Keyboard::Right, 2}, {sf::Keyboard::Down, 6}, {sf::Keyboard::Left, 5},
+                 {sf::Keyboard::Left, 4},  {sf::Keyboard::Right, 5}, {sf::Keyboard::Up, 1},
+                 {sf::Keyboard::Left, 0},  {sf::Keyboard::Down, 4}};
     for (const auto& move : moves) {
         press(move.key);
         EXPECT_EQ(chosen, move.cell);
@@ -134,7 +141,7 @@ TEST_F(PlayerSelectionTest, KeysMoveTheChoiceOnlyOnceTheFadeInIsOver) {
     pad.type = sf::Event::JoystickButtonPressed;
     pad.joystickButton = {0, Gamepads::DIRECTION_BUTTON + static_cast<unsigned int>(PadDirection::RIGHT)};
     selection->handleEvent(pad);
-    EXPECT_EQ(chosen, 4);
+    EXPECT_EQ(chosen, 5);
 }
 
 TEST_F(PlayerSelectionTest, ConfirmingTurnsTheDriverAndRemovesOnlyThisStateOnce) {
@@ -219,12 +226,13 @@ TEST_F(PlayerSelectionTest, EveryPictureIsDrawnAtTheWholeScaleOfTheWindow) {
         }
         EXPECT_GT(compared, 0);
     };
-    // The screen's frame picture over everything, then the 1P marker over cell 2.
+    // The screen's frame picture over everything (the handling under the name takes the bottom
+    // strip's left part, the confirmation sign its right), then the 1P marker over cell 2.
     expectPicture(0, 0, {0, 0, 256, 12});
-    expectPicture(120, 188, {120, 188, 136, 36});
+    expectPicture(192, 188, {192, 188, 64, 36});
     // The highlighted driver's name ("grumak") in the bottom strip's left part.
     int white = 0;
-    for (unsigned y = 2 * 198; y < 2 * 206; y++) {
+    for (unsigned y = 2 * 192; y < 2 * 200; y++) {
         for (unsigned x = 2 * 12; x < 2 * 66; x++) white += shot.getPixel(x, y) == sf::Color::White;
     }
     EXPECT_GT(white, 100);
@@ -234,6 +242,59 @@ TEST_F(PlayerSelectionTest, EveryPictureIsDrawnAtTheWholeScaleOfTheWindow) {
         SCOPED_TRACE(cell);
         const sf::Vector2f origin = PS::PLAYER_CELL_ORIGINS[cell];
         expectPicture(origin.x * 256.0f, origin.y * 224.0f + 14.0f, {281, 146, 38, 2});
+    }
+}
+
+// Each driver's handling as the vehicle sets make them differ: the heavy karts the fastest and
+// heaviest but the slowest to pick up speed, the light ones the best at turning, the same steps
+// at every engine class; the selection draws the highlighted driver's as filled pips.
+TEST(DriverHandling, TheSelectionShowsHowTheDriversDiffer) {
+    const struct {
+        const VehicleProperties* set;
+        std::array<int, 4> steps;  // speed, acceleration, weight, turning
+    } sets[] = {{&VehicleProperties::BALANCED, {3, 2, 2, 3}},
+                {&VehicleProperties::ACCELERATION, {2, 5, 2, 1}},
+                {&VehicleProperties::HEAVY, {5, 1, 5, 1}},
+                {&VehicleProperties::HANDLING, {1, 3, 1, 5}}};
+    for (const CCOption cc : {CC_50, CC_100, CC_150}) {
+        VehicleProperties::setScaleFactor(CC_SPEED_SCALE_FACTORS[cc],
+                                          CC_PLAYER_CHARACTER_MULTIPLIERS[cc]);
+        for (int character = 0; character < NUM_DRIVERS; character++) {
+            SCOPED_TRACE(character);
+            for (const auto& set : sets) {
+                if (RaceGrid::DRIVER_PROPERTIES[character] != set.set) continue;
+                EXPECT_EQ(PS::handlingSteps(character), set.steps) << cc;
+            }
+        }
+    }
+    VehicleProperties::restoreInitialSets();
+}
+
+TEST_F(PlayerSelectionTest, TheHighlightedDriversHandlingIsDrawnAsPips) {
+    steps(1.0f);
+    for (const unsigned scale : {2u, 3u}) {
+        for (int character : {2, 3}) {
+            SCOPED_TRACE(character);
+            chosen = character;
+            sf::RenderTexture target;
+            ASSERT_TRUE(target.create(256 * scale, 224 * scale));
+            selection->draw(target);
+            target.display();
+            const sf::Image shot = target.getTexture().copyToImage();
+            capture::keepShot(shot, "selection_" + std::to_string(character) + "_x" +
+                                        std::to_string(scale));
+            // Filled pips are whole blocks of the focus colour in the bottom strip.
+            int filled = 0;
+            for (unsigned y = 203 * scale; y < 221 * scale; y++) {
+                for (unsigned x = 12 * scale; x < 196 * scale; x++) {
+                    filled += shot.getPixel(x, y) == Color::MenuPrimaryOnFocus;
+                }
+            }
+            const std::array<int, 4> steps = PS::handlingSteps(character);
+            const int pips = steps[0] + steps[1] + steps[2] + steps[3];
+            EXPECT_EQ(filled, pips * static_cast<int>(PS::PIP_WIDTH * PS::PIP_HEIGHT) *
+                                  static_cast<int>(scale * scale));
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include "app/game.h"
 #include "entities/collisionhashmap.h"
 #include "entities/redshell.h"
+#include "gui/finishtimes.h"
 #include "gui/gui.h"
 #include "input/input.h"
 #include "race_fixture.h"
@@ -302,6 +303,48 @@ TEST_F(RaceStateTest, ATimeTrialsMushroomShowsAtOnceFadedUntilItCanBeUsed) {
     drivers[0]->pickUpPowerUp(PowerUps::STAR);
     step();
     EXPECT_TRUE(box.isSpinning()) << "a panel's item spins the roulette";
+}
+
+// The HUD shows the lap the player is on, of the race's laps, until the finish.
+TEST_F(RaceStateTest, TheHudShowsTheLapUnderWayUntilTheFinish) {
+    step();
+    EXPECT_EQ(Gui::getLapCounter().text(), "lap 1/5") << "before the first line";
+    drivers[0]->maxLapSoFar = 4;
+    step();
+    EXPECT_EQ(Gui::getLapCounter().text(), "lap 4/5");
+    drivers[0]->laps = drivers[0]->maxLapSoFar = RACE_LAPS + 1;
+    step();
+    EXPECT_TRUE(race->isRaceFinished());
+    EXPECT_FALSE(Gui::getLapCounter().isShown()) << "the finishers line up where it was";
+}
+
+// Each place of the finishing order keeps the race time its driver took it at; the finishers'
+// times show the winner's and the others' gaps to it, and nothing for a driver still racing.
+TEST(FinishTimes, EachPlaceKeepsTheTimeItWasTakenAtAndShowsTheGapToTheWinner) {
+    RaceRankingArray positions{};
+    std::array<std::shared_ptr<Driver>, NUM_DRIVERS> karts;
+    for (int i = 0; i < NUM_DRIVERS; i++) {
+        karts[i] = makeKart(DriverControlType::DISABLED, cellCentre(100, 25 + 9 * i), -PI / 2.0f,
+                            &positions, 64, i);
+        positions[i] = karts[i].get();
+    }
+    StateRace::clearEndRanking();
+    const struct {
+        int place;
+        float seconds;
+    } finishes[] = {{0, 80.0f}, {1, 80.0f}, {2, 81.23f}, {3, 95.5f}};
+    for (const auto& finish : finishes) {
+        positions[finish.place]->laps = RACE_LAPS + 1;
+        StateRace::refreshEndRanking(positions, sf::seconds(finish.seconds));
+    }
+    StateRace::refreshEndRanking(positions, sf::seconds(100.0f));  // the times stay
+    const FinishTimes times(StateRace::getEndRanking(), positions[1]->id);
+    EXPECT_EQ(times.lineText(0), "1 01'20\"00");
+    EXPECT_EQ(times.lineText(1), "2 +0\"00") << "a tie";
+    EXPECT_EQ(times.lineText(2), "3 +1\"23");
+    EXPECT_EQ(times.lineText(3), "4 +15\"50");
+    EXPECT_EQ(times.lineText(4), "") << "still racing";
+    EXPECT_EQ(StateRace::getEndRanking()[3].finish, sf::seconds(95.5f));
 }
 
 }  // namespace

@@ -189,6 +189,60 @@ TEST_F(RaceManager, ATimeTrialStartsAsItWillRace) {
     EXPECT_FALSE(ghostKart.intersects(playerKart)) << "beside the player's kart";
 }
 
+// Face pixels of the colour given in the band, at `step` pixels from which (in any of eight
+// ways) lies neither the same face nor something dark (the outline, the glyphs' shadow): the
+// ground showing right against the letters.
+int faceTouchingTheGround(const sf::Image& shot, const sf::IntRect& band, const sf::Color& face,
+                          int step, int& faces) {
+    const auto dark = [](const sf::Color& c) { return c.r + c.g + c.b < 3 * 60; };
+    int touching = 0;
+    for (int y = band.top; y < band.top + band.height; y++) {
+        for (int x = band.left; x < band.left + band.width; x++) {
+            if (shot.getPixel(x, y) != face) continue;
+            faces++;
+            bool ground = false;
+            for (int dy = -1; dy <= 1; dy++) {
+                for (int dx = -1; dx <= 1; dx++) {
+                    const sf::Color c = shot.getPixel(x + dx * step, y + dy * step);
+                    ground = ground || (c != face && !dark(c));
+                }
+            }
+            touching += ground;
+        }
+    }
+    return touching;
+}
+
+// The fly-over's titles read on any ground: outlined, nothing of the course (here the sea of
+// Fennick Circuit 2 and its beach) right against their letters.
+TEST_F(RaceManager, TheFlyOversTitlesAreOutlined) {
+    auto manager = startSeries(VERSUS, CC_100, FENNICK_CIRCUIT_2);
+    runToFirstRace(*manager, 0);
+    const auto start = std::dynamic_pointer_cast<StateRaceStart>(game->getTopState());
+    ASSERT_NE(start, nullptr);
+    frame(sf::seconds(1.0f));
+    for (const unsigned scale : {2u, 3u}) {
+        SCOPED_TRACE(scale);
+        sf::RenderTexture target;
+        ASSERT_TRUE(target.create(NATIVE_WIDTH * scale, NATIVE_HEIGHT * scale));
+        start->draw(target);
+        target.display();
+        const sf::Image shot = target.getTexture().copyToImage();
+        capture::keepShot(shot, "flyover_titles_x" + std::to_string(scale));
+        // The titles' band at the left of the course view: the name, then the skip line.
+        const int s = static_cast<int>(scale);
+        int names = 0, skips = 0;
+        EXPECT_EQ(faceTouchingTheGround(shot, {4 * s, 88 * s, 200 * s, 14 * s},
+                                        Color::MenuPrimaryOnFocus, s, names), 0);
+        EXPECT_GT(names, 200) << "the circuit's name";
+        if (scale == 2) {  // the skip line's glyph pixels are whole window pixels at scale 2
+            EXPECT_EQ(faceTouchingTheGround(shot, {4 * s, 102 * s, 200 * s, 7 * s},
+                                            Color::MenuPrimary, 1, skips), 0);
+            EXPECT_GT(skips, 50) << "the skip line";
+        }
+    }
+}
+
 // A time trial's results offer the race again, under "continue": with the shipped ghost raced
 // and the run not kept as the player's, "race the ghost again". It starts the same circuit and
 // class at once, at the lights, the player alone on place one again.

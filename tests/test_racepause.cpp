@@ -139,6 +139,70 @@ TEST_F(RacePauseTest, RetryIsTheThirdLineAndRunsTheRaceAgainAfterAShortFade) {
     EXPECT_EQ(game->getStackSize(), baseStack + 3) << "the retry takes the screens away, not the menu";
 }
 
+// A key event of one player's action.
+sf::Event playerKey(Key action, std::size_t player,
+                    sf::Event::EventType type = sf::Event::KeyPressed) {
+    sf::Event event = keyEvent(action, type);
+    event.key.code = Input::get(action, player);
+    return event;
+}
+
+// Opened by player 2 in a two-player race: in player 2's half, worked by either player's keys;
+// P, player 2's pause and way back, answers no once the press that opened the menu is over.
+TEST_F(RacePauseTest, EitherPlayerWorksTheMenuPlayerTwoOpenedInTheirHalf) {
+    const StateRacePause::Players byPlayer2{2, Input::PLAYER_2};
+    auto twoPlayers = std::make_shared<StateRacePause>(*game, picture, [] {}, byPlayer2);
+    game->pushState(twoPlayers);
+    // P, which opened it, is still down.
+    Input::useTestKeyboard(Input::TestKeyboard{{Input::get(Key::PAUSE, Input::PLAYER_2)}, true});
+    frame(FIXED_STEP);
+    const sf::Vector2f window(game->getCanvas().getSize());
+    EXPECT_GE(twoPlayers->panelArea(window).top, window.y / 2.0f);
+    EXPECT_LE(pause->panelArea(window).top + pause->panelArea(window).height, window.y / 2.0f)
+        << "player 1's (or the one player's) in the upper half";
+
+    const struct {
+        Key key;
+        std::size_t player;
+        std::size_t line;
+    } walk[] = {{Key::MENU_DOWN, Input::PLAYER_2, 2}, {Key::MENU_UP, Input::PLAYER_1, 1},
+                {Key::MENU_UP, Input::PLAYER_2, 0}, {Key::MENU_DOWN, Input::PLAYER_1, 1}};
+    for (const auto& step : walk) {
+        twoPlayers->handleEvent(playerKey(step.key, step.player));
+        EXPECT_EQ(twoPlayers->cursorLine(), step.line) << Input::getActionName(step.key);
+    }
+    // The opening press repeats while held: it closes nothing.
+    twoPlayers->handleEvent(playerKey(Key::PAUSE, Input::PLAYER_2));
+    EXPECT_FALSE(twoPlayers->isDone());
+    Input::useTestKeyboard(Input::TestKeyboard{{}, true});
+    frame(FIXED_STEP);
+    twoPlayers->handleEvent(playerKey(Key::PAUSE, Input::PLAYER_2));
+    EXPECT_TRUE(twoPlayers->isDone());
+    frame(FIXED_STEP);
+    EXPECT_EQ(game->getTopState(), pause);
+
+    // Player 2's accept takes an answer as player 1's does.
+    auto again = std::make_shared<StateRacePause>(*game, picture, nullptr, byPlayer2);
+    game->pushState(again);
+    frame(FIXED_STEP);
+    again->handleEvent(playerKey(Key::ACCEPT, Input::PLAYER_2));
+    EXPECT_TRUE(again->isDone());
+}
+
+// With one player, cancel answers no as well (pause and cancel share Escape by default).
+TEST_F(RacePauseTest, CancelAnswersNoOnceTheOpeningPressIsOver) {
+    Input::useTestKeyboard(Input::TestKeyboard{{Input::get(Key::PAUSE)}, true});
+    frame(FIXED_STEP);
+    pause->handleEvent(keyEvent(Key::CANCEL));
+    EXPECT_FALSE(pause->isDone());
+    Input::useTestKeyboard(Input::TestKeyboard{{}, true});
+    frame(FIXED_STEP);
+    pause->handleEvent(keyEvent(Key::CANCEL));
+    EXPECT_TRUE(pause->isDone());
+    frame(sf::Time::Zero);
+    EXPECT_EQ(game->getTopState()->string(), "Paused");
+}
+
 // The texts stand on a black panel, whatever the frozen picture under them: over a white
 // picture no white shows inside the panel, and the focused line and its cursor are there.
 TEST_F(RacePauseTest, TheTextsStandOnAPanelOverAnyPicture) {

@@ -161,7 +161,8 @@ class ResultsLayout : public LayoutTest {
             driver->laps = RACE_LAPS + 1;
         }
         const sf::Time raceTime = sf::seconds(80.0f);
-        StateRace::refreshEndRanking(positions);
+        StateRace::clearEndRanking();
+        StateRace::refreshEndRanking(positions, raceTime);
         EndRanks::reset(&StateRace::getEndRanking());
         // The official was mirrored by the start lights; the clock ran for the race.
         Cloudmarshal::reset();
@@ -211,12 +212,15 @@ const sf::FloatRect RACE_VIEW(0.0f, -NATIVE_HEIGHT, NATIVE_WIDTH, NATIVE_HEIGHT 
 const sf::FloatRect UNDER_THE_COURSE_VIEW(0.0f, MINIMAP_TOP, NATIVE_WIDTH,
                                           NATIVE_HEIGHT - MINIMAP_TOP);
 const std::string CHOICES = "choices";
+const std::string FINISH_TIMES = "finish times";
 
-// The items of one part of the results: the panel of choices, or all the rest.
-ScreenLayout partOf(const ScreenLayout& shown, bool choices) {
+// The items of one part of the results: the panels over the minimap (the choices and the
+// finishers' times), or all the rest.
+ScreenLayout partOf(const ScreenLayout& shown, bool underTheView) {
     ScreenLayout part;
     for (const ScreenLayout::Item& item : shown.getItems()) {
-        if ((item.name == CHOICES) == choices) part.add(item.name, item.area);
+        const bool under = item.name == CHOICES || item.name == FINISH_TIMES;
+        if (under == underTheView) part.add(item.name, item.area);
     }
     return part;
 }
@@ -224,7 +228,7 @@ ScreenLayout partOf(const ScreenLayout& shown, bool choices) {
 const std::vector<std::string> EVERY_RESULT = {
     "clock",      "item box",   "place number", "coins",      "records",    "new record!",
     "finisher 1", "finisher 2", "finisher 3",   "finisher 4", "finisher 5", "finisher 6",
-    "finisher 7", "finisher 8", CHOICES};
+    "finisher 7", "finisher 8", CHOICES,       FINISH_TIMES};
 
 TEST_F(ResultsLayout, TheClockThePlaceTheRecordsAndTheListAreAllReadable) {
     // From the moment the place number, popping as the player crossed the line, has shrunk
@@ -247,6 +251,8 @@ TEST_F(ResultsLayout, TheClockThePlaceTheRecordsAndTheListAreAllReadable) {
             EXPECT_TRUE(within(partOf(shown, false), RACE_VIEW, unit)) << describe(shown, unit);
             EXPECT_TRUE(within(partOf(shown, true), UNDER_THE_COURSE_VIEW, unit))
                 << describe(shown, unit);
+            EXPECT_EQ(shown.find(FINISH_TIMES).left, shown.find(CHOICES).left);
+            EXPECT_EQ(shown.find(FINISH_TIMES).width, shown.find(CHOICES).width);
         }
         results.reset();
         game->popStatesUntil(1);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "gui/gui.h"
 #include "series_support.h"
 #include "states/race.h"
 #include "states/racepicture.h"
@@ -66,6 +67,24 @@ TEST_F(SplitScreen, TheRaceScreensFrameIsEachHalfDrawnOnItsOwn) {
     EXPECT_EQ(differing, 0);
     // Two views of the race, not one view twice: the karts stand in different places.
     EXPECT_GT(halvesDiffer, static_cast<long>(size.x) * halfHeight / 10);
+}
+
+// The lap each player is on shows in their own half, from the grid on.
+TEST_F(SplitScreen, EachHalfShowsItsOwnPlayersLap) {
+    auto manager = series::pushFirstRace(*game, clock, VERSUS, CC_100, MAPLE_MEADOWS_1, 2);
+    const auto lapIn = [](std::size_t half) {
+        const Gui::Scope hud(half);
+        return Gui::getLapCounter().text();
+    };
+    EXPECT_EQ(lapIn(0), "lap 1/5");
+    EXPECT_EQ(lapIn(1), "lap 1/5");
+    game->deliverEvent(series::keyEvent(Key::ACCEPT));  // no fly-over
+    ASSERT_TRUE(framesUntil(sf::milliseconds(100), [&] { return top() == "Race"; }));
+    const std::vector<int> players = manager->getPlayerIndices();
+    manager->getDrivers()[players[1]]->maxLapSoFar = 3;
+    game->getTopState()->fixedUpdate(FIXED_STEP);
+    EXPECT_EQ(lapIn(0), "lap 1/5");
+    EXPECT_EQ(lapIn(1), "lap 3/5");
 }
 
 }  // namespace

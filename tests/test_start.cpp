@@ -6,6 +6,7 @@
 #include <SFML/Graphics/RenderTexture.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -19,10 +20,13 @@
 #include "audiotestsupport.h"
 #include "capture_support.h"
 #include "entities/driver.h"
+#include "gui/menuline.h"
 #include "input/input.h"
 #include "map/map.h"
 #include "map/mode7.h"
+#include "replay/ghostfiles.h"
 #include "menuscript.h"
+#include "saved/records.h"
 #include "saved/settings.h"
 #include "shared/definitions.h"
 #include "splash_support.h"
@@ -60,6 +64,30 @@ class HeldBackStart : public StateStart {
     std::shared_future<void> opened = gate.get_future().share();
     std::once_flag released;
 };
+
+// The contrast of a colour against black, as the web's accessibility guidelines define it.
+float contrastOnBlack(const sf::Color& c) {
+    const auto linear = [](sf::Uint8 channel) {
+        const double v = channel / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    const double luminance = 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+    return static_cast<float>((luminance + 0.05) / 0.05);
+}
+
+// The colour of the glyphs' drop shadow in the font picture (drawn as it is, under the face).
+sf::Color fontShadow() {
+    sf::Image letters;
+    EXPECT_TRUE(letters.loadFromFile("assets/gui/letters.png"));
+    // The shadow of the first glyph ('a') lies one pixel right and down of its face.
+    for (unsigned y = 1; y < 10; y++) {
+        for (unsigned x = 1; x < 10; x++) {
+            const sf::Color c = letters.getPixel(x, y);
+            if (c.a == 255 && c != sf::Color::White) return c;
+        }
+    }
+    return sf::Color::Transparent;
+}
 
 class StartTest : public ::testing::Test {
    protected:
@@ -201,13 +229,80 @@ TEST_F(StartTest, AGrandPrixLaunchesOnTheFirstCircuitOfTheChosenCup) {
     EXPECT_FALSE(title->getPreviewCircuit().has_value());
 }
 
+// The cup menu shows beside each cup the trophies won in it, per class, from the records: a
+// trophy's picture where one was won, a dash where none was.
+TEST_F(StartTest, TheCupMenuShowsTheTrophiesWonInEachCupAtEachClass) {
+    Records::setFilePath((dir / Records::FILE_NAME).string());
+    Records::clear();
+    ASSERT_TRUE(Records::recordTrophy(EMBER_CUP, CCOption::CC_100, 2));
+    ASSERT_TRUE(Records::recordTrophy(SPROUT_CUP, CCOption::CC_150, 1));
+    auto title = pushTitle();
+    title->waitForBackgroundLoad();
+    play(*title, "wait enter wait enter wait enter wait");
+    ASSERT_EQ(title->getMenu().getState(), S::CUP);
+    sf::RenderTexture target;
+    ASSERT_TRUE(target.create(256, 224));
+    title->draw(target);
+    target.display();
+    const sf::Image shot = target.getTexture().copyToImage();
+    capture::keepShot(shot, "cup_menu");
+    using L = StartMenuLayout;
+    // The cell of a cup and a class: a column's width around its centre, a row's height.
+    const auto cell = [&](RaceCup cup, CCOption cc) {
+        const float x = (L::ABS_CUP.x + L::REL_CUP_TROPHY0.x +
+                         static_cast<float>(cc) * L::REL_CUP_TROPHYDX.x) * 256.0f;
+        const float y = (L::ABS_CUP.y + L::REL_CUP0.y +
+                         static_cast<float>(cup) * L::REL_CUPDY.y) * 224.0f;
+        int lit = 0;
+        std::set<std::uint32_t> colours;
+        for (int py = static_cast<int>(y); py < static_cast<int>(y + L::REL_CUPDY.y * 224.0f); py++) {
+            for (int px = static_cast<int>(x) - 12; px < static_cast<int>(x) + 12; px++) {
+                const sf::Color c = shot.getPixel(static_cast<unsigned>(px), static_cast<unsigned>(py));
+                if (c != sf::Color::Black) {
+                    lit++;
+                    colours.insert(c.toInteger());
+                }
+            }
+        }
+        return std::make_pair(lit, colours.size());
+    };
+    const auto [emberLit, emberColours] = cell(EMBER_CUP, CCOption::CC_100);
+    const auto [sproutLit, sproutColours] = cell(SPROUT_CUP, CCOption::CC_150);
+    const auto [dashLit, dashColours] = cell(EMBER_CUP, CCOption::CC_50);
+    // A dash is a few pixels of one colour and its shadow; a trophy many of several colours.
+    EXPECT_GT(dashLit, 0);
+    EXPECT_LT(dashLit, 20);
+    EXPECT_GT(emberLit, 3 * dashLit);
+    EXPECT_GT(sproutLit, 3 * dashLit);
+    EXPECT_GT(emberColours, dashColours);
+    // Second and first place are different pictures.
+    int differing = 0;
+    for (int dy = 0; dy < 16; dy++) {
+        for (int dx = -12; dx < 12; dx++) {
+            const auto at = [&](RaceCup cup, CCOption cc) {
+                const float x = (L::ABS_CUP.x + L::REL_CUP_TROPHY0.x +
+                                 static_cast<float>(cc) * L::REL_CUP_TROPHYDX.x) * 256.0f;
+                const float y = (L::ABS_CUP.y + L::REL_CUP0.y +
+                                 static_cast<float>(cup) * L::REL_CUPDY.y) * 224.0f;
+                return shot.getPixel(static_cast<unsigned>(static_cast<int>(x) + dx),
+                                     static_cast<unsigned>(static_cast<int>(y) + dy));
+            };
+            differing += at(EMBER_CUP, CCOption::CC_100) != at(SPROUT_CUP, CCOption::CC_150);
+        }
+    }
+    EXPECT_GT(differing, 10);
+    Records::clear();
+    Records::setFilePath(Records::FILE_NAME);
+}
+
 TEST_F(StartTest, SettingsTakeEffectAtOnceAndTheFileKeepsThemWhenTheGameIsLeft) {
     clock = splash::runThrough(*game);
     auto title = std::static_pointer_cast<StateStart>(game->getTopState());
     ASSERT_EQ(title->string(), "Start");
     ASSERT_EQ(game->getWindow().getSize(), sf::Vector2u(768, 672));
-    // Settings, the window scale up by one, then the music volume up by one step.
-    play(*title, "wait enter wait up enter wait up right");
+    // Settings, the window scale (three lines up, past auto pause and full screen) up by one,
+    // then the music volume up by one step.
+    play(*title, "wait enter wait up enter wait up up up right");
     EXPECT_EQ(game->getWindow().getSize(), sf::Vector2u(1024, 896));
     EXPECT_TRUE(game->getWindow().isOpen());
     play(*title, "up up right");
@@ -269,6 +364,50 @@ TEST_F(StartTest, AnActionThatGaveItsKeyUpInExchangeFlashesItsLineAndTheHintName
         << "the usual hint again";
 }
 
+// The circuit menu shows the highlighted circuit's layout (its minimap) in the upper half, and
+// under the circuits the records and the time of the ghost a time trial there would race.
+TEST_F(StartTest, TheCircuitMenuShowsTheCircuitsLayoutAndItsGhostsTime) {
+    auto title = pushTitle();
+    title->waitForBackgroundLoad();
+    play(*title, "wait enter wait down down enter wait enter wait");  // time trial, 50 cc
+    ASSERT_EQ(title->getMenu().getState(), S::CIRCUIT);
+    std::vector<sf::Image> upperHalves;
+    // The second line of the first cup is a new circuit's.
+    for (const RaceCircuit circuit : {MAPLE_MEADOWS_1, FENNICK_CIRCUIT_1}) {
+        SCOPED_TRACE(circuit);
+        if (circuit != MAPLE_MEADOWS_1) play(*title, "down");
+        ASSERT_EQ(title->getPreviewCircuit(), std::optional<RaceCircuit>(circuit));
+        sf::Texture minimap;
+        Map::mapTexture(minimap);
+        const sf::Image layout = minimap.copyToImage();
+        EXPECT_EQ(title->getLayoutTexture().copyToImage().getSize(), layout.getSize());
+        // Drawn at the size the screens draw at, the size the minimap is rendered for.
+        const sf::Vector2u size = game->getCanvas().getSize();
+        sf::RenderTexture target;
+        ASSERT_TRUE(target.create(size.x, size.y));
+        title->draw(target);
+        target.display();
+        const sf::Image shot = target.getTexture().copyToImage();
+        capture::keepShot(shot, "circuit_menu_" + std::to_string(circuit));
+        // The upper half is the circuit's minimap, pixel for pixel.
+        ASSERT_EQ(layout.getSize().x, size.x);
+        int differing = 0;
+        for (unsigned y = 0; y < size.y / 2; y++) {
+            for (unsigned x = 0; x < size.x; x++) {
+                differing += shot.getPixel(x, y) != layout.getPixel(x, y);
+            }
+        }
+        EXPECT_EQ(differing, 0);
+        const std::string folder =
+            std::filesystem::path(CIRCUIT_ASSET_NAMES[circuit]).filename().string();
+        const std::optional<sf::Time> ghost = GhostFiles::timeToBeat(folder, CCOption::CC_50);
+        ASSERT_TRUE(ghost.has_value()) << "the circuit ships a ghost";
+        EXPECT_EQ(title->getGhostTime(), ghost);
+        upperHalves.push_back(layout);
+    }
+    EXPECT_NE(upperHalves[0].getPixel(128, 56), upperHalves[1].getPixel(128, 56));
+}
+
 TEST_F(StartTest, TheOpenMainMenuIsABlackPanelWithItsLinesInTheirColours) {
     auto title = pushTitle();
     play(*title, "wait enter wait down");
@@ -295,13 +434,27 @@ TEST_F(StartTest, TheOpenMainMenuIsABlackPanelWithItsLinesInTheirColours) {
     EXPECT_EQ(shot.getPixel(204, 198), sf::Color::Black);
     EXPECT_NE(shot.getPixel(48, 113), sf::Color::Black);
     EXPECT_NE(shot.getPixel(208, 198), sf::Color::Black);
-    // "versus" (line 1) is highlighted; the other lines are in the normal colour.
+    // "versus" (line 1) is highlighted, the cursor before it; the other lines are in the
+    // normal colour, with no cursor.
     EXPECT_EQ(countColour(70, 134, 130, 142, Color::MenuPrimary), 0);
     EXPECT_GT(countColour(70, 134, 130, 142, Color::MenuPrimaryOnFocus), 20);
+    EXPECT_GT(countColour(60, 134, 68, 142, MenuLine::CURSOR_COLOUR), 5) << "the cursor";
     for (const int top : {122, 146, 158, 170, 182}) {
         SCOPED_TRACE(top);
         EXPECT_GT(countColour(70, top, 150, top + 8, Color::MenuPrimary), 20);
         EXPECT_EQ(countColour(70, top, 150, top + 8, Color::MenuPrimaryOnFocus), 0);
+        EXPECT_EQ(countColour(60, top, 68, top + 8, MenuLine::CURSOR_COLOUR), 0);
+    }
+    // Every text on the panel stands out from its black by 4.5 to 1 at least: nothing but the
+    // black, its edge, the glyphs' shadow and text colours that clear that.
+    const sf::Color shadow = fontShadow();
+    for (unsigned y = 113; y < 199; y++) {
+        for (unsigned x = 51; x < 205; x++) {
+            const sf::Color c = shot.getPixel(x, y);
+            if (c == sf::Color::Black || c == Color::MenuEdge || c == shadow) continue;
+            ASSERT_GE(contrastOnBlack(c), 4.5f)
+                << int(c.r) << "," << int(c.g) << "," << int(c.b) << " at " << x << "," << y;
+        }
     }
 
     // The exit question covers everything in black; "no!" is the highlighted answer.
@@ -315,8 +468,10 @@ TEST_F(StartTest, TheOpenMainMenuIsABlackPanelWithItsLinesInTheirColours) {
         for (unsigned x = 0; x < 256; x++) black += question.getPixel(x, y) == sf::Color::Black;
     }
     EXPECT_GT(black, 256 * 224 * 8 / 10);
-    // The answers are centred on (90, 134) and (166, 134).
+    // The answers are centred on (90, 134) and (166, 134); the chosen one has the cursor too.
     EXPECT_GT(countIn(question, 150, 124, 182, 144, Color::MenuPrimaryOnFocus), 20);
+    EXPECT_GT(countIn(question, 130, 124, 150, 144, MenuLine::CURSOR_COLOUR), 10);
+    EXPECT_EQ(countIn(question, 54, 124, 74, 144, MenuLine::CURSOR_COLOUR), 0);
     EXPECT_EQ(countIn(question, 74, 124, 106, 144, Color::MenuPrimaryOnFocus), 0);
     EXPECT_GT(countIn(question, 74, 124, 106, 144, Color::MenuPrimary), 20);
     EXPECT_GT(countIn(question, 60, 64, 196, 92, Color::MenuSecondary), 50);

@@ -10,6 +10,7 @@
 #include "input/input.h"
 #include "input/rebinding.h"
 #include "menuscript.h"
+#include "saved/preferences.h"
 #include "saved/settings.h"
 #include "states/startmenu.h"
 #include "states/startmenulayout.h"
@@ -47,6 +48,7 @@ class RecordingHost : public StartMenu::Host {
     void openReplays() override { replaysOpened++; }
     void exitGame() override { exits++; }
     void applyResolution() override { resolutionChanges++; }
+    void toggleFullscreen() override { fullscreenToggles++; }
     unsigned int getDesktopHeight() const override { return desktopHeight; }
 
     int count(SFX sfx) const {
@@ -56,6 +58,7 @@ class RecordingHost : public StartMenu::Host {
     }
 
     std::vector<SFX> sounds;
+    int fullscreenToggles = 0;
     std::vector<RaceCircuit> previews;
     std::vector<Launch> launches;
     std::vector<Launch> twoPlayerLaunches;
@@ -124,9 +127,18 @@ const NavigationCase NAVIGATION_CASES[] = {
      "enter wait down enter wait enter wait esc wait", S::CC, 0},
     {"controls lines wrap", "enter wait down down down down down enter wait up", S::CONTROLS,
      Input::NUM_ACTIONS - 1},
-    {"settings lines wrap", "enter wait up enter wait up", S::SETTINGS, 2},
-    {"back from the controls returns to the main menu",
-     "enter wait down down down down down enter wait esc wait", S::MENU, 0},
+    {"settings lines wrap", "enter wait up enter wait up", S::SETTINGS, 4},
+    // Each panel closed over a menu leaves it on the line that opened the panel.
+    {"back from the controls returns to their line",
+     "enter wait down down down down down enter wait esc wait", S::MENU, 5},
+    {"back from the settings returns to their line", "enter wait up enter wait esc wait",
+     S::MENU, 6},
+    {"back from a class returns to its line",
+     "enter wait down enter wait down enter wait esc wait", S::CC, 1},
+    {"back from the classes returns to versus",
+     "enter wait down enter wait esc wait", S::MENU, 1},
+    {"the title opens the main menu at its top again",
+     "enter wait down down esc wait enter wait", S::MENU, 0},
     {"time trial goes on to the circuits", "enter wait down down enter wait enter wait",
      S::CIRCUIT, 0},
     {"a time trial starts on the chosen circuit",
@@ -138,7 +150,13 @@ const NavigationCase NAVIGATION_CASES[] = {
      S::CC, 0},
     {"a grand prix starts on the chosen cup", "enter wait enter wait enter wait down enter",
      S::RACE_FADE_OUT, 1},
-    {"keys do nothing while a panel opens", "enter down down", S::TITLE_TO_MENU, 0},
+    {"keys wait while a panel opens", "enter down down", S::TITLE_TO_MENU, 0},
+    // Keys pressed during a panel change count for the panel that comes.
+    {"keys pressed while a panel opens count once it is open", "enter down down wait",
+     S::MENU, 2},
+    {"keys ahead lead on through several panels", "enter down enter down wait wait",
+     S::CC, 1},
+    {"keys ahead lead on to the cups", "enter enter enter down wait wait wait", S::CUP, 1},
     // The exit question opens in this frame; the accept in the same frame is not an answer.
     {"keys in the frame of a transition are ignored", "esc+enter", S::EXIT_QUESTION, 1},
 };
@@ -329,7 +347,7 @@ TEST_F(StartMenuTest, VolumesStepByFiveHundredthsWithinTheirLimits) {
 
 TEST_F(StartMenuTest, TheWindowScaleIsRefusedAboveTheDesktopHeight) {
     // A desktop 1080 pixels high takes 4 (896 pixels) but not 5 (1120 pixels).
-    play(menu, "enter wait up enter wait up");  // settings, on the resolution line
+    play(menu, "enter wait up enter wait up up up");  // settings, on the window scale
     play(menu, "right");
     EXPECT_EQ(Settings::instance.resolutionMultiplier, 4);
     EXPECT_EQ(Settings::instance.resolutionIndex, 3);
@@ -473,8 +491,8 @@ TEST_F(StartMenuTest, LeftAndRightTurnTheControlsPanelToTheOtherPlayersKeys) {
     EXPECT_EQ(menu.getExchangedPlayer(), Input::PLAYER_1);
     play(menu, "left");
     EXPECT_EQ(menu.getControlsPlayer(), Input::PLAYER_1);
-    // The panel opens on player 1's keys again.
-    play(menu, "right esc wait down down down down down enter wait");
+    // The panel opens on player 1's keys again (the main menu back on the controls line).
+    play(menu, "right esc wait enter wait");
     ASSERT_EQ(menu.getState(), S::CONTROLS);
     EXPECT_EQ(menu.getControlsPlayer(), Input::PLAYER_1);
 }
@@ -502,16 +520,95 @@ TEST_F(StartMenuTest, TheExchangedLineFlashesForTwoSecondsOnlyInTheControlsPanel
     EXPECT_FALSE(menu.getExchangedAction());
 }
 
-TEST_F(StartMenuTest, ACaptureLeftOpenIsAbandonedWhenThePanelCloses) {
+// The menu's cancel key gives a capture up (whatever key it is, even one the capture would
+// refuse), and then closes the panel; on the lines whose own default it is (pause and cancel,
+// on Escape from the start) it is taken, so that the player can always have them back.
+TEST_F(StartMenuTest, TheCancelKeyGivesACaptureUpUnlessItIsTheLinesOwnDefault) {
     Input::set(Key::CANCEL, sf::Keyboard::Comma);  // a key the capture refuses
     play(menu, "enter wait down down down down down enter wait enter");
     ASSERT_TRUE(menu.isWaitingForKey());
+    play(menu, "comma");
+    EXPECT_FALSE(menu.isWaitingForKey());
+    EXPECT_EQ(menu.getState(), S::CONTROLS);
+    EXPECT_EQ(Input::get(Key::ACCELERATE), sf::Keyboard::X);
     play(menu, "comma wait");
     EXPECT_EQ(menu.getState(), S::MENU);
-    EXPECT_FALSE(menu.isWaitingForKey());
-    play(menu, "down down down down down enter wait");
-    EXPECT_EQ(menu.getState(), S::CONTROLS);
-    EXPECT_FALSE(menu.isWaitingForKey());
+
+    Input::resetDefaults();
+    StartMenu fresh{host};
+    play(fresh, "wait");
+    bindOnTheControlsLine(fresh, Key::PAUSE, sf::Keyboard::P);
+    ASSERT_EQ(Input::get(Key::PAUSE), sf::Keyboard::P);
+    play(fresh, "enter esc");  // pause's own default key: taken again
+    EXPECT_FALSE(fresh.isWaitingForKey());
+    EXPECT_EQ(Input::get(Key::PAUSE), sf::Keyboard::Escape);
+    play(fresh, "down enter esc");  // accept's line: Escape gives the capture up
+    EXPECT_FALSE(fresh.isWaitingForKey());
+    EXPECT_EQ(Input::get(Key::ACCEPT), sf::Keyboard::Enter);
+    EXPECT_EQ(fresh.getState(), S::CONTROLS);
+}
+
+// A refused key says why, for a while, and leaves the capture open.
+TEST_F(StartMenuTest, ARefusedKeySaysWhy) {
+    using R = Rebinding::Refusal;
+    const struct {
+        const char* name;
+        Key action;
+        sf::Keyboard::Key key;
+        R refusal;
+    } cases[] = {
+        {"a key without a name", Key::BRAKE, sf::Keyboard::Comma, R::NO_NAME},
+        {"the full-screen key", Key::BRAKE, sf::Keyboard::F11, R::FULL_SCREEN_KEY},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Input::resetDefaults();
+        StartMenu fresh{host};
+        play(fresh, "wait");
+        bindOnTheControlsLine(fresh, c.action, c.key);
+        EXPECT_TRUE(fresh.isWaitingForKey());
+        EXPECT_EQ(fresh.getRefusal(), c.refusal);
+        fresh.update(sf::seconds(StartMenu::TIME_REFUSAL_SHOWN));
+        EXPECT_EQ(fresh.getRefusal(), R::NONE) << "said for a while";
+    }
+}
+
+// A key held since a panel change began (the one that started it, repeating) is not counted
+// for the panel that comes; let go and pressed again, it is.
+TEST_F(StartMenuTest, AKeyHeldSinceThePanelChangeBeganWaitsToBeLetGo) {
+    Input::TestKeyboard keyboard;
+    keyboard.heldKeys.insert(sf::Keyboard::Enter);
+    Input::useTestKeyboard(keyboard);
+    play(menu, "enter");  // the main menu opens, Enter held on
+    play(menu, "enter enter wait");
+    EXPECT_EQ(menu.getState(), S::MENU) << "the repeats belong to the title";
+    play(menu, "enter wait");
+    EXPECT_EQ(menu.getState(), S::CC) << "pressed again in the menu";
+    play(menu, "enter");  // grand prix: the fade to the series, Enter still held
+    sf::Event release = keyPress(sf::Keyboard::Enter);
+    release.type = sf::Event::KeyReleased;
+    menu.handleEvent(keyPress(sf::Keyboard::Enter));
+    menu.handleEvent(release);
+    menu.handleEvent(keyPress(sf::Keyboard::Enter));
+    menu.handleEvent(keyPress(sf::Keyboard::Right));
+    const std::vector<sf::Event> ahead = menu.takeKeysAhead();
+    ASSERT_EQ(ahead.size(), 2u) << "for the driver selection: after the release, and Right";
+    EXPECT_EQ(ahead[0].key.code, sf::Keyboard::Enter);
+    EXPECT_EQ(ahead[1].key.code, sf::Keyboard::Right);
+    Input::useRealKeyboard();
+}
+
+// Settings turn full screen and the pause on focus loss on and off.
+TEST_F(StartMenuTest, SettingsTurnFullScreenAndThePauseOnFocusLossOverAndOver) {
+    const bool pauseOnFocusLoss = Preferences::isPauseOnFocusLoss();
+    play(menu, "enter wait up enter wait up up");  // settings, on full screen
+    play(menu, "right left");
+    EXPECT_EQ(host.fullscreenToggles, 2);
+    play(menu, "down right");
+    EXPECT_EQ(Preferences::isPauseOnFocusLoss(), !pauseOnFocusLoss);
+    play(menu, "left");
+    EXPECT_EQ(Preferences::isPauseOnFocusLoss(), pauseOnFocusLoss);
+    EXPECT_EQ(host.fullscreenToggles, 2);
 }
 
 }  // namespace

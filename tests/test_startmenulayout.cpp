@@ -2,6 +2,8 @@
 // change, the fades, the settings values as shown, and the kart parade.
 #include <gtest/gtest.h>
 
+#include "gui/menuline.h"
+#include "gui/menupanel.h"
 #include "shared/gamerandom.h"
 #include "states/kartparade.h"
 #include "states/startmenu.h"
@@ -39,43 +41,63 @@ TEST(StartMenuLayout, TextsAndPanelsFallOnTheirNativePixelsAtScaleOne) {
     EXPECT_GE(L::MENU_TOP, 102.0f);
     EXPECT_LE(L::MENU_TOP + L::MENU_LINE_GAP * L::MOST_MENU_LINES + L::MENU_BELOW_LINES, 224.0f);
     expectPoint(native(L::ABS_LOGO), 128, 26);
-    expectPoint(native(L::ABS_CC + L::REL_CC0 + 2.0f * L::REL_CCDY), 58, 160);
+    expectPoint(native(L::ABS_CC + L::REL_CC0 + 2.0f * L::REL_CCDY), 68, 160);
     // The circuit menu's cup heading, centred, then its five circuits.
-    expectPoint(native(L::ABS_CIRCUIT + L::REL_CIRCUIT_CUP), 128, 110);
-    expectPoint(native(L::ABS_CIRCUIT + L::REL_CIRCUIT0 + 4.0f * L::REL_CIRCUITDY), 50, 172);
-    expectPoint(native(L::ABS_CIRCUIT_CENTER), 128, 146);
+    expectPoint(native(L::ABS_CIRCUIT + L::REL_CIRCUIT_CUP), 128, 117);
+    expectPoint(native(L::ABS_CIRCUIT + L::REL_CIRCUIT0 + 4.0f * L::REL_CIRCUITDY), 56, 172);
+    expectPoint(native(L::ABS_CIRCUIT_CENTER), 128, 149);
     // The last cup's name and its trophies at 50 and 150 cc, under their heads.
-    expectPoint(native(L::ABS_CUP + L::REL_CUP0 + 3.0f * L::REL_CUPDY + L::REL_CUP_NAME), 36, 182);
-    expectPoint(native(L::ABS_CUP + L::REL_CUP_TROPHY0 + L::REL_CUP_HEADS), 140, 120);
+    expectPoint(native(L::ABS_CUP + L::REL_CUP0 + 3.0f * L::REL_CUPDY + L::REL_CUP_NAME), 46, 182);
+    expectPoint(native(L::ABS_CUP + L::REL_CUP_TROPHY0 + L::REL_CUP_HEADS), 148, 120);
     expectPoint(native({(L::ABS_CUP + L::REL_CUP_TROPHY0 + 2.0f * L::REL_CUP_TROPHYDX).x,
                         (L::ABS_CUP + L::REL_CUP0 + 3.0f * L::REL_CUPDY).y}),
-                204, 178);
+                208, 178);
     // The last controls line's key and pad button, and the settings value box centre.
     expectPoint(native(L::ABS_CONTROLS + L::REL_CONTROL0 + 15.0f * L::REL_CONTROLDY +
                        L::REL_CONTROLDX),
-                108, 170);
+                114, 170);
     expectPoint(native(L::ABS_CONTROLS + L::REL_CONTROL0 + 15.0f * L::REL_CONTROLDY +
                        L::REL_CONTROL_PAD_DX),
-                188, 170);
+                190, 170);
     // The circuit records' second line, and where its time ends.
-    expectPoint(native(L::ABS_CIRCUIT_RECORDS + L::REL_RECORD0 + L::REL_RECORDDY), 50, 207);
-    expectPoint(native(L::ABS_CIRCUIT_RECORDS + L::REL_RECORD_TIME_END), 208, 192);
+    expectPoint(native(L::ABS_CIRCUIT_RECORDS + L::REL_RECORD0 + L::REL_RECORDDY), 46, 201);
+    expectPoint(native(L::ABS_CIRCUIT_RECORDS + L::REL_RECORD_TIME_END), 212, 188);
     expectPoint(native(L::ABS_SETTINGS + L::REL_SETTING0 + L::REL_SETTINGDX +
                        L::REL_SETTING_VALUE_CENTER + 4.0f * L::REL_SETTINGDY),
-                189, 160);
+                200, 160);
 
     // Each open panel covers its corner to its corner plus its size.
     const struct {
         P panel;
         float left, top, width, height;
     } panels[] = {{P::MENU, 50, 112, 156, 100},    {P::CC, 50, 128, 156, 48},
-                  {P::CUP, 28, 112, 200, 88},     {P::CIRCUIT, 42, 104, 172, 84},
-                  {P::CIRCUIT_RECORDS, 42, 192, 172, 28},
-                  {P::CONTROLS, 4, 12, 248, 200}, {P::SETTINGS, 18, 112, 220, 64}};
+                  {P::CUP, 28, 112, 200, 88},
+                  {P::CIRCUIT, 38, 113, 180, 72}, {P::CIRCUIT_RECORDS, 38, 188, 180, 34},
+                  {P::CONTROLS, 0, 12, 256, 200}, {P::SETTINGS, 8, 112, 240, 86}};
     for (const auto& p : panels) {
         SCOPED_TRACE(static_cast<int>(p.panel));
         expectRect(L::panelArea(L::panelCenter(p.panel), L::panelSize(p.panel), 1.0f, NATIVE),
                    p.left, p.top, p.width, p.height);
+    }
+}
+
+// Every menu's lines leave room inside their panel for the cursor before them, as in every
+// menu of the game.
+TEST(StartMenuLayout, EveryMenuLineHasRoomForTheCursorInsideItsPanel) {
+    const struct {
+        P panel;
+        sf::Vector2f firstLine;
+    } menus[] = {{P::MENU, L::ABS_MENU + L::menuLine(0)},
+                 {P::CC, L::ABS_CC + L::REL_CC0},
+                 {P::CIRCUIT, L::ABS_CIRCUIT + L::REL_CIRCUIT0},
+                 {P::CONTROLS, L::ABS_CONTROLS + L::REL_CONTROL0},
+                 {P::SETTINGS, L::ABS_SETTINGS + L::REL_SETTING0}};
+    for (const auto& m : menus) {
+        SCOPED_TRACE(static_cast<int>(m.panel));
+        const sf::FloatRect panel =
+            L::panelArea(L::panelCenter(m.panel), L::panelSize(m.panel), 1.0f, NATIVE);
+        const sf::FloatRect cursor = MenuLine::cursorBounds(1, native(m.firstLine), 1.0f);
+        EXPECT_GE(cursor.left, panel.left + MenuPanel::EDGE);
     }
 }
 
@@ -173,7 +195,10 @@ TEST(StartMenuLayout, SettingsValuesReadAsThePlayerExpects) {
     EXPECT_EQ(L::volumeText(0.35f), "35");
     EXPECT_EQ(L::volumeText(0.0f), "0");
     EXPECT_EQ(L::volumeText(1.0f), "100");
-    EXPECT_EQ(L::resolutionText(512, 448), "512x448");
+    // The scale the player chose, not the window's size in pixels.
+    EXPECT_EQ(L::scaleText(3), "3x");
+    EXPECT_EQ(L::onOffText(true), "on");
+    EXPECT_EQ(L::onOffText(false), "off");
 }
 
 TEST(StartMenuLayout, ThePreviewIsRenderedLargerThanTheWindowAndMenusScaleWithTheHeight) {

@@ -5,6 +5,8 @@
 // player and names the other.
 #include <gtest/gtest.h>
 
+#include <SFML/Graphics/RenderTexture.hpp>
+
 #include <algorithm>
 #include <vector>
 
@@ -93,6 +95,62 @@ TEST_F(TwoPlayerSeries, EachCursorAnswersToItsOwnPlayerAndAChosenDriverCannotBeT
     capture::ShotFolder shots("two_player_selection");
     frame(sf::milliseconds(20));
     game->getCanvas().getTexture().copyToImage().saveToFile(shots.file("both_confirmed"));
+}
+
+// A driver one player holds shows greyed out and stamped "taken" while the other still chooses,
+// at any window scale; once neither chooses nothing is stamped.
+TEST_F(TwoPlayerSeries, ADriverTheOtherPlayerHoldsShowsTakenWhileTheyChoose) {
+    auto selection = std::make_shared<StatePlayerSelection>(*game, &chosen[0], &chosen[1], nullptr);
+    selection->init();
+    game->pushState(selection);
+    ASSERT_TRUE(framesUntil(sf::milliseconds(100), [&] {
+        return selection->getSelectionState() == StatePlayerSelection::CHOOSING;
+    }));
+    const auto shownTaken = [&] {
+        std::vector<int> cells;
+        for (int cell = 0; cell < NUM_DRIVERS; cell++) {
+            if (selection->isShownTaken(cell)) cells.push_back(cell);
+        }
+        return cells;
+    };
+    // The band's middle row at the cell of the first driver, in a picture at scale k.
+    const auto bandRow = [&](unsigned int k) {
+        sf::RenderTexture target;
+        EXPECT_TRUE(target.create(256 * k, 224 * k));
+        selection->draw(target);
+        target.display();
+        const sf::Image shot = target.getTexture().copyToImage();
+        const sf::Vector2f middle = StatePlayerSelection::PLAYER_CELL_ORIGINS[0] +
+                                    StatePlayerSelection::REL_TAKEN;
+        int black = 0, white = 0;
+        const unsigned int y = static_cast<unsigned int>(middle.y * 224.0f * k) + 4 * k;
+        for (unsigned int x = static_cast<unsigned int>((middle.x - 0.08f) * 256.0f * k);
+             x < static_cast<unsigned int>((middle.x + 0.08f) * 256.0f * k); x++) {
+            black += shot.getPixel(x, y) == sf::Color::Black;
+            white += shot.getPixel(x, y) == sf::Color::White;
+        }
+        return std::make_pair(black, white);
+    };
+    EXPECT_TRUE(shownTaken().empty());
+    for (const unsigned int k : {2u, 3u}) EXPECT_EQ(bandRow(k).first, 0) << k;
+
+    press(Key::ACCEPT, P1);
+    EXPECT_EQ(shownTaken(), std::vector<int>{0});
+    for (const unsigned int k : {2u, 3u}) {
+        const auto [black, white] = bandRow(k);
+        EXPECT_GT(black, 10 * static_cast<int>(k)) << k;
+        EXPECT_GT(white, 2 * static_cast<int>(k)) << "the word, at scale " << k;
+    }
+    // Player 2 on it: accept refused; on another driver and asked, nobody chooses any more.
+    press(Key::MENU_LEFT, P2);
+    press(Key::ACCEPT, P2);
+    EXPECT_EQ(selection->getPlayerState(P2), StatePlayerSelection::CHOOSING);
+    press(Key::MENU_RIGHT, P2, 2);
+    press(Key::ACCEPT, P2);
+    EXPECT_TRUE(shownTaken().empty());
+    // Player 1 takes theirs back: player 2's is taken for player 1 now.
+    press(Key::CANCEL, P1);
+    EXPECT_EQ(shownTaken(), std::vector<int>{2});
 }
 
 // Long frames: many fixed steps and one drawn picture each.

@@ -17,7 +17,8 @@ enum class CloudmarshalState : int { START = 0, WRONG_DIR = 1, LAP = 2, FINISH =
 // The flying race official over the race view: start lights, lap signs, the wrong-way
 // warning, the chequered flag (waved in the top-left corner of the view, clear of the clock
 // and of the results) and the rescue of a fallen kart. A request is taken only when
-// its priority is not below that of the display running.
+// its priority is not below that of the display running. While the race runs he keeps to the
+// left of the view, clear of the HUD's texts at the right and of the lap at the lower left.
 //
 // The rescue itself belongs to the race (the kart's Rescue): the official is drawn where it
 // says he is while he holds the kart, then climbs away on his own.

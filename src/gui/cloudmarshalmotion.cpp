@@ -17,11 +17,21 @@ constexpr int LAST_LIGHT_FRAME = 4;
 constexpr int GO_AFTER_FRAME = 3;
 constexpr int CLIMB_AFTER_FRAME = 4;
 constexpr float LIGHTS_NARROWING = 0.95f;
+// The official keeps to the left of the view while the race runs: the clock, the item box and,
+// under them, the lap's time and its gaps sit at the right, the coins and the place at the lower
+// right, the lap at the lower left, and he must never hide them when the player reads them.
+// The wrong-way sign swings to and fro between these points, at a fifth of the height (window
+// fractions).
 constexpr float WRONG_DIR_Y = 0.2f;
+constexpr float WRONG_DIR_FROM_X = 32.0f / 256.0f;
+constexpr float WRONG_DIR_TO_X = 96.0f / 256.0f;
 constexpr float SWING_PERIOD = 2.0f * Cloudmarshal::WRONG_DIR_SWING_SECONDS;
-// The flight of the lap sign: a rising curve from the left edge at 0.233 H.
-constexpr float FLIGHT_CURVE = -0.25f;
-constexpr float FLIGHT_OFFSET = -0.1f;
+// The flight of the lap sign: in from the left edge at 0.3 H, across to 100 native pixels on a
+// rising curve, and out over the top there.
+constexpr float FLIGHT_START_X = -20.0f / 256.0f;
+constexpr float FLIGHT_END_X = 100.0f / 256.0f;
+constexpr float FLIGHT_START_Y = 0.3f;
+constexpr float FLIGHT_RISE = -0.5f;
 // The chequered flag is waved in the top-left corner of the race view, clear of the clock and
 // item box at the right and of the finishers' column below: the official comes down there,
 // waves, and climbs away again at the end (shares of the display's time; window fractions).
@@ -106,13 +116,14 @@ void Cloudmarshal::updateWrongDir(float seconds) {
     stateTime += seconds;
     swingTime += seconds;
     const float v = swing <= 1.0f ? swing : 0.0f;
-    sprite.setPosition(v * width() / 3.0f + static_cast<float>(windowSize.x / 3),
+    sprite.setPosition((WRONG_DIR_FROM_X + v * (WRONG_DIR_TO_X - WRONG_DIR_FROM_X)) * width(),
                        WRONG_DIR_Y * height());
 }
 
 void Cloudmarshal::flyAcross(float progress) {
-    const float rise = (FLIGHT_CURVE * progress * progress + FLIGHT_OFFSET) * height();
-    sprite.setPosition(progress * width(), rise + static_cast<float>(windowSize.y / 3));
+    const float x = FLIGHT_START_X + progress * (FLIGHT_END_X - FLIGHT_START_X);
+    const float y = FLIGHT_START_Y + FLIGHT_RISE * progress * progress;
+    sprite.setPosition(x * width(), y * height());
 }
 
 void Cloudmarshal::updateLap(float seconds) {

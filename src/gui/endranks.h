@@ -38,10 +38,15 @@ class EndRanks {
                            const sf::IntRect& red, unsigned int numberDX);
 
     // The finishing order as the column reads it: the character index and completed-lap count
-    // of each place, leader first.
+    // of each place, leader first, and the race time at which it was taken (zero while its
+    // driver is still racing).
     struct Place {
+        Place() = default;
+        Place(int character, int laps, sf::Time finish = sf::Time::Zero)
+            : character(character), laps(laps), finish(finish) {}
         int character = 0;
         int laps = 0;
+        sf::Time finish;
     };
     using Ranking = std::array<Place, NUM_LINES>;
 

@@ -29,6 +29,7 @@ void Gui::setOwnWindowSize(sf::Vector2u size) {
     self().timer.setWindowSize(size);
     self().itemIndicator.setPosition(size, self().timer.getItemPos());
     self().others.setWindowSize(size);
+    self().lapCounter.setWindowSize(size);
     self().effects.setWindowSize(size);
 }
 
@@ -42,7 +43,13 @@ void Gui::setRanking(int rank) { self().others.setRanking(rank, false); }
 
 void Gui::showGridPlace(int place) { self().others.showGridPlace(place); }
 
-void Gui::endRace() { self().others.setRanking(self().others.getCurrentRank(), true); }
+void Gui::showLap(int lap, int laps) { self().lapCounter.show(lap, laps); }
+
+// The finishers line up where the lap was.
+void Gui::endRace() {
+    self().others.setRanking(self().others.getCurrentRank(), true);
+    self().lapCounter.hide();
+}
 
 void Gui::thunder() { self().effects.thunder(THUNDER_SECONDS); }
 
@@ -64,6 +71,7 @@ void Gui::draw(sf::RenderTarget& target, const sf::Color& timerColor) {
     self().timer.draw(target, timerColor);
     self().itemIndicator.draw(target);
     self().others.draw(target);
+    self().lapCounter.draw(target);
 }
 
 void Gui::reset(bool newSeries) {
@@ -74,6 +82,7 @@ void Gui::resetOwn(bool newSeries) {
     self().timer.reset();
     self().others.reset(newSeries);
     self().itemIndicator.reset();
+    self().lapCounter.hide();
     self().effects.reset();
 }
 
@@ -84,4 +93,5 @@ void Gui::layout(ScreenLayout& shown) {
     shown.add("item box", self().itemIndicator.getSprite().getGlobalBounds());
     shown.add("place number", self().others.getRankBounds());
     shown.add("coins", self().others.getCoinBounds());
+    shown.add("lap", self().lapCounter.getBounds());
 }

@@ -9,6 +9,7 @@
 
 #include "gui/effects.h"
 #include "gui/itemindicator.h"
+#include "gui/lapcounter.h"
 #include "gui/others.h"
 #include "gui/playerinstances.h"
 #include "gui/screenlayout.h"
@@ -38,6 +39,8 @@ class Gui {
     static void setRanking(int rank);
     // The place the player starts from, shown as it is before the first step (no pop).
     static void showGridPlace(int place);
+    // The lap under way, of laps; endRace and reset hide it.
+    static void showLap(int lap, int laps);
     static void endRace();
     static void thunder();
     static void speed(float seconds);
@@ -51,13 +54,14 @@ class Gui {
     static void reset(bool newSeries);
     static void stopEffects();
 
-    // What the HUD shows: the clock, the item box, the rank number and the coins.
+    // What the HUD shows: the clock, the item box, the rank number, the coins and the lap.
     static void layout(ScreenLayout& shown);
 
     static const Timer& getTimer() { return self().timer; }
     static const ItemIndicator& getItemIndicator() { return self().itemIndicator; }
     static const Others& getOthers() { return self().others; }
     static const Effects& getEffects() { return self().effects; }
+    static const LapCounter& getLapCounter() { return self().lapCounter; }
     static sf::Vector2u getWindowSize() { return self().windowSize; }
 
    private:
@@ -78,6 +82,7 @@ class Gui {
     Timer timer;
     ItemIndicator itemIndicator;
     Others others;
+    LapCounter lapCounter;
     Effects effects;
     sf::Vector2u windowSize;
     bool assetsLoaded = false;

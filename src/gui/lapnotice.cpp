@@ -53,8 +53,9 @@ void LapNotice::update(const sf::Time& deltaTime) {
 void LapNotice::draw(sf::RenderTarget& target, const sf::FloatRect& clock, float scale) const {
     if (!isShown()) return;
     sf::Vector2f rightTop(clock.left + clock.width, clock.top + clock.height + FIRST_LINE_BELOW * scale);
-    TextUtils::write(target, lapText, rightTop, scale, sf::Color::White, true,
-                     TextUtils::TextAlign::RIGHT, TextUtils::TextVerticalAlign::TOP);
+    // Outlined: under the clock lies the sky or the course, any colour.
+    TextUtils::writeOutlined(target, lapText, rightTop, scale, sf::Color::White, sf::Color::Black,
+                             true, TextUtils::TextAlign::RIGHT, TextUtils::TextVerticalAlign::TOP);
     if (!gapText.empty()) {
         rightTop.y += LINE_GAP * scale;
         drawGap(target, "", gapText, faster, rightTop, scale);
@@ -65,12 +66,24 @@ void LapNotice::draw(sf::RenderTarget& target, const sf::FloatRect& clock, float
     }
 }
 
+sf::FloatRect LapNotice::area(const sf::FloatRect& clock, float scale) {
+    // "lap 5 01'23"45" is the widest line; the gap and the ghost's gap come under it.
+    constexpr std::size_t WIDEST = 14;
+    constexpr int LINES = 3;
+    const sf::Vector2f rightTop(clock.left + clock.width,
+                                clock.top + clock.height + FIRST_LINE_BELOW * scale);
+    sf::FloatRect lines = TextUtils::bounds(WIDEST, rightTop, scale, TextUtils::TextAlign::RIGHT);
+    lines.height += (LINES - 1) * LINE_GAP * scale;
+    return lines;
+}
+
 void LapNotice::drawGap(sf::RenderTarget& target, const std::string& label, const std::string& gap,
                         bool faster, sf::Vector2f rightTop, float scale) {
-    TextUtils::write(target, gap, rightTop, scale, faster ? FASTER : SLOWER, true,
-                     TextUtils::TextAlign::RIGHT, TextUtils::TextVerticalAlign::TOP);
+    TextUtils::writeOutlined(target, gap, rightTop, scale, faster ? FASTER : SLOWER,
+                             sf::Color::Black, true, TextUtils::TextAlign::RIGHT,
+                             TextUtils::TextVerticalAlign::TOP);
     if (label.empty()) return;
     rightTop.x -= TextUtils::GLYPH_PITCH * scale * static_cast<float>(gap.size());
-    TextUtils::write(target, label, rightTop, scale, sf::Color::White, true,
-                     TextUtils::TextAlign::RIGHT, TextUtils::TextVerticalAlign::TOP);
+    TextUtils::writeOutlined(target, label, rightTop, scale, sf::Color::White, sf::Color::Black,
+                             true, TextUtils::TextAlign::RIGHT, TextUtils::TextVerticalAlign::TOP);
 }

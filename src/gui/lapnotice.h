@@ -25,6 +25,9 @@ class LapNotice {
     void update(const sf::Time& deltaTime);
     // Under the clock's area, right-aligned with it.
     void draw(sf::RenderTarget& target, const sf::FloatRect& clock, float scale) const;
+    // The area its lines take at their widest under that clock: what the official keeps clear
+    // of.
+    static sf::FloatRect area(const sf::FloatRect& clock, float scale);
 
     bool isShown() const { return shownFor > sf::Time::Zero; }
     const std::string& getLapText() const { return lapText; }

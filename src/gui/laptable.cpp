@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "gui/lapnotice.h"
-#include "gui/menupanel.h"
+#include "gui/minimappanel.h"
 #include "gui/recordpanel.h"
 #include "gui/textutils.h"
 #include "shared/definitions.h"
@@ -27,14 +27,10 @@ std::size_t LapTable::fastestLap() const {
     return static_cast<std::size_t>(std::min_element(laps.begin(), laps.end()) - laps.begin());
 }
 
-float LapTable::bottom() const {
-    const std::size_t rows = std::max(laps.size(), ghostColumn().size());
-    return TOP + 2.0f * PADDING + ROW_GAP * static_cast<float>(rows);
-}
+std::size_t LapTable::rows() const { return std::max(laps.size(), ghostColumn().size()); }
 
 sf::FloatRect LapTable::area(const sf::Vector2f& size) const {
-    const float scale = size.x / NATIVE_WIDTH;
-    return {LEFT * scale, TOP * scale, (RIGHT - LEFT) * scale, (bottom() - TOP) * scale};
+    return MinimapPanel::area(rows(), size);
 }
 
 void LapTable::layout(ScreenLayout& shown, const sf::Vector2f& size) const {
@@ -42,19 +38,16 @@ void LapTable::layout(ScreenLayout& shown, const sf::Vector2f& size) const {
 }
 
 void LapTable::draw(sf::RenderTarget& target) const {
-    const sf::Vector2f size(target.getSize());
-    const float scale = size.x / NATIVE_WIDTH;
-    MenuPanel::draw(target, area(size), scale);
-    const auto rowTop = [&](std::size_t row) {
-        return (TOP + PADDING + ROW_GAP * static_cast<float>(row) + 1.0f) * scale;
-    };
+    const float scale = static_cast<float>(target.getSize().x) / NATIVE_WIDTH;
+    MinimapPanel::draw(target, rows());
     const std::size_t fastest = fastestLap();
     for (std::size_t lap = 0; lap < laps.size(); lap++) {
         const std::string label = "lap " + std::to_string(lap + 1);
-        const float x = (LEFT + TEXT_LEFT) * scale;
-        TextUtils::write(target, label, {x, rowTop(lap)}, scale, Color::MenuSecondary);
-        const float timeX = x + TextUtils::GLYPH_PITCH * scale * static_cast<float>(label.size() + 1);
-        TextUtils::write(target, RecordPanel::timeText(laps[lap]), {timeX, rowTop(lap)}, scale,
+        const sf::Vector2f at = MinimapPanel::rowStart(lap, 0.0f, scale);
+        TextUtils::write(target, label, at, scale, Color::MenuSecondary);
+        const float time = TextUtils::GLYPH_PITCH * static_cast<float>(label.size() + 1);
+        TextUtils::write(target, RecordPanel::timeText(laps[lap]),
+                         MinimapPanel::rowStart(lap, time, scale), scale,
                          lap == fastest ? LapNotice::FASTER : sf::Color::White);
     }
     const std::vector<std::string> column = ghostColumn();
@@ -65,7 +58,7 @@ void LapTable::draw(sf::RenderTarget& target) const {
                                   : row + 1 < column.size() ? sf::Color::White
                                   : beatTheGhost()          ? LapNotice::FASTER
                                                             : LapNotice::SLOWER;
-        TextUtils::write(target, column[row], {(LEFT + GHOST_COLUMN) * scale, rowTop(row)}, scale,
-                         colour);
+        TextUtils::write(target, column[row], MinimapPanel::rowStart(row, GHOST_COLUMN, scale),
+                         scale, colour);
     }
 }

@@ -14,14 +14,7 @@
 // them, red when the ghost was faster and green when the player was.
 class LapTable {
    public:
-    // Native pixels: as wide as the choices under it in a time trial, between the minimap's top
-    // and those choices.
-    static constexpr float LEFT = 8.0f;
-    static constexpr float RIGHT = 248.0f;
-    static constexpr float TOP = 114.0f;
-    static constexpr float PADDING = 2.0f;
-    static constexpr float ROW_GAP = 10.0f;
-    static constexpr float TEXT_LEFT = 8.0f;
+    // Native pixels from the text's left edge (the panel is a MinimapPanel).
     static constexpr float GHOST_COLUMN = 144.0f;
     static constexpr const char* RACE_LABEL = "race";
     static constexpr const char* GHOST_LABEL = "ghost";
@@ -40,10 +33,10 @@ class LapTable {
     void draw(sf::RenderTarget& target) const;
     void layout(ScreenLayout& shown, const sf::Vector2f& size) const;
     sf::FloatRect area(const sf::Vector2f& size) const;
-    // The choices under it begin here (native pixels).
-    float bottom() const;
 
    private:
+    std::size_t rows() const;
+
     std::vector<sf::Time> laps;
     sf::Time raceTime;
     std::optional<sf::Time> ghostFinish;

@@ -131,8 +131,10 @@ sf::FloatRect Others::getCoinBounds() const {
 void Others::draw(sf::RenderTarget& target) const {
     target.draw(rankSprite);
     target.draw(coinSprite);
-    TextUtils::write(target, "x" + coinText, coinTextPosition, textScale, sf::Color::Black, true,
-                     TextUtils::TextAlign::RIGHT, TextUtils::TextVerticalAlign::BOTTOM);
+    // Outlined: it stands on the course, which may be any colour.
+    TextUtils::writeOutlined(target, "x" + coinText, coinTextPosition, textScale, sf::Color::White,
+                             sf::Color::Black, true, TextUtils::TextAlign::RIGHT,
+                             TextUtils::TextVerticalAlign::BOTTOM);
 }
 
 void Others::reset(bool newSeries) {

@@ -8,7 +8,7 @@ TextUtils TextUtils::instance;
 
 namespace {
 constexpr int FIRST_DIGIT_CELL = 26;
-const std::string PUNCTUATION = ".()?!'\"-><+:[]_,";
+const std::string PUNCTUATION = ".()?!'\"-><+:[]_,/";
 constexpr int FIRST_PUNCTUATION_CELL = 36;
 }  // namespace
 
@@ -110,4 +110,32 @@ void TextUtils::write(sf::RenderTarget& target, const std::string& text, sf::Vec
         }
         pen.x += step;
     }
+}
+
+void TextUtils::writeOutlined(sf::RenderTarget& target, const std::string& text,
+                              sf::Vector2f position, float scale, const sf::Color& color,
+                              const sf::Color& outline, bool setA, TextAlign align,
+                              TextVerticalAlign verticalAlign) {
+    const sf::Vector2f start = alignedStart(text.size(), position, scale, align, verticalAlign);
+    const float step = GLYPH_PITCH * scale;
+    // The glyphs' faces in the outline's colour, one glyph pixel off in each of eight ways.
+    sf::Sprite glyph;
+    glyph.setScale(scale, scale);
+    glyph.setColor(outline);
+    for (int dy = -1; dy <= 1; dy++) {
+        for (int dx = -1; dx <= 1; dx++) {
+            if (dx == 0 && dy == 0) continue;
+            sf::Vector2f pen =
+                start + sf::Vector2f(static_cast<float>(dx), static_cast<float>(dy)) * scale;
+            for (const char c : text) {
+                if (c != ' ') {
+                    glyph.setTexture(getCharAlpha(c, setA), true);
+                    glyph.setPosition(pen);
+                    target.draw(glyph);
+                }
+                pen.x += step;
+            }
+        }
+    }
+    write(target, text, start, scale, color, setA);
 }

@@ -7,7 +7,7 @@
 #include <string>
 
 // Index of the glyph cell that draws c: 0-25 the letters a-z, 26-35 the digits, then
-// . ( ) ? ! ' " - > < + : [ ] _ ,. The letters are capital-shaped, so a capital draws as its
+// . ( ) ? ! ' " - > < + : [ ] _ , /. The letters are capital-shaped, so a capital draws as its
 // letter (a name typed "Tumbo" reads as it was typed). Everything else draws as '?'.
 int getCharIndex(char c);
 
@@ -19,7 +19,7 @@ class TextUtils {
     enum class TextAlign { CENTER = 0, LEFT = 1, RIGHT = 2 };
     enum class TextVerticalAlign { TOP = 0, CENTER = 1, BOTTOM = 2 };
 
-    static constexpr int NUM_GLYPHS = 52;
+    static constexpr int NUM_GLYPHS = 53;
     static constexpr int GLYPH_SIZE = 8;
     // Glyphs sit one pixel apart in the pictures, and the pen leaves the same gap.
     static constexpr int GLYPH_PITCH = GLYPH_SIZE + 1;
@@ -37,6 +37,14 @@ class TextUtils {
                       float scale, const sf::Color& color, bool setA = true,
                       TextAlign align = TextAlign::LEFT,
                       TextVerticalAlign verticalAlign = TextVerticalAlign::TOP);
+
+    // The same with an outline one glyph pixel wide all round, for text over the course: it
+    // reads on any ground.
+    static void writeOutlined(sf::RenderTarget& target, const std::string& text,
+                              sf::Vector2f position, float scale, const sf::Color& color,
+                              const sf::Color& outline = sf::Color::Black, bool setA = true,
+                              TextAlign align = TextAlign::LEFT,
+                              TextVerticalAlign verticalAlign = TextVerticalAlign::TOP);
 
     // Top-left corner of the first glyph of a text of that length written with these
     // arguments; the pen then moves GLYPH_PITCH x scale to the right per character.

@@ -51,7 +51,14 @@ Rebinding::Outcome Rebinding::bindKey(Key action, sf::Keyboard::Key code, std::s
     if (code != Input::get(action, player)) {
         taker = sameKindBoundTo(own, code, keyOf, [](std::size_t) { return true; });
     }
-    return outcomeOf(Input::tryRebind(own, code, taker), taker);
+    Outcome outcome = outcomeOf(Input::tryRebind(own, code, taker), taker);
+    if (!outcome.bound) {
+        outcome.refusal = Input::getKeyCodeName(code) == Input::getKeyCodeName(sf::Keyboard::Unknown)
+                              ? Refusal::NO_NAME
+                          : code == Input::FULLSCREEN_KEY ? Refusal::FULL_SCREEN_KEY
+                                                          : Refusal::WOULD_LOCK;
+    }
+    return outcome;
 }
 
 Rebinding::Outcome Rebinding::bindPad(Key action, const sf::Event& event, std::size_t player) {

@@ -17,10 +17,14 @@
 // player's bindings, since each player has a pad of their own.
 class Rebinding {
    public:
+    // Why a key was refused.
+    enum class Refusal { NONE, NO_NAME, FULL_SCREEN_KEY, WOULD_LOCK };
+
     struct Outcome {
         bool bound = false;               // false: the key or event was refused
         std::optional<Key> exchangedWith;  // the action that took the old key
         std::size_t exchangedPlayer = Input::PLAYER_1;  // whose action that is
+        Refusal refusal = Refusal::NONE;   // for a refused key press
     };
 
     // The race actions (accelerate to pause) are one kind, the menu actions the other.

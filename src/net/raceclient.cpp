@@ -1,6 +1,7 @@
 #include "net/raceclient.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "installlayout.h"
 #include "net/messagecodec.h"
@@ -202,6 +203,7 @@ void RaceClient::beginRace(const RaceStart& start) {
     used.clear();
     own.clear();
     currentStep = confirmedThrough = ackedSent = start.firstStep;
+    serverHas = 0;
     fingerprinted = start.firstStep / FINGERPRINT_INTERVAL * FINGERPRINT_INTERVAL;
     lastStep = 0;
     ended = false;
@@ -251,7 +253,14 @@ void RaceClient::runDueSteps(std::uint64_t now) {
 void RaceClient::takeConfirmed(const Confirmed& message) {
     // The server has just run serverStep: the next comes a step later.
     clock.observe(nowUs, message.serverStep, StepClock::STEP_US, roundTripUs(), false);
-    if (!ownSlots.empty() && message.stepCount() > 0) clock.report(message.lead);
+    if (!ownSlots.empty() && message.stepCount() > 0) {
+        clock.report(message.lead);
+        // Each of its packets holds every step from the last the server had on: the newest step
+        // the server has of this machine's commands, none lost before it.
+        const std::int64_t received = static_cast<std::int64_t>(message.serverStep) + message.lead;
+        if (received > static_cast<std::int64_t>(serverHas))
+            serverHas = static_cast<std::uint32_t>(received);
+    }
     if (message.karts != humanKarts && !message.karts.empty()) return;
     const std::uint32_t next = confirmedThrough + 1;
     const std::uint32_t end = message.firstStep + static_cast<std::uint32_t>(message.stepCount());
@@ -287,6 +296,7 @@ void RaceClient::takeConfirmed(const Confirmed& message) {
 }
 
 void RaceClient::rollBackTo(std::uint32_t firstWrong) {
+    const auto started = std::chrono::steady_clock::now();
     const std::uint64_t ownBefore = ownKartsHash();
     const std::uint32_t present = currentStep;
     if (!model->restoreKept(firstWrong - 1)) {
@@ -297,6 +307,11 @@ void RaceClient::rollBackTo(std::uint32_t firstWrong) {
     for (std::uint32_t step = firstWrong; step <= present; step++) runStep(step);
     counted.rollbacks++;
     counted.rollbackDepths.push_back(present - firstWrong + 1);
+    const auto took = std::chrono::steady_clock::now() - started;
+    counted.longestRollbackNs = std::max<std::uint64_t>(
+        counted.longestRollbackNs,
+        static_cast<std::uint64_t>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(took).count()));
     if (ownKartsHash() != ownBefore) counted.ownCorrections++;
 }
 
@@ -344,8 +359,12 @@ void RaceClient::sendCommands() {
         lastAckUs = nowUs;
         return;
     }
+    // The commands the server has not had yet, the newest at least, and never more than the
+    // window.
+    const std::uint32_t unreceived =
+        std::min(std::max(confirmedThrough, serverHas) + 1, currentStep);
     const std::uint32_t first = std::max<std::uint32_t>(
-        confirmedThrough + 1, currentStep >= COMMAND_WINDOW ? currentStep - COMMAND_WINDOW + 1 : 1);
+        unreceived, currentStep >= COMMAND_WINDOW ? currentStep - COMMAND_WINDOW + 1 : 1);
     for (std::size_t player = 0; player < ownSlots.size(); player++) {
         Commands commands;
         commands.seat = static_cast<std::uint8_t>(player);

@@ -48,6 +48,7 @@ class RaceClient {
         std::uint64_t stepsRun = 0;  // every step, those run again after a rollback included
         std::uint64_t rollbacks = 0;
         std::vector<std::uint32_t> rollbackDepths;  // steps run again, one entry per rollback
+        std::uint64_t longestRollbackNs = 0;        // the restore and the steps run again
         std::uint64_t ownCorrections = 0;  // rollbacks that changed this machine's own karts
         std::uint64_t ownReplaced = 0;     // own steps the server ran with another command
         std::uint64_t resyncs = 0;         // snapshots taken from the server
@@ -141,6 +142,8 @@ class RaceClient {
     std::uint32_t confirmedThrough = 0;
     std::uint32_t ackedSent = 0;
     std::uint32_t fingerprinted = 0;  // the last step a fingerprint was sent for
+    // The newest step of this machine's commands the server is known to hold.
+    std::uint32_t serverHas = 0;
     std::uint64_t lastAckUs = 0;
     // Confirmed commands of the steps after the oldest snapshot kept, by step.
     std::map<std::uint32_t, std::vector<ConfirmedCommand>> confirmed;

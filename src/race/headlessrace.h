@@ -83,6 +83,25 @@ class HeadlessRace {
     // phases one by one.
     void recordProgressForBenchmark() { recordProgress(); }
 
+    // The results so far, which the race keeps beside its world: a race put back to an earlier
+    // step (an online client's rollback) puts them back with the world.
+    struct Progress {
+        std::vector<HeadlessDriverResult> results;
+        std::vector<int> finishingOrder;
+        std::size_t peakItemCount = 0;
+    };
+    // Into `into`, reusing its room.
+    void saveProgress(Progress& into) const {
+        into.results = results;
+        into.finishingOrder = finishingOrder;
+        into.peakItemCount = peakItemCount;
+    }
+    void restoreProgress(const Progress& progress) {
+        results = progress.results;
+        finishingOrder = progress.finishingOrder;
+        peakItemCount = progress.peakItemCount;
+    }
+
    private:
     void createDrivers(GameRandom::Generator& draws);
     void createDriversOfOpening();

@@ -1,5 +1,8 @@
 #include "race/racegrid.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "map/map.h"
 
 const RaceGrid::SlotTable RaceGrid::IMPEDIMENTS = {{{128, 128, 96, 96, 96, 64, 64, 48},
@@ -28,6 +31,27 @@ std::shared_ptr<Driver> RaceGrid::makeKart(int character, int farVision, float i
         HITBOX_RADIUS, 0.0f, Map::COURSE_SIZE, Map::COURSE_SIZE, character, START_ANGLE,
         DriverControlType::DISABLED, *DRIVER_PROPERTIES[character], positions, true, farVision,
         itemProbModifier, impediment);
+}
+
+RaceGrid::Handling RaceGrid::handlingOf(int character) {
+    const VehicleProperties& own = *DRIVER_PROPERTIES[static_cast<std::size_t>(character)];
+    // Where the value stands between the least and the most of every character's, in steps.
+    const auto rate = [](float value, float VehicleProperties::*field) {
+        float least = value, most = value;
+        for (const VehicleProperties* set : DRIVER_PROPERTIES) {
+            least = std::min(least, set->*field);
+            most = std::max(most, set->*field);
+        }
+        if (most <= least) return (HANDLING_STEPS + 1) / 2;
+        const float share = (value - least) / (most - least);
+        return 1 + static_cast<int>(std::lround(share * static_cast<float>(HANDLING_STEPS - 1)));
+    };
+    Handling handling;
+    handling.speed = rate(own.maxNormalLinearSpeed, &VehicleProperties::maxNormalLinearSpeed);
+    handling.acceleration = rate(own.motorAcceleration, &VehicleProperties::motorAcceleration);
+    handling.weight = rate(own.weight, &VehicleProperties::weight);
+    handling.turning = rate(own.turningAcceleration, &VehicleProperties::turningAcceleration);
+    return handling;
 }
 
 void RaceGrid::placeOnGrid(const Circuit& circuit, RaceRankingArray& positions) {

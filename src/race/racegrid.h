@@ -22,6 +22,15 @@ class RaceGrid {
     // The handling set of each character.
     static const std::array<const VehicleProperties*, NUM_KARTS> DRIVER_PROPERTIES;
 
+    // How a character's handling compares with the others', as the driver selection shows it:
+    // from 1 (the least of any character) to HANDLING_STEPS (the most), in top speed,
+    // acceleration, weight and turning.
+    static constexpr int HANDLING_STEPS = 5;
+    struct Handling {
+        int speed = 0, acceleration = 0, weight = 0, turning = 0;
+    };
+    static Handling handlingOf(int character);
+
     static constexpr float START_ANGLE = -1.5707964f;  // facing up the course
     static constexpr float VISUAL_RADIUS = 1.0f;
     static constexpr float HITBOX_RADIUS = 1.5f;

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "replay/replayfile.h"
+#include "replay/replayrecorder.h"
 #include "saved/playerfolders.h"
 #include "shared/atomicfile.h"
 #include "shared/messagetext.h"
@@ -70,6 +71,24 @@ std::optional<GhostTrack> GhostFiles::forRace(const std::string& circuit, CCOpti
     if (!shipped) return own;
     // A track's steps are its run's race time.
     return own->getSteps() <= shipped->getSteps() ? own : shipped;
+}
+
+std::optional<sf::Time> GhostFiles::timeToBeat(const std::string& circuit, CCOption ccOption) {
+    std::optional<sf::Time> best;
+    for (const std::string& path : {playerGhostPath(circuit, ccOption),
+                                    shippedGhostPath(circuit, ccOption)}) {
+        std::error_code error;
+        if (!std::filesystem::exists(path, error)) continue;
+        const ReplayFile::Decoded ghost = ReplayFile::load(path);
+        const RaceOpening& opening = ghost.replay.opening;
+        if (!ghost.ok || ghost.replay.gameVersion != ReplayRecorder::defaultGameVersion() ||
+            opening.circuit != circuit || opening.ccOption != ccOption) {
+            continue;
+        }
+        const sf::Time time = runTime(ghost.replay);
+        if (!best || time < *best) best = time;
+    }
+    return best;
 }
 
 sf::Time GhostFiles::runTime(const Replay& run) {

@@ -39,6 +39,13 @@ class GhostFiles {
     // The race time of a run: its steps that move time.
     static sf::Time runTime(const Replay& run);
 
+    // The race time of the ghost a time trial on the circuit and class would race, read from
+    // the files alone (the circuit menu asks at every move): the faster of the player's and the
+    // shipped one that are runs of this circuit and class recorded by this version of the
+    // game. Nothing when there is none; a file that cannot be read says nothing here (the race
+    // says why when it leaves it out).
+    static std::optional<sf::Time> timeToBeat(const std::string& circuit, CCOption ccOption);
+
     // Keeps a finished time-trial run as the player's ghost of its circuit and class when there
     // is none yet, or the kept one is slower or from another version of the game. True when it
     // was written; false when it was not faster or cannot be written (one line then, the old

@@ -62,6 +62,26 @@ void StateGPStandings::init() {
     phase = FADE_IN;
     // Worked out once: a missing driver is reported once, not on every drawn frame.
     racePoints = racePointsOf(*positions, *gpPoints);
+    orderFirstTable(*gpPoints, racePoints);
+}
+
+// Before the first race's points every total is nought, and the order they stand in means
+// nothing: the table opens in this race's order (ties as they stood), which the points then
+// keep.
+void StateGPStandings::orderFirstTable(Standings& standings, RacePoints& points) {
+    const bool nothingYet = std::all_of(standings.begin(), standings.end(),
+                                        [](const auto& entry) { return entry.second == 0; });
+    if (!nothingYet) return;
+    std::array<std::size_t, NUM_DRIVERS> order{};
+    for (std::size_t k = 0; k < order.size(); k++) order[k] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return points[a] > points[b]; });
+    const Standings before = standings;
+    const RacePoints pointsBefore = points;
+    for (std::size_t k = 0; k < order.size(); k++) {
+        standings[k] = before[order[k]];
+        points[k] = pointsBefore[order[k]];
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

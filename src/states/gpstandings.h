@@ -85,6 +85,9 @@ class StateGPStandings : public State {
     // Adds the points entry by entry, then sorts by points, highest first; entries with equal
     // points keep their order.
     static void addPoints(Standings& standings, const RacePoints& points);
+    // While every total is still nought (before the first race's points), the entries and
+    // their points to come are put in the order of those points, highest first.
+    static void orderFirstTable(Standings& standings, RacePoints& points);
 
     // What a row shows: the name padded with dots, and the total, with the points to come in
     // brackets until they are added.

@@ -1,5 +1,6 @@
 #include "states/playerselection.h"
 
+#include <SFML/Graphics/RectangleShape.hpp>
 #include <SFML/Graphics/Sprite.hpp>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "gui/picturefile.h"
 #include "gui/textutils.h"
 #include "input/input.h"
+#include "race/racegrid.h"
 #include "shared/definitions.h"
 
 sf::Texture StatePlayerSelection::assetBackground;
@@ -80,6 +82,7 @@ void StatePlayerSelection::init() {
     if (secondSelected) *secondSelected = 1;
     playerStates = {CHOOSING, CHOOSING};
     frameCounter = 0;
+    keysAhead.watch();
     karts.clear();
     // Reserved so that no animator moves once its sprite points at its own textures.
     karts.reserve(DRIVER_ASSET_NAMES.size());
@@ -96,6 +99,10 @@ int StatePlayerSelection::moveOnGrid(int cell, int step) {
 
 void StatePlayerSelection::handleEvent(const sf::Event& event) {
     if (selectionState == CONFIRMED_FADE_OUT && earlyAccept) earlyAccept->see(event);
+    if (selectionState == FADE_IN) {
+        keysAhead.see(event);
+        return;
+    }
     if (!Input::anyPressed(event)) return;
     if (secondSelected) {
         handleTwoPlayers(event);
@@ -159,6 +166,14 @@ bool StatePlayerSelection::takenByOther(std::size_t n, int cell) const {
     return playerStates[other] != CHOOSING && *cursors[other] == cell;
 }
 
+bool StatePlayerSelection::isShownTaken(int cell) const {
+    if (!secondSelected) return false;
+    for (std::size_t n = 0; n < cursors.size(); n++) {
+        if (playerStates[n] == CHOOSING && takenByOther(n, cell)) return true;
+    }
+    return false;
+}
+
 // A chosen driver turns to the viewer and stops hopping.
 bool StatePlayerSelection::isChosen(int cell) const {
     if (!secondSelected) {
@@ -217,6 +232,7 @@ bool StatePlayerSelection::fixedUpdate(const sf::Time& deltaTime) {
     const bool fadeOver = stateTime.asSeconds() > FADE_TOTAL_TIME;
     if (selectionState == FADE_IN && fadeOver) {
         selectionState = CHOOSING;
+        for (const sf::Event& press : keysAhead.take()) handleEvent(press);
     } else if (fadingOut && fadeOver && !popped) {
         // Updates may go on until the pops are carried out; the state leaves only once.
         popped = true;
@@ -262,11 +278,13 @@ void StatePlayerSelection::draw(sf::RenderTarget& target) {
     drawMarquee(target, scale);
     drawPicture(target, assetBackground, {0.0f, 0.0f}, scale);
     if (secondSelected) {
+        drawTakenLabels(target, scale);
         drawTwoPlayerMarkers(target, scale);
         drawTwoNames(target, scale);
     } else {
         drawMarkers(target, scale);
         drawName(target, scale);
+        drawHandling(target, scale);
     }
     FadeLayer::draw(target, fadeAlpha(selectionState, stateTime.asSeconds()));
 }
@@ -282,6 +300,7 @@ void StatePlayerSelection::drawCells(sf::RenderTarget& target, float scale) cons
         const bool secondCursor = secondSelected && player == *secondSelected;
         if (hops(player, frameCounter, *selectedPlayer) && !secondCursor) position.y -= scale;
         driver.setPosition(position);
+        if (isShownTaken(player)) driver.setColor(TAKEN_TINT);
         target.draw(driver);
     }
 }
@@ -318,6 +337,28 @@ void StatePlayerSelection::drawName(sf::RenderTarget& target, float scale) const
                      scaled(ABS_NAME, sf::Vector2f(target.getSize())), scale, sf::Color::White);
 }
 
+std::array<int, 4> StatePlayerSelection::handlingSteps(int character) {
+    const RaceGrid::Handling h = RaceGrid::handlingOf(character);
+    return {h.speed, h.acceleration, h.weight, h.turning};
+}
+
+void StatePlayerSelection::drawHandling(sf::RenderTarget& target, float scale) const {
+    const sf::Vector2f window(target.getSize());
+    const std::array<int, 4> steps = handlingSteps(*selectedPlayer);
+    sf::RectangleShape pip({PIP_WIDTH * scale, PIP_HEIGHT * scale});
+    for (std::size_t k = 0; k < steps.size(); k++) {
+        const sf::Vector2f at = ABS_HANDLING + static_cast<float>(k % 2) * REL_HANDLING_DX +
+                                static_cast<float>(k / 2) * REL_HANDLING_DY;
+        TextUtils::write(target, HANDLING_NAMES[k], scaled(at, window), scale, Color::MenuSecondary);
+        const sf::Vector2f first = scaled(at + REL_PIPS, window);
+        for (int step = 1; step <= RaceGrid::HANDLING_STEPS; step++) {
+            pip.setPosition(first.x + static_cast<float>(step - 1) * PIP_PITCH * scale, first.y);
+            pip.setFillColor(step <= steps[k] ? Color::MenuPrimaryOnFocus : Color::MenuEdge);
+            target.draw(pip);
+        }
+    }
+}
+
 // Each player's marker over their cell (blinking while they choose), and their sign, "ok?"
 // while asked and "ok!" once confirmed, beside a copy of their marker in the bottom strip.
 void StatePlayerSelection::drawTwoPlayerMarkers(sf::RenderTarget& target, float scale) const {
@@ -335,6 +376,21 @@ void StatePlayerSelection::drawTwoPlayerMarkers(sf::RenderTarget& target, float 
         drawPicture(target, *markers[n], scaled(ABS_TWO_CONFIRM_MARKERS[n], window), scale);
         const sf::Texture& sign = playerStates[n] == CONFIRMING ? asset1POkQ : asset1POk;
         drawPicture(target, sign, scaled(ABS_TWO_CONFIRMS[n], window), scale);
+    }
+}
+
+void StatePlayerSelection::drawTakenLabels(sf::RenderTarget& target, float scale) const {
+    const sf::Vector2f window(target.getSize());
+    for (int cell = 0; cell < NUM_DRIVERS; cell++) {
+        if (!isShownTaken(cell)) continue;
+        const sf::Vector2f middle = scaled(PLAYER_CELL_ORIGINS[cell] + REL_TAKEN, window);
+        sf::RectangleShape band(scaled(TAKEN_BAND_SIZE, window));
+        band.setOrigin(band.getSize().x / 2.0f, scale);
+        band.setPosition(middle);
+        band.setFillColor(sf::Color::Black);
+        target.draw(band);
+        TextUtils::write(target, TAKEN_TEXT, middle, scale, sf::Color::White, true,
+                         TextUtils::TextAlign::CENTER);
     }
 }
 

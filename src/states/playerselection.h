@@ -11,6 +11,7 @@
 #include "app/state.h"
 #include "entities/driveranimator.h"
 #include "input/earlypress.h"
+#include "input/keysahead.h"
 #include "shared/definitions.h"
 
 // The player picks one of the eight drivers before a series: a grid of 4 x 2 framed cells, each
@@ -60,8 +61,24 @@ class StatePlayerSelection : public State {
     static inline const sf::Vector2f REL_TICK{11.0f / 256.0f, 0.0f};
     static inline const sf::Vector2f ABS_MARQUEE{80.0f / 256.0f, 24.0f / 224.0f};
     static inline const sf::Vector2f ABS_CONFIRM{191.0f / 256.0f, 191.0f / 224.0f};
-    // The highlighted driver's name, in the bottom strip left of the confirmation sign.
-    static inline const sf::Vector2f ABS_NAME{12.0f / 256.0f, 198.0f / 224.0f};
+    // The highlighted driver's name, in the bottom strip left of the confirmation sign, and
+    // under it the driver's handling: two rows of two (speed and acceleration, weight and
+    // turning), each a name and a row of pips, filled up to the driver's step.
+    static inline const sf::Vector2f ABS_NAME{12.0f / 256.0f, 192.0f / 224.0f};
+    static inline const sf::Vector2f ABS_HANDLING{12.0f / 256.0f, 203.0f / 224.0f};
+    static inline const sf::Vector2f REL_HANDLING_DX{92.0f / 256.0f, 0.0f};
+    static inline const sf::Vector2f REL_HANDLING_DY{0.0f, 10.0f / 224.0f};
+    static inline const sf::Vector2f REL_PIPS{58.0f / 256.0f, 1.0f / 224.0f};
+    static constexpr float PIP_WIDTH = 4.0f;
+    static constexpr float PIP_HEIGHT = 6.0f;
+    static constexpr float PIP_PITCH = 5.0f;
+    static constexpr const char* HANDLING_NAMES[4] = {"speed", "accel", "weight", "turn"};
+    // With two players, a driver one of them holds is greyed out for the other, and a band
+    // across the foot of its cell says so (a little wider than the cell, over its frame).
+    static inline const sf::Color TAKEN_TINT{96, 96, 96};
+    static constexpr const char* TAKEN_TEXT = "taken";
+    static inline const sf::Vector2f REL_TAKEN{19.0f / 256.0f, 39.0f / 224.0f};
+    static inline const sf::Vector2f TAKEN_BAND_SIZE{48.0f / 256.0f, 10.0f / 224.0f};
 
     // Class-wide pictures, loaded once at start-up.
     static sf::Texture assetBackground, assetPlayerBackground, assetMarquee, asset1P, asset1POkQ,
@@ -72,10 +89,11 @@ class StatePlayerSelection : public State {
         sf::Vector2f(2.0f / 256.0f, 0.0f), sf::Vector2f(20.0f / 256.0f, 0.0f)};
     static inline const std::array<sf::Vector2f, 2> ABS_TWO_NAMES = {
         sf::Vector2f(12.0f / 256.0f, 191.0f / 224.0f), sf::Vector2f(12.0f / 256.0f, 202.0f / 224.0f)};
+    // Each player's sign on their own line, past the longest name ("2p tortel guard").
     static inline const std::array<sf::Vector2f, 2> ABS_TWO_CONFIRMS = {
-        sf::Vector2f(137.0f / 256.0f, 191.0f / 224.0f), sf::Vector2f(191.0f / 256.0f, 191.0f / 224.0f)};
+        sf::Vector2f(168.0f / 256.0f, 191.0f / 224.0f), sf::Vector2f(168.0f / 256.0f, 202.0f / 224.0f)};
     static inline const std::array<sf::Vector2f, 2> ABS_TWO_CONFIRM_MARKERS = {
-        sf::Vector2f(119.0f / 256.0f, 192.0f / 224.0f), sf::Vector2f(173.0f / 256.0f, 192.0f / 224.0f)};
+        sf::Vector2f(150.0f / 256.0f, 192.0f / 224.0f), sf::Vector2f(150.0f / 256.0f, 203.0f / 224.0f)};
 
     // earlyAccept, when given, watches the keys from the confirmation on (not owned).
     StatePlayerSelection(Game& game, int* selectedPlayer, EarlyPress* earlyAccept = nullptr);
@@ -90,7 +108,10 @@ class StatePlayerSelection : public State {
                            const sf::IntRect& onePlayer, const sf::IntRect& onePlayerOkQuestion,
                            const sf::IntRect& onePlayerOk, const sf::IntRect& twoPlayer);
 
+    // Starts the fade-in; keys pressed during it count once the drivers can be chosen.
     void init();
+    // Keys pressed before this screen was up, ahead of those pressed during its fade-in.
+    void keepKeysAhead(const std::vector<sf::Event>& presses) { keysAhead.keep(presses); }
 
     void handleEvent(const sf::Event& event) override;
     bool fixedUpdate(const sf::Time& deltaTime) override;
@@ -103,6 +124,9 @@ class StatePlayerSelection : public State {
     int getPlayerState(std::size_t n) const { return n < playerStates.size() ? playerStates[n] : CHOOSING; }
     int getCursor(std::size_t n) const { return *cursors[n]; }
     bool isTwoPlayers() const { return secondSelected != nullptr; }
+    // With two players: whether the cell shows its driver taken, held (asked or confirmed) by
+    // one player while the other still chooses.
+    bool isShownTaken(int cell) const;
     float getAngle(int player) const { return angles[player]; }
     int getFrameCounter() const { return frameCounter; }
 
@@ -111,6 +135,8 @@ class StatePlayerSelection : public State {
     static int moveOnGrid(int cell, int step);
     // Alpha of the black layer while fading (0 when not fading).
     static int fadeAlpha(int selectionState, float seconds);
+    // The highlighted driver's handling, each of HANDLING_NAMES in its order.
+    static std::array<int, 4> handlingSteps(int character);
     // Whether a driver hops up this update.
     static bool hops(int player, int frameCounter, int chosen);
 
@@ -121,6 +147,7 @@ class StatePlayerSelection : public State {
     bool takenByOther(std::size_t n, int cell) const;
     bool isChosen(int cell) const;
     void drawTwoPlayerMarkers(sf::RenderTarget& target, float scale) const;
+    void drawTakenLabels(sf::RenderTarget& target, float scale) const;
     void drawTwoNames(sf::RenderTarget& target, float scale) const;
     void choose(const sf::Event& event);
     void confirm(const sf::Event& event);
@@ -129,6 +156,7 @@ class StatePlayerSelection : public State {
     void drawMarquee(sf::RenderTarget& target, float scale) const;
     void drawMarkers(sf::RenderTarget& target, float scale) const;
     void drawName(sf::RenderTarget& target, float scale) const;
+    void drawHandling(sf::RenderTarget& target, float scale) const;
 
     bool popped = false;
     sf::Time stateTime;
@@ -139,6 +167,7 @@ class StatePlayerSelection : public State {
     std::array<int*, 2> cursors{};
     std::array<int, 2> playerStates{CHOOSING, CHOOSING};
     EarlyPress* earlyAccept;
+    KeysAhead keysAhead;
     std::array<float, NUM_DRIVERS> angles{};
     std::vector<DriverAnimator> karts;
 };

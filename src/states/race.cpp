@@ -29,7 +29,7 @@ StateRace::StateRace(Game& game, std::shared_ptr<RaceWorld> world,
       positions(this->world->getRanking()),
       feedback(player.get(), this->world->getContext().laps),
       pauseOpener([this](const sf::Image& racePicture) {
-          StateRacePause::open(this->game, racePicture, retry);
+          StateRacePause::open(this->game, racePicture, retry, pausedBy);
       }),
       minimapDrivers(minimapDrivers),
       picture(RacePicture::Style(), *this->world, player, minimapDrivers) {
@@ -59,7 +59,8 @@ void StateRace::init() {
     for (PlayerControls& control : controls) control.clear();
     finishSeen.assign(players.size(), false);
     lastPlaceDeadline = sf::Time::Zero;
-    refreshEndRanking(positions);
+    clearEndRanking();
+    refreshEndRanking(positions, now());
     EndRanks::reset(&endRanking);
 }
 
@@ -179,7 +180,7 @@ void StateRace::updateRaceOfficials(const sf::Time& deltaTime) {
         Map::updateMinimap();
         picture.minimapChanged();
     }
-    refreshEndRanking(positions);
+    refreshEndRanking(positions, now());
     EndRanks::update(deltaTime);
     updateHud(Input::PLAYER_1, deltaTime);
 }
@@ -193,13 +194,21 @@ void StateRace::updateHud(std::size_t n, const sf::Time& deltaTime) const {
     }
 }
 
-void StateRace::refreshEndRanking(const RaceRankingArray& positions) {
+// Finished drivers keep their places at the head of the ranking: once a place's driver is
+// through, the place and its time stay.
+void StateRace::refreshEndRanking(const RaceRankingArray& positions, const sf::Time& now) {
     for (std::size_t k = 0; k < positions.size(); k++) {
         if (!positions[k]) continue;
-        endRanking[k].character = positions[k]->id;
-        endRanking[k].laps = positions[k]->laps;
+        EndRanks::Place& place = endRanking[k];
+        const bool finished = positions[k]->laps > RACE_LAPS;
+        if (!finished || place.character != positions[k]->id) place.finish = sf::Time::Zero;
+        if (finished && place.finish == sf::Time::Zero) place.finish = now;
+        place.character = positions[k]->id;
+        place.laps = positions[k]->laps;
     }
 }
+
+void StateRace::clearEndRanking() { endRanking.fill(EndRanks::Place()); }
 
 // With one player or two, the players still racing once every computer driver is through are
 // given a short while and then placed behind them.
@@ -292,12 +301,12 @@ void StateRace::endRace() {
 // The item and drift keys act at the next step, with the player's command.
 void StateRace::handleEvent(const sf::Event& event) {
     for (PlayerControls& control : controls) control.note(event);
-    if (StateRacePause::isPauseRequest(event, players.size()) && !pausePushedThisStep) {
-        openPause();
-    }
+    const auto request = StateRacePause::pauseRequest(event, players.size());
+    if (request && !pausePushedThisStep) openPause(*request);
 }
 
-void StateRace::openPause() {
+void StateRace::openPause(const StateRacePause::Players& who) {
+    pausedBy = who;
     if (!pauseOpener) {
         pausePushedThisStep = true;
         return;

@@ -18,6 +18,7 @@
 #include "replay/racerecording.h"
 #include "shared/definitions.h"
 #include "states/racefeedback.h"
+#include "states/racepause.h"
 #include "states/racepicture.h"
 
 // The race screen. Every fixed step it reads the player's command, runs the race step shared
@@ -80,9 +81,12 @@ class StateRace : public State {
     // The HUD's colour: white, turning red over the last five seconds before the deadline.
     static sf::Color hudTint(const sf::Time& deadline, const sf::Time& now);
     // The finishing order the end-of-race column reads, refreshed every step of the race and of
-    // the race end from the ranking.
+    // the race end from the ranking at race time `now`: a place a driver has finished in keeps
+    // the time it was taken at.
     static const EndRanks::Ranking& getEndRanking() { return endRanking; }
-    static void refreshEndRanking(const RaceRankingArray& positions);
+    static void refreshEndRanking(const RaceRankingArray& positions, const sf::Time& now);
+    // A new race: no place taken yet.
+    static void clearEndRanking();
 
    private:
     void step(const sf::Time& deltaTime);
@@ -104,7 +108,7 @@ class StateRace : public State {
     bool raceIsOver() const;
     void endRace();
     void keepRecording();
-    void openPause();
+    void openPause(const StateRacePause::Players& who);
 
     static EndRanks::Ranking endRanking;
 
@@ -125,6 +129,8 @@ class StateRace : public State {
     std::unique_ptr<RaceFeedback> secondFeedback;
     std::unique_ptr<RacePicture> secondPicture;
     PauseOpener pauseOpener;
+    // Who opened the pause menu being pushed.
+    StateRacePause::Players pausedBy;
     std::function<void()> retry;
     DriverArray minimapDrivers;
     std::shared_ptr<LapTimes> playerTimes = std::make_shared<LapTimes>();

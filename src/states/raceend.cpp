@@ -9,6 +9,7 @@
 #include "app/game.h"
 #include "gui/cloudmarshal.h"
 #include "gui/endranks.h"
+#include "gui/minimappanel.h"
 #include "gui/gui.h"
 #include "input/input.h"
 #include "input/playercontrols.h"
@@ -50,6 +51,9 @@ void StateRaceEnd::init() {
     });
     cameraDriver = RaceGrid::makeCamera(sf::Vector2f(0.0f, 0.0f), VehicleProperties::GODMODE,
                                         &cameraRanking);
+    finishTimes.emplace(StateRace::getEndRanking(), player->id);
+    // As wide as the table over the minimap above it (a second player sets its own span).
+    choices.setSpan(MinimapPanel::LEFT, MinimapPanel::RIGHT);
 }
 
 void StateRaceEnd::setGhost(std::shared_ptr<GhostKart> raced) {
@@ -80,10 +84,7 @@ std::string StateRaceEnd::raceAgainText(bool keptAsGhost, std::optional<sf::Time
                                  : ResultsChoices::RACE_GHOST_AGAIN_TEXT;
 }
 
-void StateRaceEnd::showLapTable() {
-    lapTableWanted = true;
-    choices.setSpan(LapTable::LEFT, LapTable::RIGHT);
-}
+void StateRaceEnd::showLapTable() { lapTableWanted = true; }
 
 std::optional<sf::Time> StateRaceEnd::ghostFinish() const {
     if (!ghost) return std::nullopt;
@@ -187,7 +188,7 @@ bool StateRaceEnd::fixedUpdate(const sf::Time& deltaTime) {
     }
     RaceFeedback::listenFrom(*player);
     followPlayer();
-    StateRace::refreshEndRanking(world->getRanking());
+    StateRace::refreshEndRanking(world->getRanking(), world->getContext().now);
     // Karts still pick up coins behind the results: the course and the minimap show it.
     if (Map::showFloorOf(*world)) {
         Map::updateMinimap();
@@ -259,19 +260,18 @@ void StateRaceEnd::handleChoices(const sf::Event& event) {
 void StateRaceEnd::handleEvent(const sf::Event& event) {
     handleChoices(event);
     const std::size_t players = secondPlayer ? 2 : 1;
-    if (StateRacePause::isPauseRequest(event, players) && !pausePushedThisStep && !done) {
-        openPause();
-    }
+    const auto request = StateRacePause::pauseRequest(event, players);
+    if (request && !pausePushedThisStep && !done) openPause(*request);
 }
 
-void StateRaceEnd::openPause() {
+void StateRaceEnd::openPause(const StateRacePause::Players& who) {
     fixedUpdate(sf::Time::Zero);
     // Raised after the zero-time step, which clears it like every step does.
     pausePushedThisStep = true;
     StateRacePause::open(game,
                          StateRacePause::takePicture(
                              game, [this](sf::RenderTarget& target) { draw(target); }),
-                         retry);
+                         retry, who);
 }
 
 ScreenLayout StateRaceEnd::layout(const sf::Vector2f& size) const {
@@ -283,6 +283,7 @@ ScreenLayout StateRaceEnd::layout(const sf::Vector2f& size) const {
     EndRanks::layout(shown, size);
     if (recordPanel) recordPanel->layout(shown, size);
     if (lapTable) lapTable->layout(shown, size);
+    if (showsFinishTimes()) finishTimes->layout(shown, size);
     if (choicesShown()) choices.layout(shown, size);
     // While the camera swings round and backs away the kart crosses the picture; once it stands
     // still in front of the kart, the kart keeps its place.
@@ -297,6 +298,7 @@ void StateRaceEnd::draw(sf::RenderTarget& target) {
         picture.draw(target, cameraDriver, sf::Color::White);
         if (recordPanel) recordPanel->draw(target, elapsed);
         if (lapTable) lapTable->draw(target);
+        if (showsFinishTimes()) finishTimes->draw(target);
         choices.draw(target);
         return;
     }

@@ -11,6 +11,7 @@
 
 #include "app/state.h"
 #include "entities/driver.h"
+#include "gui/finishtimes.h"
 #include "gui/laptable.h"
 #include "gui/recordpanel.h"
 #include "gui/resultschoices.h"
@@ -20,6 +21,7 @@
 #include "race/racestep.h"
 #include "replay/racerecording.h"
 #include "shared/definitions.h"
+#include "states/racepause.h"
 #include "states/racepicture.h"
 
 // The results after the player's finish: for ten seconds every kart drives on under computer
@@ -53,9 +55,12 @@ class StateRaceEnd : public State {
     // became the ghost, "race the ghost again" when it did not, "retry" with no ghost at all.
     void offerRaceAgain(std::function<void()> raceAgain);
     // A time trial's results: every lap's time and the race against the ghost, over the
-    // minimap, the choices under them as wide.
+    // minimap in the finishers' times' place.
     void showLapTable();
     const std::optional<LapTable>& getLapTable() const { return lapTable; }
+    // Whether the finishers' times show (one player, not a time trial).
+    bool showsFinishTimes() const { return finishTimes && !lapTableWanted && !secondPlayer; }
+    const std::optional<FinishTimes>& getFinishTimes() const { return finishTimes; }
     // What that line says once the race has been entered in the records: whether the run was
     // kept as the player's ghost, its race time (none: not finished), whether a ghost was raced
     // and that ghost's finish (none: it never finished).
@@ -122,7 +127,7 @@ class StateRaceEnd : public State {
     RaceStep::Input heldCommands() const;
     void followPlayer();
     static void turnCamera(Driver& camera, const Driver& kart, const sf::Time& elapsed);
-    void openPause();
+    void openPause(const StateRacePause::Players& who);
     // Either player's menu key: accept, up or down.
     bool pressedByAnyPlayer(const sf::Event& event, Key action) const;
     void handleChoices(const sf::Event& event);
@@ -160,4 +165,7 @@ class StateRaceEnd : public State {
     std::optional<std::size_t> raceAgainLine;
     bool lapTableWanted = false;
     std::optional<LapTable> lapTable;
+    // The finishers' times over the minimap, with one player outside a time trial (the split
+    // picture has no minimap to give them).
+    std::optional<FinishTimes> finishTimes;
 };

@@ -148,6 +148,8 @@ void RaceFeedback::countChase(bool started) {
 void RaceFeedback::followPlayer() const {
     if (!player) return;
     Gui::setRanking(player->rank + 1);
+    // A kart over the line for the last time keeps showing its last lap until the finish.
+    Gui::showLap(player->maxLapSoFar, laps);
     Gui::setItemReady(player->powerUp == PowerUps::NONE || player->canUsePowerUp());
     Gui::showFade(player->getFallFade().getAlpha());
     Cloudmarshal::followRescue(player->getRescue());

@@ -132,6 +132,8 @@ void StateRaceManager::choosePlayer() {
                                                      &earlyAccept)
             : std::make_shared<StatePlayerSelection>(game, &playerIndex, &earlyAccept);
     selection->init();
+    selection->keepKeysAhead(keysAhead);
+    keysAhead.clear();
     game.pushState(selection);
 }
 

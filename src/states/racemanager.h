@@ -51,6 +51,9 @@ class StateRaceManager : public State {
     // Between the player selection and the first race: an accept pressed here skips the
     // fly-over as it would in the fly-over itself.
     void handleEvent(const sf::Event& event) override;
+    // Keys pressed before the series' first screen was up (while the title faded out): they
+    // count for the driver selection.
+    void handOnKeys(std::vector<sf::Event> presses) { keysAhead = std::move(presses); }
     std::string string() const override { return "RaceManager"; }
 
     // Once the player has chosen: the player's handling, everyone computer-driven until the race
@@ -125,4 +128,5 @@ class StateRaceManager : public State {
     SeriesState currentState = CHOOSE_PLAYER;
     // An accept pressed while the confirmed choice fades out and the first race is set up.
     EarlyPress earlyAccept{Key::ACCEPT};
+    std::vector<sf::Event> keysAhead;
 };

@@ -38,8 +38,9 @@ constexpr float FULL_ALPHA = 255.0f;
 float nativeScale(const sf::Vector2f& size) { return size.x / NATIVE_WIDTH; }
 }  // namespace
 
-StateRacePause::StateRacePause(Game& game, const sf::Image& picture, Retry retry)
-    : State(game), retry(std::move(retry)) {
+StateRacePause::StateRacePause(Game& game, const sf::Image& picture, Retry retry,
+                               const Players& players)
+    : State(game), retry(std::move(retry)), players(players) {
     background.loadFromImage(picture);
 }
 
@@ -52,36 +53,69 @@ sf::Image StateRacePause::takePicture(const Game& game,
     return picture.getTexture().copyToImage();
 }
 
-void StateRacePause::open(Game& game, const sf::Image& picture, Retry retry) {
-    game.pushState(std::make_shared<StateRacePause>(game, picture, std::move(retry)));
+void StateRacePause::open(Game& game, const sf::Image& picture, Retry retry,
+                          const Players& players) {
+    game.pushState(std::make_shared<StateRacePause>(game, picture, std::move(retry), players));
 }
 
 // A focus loss counts only while the window is still without the focus: switching to or from
 // full screen makes a new window, and the old one's focus loss arrives when the new one has the
 // focus already.
-bool StateRacePause::isPauseRequest(const sf::Event& event, std::size_t players) {
+std::optional<StateRacePause::Players> StateRacePause::pauseRequest(const sf::Event& event,
+                                                                     std::size_t players) {
+    const std::size_t count = std::min(players, Input::NUM_PLAYERS);
     if (event.type == sf::Event::LostFocus) {
-        return Preferences::isPauseOnFocusLoss() && !Input::hasFocus();
+        if (Preferences::isPauseOnFocusLoss() && !Input::hasFocus()) {
+            return Players{count, Input::PLAYER_1};
+        }
+        return std::nullopt;
     }
-    if (players < 2) return Input::pressed(event, Key::PAUSE);
-    for (std::size_t player = 0; player < players && player < Input::NUM_PLAYERS; player++) {
-        if (Input::pressed(event, Key::PAUSE, player, Input::Pads::OWN)) return true;
+    if (count < 2) {
+        if (Input::pressed(event, Key::PAUSE)) return Players{};
+        return std::nullopt;
     }
-    return false;
+    for (std::size_t player = 0; player < count; player++) {
+        if (Input::pressed(event, Key::PAUSE, player, Input::Pads::OWN)) {
+            return Players{count, player};
+        }
+    }
+    return std::nullopt;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Keys
 
+bool StateRacePause::pressedByAPlayer(const sf::Event& event, Key action) const {
+    if (players.count < 2) return Input::pressed(event, action);
+    for (std::size_t player = 0; player < players.count; player++) {
+        if (Input::pressed(event, action, player, Input::Pads::OWN)) return true;
+    }
+    return false;
+}
+
+bool StateRacePause::heldByAPlayer(Key action) const {
+    if (players.count < 2) return Input::held(action);
+    for (std::size_t player = 0; player < players.count; player++) {
+        if (Input::held(action, player, Input::Pads::OWN)) return true;
+    }
+    return false;
+}
+
 void StateRacePause::handleEvent(const sf::Event& event) {
     // Once an answer is carried out, or while fading out, the menu no longer listens.
     if (!Input::anyPressed(event) || done || answering()) return;
-    if (Input::pressed(event, Key::ACCEPT)) {
+    if (pressedByAPlayer(event, Key::ACCEPT)) {
         accept();
         return;
     }
-    if (Input::pressed(event, Key::MENU_DOWN)) move(1);
-    if (Input::pressed(event, Key::MENU_UP)) move(-1);
+    if (closingKeysArmed &&
+        (pressedByAPlayer(event, Key::CANCEL) || pressedByAPlayer(event, Key::PAUSE))) {
+        Audio::play(SFX::MENU_SELECTION, false);
+        resume();
+        return;
+    }
+    if (pressedByAPlayer(event, Key::MENU_DOWN)) move(1);
+    if (pressedByAPlayer(event, Key::MENU_UP)) move(-1);
 }
 
 // A line up or down; the cursor stops at the first and the last line.
@@ -95,17 +129,21 @@ void StateRacePause::move(int step) {
 void StateRacePause::accept() {
     Audio::play(SFX::MENU_SELECTION, false);
     if (selected == NO) {
-        done = true;
-        // Answered before the first step paused anything: nothing must be paused afterwards.
-        pauseSoundsPending = false;
-        Audio::resumeMusic();
-        Audio::resumeSFX();
-        Audio::resumeEngines();
-        game.popState();
+        resume();
     } else {
         selected = selected == RETRY ? RETRYING : GIVING_UP;
         fadeTime = sf::Time::Zero;
     }
+}
+
+void StateRacePause::resume() {
+    done = true;
+    // Answered before the first step paused anything: nothing must be paused afterwards.
+    pauseSoundsPending = false;
+    Audio::resumeMusic();
+    Audio::resumeSFX();
+    Audio::resumeEngines();
+    game.popState();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -113,6 +151,7 @@ void StateRacePause::accept() {
 
 bool StateRacePause::fixedUpdate(const sf::Time& deltaTime) {
     fadeTime += deltaTime;
+    if (!heldByAPlayer(Key::PAUSE) && !heldByAPlayer(Key::CANCEL)) closingKeysArmed = true;
     if (selected == GIVING_UP && fadeTime > FADE_TIME && !done) giveUp();
     if (selected == RETRYING && fadeTime > RETRY_FADE_TIME && !done) runAgain();
     if (pauseSoundsPending) {
@@ -172,7 +211,10 @@ sf::FloatRect StateRacePause::panelArea(const sf::Vector2f& size) const {
                          LINE_GAP * static_cast<float>(lines().size()) -
                          (LINE_GAP - TextUtils::GLYPH_SIZE);
     const float width = PANEL_WIDTH * k;
-    return {(size.x - width) / 2.0f, size.y / 4.0f - height * k / 2.0f, width, height * k};
+    // The middle of the opener's race view: a quarter of the way down, or three quarters.
+    const bool lowerHalf = players.count > 1 && players.opener == Input::PLAYER_2;
+    const float middle = size.y * (lowerHalf ? 3.0f : 1.0f) / 4.0f;
+    return {(size.x - width) / 2.0f, middle - height * k / 2.0f, width, height * k};
 }
 
 sf::Vector2f StateRacePause::questionPosition(const sf::Vector2f& size) const {

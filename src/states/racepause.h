@@ -7,17 +7,28 @@
 #include <SFML/System/Time.hpp>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/state.h"
 #include "gui/screenlayout.h"
+#include "input/input.h"
+
+// Who paused: how many players race, and which of them opened the menu (player 1 when the
+// window lost the focus).
+struct PausingPlayers {
+    std::size_t count = 1;
+    std::size_t opener = Input::PLAYER_1;
+};
 
 // The pause menu over the start sequence, the race and the race end: the frozen picture of the
 // state below, "give up?" with yes and no (and "retry", where the race may be run again) on a
 // panel of their own, and all sound paused meanwhile. No resumes the game exactly where it
 // stopped; yes fades to black and leaves the series for the bottom state; retry fades to black
-// and runs the same race again from the start lights.
+// and runs the same race again from the start lights. Cancel (or pause, pressed anew) answers no.
+// With two players either player works the menu, and it shows in the half of the one who
+// opened it.
 class StateRacePause : public State {
    public:
     static const sf::Time FADE_TIME;
@@ -36,20 +47,27 @@ class StateRacePause : public State {
     // and sets the same race up again.
     using Retry = std::function<void()>;
 
+    using Players = PausingPlayers;
+
     // picture: the state below as a render texture holds it, rows bottom-up. Without `retry`
     // the menu offers no such line.
-    StateRacePause(Game& game, const sf::Image& picture, Retry retry = nullptr);
+    StateRacePause(Game& game, const sf::Image& picture, Retry retry = nullptr,
+                   const Players& players = Players());
 
     // The picture a pause menu freezes: `draw` into a render texture of the size screens draw at.
     static sf::Image takePicture(const Game& game,
                                  const std::function<void(sf::RenderTarget&)>& draw);
     // Pushes a pause menu over the picture.
-    static void open(Game& game, const sf::Image& picture, Retry retry = nullptr);
-    // Whether an event opens the pause menu over the start sequence, the race or the race end:
-    // the pause key, or the window losing the focus while the preferences ask for a pause then
-    // (a player called away from the game finds it waiting) and the window is still without it.
+    static void open(Game& game, const sf::Image& picture, Retry retry = nullptr,
+                     const Players& players = Players());
+    // Who an event pauses the start sequence, the race or the race end for, if it does: the
+    // pause key, or the window losing the focus while the preferences ask for a pause then (a
+    // player called away from the game finds it waiting) and the window is still without it.
     // With two players, either player's pause key (or pad) pauses the race for both.
-    static bool isPauseRequest(const sf::Event& event, std::size_t players = 1);
+    static std::optional<Players> pauseRequest(const sf::Event& event, std::size_t players = 1);
+    static bool isPauseRequest(const sf::Event& event, std::size_t players = 1) {
+        return pauseRequest(event, players).has_value();
+    }
 
     void handleEvent(const sf::Event& event) override;
     bool fixedUpdate(const sf::Time& deltaTime) override;
@@ -67,14 +85,18 @@ class StateRacePause : public State {
     sf::Uint8 fadeAlpha() const;
 
     // Where the panel and its texts go in a target of that size: centred in the race view (the
-    // upper half of the screen).
+    // upper half of the screen), or in player 2's (the lower half) when player 2 opened it.
     sf::FloatRect panelArea(const sf::Vector2f& size) const;
     sf::FloatRect lineArea(std::size_t line, const sf::Vector2f& size) const;
     ScreenLayout layout(const sf::Vector2f& size) const;
 
    private:
     void accept();
+    void resume();
     void move(int step);
+    // Whether the event presses the action of either player (of the one player, with every pad).
+    bool pressedByAPlayer(const sf::Event& event, Key action) const;
+    bool heldByAPlayer(Key action) const;
     void giveUp();
     void runAgain();
     bool answering() const { return selected == GIVING_UP || selected == RETRYING; }
@@ -82,6 +104,10 @@ class StateRacePause : public State {
 
     sf::Texture background;
     Retry retry;
+    Players players;
+    // The key that opened the menu may still be down (and repeat): cancel and pause answer
+    // only once a step has found neither held.
+    bool closingKeysArmed = false;
     bool done = false;
     bool pauseSoundsPending = true;
     int selected = NO;

@@ -28,13 +28,13 @@ std::shared_ptr<StateRaceStart> RaceSetup::pushRace(
     for (const auto& kart : players) kart->controlType = DriverControlType::PLAYER;
     RaceGrid::placeOnGrid(Map::getCircuit(), positions);
     const sf::Vector2f gridPosition = gridPositionOf(positions, player.get());
-    showGridPlaces(positions, players);
     if (ghost) ghost->standBesideOnTheGrid(ghostGridOffset());
 
     // The race the three screens share: its clock runs from the green light to the end of the
     // results, and the computer drivers pace themselves against player 1.
     auto world = std::make_shared<RaceWorld>(Map::sharedCircuit(), drivers, positions, players,
                                              ccOption);
+    showStartOnTheHud(positions, players, world->getContext().laps);
     if (raceMode == RaceMode::TIME_TRIAL) leavePlayerAlone(drivers, player, *world);
     const bool second = players.size() > 1;
     auto end = std::make_shared<StateRaceEnd>(game, world, player);
@@ -133,12 +133,14 @@ void RaceSetup::leavePlayerAlone(const DriverArray& drivers, const std::shared_p
     Gui::setItemReady(player->canUsePowerUp());
 }
 
-void RaceSetup::showGridPlaces(const RaceRankingArray& positions,
-                               const std::vector<std::shared_ptr<Driver>>& players) {
+void RaceSetup::showStartOnTheHud(const RaceRankingArray& positions,
+                                  const std::vector<std::shared_ptr<Driver>>& players, int laps) {
+    constexpr int FIRST_LAP = 1;
     for (std::size_t n = 0; n < players.size(); n++) {
         const auto place = std::find(positions.begin(), positions.end(), players[n].get());
         const Gui::Scope hud(n);
         Gui::showGridPlace(static_cast<int>(place - positions.begin()) + 1);
+        Gui::showLap(FIRST_LAP, laps);
     }
 }
 

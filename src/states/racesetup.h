@@ -51,9 +51,9 @@ class RaceSetup {
     static sf::Vector2f gridPositionOf(const RaceRankingArray& positions, const Driver* kart);
     static void placeEngines(const DriverArray& drivers, const sf::Vector2f& listener,
                              int playerCharacter);
-    // Each player's HUD shows their place on the grid before the first step.
-    static void showGridPlaces(const RaceRankingArray& positions,
-                               const std::vector<std::shared_ptr<Driver>>& players);
+    // Each player's HUD shows their place on the grid and the first lap before the first step.
+    static void showStartOnTheHud(const RaceRankingArray& positions,
+                                  const std::vector<std::shared_ptr<Driver>>& players, int laps);
     static sf::Vector2f ghostGridOffset();
     static void leavePlayerAlone(const DriverArray& drivers, const std::shared_ptr<Driver>& player,
                                  RaceWorld& world);

@@ -297,18 +297,16 @@ void StateRaceStart::skipFlyOver() {
 
 void StateRaceStart::handleEvent(const sf::Event& event) {
     if (Input::pressed(event, Key::ACCEPT)) skipFlyOver();
-    if (StateRacePause::isPauseRequest(event, revs.size()) && !pausePushedThisUpdate &&
-        !raceStarted) {
-        openPause();
-    }
+    const auto request = StateRacePause::pauseRequest(event, revs.size());
+    if (request && !pausePushedThisUpdate && !raceStarted) openPause(*request);
 }
 
-void StateRaceStart::openPause() {
+void StateRaceStart::openPause(const StateRacePause::Players& who) {
     pausePushedThisUpdate = true;
     StateRacePause::open(game,
                          StateRacePause::takePicture(
                              game, [this](sf::RenderTarget& target) { draw(target); }),
-                         retry);
+                         retry, who);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -337,10 +335,9 @@ void StateRaceStart::drawTitles(sf::RenderTarget& target) const {
     float x = TITLES_X;
     if (elapsed >= TITLES_LEAVE) x -= (elapsed - TITLES_LEAVE) / TITLES_LEAVE_TIME;
     const std::string skip = Input::getKeyCodeName(Input::get(Key::ACCEPT)) + " to skip >>";
-    TextUtils::write(target, CIRCUIT_DISPLAY_NAMES[circuit], {x * size.x, NAME_Y * size.y},
-                     size.x / NAME_SCALE_WIDTH, Color::MenuPrimaryOnFocus, true,
-                     TextUtils::TextAlign::LEFT, TextUtils::TextVerticalAlign::TOP);
-    TextUtils::write(target, skip, {x * size.x, SKIP_Y * size.y}, size.x / SKIP_SCALE_WIDTH,
-                     Color::MenuPrimary, true, TextUtils::TextAlign::LEFT,
-                     TextUtils::TextVerticalAlign::TOP);
+    // Outlined: the course under them may be any colour (the sea, the road, the grass).
+    TextUtils::writeOutlined(target, CIRCUIT_DISPLAY_NAMES[circuit], {x * size.x, NAME_Y * size.y},
+                             size.x / NAME_SCALE_WIDTH, Color::MenuPrimaryOnFocus);
+    TextUtils::writeOutlined(target, skip, {x * size.x, SKIP_Y * size.y},
+                             size.x / SKIP_SCALE_WIDTH, Color::MenuPrimary);
 }

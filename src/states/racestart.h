@@ -20,6 +20,7 @@
 #include "shared/gamerandom.h"
 #include "replay/racerecording.h"
 #include "shared/definitions.h"
+#include "states/racepause.h"
 #include "states/racepicture.h"
 
 // The start of a race. The camera flies over the course and settles behind the player's kart on
@@ -118,7 +119,7 @@ class StateRaceStart : public State {
     void waitForTheLights(const sf::Time& deltaTime);
     void startRace();
     void openRecording(const std::array<bool, 8>& spun);
-    void openPause();
+    void openPause(const StateRacePause::Players& who);
     void drawTitles(sf::RenderTarget& target) const;
 
     sf::Time elapsed;

@@ -131,8 +131,20 @@ void StateReplayPlayback::catchUpHud() {
     Gui::setRanking(kart.rank + 1);
     if (kart.coins != shownCoins) Gui::addCoin(kart.coins - shownCoins);
     shownCoins = kart.coins;
-    if (kart.powerUp != shownItem) Gui::setPowerUp(static_cast<int>(kart.powerUp));
+    // As the race showed them: without the roulette where the panels give nothing, faded until
+    // the kart may use the item.
+    const RaceContext& race = player->getRace().getWorld().getContext();
+    if (kart.powerUp != shownItem) {
+        Gui::setPowerUp(static_cast<int>(kart.powerUp), race.questionPanels);
+    }
     shownItem = kart.powerUp;
+    Gui::setItemReady(kart.powerUp == PowerUps::NONE || kart.canUsePowerUp());
+    // The lap under way, until the kart is through.
+    if (kart.laps > race.laps) {
+        Gui::showLap(0, 0);
+    } else {
+        Gui::showLap(kart.maxLapSoFar, race.laps);
+    }
 }
 
 bool StateReplayPlayback::fixedUpdate(const sf::Time& deltaTime) {

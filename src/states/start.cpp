@@ -4,7 +4,9 @@
 #include <SFML/Graphics/Sprite.hpp>
 #include <SFML/Window/VideoMode.hpp>
 
+#include <algorithm>
 #include <array>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <utility>
@@ -12,6 +14,7 @@
 #include "app/game.h"
 #include "audio/audio.h"
 #include "gui/fadelayer.h"
+#include "gui/menuline.h"
 #include "gui/menupanel.h"
 #include "gui/picturefile.h"
 #include "gui/recordpanel.h"
@@ -19,7 +22,10 @@
 #include "input/input.h"
 #include "map/map.h"
 #include "race/racegrid.h"
+#include "replay/ghostfiles.h"
+#include "saved/preferences.h"
 #include "saved/records.h"
+#include "saved/settings.h"
 #include "shared/gamerandom.h"
 #include "states/congratulations.h"
 #include "states/racedemo.h"
@@ -46,10 +52,15 @@ const std::array<const char*, __NUM_CC_OPTIONS> CUP_CLASS_HEADS = {"50", "100", 
 const std::array<const char*, StartMenu::CC_LINES> CC_TEXTS = {
     "easy......50 cc", "normal...100 cc", "hard.....150 cc"};
 const std::array<const char*, StartMenu::SETTINGS_LINES> SETTING_TEXTS = {
-    "music volume", "sfx volume", "resolution"};
+    "music volume", "sfx volume", "window scale", "full screen", "auto pause"};
 const char* const VALUE_BOX = "<        >";
-// The controls menu's hint while it waits for the new key or pad button.
-const char* const WAITING_HINT = "key or pad (stick cancels)";
+// The controls menu's hint while it waits for the new key or pad button (the menu's cancel key
+// and the stick give the capture up), and why a key was refused.
+const char* const WAITING_HINT = "key/pad (";
+const char* const CANCELS_HINT = " cancels)";
+const char* const NO_NAME_HINT = "that key has no name";
+const char* const FULL_SCREEN_HINT = "f11 is for full screen";
+const char* const WOULD_LOCK_HINT = "it would lock you in";
 
 // The preview camera stands between these two grid places, just behind the last karts.
 constexpr int PREVIEW_GRID_PLACE_A = 10;
@@ -61,21 +72,17 @@ sf::Vector2f scaled(const sf::Vector2f& fraction, const sf::Vector2f& window) {
 
 sf::Vector2f windowOf(const sf::RenderTarget& target) { return sf::Vector2f(target.getSize()); }
 
-const sf::Color& lineColor(bool focused) {
-    return focused ? Color::MenuPrimaryOnFocus : Color::MenuPrimary;
-}
-
-// A menu line: set A, left- and top-aligned, at a position given in window fractions.
+// A heading or a text of a menu: set A, left- and top-aligned, at a position given in window
+// fractions.
 void writeLine(sf::RenderTarget& target, const std::string& text, const sf::Vector2f& fraction,
                float scale, const sf::Color& color) {
     TextUtils::write(target, text, scaled(fraction, windowOf(target)), scale, color);
 }
 
-// The exit question's texts: set B, centred both ways.
-void writeCentered(sf::RenderTarget& target, const std::string& text, const sf::Vector2f& position,
-                   float scale, const sf::Color& color) {
-    TextUtils::write(target, text, position, scale, color, false, TextUtils::TextAlign::CENTER,
-                     TextUtils::TextVerticalAlign::CENTER);
+// A line the cursor moves over, drawn as every menu's lines are.
+void writeMenuLine(sf::RenderTarget& target, const std::string& text,
+                   const sf::Vector2f& fraction, float scale, bool focused) {
+    MenuLine::write(target, text, scaled(fraction, windowOf(target)), scale, focused);
 }
 
 void fillRect(sf::RenderTarget& target, const sf::FloatRect& area, const sf::Color& color) {
@@ -169,6 +176,10 @@ void StateStart::showRequestedPreview() {
     unsigned int width = 0, height = 0;
     game.getCurrentResolution(width, height);  // the size the screens draw at
     renderPreview({width, height}, previewTexture);
+    Map::mapTexture(layoutTexture);
+    const std::string folder =
+        std::filesystem::path(CIRCUIT_ASSET_NAMES[static_cast<std::size_t>(circuit)]).filename();
+    ghostTime = GhostFiles::timeToBeat(folder, menu.getCCOption());
     previewCircuit = circuit;
 }
 
@@ -231,6 +242,8 @@ void StateStart::launch(RaceMode raceMode, CCOption ccOption, RaceCircuit circui
     }
     auto manager = std::make_shared<StateRaceManager>(game, raceMode, ccOption, players);
     manager->init(speedScale, playerCharacterMultiplier, circuit, cup);
+    // Keys pressed while the title faded out count for the driver selection.
+    manager->handOnKeys(menu.takeKeysAhead());
     game.pushState(manager);
 }
 
@@ -247,6 +260,8 @@ void StateStart::exitGame() {
 }
 
 void StateStart::applyResolution() { game.updateResolution(); }
+
+void StateStart::toggleFullscreen() { game.toggleFullscreen(); }
 
 unsigned int StateStart::getDesktopHeight() const {
     return sf::VideoMode::getDesktopMode().height;
@@ -312,10 +327,22 @@ void StateStart::drawPreview(sf::RenderTarget& target) const {
     const int alpha = Layout::previewAlpha(menu.getState(), menu.getStateSeconds());
     preview.setColor(sf::Color(255, 255, 255, static_cast<sf::Uint8>(alpha)));
     target.draw(preview);
+    // The circuit's layout takes the logo's place: its minimap over the upper half.
+    sf::Sprite layout(layoutTexture);
+    const float layoutWidth = static_cast<float>(layoutTexture.getSize().x);
+    const float layoutScale = window.x / std::max(1.0f, layoutWidth);
+    layout.setScale(layoutScale, layoutScale);
+    layout.setColor(sf::Color(255, 255, 255, static_cast<sf::Uint8>(alpha)));
+    target.draw(layout);
 }
 
 void StateStart::drawLogo(sf::RenderTarget& target, float scale) const {
     sf::Sprite logo(assetLogo);
+    // The circuit's layout comes in its place.
+    if (Layout::showsPreview(menu.getState(), menu.getRaceMode()) && previewCircuit) {
+        const int layout = Layout::previewAlpha(menu.getState(), menu.getStateSeconds());
+        logo.setColor(sf::Color(255, 255, 255, static_cast<sf::Uint8>(255 - layout)));
+    }
     logo.setOrigin(static_cast<float>(assetLogo.getSize().x) / 2.0f, 0.0f);
     logo.setScale(scale, scale);
     logo.setPosition(scaled(Layout::ABS_LOGO, windowOf(target)));
@@ -335,18 +362,17 @@ void StateStart::drawMainMenu(sf::RenderTarget& target, float scale) const {
     const bool two = menu.isTwoPlayers();
     const int lines = two ? StartMenu::TWO_PLAYER_LINES : StartMenu::MENU_LINES;
     for (int line = 0; line < lines; line++) {
-        writeLine(target, two ? TWO_PLAYER_TEXTS[line] : MENU_TEXTS[line],
-                  Layout::ABS_MENU + Layout::menuLine(line), scale,
-                  lineColor(line == menu.getCursor()));
+        writeMenuLine(target, two ? TWO_PLAYER_TEXTS[line] : MENU_TEXTS[line],
+                      Layout::ABS_MENU + Layout::menuLine(line), scale, line == menu.getCursor());
     }
 }
 
 void StateStart::drawEngineClassMenu(sf::RenderTarget& target, float scale) const {
     if (!drawPanel(target, Panel::CC, menu, scale) || menu.getState() != StartMenuState::CC) return;
     for (int line = 0; line < StartMenu::CC_LINES; line++) {
-        writeLine(target, CC_TEXTS[line],
-                  Layout::ABS_CC + Layout::REL_CC0 + static_cast<float>(line) * Layout::REL_CCDY,
-                  scale, lineColor(line == menu.getCursor()));
+        writeMenuLine(target, CC_TEXTS[line],
+                      Layout::ABS_CC + Layout::REL_CC0 + static_cast<float>(line) * Layout::REL_CCDY,
+                      scale, line == menu.getCursor());
     }
 }
 
@@ -364,8 +390,8 @@ void StateStart::drawCupMenu(sf::RenderTarget& target, float scale) const {
     for (int line = 0; line < StartMenu::CUP_LINES; line++) {
         const sf::Vector2f row =
             Layout::ABS_CUP + Layout::REL_CUP0 + static_cast<float>(line) * Layout::REL_CUPDY;
-        writeLine(target, CUP_DISPLAY_NAMES[static_cast<std::size_t>(line)],
-                  row + Layout::REL_CUP_NAME, scale, lineColor(line == menu.getCursor()));
+        writeMenuLine(target, CUP_DISPLAY_NAMES[static_cast<std::size_t>(line)],
+                      row + Layout::REL_CUP_NAME, scale, line == menu.getCursor());
         for (int cc = 0; cc < __NUM_CC_OPTIONS; cc++) {
             const sf::Vector2f centre(
                 firstColumn.x + static_cast<float>(cc) * Layout::REL_CUP_TROPHYDX.x, row.y);
@@ -405,10 +431,10 @@ void StateStart::drawCircuitMenu(sf::RenderTarget& target, float scale) const {
     const int first = static_cast<int>(cup) * GRAND_PRIX_RACES;
     for (int line = 0; line < GRAND_PRIX_RACES; line++) {
         const RaceCircuit circuit = StartMenu::circuitOfLine(first + line);
-        writeLine(target, CIRCUIT_DISPLAY_NAMES[static_cast<std::size_t>(circuit)],
-                  Layout::ABS_CIRCUIT + Layout::REL_CIRCUIT0 +
-                      static_cast<float>(line) * Layout::REL_CIRCUITDY,
-                  scale, lineColor(first + line == cursor));
+        writeMenuLine(target, CIRCUIT_DISPLAY_NAMES[static_cast<std::size_t>(circuit)],
+                      Layout::ABS_CIRCUIT + Layout::REL_CIRCUIT0 +
+                          static_cast<float>(line) * Layout::REL_CIRCUITDY,
+                      scale, first + line == cursor);
     }
 }
 
@@ -419,8 +445,10 @@ void StateStart::drawCircuitRecords(sf::RenderTarget& target, float scale) const
     }
     const Records::Best best =
         Records::best(StartMenu::circuitOfLine(menu.getCursor()), menu.getCCOption());
-    const std::array<std::pair<const char*, sf::Time>, 2> lines = {
-        {{"best race", best.race}, {"best lap", best.lap}}};
+    // The time to beat in a time trial: the ghost's.
+    const std::array<std::pair<const char*, sf::Time>, 3> lines = {
+        {{"best race", best.race}, {"best lap", best.lap},
+         {"ghost", ghostTime.value_or(sf::Time::Zero)}}};
     for (std::size_t line = 0; line < lines.size(); line++) {
         const sf::Vector2f row = Layout::ABS_CIRCUIT_RECORDS + Layout::REL_RECORD0 +
                                  static_cast<float>(line) * Layout::REL_RECORDDY;
@@ -447,7 +475,8 @@ void StateStart::drawControlsMenu(sf::RenderTarget& target, float scale) const {
         const Key action = static_cast<Key>(line);
         const sf::Color& color = controlsLineColor(action);
         const sf::Vector2f row = first + static_cast<float>(line + 2) * Layout::REL_CONTROLDY;
-        writeLine(target, Input::getActionName(action), row, scale, color);
+        MenuLine::write(target, Input::getActionName(action), scaled(row, windowOf(target)),
+                        scale, color, line == menu.getCursor());
         writeLine(target, Input::getKeyCodeName(Input::get(action, player)),
                   row + Layout::REL_CONTROLDX, scale, color);
         writeLine(target, padText(action, player), row + Layout::REL_CONTROL_PAD_DX, scale,
@@ -467,15 +496,16 @@ void StateStart::drawSettingsMenu(sf::RenderTarget& target, float scale) const {
     const sf::Vector2f first = Layout::ABS_SETTINGS + Layout::REL_SETTING0;
     writeLine(target, "setting", first, scale, Color::MenuSecondary);
     writeLine(target, "value", first + Layout::REL_SETTINGDX, scale, Color::MenuSecondary);
-    unsigned int width = 0, height = 0;
-    game.getCurrentResolution(width, height);
     const std::array<std::string, StartMenu::SETTINGS_LINES> values = {
         Layout::volumeText(Audio::getMusicVolume()), Layout::volumeText(Audio::getSfxVolume()),
-        Layout::resolutionText(width, height)};
+        Layout::scaleText(static_cast<unsigned int>(Settings::instance.resolutionMultiplier)),
+        Layout::onOffText(Preferences::isFullscreen()),
+        Layout::onOffText(Preferences::isPauseOnFocusLoss())};
     for (int line = 0; line < StartMenu::SETTINGS_LINES; line++) {
-        const sf::Color& color = lineColor(line == menu.getCursor());
+        const bool focused = line == menu.getCursor();
+        const sf::Color& color = MenuLine::colour(focused);
         const sf::Vector2f row = first + static_cast<float>(line + 2) * Layout::REL_SETTINGDY;
-        writeLine(target, SETTING_TEXTS[line], row, scale, color);
+        writeMenuLine(target, SETTING_TEXTS[line], row, scale, focused);
         const sf::Vector2f box =
             scaled(row + Layout::REL_SETTINGDX + Layout::REL_SETTING_VALUE_CENTER, window);
         for (const std::string& text : {std::string(VALUE_BOX), values[line]}) {
@@ -499,7 +529,15 @@ const sf::Color& StateStart::controlsLineColor(Key action) const {
 // What the bottom line of the controls panel says: how to rebind, what to press, or which
 // action took the old key of the one just bound.
 std::string StateStart::controlsHint() const {
-    if (menu.isWaitingForKey()) return WAITING_HINT;
+    switch (menu.getRefusal()) {
+        case Rebinding::Refusal::NO_NAME: return NO_NAME_HINT;
+        case Rebinding::Refusal::FULL_SCREEN_KEY: return FULL_SCREEN_HINT;
+        case Rebinding::Refusal::WOULD_LOCK: return WOULD_LOCK_HINT;
+        case Rebinding::Refusal::NONE: break;
+    }
+    if (menu.isWaitingForKey()) {
+        return WAITING_HINT + Input::getKeyCodeName(Input::get(Key::CANCEL)) + CANCELS_HINT;
+    }
     if (const std::optional<Key> other = menu.getExchangedAction()) {
         const std::size_t owner = menu.getExchangedPlayer();
         const std::string taken = menu.isExchangeByPad()
@@ -532,14 +570,17 @@ void StateStart::drawExitQuestion(sf::RenderTarget& target, float scale) const {
     fillRect(target, {0.0f, 0.0f, window.x, window.y}, sf::Color::Black);
     const sf::Vector2f question(static_cast<float>(target.getSize().x / 2),
                                 Layout::ABS_EXIT_QUESTION.y * window.y);
-    writeCentered(target, "exit game?", question, Layout::EXIT_QUESTION_SCALE * scale,
-                  Color::MenuSecondary);
-    writeCentered(target, "yes", scaled(Layout::ABS_EXIT_YES, window),
-                  Layout::EXIT_ANSWER_SCALE * scale,
-                  lineColor(menu.getCursor() == StartMenu::EXIT_YES));
-    writeCentered(target, "no!", scaled(Layout::ABS_EXIT_NO, window),
-                  Layout::EXIT_ANSWER_SCALE * scale,
-                  lineColor(menu.getCursor() == StartMenu::EXIT_NO));
+    TextUtils::write(target, "exit game?", question, Layout::EXIT_QUESTION_SCALE * scale,
+                     Color::MenuSecondary, false, TextUtils::TextAlign::CENTER,
+                     TextUtils::TextVerticalAlign::CENTER);
+    // The answers in set B, centred both ways, the chosen one with the menus' cursor.
+    const std::array<std::pair<const char*, sf::Vector2f>, 2> answers = {
+        {{"yes", Layout::ABS_EXIT_YES}, {"no!", Layout::ABS_EXIT_NO}}};
+    for (int answer = 0; answer < static_cast<int>(answers.size()); answer++) {
+        MenuLine::write(target, answers[answer].first, scaled(answers[answer].second, window),
+                        Layout::EXIT_ANSWER_SCALE * scale, answer == menu.getCursor(), false,
+                        TextUtils::TextAlign::CENTER, TextUtils::TextVerticalAlign::CENTER);
+    }
 }
 
 void StateStart::drawFade(sf::RenderTarget& target) const {

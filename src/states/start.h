@@ -63,6 +63,11 @@ class StateStart : public State, private StartMenu::Host {
     // The circuit whose preview is shown (none before the first one is rendered).
     std::optional<RaceCircuit> getPreviewCircuit() const { return previewCircuit; }
     const sf::Texture& getPreviewTexture() const { return previewTexture; }
+    // The previewed circuit's layout: its minimap, over the upper half while the circuits are
+    // chosen.
+    const sf::Texture& getLayoutTexture() const { return layoutTexture; }
+    // The time the previewed circuit's ghost drove at the chosen class (none: no ghost).
+    std::optional<sf::Time> getGhostTime() const { return ghostTime; }
     const TitleNotice& getNotice() const { return notice; }
     // Waits for the background load to end (nothing to wait for once it has been joined).
     void waitForBackgroundLoad();
@@ -85,6 +90,7 @@ class StateStart : public State, private StartMenu::Host {
     void openReplays() override;
     void exitGame() override;
     void applyResolution() override;
+    void toggleFullscreen() override;
     unsigned int getDesktopHeight() const override;
 
     void asyncLoad();
@@ -121,5 +127,7 @@ class StateStart : public State, private StartMenu::Host {
     std::optional<RaceCircuit> requestedPreview;
     std::optional<RaceCircuit> previewCircuit;
     sf::Texture previewTexture;
+    sf::Texture layoutTexture;
+    std::optional<sf::Time> ghostTime;
     TitleNotice notice;
 };

@@ -4,6 +4,7 @@
 
 #include "input/input.h"
 #include "input/rebinding.h"
+#include "saved/preferences.h"
 #include "saved/settings.h"
 
 namespace {
@@ -55,10 +56,28 @@ StartMenu::MenuKey StartMenu::menuKey(const sf::Event& event) {
     return MenuKey::NONE;
 }
 
+bool StartMenu::isResting(StartMenuState state) {
+    switch (state) {
+        case StartMenuState::TITLE:
+        case StartMenuState::MENU:
+        case StartMenuState::CC:
+        case StartMenuState::CUP:
+        case StartMenuState::CIRCUIT:
+        case StartMenuState::CONTROLS:
+        case StartMenuState::SETTINGS:
+        case StartMenuState::EXIT_QUESTION: return true;
+        default: return false;
+    }
+}
+
+// A panel change or a fade watches the keys for the screen that comes (none comes after the
+// fade to the demo, which any key ends).
 void StartMenu::changeState(StartMenuState next) {
     menuState = next;
     stateTime = sf::Time::Zero;
     exchangedAction.reset();
+    refusal = Rebinding::Refusal::NONE;
+    if (!isResting(next) && next != StartMenuState::DEMO_FADE_OUT) keysAhead.watch();
 }
 
 void StartMenu::moveCursor(MenuKey key, int lines) {
@@ -67,8 +86,28 @@ void StartMenu::moveCursor(MenuKey key, int lines) {
 }
 
 void StartMenu::handleEvent(const sf::Event& event) {
+    if (!isResting(menuState)) {
+        keysAhead.see(event);
+        return;
+    }
     // Keys that arrive in the frame of a transition belong to the screen that just went away.
     if (!Input::anyPressed(event) || stateTime == sf::Time::Zero) return;
+    dispatch(event);
+}
+
+void StartMenu::replayKeysAhead() {
+    std::vector<sf::Event> presses = keysAhead.take();
+    for (std::size_t k = 0; k < presses.size(); k++) {
+        if (!isResting(menuState)) {
+            // A key led on to the next panel: the rest are for the one after it.
+            keysAhead.keep({presses.begin() + static_cast<std::ptrdiff_t>(k), presses.end()});
+            return;
+        }
+        dispatch(presses[k]);
+    }
+}
+
+void StartMenu::dispatch(const sf::Event& event) {
     const MenuKey key = menuKey(event);
     switch (menuState) {
         case StartMenuState::TITLE:
@@ -121,6 +160,7 @@ void StartMenu::handleMainMenu(MenuKey key) {
         changeState(StartMenuState::MENU_TO_TITLE);
     } else if (key == MenuKey::ACCEPT) {
         host.playSound(SFX::MENU_SELECTION);
+        menuLine = cursor;
         switch (cursor) {
             case MENU_TWO_PLAYERS:
                 twoPlayers = true;
@@ -158,6 +198,7 @@ void StartMenu::handleTwoPlayerLines(MenuKey key) {
         cursor = MENU_TWO_PLAYERS;
     } else if (key == MenuKey::ACCEPT) {
         host.playSound(SFX::MENU_SELECTION);
+        menuLine = cursor;
         raceMode = cursor == MENU_GRAND_PRIX ? RaceMode::GRAND_PRIX : RaceMode::VERSUS;
         changeState(StartMenuState::MENU_TO_CC);
     }
@@ -172,6 +213,7 @@ void StartMenu::handleEngineClass(MenuKey key) {
     } else if (key == MenuKey::ACCEPT) {
         host.playSound(SFX::MENU_SELECTION);
         ccOption = static_cast<CCOption>(cursor);
+        ccLine = cursor;
         if (raceMode != RaceMode::GRAND_PRIX) {
             host.loadPreview(circuitOfLine(0));
             changeState(StartMenuState::CC_TO_CIRCUIT);
@@ -226,6 +268,12 @@ void StartMenu::handleCircuit(MenuKey key) {
 }
 
 void StartMenu::handleControls(const sf::Event& event, MenuKey key) {
+    if (waitingForKey && cancelsCapture(event, key)) {
+        host.playSound(SFX::MENU_BACK);
+        waitingForKey = false;
+        refusal = Rebinding::Refusal::NONE;
+        return;
+    }
     if (waitingForKey && rebind(event)) {
         host.playSound(SFX::MENU_SELECTION);
         waitingForKey = false;
@@ -265,6 +313,8 @@ bool StartMenu::rebind(const sf::Event& event) {
     const Rebinding::Outcome outcome =
         byPad ? Rebinding::bindPad(action, event, controlsPlayer)
               : Rebinding::bindKey(action, event.key.code, controlsPlayer);
+    refusal = outcome.refusal;
+    refusalShownFor = sf::Time::Zero;
     if (outcome.bound) {
         exchangedAction = outcome.exchangedWith;
         exchangedPlayer = outcome.exchangedPlayer;
@@ -272,6 +322,16 @@ bool StartMenu::rebind(const sf::Event& event) {
         exchangeShownFor = sf::Time::Zero;
     }
     return outcome.bound;
+}
+
+bool StartMenu::cancelsCapture(const sf::Event& event, MenuKey key) const {
+    if (key != MenuKey::BACK || event.type != sf::Event::KeyPressed) return false;
+    return event.key.code != Input::getDefault(static_cast<Key>(cursor), controlsPlayer);
+}
+
+Rebinding::Refusal StartMenu::getRefusal() const {
+    if (refusalShownFor.asSeconds() >= TIME_REFUSAL_SHOWN) return Rebinding::Refusal::NONE;
+    return refusal;
 }
 
 std::optional<Key> StartMenu::getExchangedAction() const {
@@ -297,9 +357,21 @@ void StartMenu::handleSettings(MenuKey key) {
     } else if (key == MenuKey::LEFT || key == MenuKey::RIGHT) {
         if (cursor == SETTING_RESOLUTION) {
             changeResolution(key);
+        } else if (cursor == SETTING_FULLSCREEN || cursor == SETTING_PAUSE_ON_FOCUS_LOSS) {
+            toggleSetting(cursor);
         } else {
             changeVolume(cursor, key);
         }
+    }
+}
+
+// The on-or-off lines: either direction turns them over.
+void StartMenu::toggleSetting(int line) {
+    host.playSound(SFX::MENU_MOVE);
+    if (line == SETTING_FULLSCREEN) {
+        host.toggleFullscreen();
+    } else {
+        Preferences::setPauseOnFocusLoss(!Preferences::isPauseOnFocusLoss());
     }
 }
 
@@ -355,6 +427,7 @@ void StartMenu::handleExitQuestion(MenuKey key) {
 void StartMenu::update(const sf::Time& deltaTime) {
     stateTime += deltaTime;
     exchangeShownFor += deltaTime;
+    refusalShownFor += deltaTime;
     if (keyRequested) {
         keyRequested = false;
         waitingForKey = true;
@@ -362,7 +435,10 @@ void StartMenu::update(const sf::Time& deltaTime) {
     const float t = stateTime.asSeconds();
     switch (menuState) {
         case StartMenuState::FADE_IN:
-            if (t > TIME_FADE_TOTAL) changeState(StartMenuState::TITLE);
+            if (t > TIME_FADE_TOTAL) {
+                changeState(StartMenuState::TITLE);
+                replayKeysAhead();
+            }
             return;
         case StartMenuState::TITLE:
             waitOnTitle();
@@ -388,10 +464,18 @@ void StartMenu::update(const sf::Time& deltaTime) {
         waitingForKey = false;
         controlsPlayer = Input::PLAYER_1;
     }
-    // Back on the title, the main menu opens on its own lines again.
-    if (next == StartMenuState::TITLE) twoPlayers = false;
+    // Back on the title, the main menu opens on its own lines again, from the top; a panel
+    // closed over a menu leaves it on the line that opened the panel.
+    const StartMenuState from = menuState;
+    if (next == StartMenuState::TITLE) {
+        twoPlayers = false;
+        menuLine = 0;
+    }
     changeState(next);
     cursor = 0;
+    if (next == StartMenuState::MENU && from != StartMenuState::TITLE_TO_MENU) cursor = menuLine;
+    if (next == StartMenuState::CC && from == StartMenuState::CIRCUIT_TO_CC) cursor = ccLine;
+    replayKeysAhead();
 }
 
 StartMenuState StartMenu::timedTransition() const {

@@ -5,9 +5,12 @@
 
 #include <cstddef>
 #include <optional>
+#include <vector>
 
 #include "audio/audio.h"
 #include "input/input.h"
+#include "input/keysahead.h"
+#include "input/rebinding.h"
 #include "shared/definitions.h"
 
 // What the title screen shows: a resting menu, a panel change under way, or a fade.
@@ -58,6 +61,8 @@ class StartMenu {
     // its line this long, lit and unlit in turns.
     static constexpr float TIME_EXCHANGE_SHOWN = 2.0f;
     static constexpr float TIME_EXCHANGE_FLASH = 0.25f;
+    // Why a key was refused shows this long.
+    static constexpr float TIME_REFUSAL_SHOWN = 2.0f;
 
     // grand prix, versus, time trial, 2 players, replays, controls, settings
     static constexpr int MENU_LINES = 7;
@@ -75,10 +80,12 @@ class StartMenu {
     // at a time: up and down go through them in the cups' order, left and right to the next cup.
     static constexpr int CUP_LINES = NUM_CUPS;
     static constexpr int CIRCUIT_LINES = NUM_CIRCUITS;
-    static constexpr int SETTINGS_LINES = 3;
+    static constexpr int SETTINGS_LINES = 5;
     static constexpr int SETTING_MUSIC_VOLUME = 0;
     static constexpr int SETTING_SFX_VOLUME = 1;
     static constexpr int SETTING_RESOLUTION = 2;
+    static constexpr int SETTING_FULLSCREEN = 3;
+    static constexpr int SETTING_PAUSE_ON_FOCUS_LOSS = 4;
     static constexpr int EXIT_YES = 0;
     static constexpr int EXIT_NO = 1;
     static constexpr float VOLUME_STEP = 0.05f;
@@ -107,10 +114,13 @@ class StartMenu {
         virtual void exitGame() = 0;
         // Recreates the window for the window scale now in the settings.
         virtual void applyResolution() = 0;
+        // Switches between the window and full screen (as F11 does).
+        virtual void toggleFullscreen() = 0;
         virtual unsigned int getDesktopHeight() const = 0;
     };
 
-    explicit StartMenu(Host& host) : host(host) {}
+    // The title fades in first: keys pressed meanwhile count for it.
+    explicit StartMenu(Host& host) : host(host) { keysAhead.watch(); }
 
     void handleEvent(const sf::Event& event);
     void update(const sf::Time& deltaTime);
@@ -127,6 +137,8 @@ class StartMenu {
     // Whose keys the controls panel shows and binds: Left and Right turn between the players.
     std::size_t getControlsPlayer() const { return controlsPlayer; }
     bool isExchangeByPad() const { return exchangeByPad; }
+    // Why the last key pressed for a binding was refused, while that is shown.
+    Rebinding::Refusal getRefusal() const;
     bool isExchangeLit() const;
     RaceMode getRaceMode() const { return raceMode; }
     // Whether the main menu shows the two-player lines (and a series chosen there is for two).
@@ -140,12 +152,24 @@ class StartMenu {
     CCOption getCCOption() const { return ccOption; }
     // The karts parade while the title fades in and while it waits.
     bool showsParade() const;
+    // The keys pressed while the title faded out to the series: they count for its first
+    // screen (the driver selection). The menu keeps them no longer.
+    std::vector<sf::Event> takeKeysAhead() { return keysAhead.take(); }
+    // A menu that waits for keys (not a panel change or a fade).
+    static bool isResting(StartMenuState state);
 
    private:
     enum class MenuKey { NONE, ACCEPT, BACK, UP, DOWN, LEFT, RIGHT };
     static MenuKey menuKey(const sf::Event& event);
 
     void changeState(StartMenuState next);
+    // The menu keys of an event (its state's handler), once the menu is resting.
+    void dispatch(const sf::Event& event);
+    // Keys pressed during the panel change just ended, for the menu now shown.
+    void replayKeysAhead();
+    // Pressing the menu's cancel key while a key is awaited gives the capture up, unless that
+    // key is the line's own default (pause and cancel are on Escape from the start).
+    bool cancelsCapture(const sf::Event& event, MenuKey key) const;
     void moveCursor(MenuKey key, int lines);
     void handleTitle(MenuKey key);
     void handleMainMenu(MenuKey key);
@@ -159,6 +183,7 @@ class StartMenu {
     void handleSettings(MenuKey key);
     void changeVolume(int line, MenuKey key);
     void changeResolution(MenuKey key);
+    void toggleSetting(int line);
     void handleExitQuestion(MenuKey key);
 
     // The panel change in progress ends after its time: the next state, or the same state when
@@ -184,4 +209,11 @@ class StartMenu {
     std::size_t controlsPlayer = Input::PLAYER_1;
     bool exchangeByPad = false;
     sf::Time exchangeShownFor;
+    Rebinding::Refusal refusal = Rebinding::Refusal::NONE;
+    sf::Time refusalShownFor;
+    // The lines chosen in the main menu and the engine-class menu: a panel closed over them
+    // opens them on those lines again.
+    int menuLine = 0;
+    int ccLine = 0;
+    KeysAhead keysAhead;
 };

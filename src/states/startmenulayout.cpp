@@ -169,9 +169,11 @@ std::string StartMenuLayout::volumeText(float volume) {
     return std::to_string(Settings::volumePercent(volume));
 }
 
-std::string StartMenuLayout::resolutionText(unsigned int width, unsigned int height) {
-    return std::to_string(width) + "x" + std::to_string(height);
+std::string StartMenuLayout::scaleText(unsigned int multiplier) {
+    return std::to_string(multiplier) + "x";
 }
+
+std::string StartMenuLayout::onOffText(bool on) { return on ? "on" : "off"; }
 
 float StartMenuLayout::backgroundScale(float windowHeight, unsigned int backgroundHeight) {
     return windowHeight /

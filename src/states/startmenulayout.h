@@ -37,7 +37,8 @@ class StartMenuLayout {
     static inline const sf::Vector2f CC_SIZE{156.0f / 256.0f, 48.0f / 224.0f};
     static inline const sf::Vector2f ABS_CC_CENTER =
         ABS_CC + sf::Vector2f(78.0f / 256.0f, 24.0f / 224.0f);
-    static inline const sf::Vector2f REL_CC0{8.0f / 256.0f, 8.0f / 224.0f};
+    // Lines leave room for the cursor before them (as in every menu).
+    static inline const sf::Vector2f REL_CC0{18.0f / 256.0f, 8.0f / 224.0f};
     static inline const sf::Vector2f REL_CCDY{0.0f, 12.0f / 224.0f};
 
     // A grand prix's cups, each with the trophies won in it at the three classes in columns
@@ -48,54 +49,58 @@ class StartMenuLayout {
         ABS_CUP + sf::Vector2f(100.0f / 256.0f, 44.0f / 224.0f);
     // The classes' heads over the columns, then the cups' rows (a trophy's height apart).
     static inline const sf::Vector2f REL_CUP_HEADS{0.0f, 8.0f / 224.0f};
-    static inline const sf::Vector2f REL_CUP0{8.0f / 256.0f, 18.0f / 224.0f};
+    static inline const sf::Vector2f REL_CUP0{18.0f / 256.0f, 18.0f / 224.0f};
     static inline const sf::Vector2f REL_CUPDY{0.0f, 16.0f / 224.0f};
     // A cup's name sits this far down its row, centred on the trophy's height.
     static inline const sf::Vector2f REL_CUP_NAME{0.0f, 4.0f / 224.0f};
     // The centre of the first trophy column from the panel's corner, and the columns' pitch.
-    static inline const sf::Vector2f REL_CUP_TROPHY0{112.0f / 256.0f, 0.0f};
-    static inline const sf::Vector2f REL_CUP_TROPHYDX{32.0f / 256.0f, 0.0f};
+    static inline const sf::Vector2f REL_CUP_TROPHY0{120.0f / 256.0f, 0.0f};
+    static inline const sf::Vector2f REL_CUP_TROPHYDX{30.0f / 256.0f, 0.0f};
 
-    // Wider than the other small panels: "fennick circuit 2" takes 152 native pixels. Its first
-    // line names the cup whose circuits it shows.
-    static inline const sf::Vector2f ABS_CIRCUIT{42.0f / 256.0f, 104.0f / 224.0f};
-    static inline const sf::Vector2f CIRCUIT_SIZE{172.0f / 256.0f, 84.0f / 224.0f};
+    // Wider than the other small panels: "fennick circuit 2" takes 152 native pixels after the
+    // cursor. Under the circuit's layout, which takes the upper half. Its first line names the
+    // cup whose circuits it shows.
+    static inline const sf::Vector2f ABS_CIRCUIT{38.0f / 256.0f, 113.0f / 224.0f};
+    static inline const sf::Vector2f CIRCUIT_SIZE{180.0f / 256.0f, 72.0f / 224.0f};
     static inline const sf::Vector2f ABS_CIRCUIT_CENTER =
-        ABS_CIRCUIT + sf::Vector2f(86.0f / 256.0f, 42.0f / 224.0f);
-    static inline const sf::Vector2f REL_CIRCUIT_CUP{86.0f / 256.0f, 6.0f / 224.0f};
-    static inline const sf::Vector2f REL_CIRCUIT0{8.0f / 256.0f, 20.0f / 224.0f};
-    static inline const sf::Vector2f REL_CIRCUITDY{0.0f, 12.0f / 224.0f};
-    // The highlighted circuit's records at the chosen class, in a panel of their own under the
-    // circuits: labels on the left, times ending at the right.
-    static inline const sf::Vector2f ABS_CIRCUIT_RECORDS{42.0f / 256.0f, 192.0f / 224.0f};
-    static inline const sf::Vector2f CIRCUIT_RECORDS_SIZE{172.0f / 256.0f, 28.0f / 224.0f};
+        ABS_CIRCUIT + sf::Vector2f(90.0f / 256.0f, 36.0f / 224.0f);
+    static inline const sf::Vector2f REL_CIRCUIT_CUP{90.0f / 256.0f, 4.0f / 224.0f};
+    static inline const sf::Vector2f REL_CIRCUIT0{18.0f / 256.0f, 15.0f / 224.0f};
+    static inline const sf::Vector2f REL_CIRCUITDY{0.0f, 11.0f / 224.0f};
+    // The highlighted circuit's records at the chosen class and its ghost's time, in a panel of
+    // their own under the circuits: labels on the left, times ending at the right.
+    static inline const sf::Vector2f ABS_CIRCUIT_RECORDS{38.0f / 256.0f, 188.0f / 224.0f};
+    static inline const sf::Vector2f CIRCUIT_RECORDS_SIZE{180.0f / 256.0f, 34.0f / 224.0f};
     static inline const sf::Vector2f ABS_CIRCUIT_RECORDS_CENTER =
-        ABS_CIRCUIT_RECORDS + sf::Vector2f(86.0f / 256.0f, 14.0f / 224.0f);
-    static inline const sf::Vector2f REL_RECORD0{8.0f / 256.0f, 5.0f / 224.0f};
-    static inline const sf::Vector2f REL_RECORDDY{0.0f, 10.0f / 224.0f};
-    static inline const sf::Vector2f REL_RECORD_TIME_END{166.0f / 256.0f, 0.0f};
+        ABS_CIRCUIT_RECORDS + sf::Vector2f(90.0f / 256.0f, 17.0f / 224.0f);
+    static inline const sf::Vector2f REL_RECORD0{8.0f / 256.0f, 4.0f / 224.0f};
+    static inline const sf::Vector2f REL_RECORDDY{0.0f, 9.0f / 224.0f};
+    static inline const sf::Vector2f REL_RECORD_TIME_END{174.0f / 256.0f, 0.0f};
 
-    // Nearly the whole width: an action, its key and its pad button side by side.
-    static inline const sf::Vector2f ABS_CONTROLS{4.0f / 256.0f, 12.0f / 224.0f};
-    static inline const sf::Vector2f CONTROLS_SIZE{248.0f / 256.0f, 200.0f / 224.0f};
+    // The whole width: the cursor, an action, its key and its pad button side by side.
+    static inline const sf::Vector2f ABS_CONTROLS{0.0f, 12.0f / 224.0f};
+    static inline const sf::Vector2f CONTROLS_SIZE{1.0f, 200.0f / 224.0f};
     static inline const sf::Vector2f ABS_CONTROLS_CENTER =
-        ABS_CONTROLS + sf::Vector2f(124.0f / 256.0f, 100.0f / 224.0f);
-    static inline const sf::Vector2f REL_CONTROL0{8.0f / 256.0f, 8.0f / 224.0f};
-    // From the action's column to the key's (the longest action name takes 90 pixels) and to
-    // the pad button's (the longest key name 72); the longest short pad name (63) ends inside
+        ABS_CONTROLS + sf::Vector2f(128.0f / 256.0f, 100.0f / 224.0f);
+    static inline const sf::Vector2f REL_CONTROL0{18.0f / 256.0f, 8.0f / 224.0f};
+    // From the action's column to the key's (the longest action name takes 89 pixels) and to
+    // the pad button's (the longest key name 71); the longest short pad name (62) ends inside
     // the panel's edge.
     static inline const sf::Vector2f REL_CONTROLDX{96.0f / 256.0f, 0.0f};
-    static inline const sf::Vector2f REL_CONTROL_PAD_DX{176.0f / 256.0f, 0.0f};
+    static inline const sf::Vector2f REL_CONTROL_PAD_DX{172.0f / 256.0f, 0.0f};
     static inline const sf::Vector2f REL_CONTROLDY{0.0f, 10.0f / 224.0f};
     // The line under the bindings that says how to change one.
-    static inline const sf::Vector2f REL_CONTROL_HINT{8.0f / 256.0f, 182.0f / 224.0f};
+    static inline const sf::Vector2f REL_CONTROL_HINT{18.0f / 256.0f, 182.0f / 224.0f};
 
-    static inline const sf::Vector2f ABS_SETTINGS{18.0f / 256.0f, 0.5f};
-    static inline const sf::Vector2f SETTINGS_SIZE{220.0f / 256.0f, 64.0f / 224.0f};
+    // The headings, then a line per setting; the longest name ("music volume") takes 107
+    // pixels before the values' column.
+    static inline const sf::Vector2f ABS_SETTINGS{8.0f / 256.0f, 0.5f};
+    static inline const sf::Vector2f SETTINGS_SIZE{
+        240.0f / 256.0f, (16.0f + 10.0f * (StartMenu::SETTINGS_LINES + 2)) / 224.0f};
     static inline const sf::Vector2f ABS_SETTINGS_CENTER =
-        ABS_SETTINGS + sf::Vector2f(110.0f / 256.0f, 32.0f / 224.0f);
-    static inline const sf::Vector2f REL_SETTING0{8.0f / 256.0f, 8.0f / 224.0f};
-    static inline const sf::Vector2f REL_SETTINGDX{118.0f / 256.0f, 0.0f};
+        ABS_SETTINGS + sf::Vector2f(120.0f / 256.0f, SETTINGS_SIZE.y / 2.0f);
+    static inline const sf::Vector2f REL_SETTING0{18.0f / 256.0f, 8.0f / 224.0f};
+    static inline const sf::Vector2f REL_SETTINGDX{129.0f / 256.0f, 0.0f};
     static inline const sf::Vector2f REL_SETTINGDY{0.0f, 10.0f / 224.0f};
     // From a settings value's column to the centre of its "<        >" box.
     static inline const sf::Vector2f REL_SETTING_VALUE_CENTER{45.0f / 256.0f, 0.0f};
@@ -142,9 +147,11 @@ class StartMenuLayout {
 
     // The circuit menu's first line: the cup of its circuits between arrows.
     static std::string cupHeading(RaceCup cup);
-    // A volume 0..1 as a whole percentage, and a window size, as the settings menu shows them.
+    // A volume 0..1 as a whole percentage, the window scale the player chose ("3x") and an on
+    // or off setting, as the settings menu shows them.
     static std::string volumeText(float volume);
-    static std::string resolutionText(unsigned int width, unsigned int height);
+    static std::string scaleText(unsigned int multiplier);
+    static std::string onOffText(bool on);
 
     // Scale of the background, the logo and the menu text: the window height over the
     // background picture's height (the native height while that picture is missing).

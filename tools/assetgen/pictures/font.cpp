@@ -1,5 +1,5 @@
 // The game font: a base image (drawn untinted: the shadow) and a mask image (the glyph bodies in
-// white, which the caller's colour tints), both with the same two sets of 52 cells. Set A has a
+// white, which the caller's colour tints), both with the same two sets of 53 cells. Set A has a
 // plain drop shadow; set B, used for the exit question, a heavier extruded one. The base image
 // also holds the HUD's coin icon.
 #include "pictures/canvas.h"
@@ -48,8 +48,8 @@ void coinIcon(Canvas& c) {
     c.outline(COIN_ICON, palette::INK);
 }
 
-// Wide enough for the longest row (the third: 26 cells) and its shadow.
-constexpr int WIDTH = 236;
+// Wide enough for the longest row (the third: 27 cells) and its shadow.
+constexpr int WIDTH = 245;
 constexpr int HEIGHT = 78;
 
 }  // namespace

@@ -10,13 +10,13 @@
 namespace assetgen {
 
 // The game's 8 x 8 bitmap font, drawn by hand as 7 x 7 glyph bodies (the eighth column and row
-// hold the drop shadow). The 52 cells of the game come first in the game's order (a to z,
-// 0 to 9, then . ( ) ? ! ' " - > < + : [ ] _ ,); a few extra glyphs only serve the contact sheet
-// labels.
+// hold the drop shadow). The 53 cells of the game come first in the game's order (a to z,
+// 0 to 9, then . ( ) ? ! ' " - > < + : [ ] _ , /); a few extra glyphs only serve the contact
+// sheet labels.
 namespace pixelfont {
 
 constexpr int CELL = 8;
-constexpr int GAME_GLYPHS = 52;
+constexpr int GAME_GLYPHS = 53;
 
 // Rows of the glyph of character c ('#' is ink); characters without a glyph get the "?" shape.
 const std::vector<std::string>& glyph(char c);
