@@ -238,13 +238,13 @@ void StartMenu::handleCup(MenuKey key) {
 
 RaceCircuit StartMenu::circuitOfLine(int line) {
     const int wrapped = ((line % CIRCUIT_LINES) + CIRCUIT_LINES) % CIRCUIT_LINES;
-    return CUP_CIRCUITS[static_cast<std::size_t>(wrapped / GRAND_PRIX_RACES)]
+    return CUP_CIRCUITS[static_cast<std::size_t>(cupOfLine(wrapped))]
                        [static_cast<std::size_t>(wrapped % GRAND_PRIX_RACES)];
 }
 
 RaceCup StartMenu::cupOfLine(int line) {
-    const int wrapped = ((line % CIRCUIT_LINES) + CIRCUIT_LINES) % CIRCUIT_LINES;
-    return static_cast<RaceCup>(wrapped / GRAND_PRIX_RACES);
+    return static_cast<RaceCup>((((line % CIRCUIT_LINES) + CIRCUIT_LINES) % CIRCUIT_LINES) /
+                                GRAND_PRIX_RACES);
 }
 
 void StartMenu::handleCircuit(MenuKey key) {
