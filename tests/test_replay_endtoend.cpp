@@ -183,6 +183,7 @@ TEST_F(ReplayEndToEnd, ATimeTrialSavedFromTheResultsChecksToItsFinishAndPlaysBac
     ASSERT_EQ(menu->getListing().getEntries().size(), 2u);
     EXPECT_TRUE(menu->getListing().getEntries()[0].lastRace);
     menu->handleEvent(series::keyEvent(Key::MENU_DOWN));
+    menu->handleEvent(series::keyEvent(Key::ACCEPT));  // its choices, "watch" first
     menu->handleEvent(series::keyEvent(Key::ACCEPT));
     ASSERT_EQ(top(), "ReplayPlayback");
     const auto playback = std::dynamic_pointer_cast<StateReplayPlayback>(game->getTopState());

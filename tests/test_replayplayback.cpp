@@ -5,6 +5,8 @@
 #include <SFML/Graphics/RenderTexture.hpp>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -85,6 +87,16 @@ class ReplayPlayback : public ::testing::Test {
     }
     sf::Time raceTime() const { return playback->getPlayer().getRace().now(); }
 
+    // The playback's picture at window scale 3.
+    sf::Image picture() {
+        sf::RenderTexture target;
+        EXPECT_TRUE(target.create(768, 672));
+        target.clear(sf::Color::Magenta);
+        playback->draw(target);
+        target.display();
+        return target.getTexture().copyToImage();
+    }
+
     // The playback's picture as a player sees it, kept under that name.
     void keep(const std::string& name) {
         sf::RenderTexture picture;
@@ -134,6 +146,41 @@ TEST_F(ReplayPlayback, EachSpeedRunsThatShareOfStepsAndPauseHoldsTheRace) {
 
 // Watched from the title, the race plays with its circuit's tune; back in the list, the title's
 // tune plays again, whether the player left or a difference stopped the playback.
+// A picture drawn again with no step of the race between shows the same: paused, or between
+// the steps of the slowest speed, the followed kart stays as it is (it used to grow out of the
+// picture with every drawing at window scales above 2).
+TEST_F(ReplayPlayback, PicturesDrawnBetweenTheRacesStepsStayTheSame) {
+    open(shortRace());
+    frames(240);
+    ASSERT_EQ(playback->captionAlpha(), 0) << "the caption has faded";
+    playback->handleEvent(actionEvent(Key::ACCEPT));
+    frames(1);
+    const sf::Image paused = picture();
+    for (int k = 0; k < 3; k++) {
+        frames(10);
+        const sf::Image again = picture();
+        ASSERT_EQ(std::memcmp(again.getPixelsPtr(), paused.getPixelsPtr(), 768 * 672 * 4), 0) << k;
+    }
+    playback->handleEvent(actionEvent(Key::ACCEPT));
+    for (int k = 0; k < 2; k++) playback->handleEvent(actionEvent(Key::MENU_DOWN));
+    ASSERT_EQ(playback->getSpeed(), 0.25f);
+    int samePictures = 0;
+    sf::Time shownAt = raceTime();
+    sf::Image shown = picture();
+    for (int k = 0; k < 12; k++) {
+        frames(1);
+        const sf::Image now = picture();
+        if (raceTime() == shownAt) {
+            EXPECT_EQ(std::memcmp(now.getPixelsPtr(), shown.getPixelsPtr(), 768 * 672 * 4), 0)
+                << k;
+            samePictures++;
+        }
+        shownAt = raceTime();
+        shown = now;
+    }
+    EXPECT_GE(samePictures, 6);
+}
+
 TEST_F(ReplayPlayback, TheCircuitsTunePlaysWhileWatchingAndTheTitlesComesBack) {
     Replay damaged = shortRace();
     damaged.checkpoints[1] ^= 1u;
@@ -240,6 +287,44 @@ TEST_F(ReplayPlayback, TabFollowsAnotherKartAndSpaceWatchesItFromBehind) {
     // Following another kart changes nothing of the race.
     frames(static_cast<int>(shortRace().totalSteps()));
     EXPECT_EQ(playback->getPlayer().getStatus(), ReplayPlayer::Status::FINISHED);
+}
+
+// The keys' panel leaves the minimap's foot a few seconds after the last key while the replay
+// runs, comes back with any key, and stays while the replay is paused; the followed driver and
+// the view are named for a moment at the start and after tab and space.
+TEST_F(ReplayPlayback, TheKeysPanelFadesUntilAKeyAndTheDriverAndViewAreNamedOnChange) {
+    const int second = static_cast<int>(std::lround(1.0f / frame().asSeconds()));
+    open(shortRace());
+    const auto followedName = [&] {
+        return DRIVER_DISPLAY_NAMES[static_cast<std::size_t>(
+            playback->getPlayer().getRace().getDrivers()[playback->getFollowed()]->id)];
+    };
+    EXPECT_EQ(playback->keysAlpha(), 255);
+    EXPECT_EQ(playback->captionAlpha(), 255);
+    EXPECT_EQ(playback->caption(), followedName() + ", riding along");
+    frames(3 * second);
+    EXPECT_EQ(playback->captionAlpha(), 0);
+    EXPECT_EQ(playback->keysAlpha(), 255);
+    frames(2 * second);
+    EXPECT_EQ(playback->keysAlpha(), 0);
+    // Any key, even one the playback has no use for.
+    playback->handleEvent(keyEvent(sf::Keyboard::F5));
+    EXPECT_EQ(playback->keysAlpha(), 255);
+    frames(5 * second);
+    EXPECT_EQ(playback->keysAlpha(), 0);
+
+    playback->handleEvent(keyEvent(sf::Keyboard::Tab));
+    EXPECT_EQ(playback->captionAlpha(), 255);
+    EXPECT_EQ(playback->caption(), followedName() + ", riding along");
+    frames(3 * second);
+    playback->handleEvent(keyEvent(sf::Keyboard::Space));
+    EXPECT_EQ(playback->captionAlpha(), 255);
+    EXPECT_EQ(playback->caption(), followedName() + ", from behind");
+
+    playback->handleEvent(actionEvent(Key::ACCEPT));
+    frames(10 * second);
+    EXPECT_EQ(playback->keysAlpha(), 255) << "paused, the panel says so";
+    EXPECT_EQ(playback->captionAlpha(), 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -86,23 +87,25 @@ TEST_F(ReplaysMenuTexts, EachLineSaysTheCircuitAndTimeOrWhyItCannotBePlayed) {
         ReplayLibrary::Entry entry;
         const char* left;
         const char* right;
-        std::array<const char*, 3> details;
+        std::array<const char*, ReplayListing::DETAIL_LINES> details;
     } cases[] = {
         {"a time trial",
          replayEntry("fennick_circuit_2", CC_150, 3, RaceOpening::Series::TIME_TRIAL, 83456789),
-         "fennick circuit 2", "01'23\"45", {"150cc tortel guard", "2026-12-16 04.04", "time trial"}},
-        {"the last race, unfinished, of an older build", last, "grumak castle 1", "--'--\"--",
-         {"50cc fennick", "", "last race - time trial"}},
+         "fennick circuit 2", "01'23\"45",
+         {"fennick circuit 2", "150cc tortel guard", "2026-12-16 04.04", "time trial"}},
+        // Its line says it is the last race, so that a saved copy beside it reads otherwise.
+        {"the last race, unfinished, of an older build", last, "last race", "--'--\"--",
+         {"grumak castle 1", "50cc fennick", "", "last race - time trial"}},
         {"two players", twoPlayers, "starlight way", "01'01\"50",
-         {"100cc duchess", "2026-12-16 04.04", "2 players versus"}},
+         {"starlight way", "100cc duchess", "2026-12-16 04.04", "2 players versus"}},
         {"a circuit this game lacks",
          replayEntry("moon_base_9", CC_50, 2, RaceOpening::Series::GRAND_PRIX, 1000000),
-         "moon_base_9", "00'01\"00", {"50cc grumak", "2026-12-16 04.04", "grand prix"}},
+         "moon_base_9", "00'01\"00", {"moon_base_9", "50cc grumak", "2026-12-16 04.04", "grand prix"}},
         {"cut short", brokenEntry("replay_20261216_040423.rlr", ReplayLibrary::DAMAGED_REPLAY),
-         "damaged replay", "", {"replay_20261216_040423.rlr", "damaged replay", ""}},
+         "damaged replay", "", {"replay_20261216_040423.rlr", "damaged replay", "", ""}},
         {"a foreign file with a long name",
          brokenEntry("Notes About My Best Races Ever.rlr", ReplayLibrary::NOT_A_REPLAY),
-         "not a replay", "", {"notes about my best races ", "not a replay", ""}},
+         "not a replay", "", {"notes about my best races ", "not a replay", "", ""}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -249,6 +252,97 @@ TEST_F(ReplaysMenuScreen, AFolderThatCannotBeReadSaysSoUnderTheList) {
     EXPECT_LE(TextUtils::bounds(menu->getNotice().size(), {0.0f, 0.0f}, 1.0f).width,
               static_cast<float>(NATIVE_WIDTH))
         << "the notice fits the screen";
+}
+
+// Accept offers what a line allows: the last race is watched, saved among the replays (so that
+// the next race does not take it) or deleted; a saved replay is watched or deleted; a file that
+// cannot be played can only be deleted. A delete asks first, "no" under the cursor.
+TEST_F(ReplaysMenuScreen, TheLastRaceIsSavedAndAnyLineDeletedAfterAQuestion) {
+    using Choice = StateReplays::Choice;
+    write(base / "last.rlr", replayOf("grumak_castle_1", 3, 1797393000, 81000000));
+    write(base / "replays" / "old.rlr", replayOf("maple_meadows_1", 0, 1797300000, 70000000));
+    write(base / "replays" / "foreign.rlr", "RALLORA SETTINGS\n");
+    auto menu = show("before");
+    const auto press = [&](Key action) { menu->handleEvent(menuscript::keyPress(Input::get(action))); };
+    const auto files = [&] {
+        std::size_t count = 0;
+        for (const auto& entry : fs::directory_iterator(base / "replays")) count += entry.is_regular_file();
+        return count;
+    };
+    // The cursor onto the first line that answers, with the keys; its number.
+    const auto goTo = [&](const std::function<bool(const ReplayLibrary::Entry&)>& wanted) {
+        const auto& entries = menu->getListing().getEntries();
+        for (std::size_t k = 0; k < entries.size() && !wanted(*menu->getListing().highlighted()); k++) {
+            press(Key::MENU_DOWN);
+        }
+        EXPECT_TRUE(wanted(*menu->getListing().highlighted()));
+        return menu->getListing().getCursor();
+    };
+    const auto copyOfTheLastRace = [](const ReplayLibrary::Entry& e) {
+        return !e.lastRace && e.playable && e.opening.circuit == "grumak_castle_1";
+    };
+    const auto foreign = [](const ReplayLibrary::Entry& e) { return !e.playable; };
+    const auto lastRace = [](const ReplayLibrary::Entry& e) { return e.lastRace; };
+
+    ASSERT_EQ(menu->getListing().getEntries().size(), 3u);
+    ASSERT_TRUE(menu->getListing().highlighted()->lastRace);
+    press(Key::ACCEPT);
+    ASSERT_EQ(menu->getStep(), StateReplays::Step::CHOICES);
+    EXPECT_EQ(menu->choices(), (std::vector<Choice>{Choice::WATCH, Choice::SAVE, Choice::DELETE}));
+    press(Key::MENU_DOWN);
+    press(Key::ACCEPT);  // save
+    EXPECT_EQ(menu->getStep(), StateReplays::Step::LIST);
+    EXPECT_EQ(menu->getNotice(), StateReplays::SAVED_TEXT);
+    EXPECT_EQ(files(), 3u);
+    ASSERT_EQ(menu->getListing().getEntries().size(), 4u);
+    EXPECT_EQ(menu->getListing().getCursor(), 0u) << "still on the last race";
+    goTo(copyOfTheLastRace);
+    EXPECT_EQ(menu->getListing().highlighted()->summary.finishMicroseconds, 81000000);
+    press(Key::ACCEPT);
+    EXPECT_EQ(menu->choices(), (std::vector<Choice>{Choice::WATCH, Choice::DELETE}));
+    press(Key::CANCEL);
+    EXPECT_EQ(menu->getStep(), StateReplays::Step::LIST);
+
+    // The foreign file: delete only, after the question, whose "no" keeps it.
+    const std::size_t foreignLine = goTo(foreign);
+    press(Key::ACCEPT);
+    EXPECT_EQ(menu->choices(), (std::vector<Choice>{Choice::DELETE}));
+    press(Key::ACCEPT);
+    ASSERT_EQ(menu->getStep(), StateReplays::Step::DELETE_QUESTION);
+    EXPECT_EQ(menu->getChoiceCursor(), 1u) << "no first";
+    {
+        sf::RenderTexture picture;
+        ASSERT_TRUE(picture.create(768, 672));
+        menu->draw(picture);
+        picture.display();
+        picture.getTexture().copyToImage().saveToFile(shots.file("delete_question"));
+    }
+    press(Key::ACCEPT);
+    EXPECT_EQ(files(), 3u);
+    EXPECT_EQ(menu->getListing().getEntries().size(), 4u);
+    // Yes deletes it; the highlight stays on its place.
+    press(Key::ACCEPT);
+    press(Key::ACCEPT);
+    press(Key::MENU_UP);
+    press(Key::ACCEPT);
+    EXPECT_EQ(menu->getNotice(), StateReplays::DELETED_TEXT);
+    EXPECT_EQ(files(), 2u);
+    EXPECT_FALSE(fs::exists(base / "replays" / "foreign.rlr"));
+    ASSERT_EQ(menu->getListing().getEntries().size(), 3u);
+    EXPECT_EQ(menu->getListing().getCursor(), foreignLine);
+
+    // The last race deleted: gone from its place, the saved copy stays.
+    goTo(lastRace);
+    press(Key::ACCEPT);
+    press(Key::MENU_DOWN);
+    press(Key::MENU_DOWN);
+    press(Key::ACCEPT);
+    press(Key::MENU_UP);
+    press(Key::ACCEPT);
+    EXPECT_FALSE(fs::exists(base / "last.rlr"));
+    ASSERT_EQ(menu->getListing().getEntries().size(), 2u);
+    for (const auto& entry : menu->getListing().getEntries()) EXPECT_FALSE(entry.lastRace);
+    EXPECT_EQ(files(), 2u);
 }
 
 }  // namespace

@@ -370,7 +370,7 @@ void Driver::getDrawables(const sf::RenderTarget& target, float scale,
     const sf::Vector2f offset = animator.offset;
     kart.setPosition(origin + sf::Vector2f(scale * offset.x,
                                            (offset.y - OWN_KART_HEIGHT_LIFT * height) * scale));
-    kart.scale(scale, scale);
+    kart.setScale(animator.getPoseScale() * scale);
     drawables.emplace_back(OWN_KART_DEPTH, &kart);
     if (height > 0.0f && withShadow) {
         sprite.setScale(SHADOW_SCALE * kart.getScale().x, SHADOW_SCALE * kart.getScale().y);

@@ -71,6 +71,7 @@ DriverAnimator::DriverAnimator(const char* spriteFile)
     : particleColour(PARTICLE_UNTINTED), sheetFile(spriteFile) {
     showFrame(FRAME_STRAIGHT);
     sprite.setScale(baseScale, baseScale);
+    keepPoseScale();
     for (sf::Sprite& smoke : smokeSprites) {
         smoke.setColor(PARTICLE_UNTINTED);
         smoke.setOrigin(0.0f, SMOKE_ORIGIN_HEIGHTS * PARTICLE_SIZE);
@@ -145,7 +146,7 @@ void DriverAnimator::showLook(const Look& look) {
 DriverAnimator::Pose DriverAnimator::getPose() const {
     Pose pose;
     pose.frame = frame;
-    pose.scale = sprite.getScale();
+    pose.scale = poseScale;
     pose.colour = sprite.getColor();
     for (std::size_t k = 0; k < smokeSprites.size(); k++) pose.smokeScales[k] = smokeSprites[k].getScale();
     return pose;
@@ -154,6 +155,7 @@ DriverAnimator::Pose DriverAnimator::getPose() const {
 void DriverAnimator::showPose(const Pose& pose) {
     showFrame(pose.frame);
     sprite.setScale(pose.scale);
+    keepPoseScale();
     sprite.setColor(pose.colour);
     for (std::size_t k = 0; k < smokeSprites.size(); k++) smokeSprites[k].setScale(pose.smokeScales[k]);
 }
@@ -236,6 +238,7 @@ DriverAnimator::LooksEnded DriverAnimator::update(float speedForward, float spee
     updateSmoke();
     const LooksEnded ended = updateTimers(deltaTime);
     updateSwayAndBump(speedForward, height, deltaTime);
+    keepPoseScale();
     return ended;
 }
 
@@ -439,5 +442,6 @@ void DriverAnimator::reset() {
     drifting = false;
     state = GO_FORWARD;
     sprite.setScale(baseScale, baseScale);
+    keepPoseScale();
     sprite.setColor(sf::Color::White);
 }

@@ -123,6 +123,10 @@ class DriverAnimator : public KartLookState {
     };
     Pose getPose() const;
     void showPose(const Pose& pose);
+    // The kart sprite's scale as the animation left it. Drawing scales the sprite for the
+    // screen, and may draw again before the next step (a paused or slowed replay): it starts
+    // from this, never from the scale it set itself.
+    const sf::Vector2f& getPoseScale() const { return poseScale; }
 
     int getState() const { return state; }
     bool isDrifting() const { return drifting; }
@@ -159,6 +163,7 @@ class DriverAnimator : public KartLookState {
     sf::Sprite spraySprite;
 
    private:
+    void keepPoseScale() { poseScale = sprite.getScale(); }
     void showFrame(int index);
     void showFrame(sf::Sprite& target, int index) const;
     void applyTimedLooks(sf::Sprite& target) const;
@@ -181,4 +186,5 @@ class DriverAnimator : public KartLookState {
     std::string sheetFile;
     std::unique_ptr<Pictures> pictures;
     int frame = 0;
+    sf::Vector2f poseScale;
 };

@@ -38,6 +38,19 @@ std::string ReplayLibrary::fileName(std::time_t when, int attempt) {
     return name.str();
 }
 
+bool ReplayLibrary::remove(const fs::path& path) {
+    std::error_code error;
+    if (fs::symlink_status(path, error).type() == fs::file_type::directory) {
+        std::cerr << "The replay " << MessageText::path(path)
+                  << " cannot be deleted (it is a folder)" << std::endl;
+        return false;
+    }
+    if (fs::remove(path, error)) return true;
+    std::cerr << "The replay " << MessageText::path(path) << " cannot be deleted ("
+              << (error ? error.message() : "it is not there") << ")" << std::endl;
+    return false;
+}
+
 std::optional<fs::path> ReplayLibrary::save(const Replay& replay, std::time_t when) {
     const fs::path where = folder();
     std::error_code error;

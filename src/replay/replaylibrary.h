@@ -74,4 +74,7 @@ class ReplayLibrary {
     // Saves the replay under a new name in the folder (made when missing). The file's path, or
     // nothing with one line on the error stream, nothing written over.
     static std::optional<std::filesystem::path> save(const Replay& replay, std::time_t when);
+    // Deletes the file of a line of the list, as the player asked (a link itself, never what it
+    // leads to). False, with one line on the error stream, when it cannot.
+    static bool remove(const std::filesystem::path& path);
 };

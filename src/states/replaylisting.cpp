@@ -2,6 +2,7 @@
 
 #include <SFML/System/Time.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <ctime>
 #include <optional>
@@ -58,8 +59,21 @@ const ReplayLibrary::Entry* ReplayListing::playable() const {
     return &entries[cursor];
 }
 
+const ReplayLibrary::Entry* ReplayListing::highlighted() const {
+    return cursor < entries.size() ? &entries[cursor] : nullptr;
+}
+
+void ReplayListing::select(std::size_t line) {
+    if (entries.empty()) return;
+    cursor = std::min(line, entries.size() - 1);
+    keepCursorInView();
+}
+
+// The last race and a copy of it saved beside it would read alike: its line says it is the
+// last race (its circuit is in the details).
 std::string ReplayListing::leftText(const ReplayLibrary::Entry& entry) {
-    return drawable(entry.playable ? circuitText(entry.opening.circuit) : entry.problem);
+    if (!entry.playable) return drawable(entry.problem);
+    return drawable(entry.lastRace ? LAST_RACE_TEXT : circuitText(entry.opening.circuit));
 }
 
 std::string ReplayListing::rightText(const ReplayLibrary::Entry& entry) {
@@ -70,13 +84,14 @@ std::string ReplayListing::rightText(const ReplayLibrary::Entry& entry) {
 std::array<std::string, ReplayListing::DETAIL_LINES> ReplayListing::details(
     const ReplayLibrary::Entry& entry) {
     if (!entry.playable) {
-        return {drawable(entry.path.filename().string()), drawable(entry.problem), ""};
+        return {drawable(entry.path.filename().string()), drawable(entry.problem), "", ""};
     }
     const RaceOpening& opening = entry.opening;
     const std::string kind =
         std::string(opening.playerCount() > 1 ? TWO_PLAYERS_TEXT : "") +
         SERIES_TEXTS[static_cast<std::size_t>(opening.series)];
-    return {drawable(CC_OPTION_TEXTS[static_cast<std::size_t>(opening.ccOption)] + " " +
+    return {drawable(circuitText(opening.circuit)),
+            drawable(CC_OPTION_TEXTS[static_cast<std::size_t>(opening.ccOption)] + " " +
                      characterText(opening)),
             drawable(entry.when != 0 ? dateText(entry.when) : ""),
             drawable(entry.lastRace ? std::string(LAST_RACE_TEXT) + " - " + kind : kind)};

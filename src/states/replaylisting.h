@@ -9,13 +9,14 @@
 
 // What the replays menu shows, without a window: the list's lines, the highlighted one and the
 // part of a long list in view, and the details of the highlighted replay. A line is one replay
-// (its circuit and race time) or one file that cannot be played (why not); the details say the
-// class, the character, the date and the kind of race, or the file's name.
+// (its circuit and race time; the last race says so in place of its circuit) or one file that
+// cannot be played (why not); the details say the circuit, the class, the character, the date
+// and the kind of race, or the file's name.
 class ReplayListing {
    public:
     // Lines in view at once; a longer list scrolls to keep the highlighted line in view.
     static constexpr std::size_t ROWS_SHOWN = 11;
-    static constexpr std::size_t DETAIL_LINES = 3;
+    static constexpr std::size_t DETAIL_LINES = 4;
     // The widest text a line or a detail takes, in glyphs.
     static constexpr std::size_t WIDEST_TEXT = 26;
     static constexpr const char* EMPTY_TEXT = "no replays yet";
@@ -32,6 +33,10 @@ class ReplayListing {
     std::size_t getFirstShown() const { return firstShown; }
     // The highlighted replay when it can be played; null otherwise.
     const ReplayLibrary::Entry* playable() const;
+    // The highlighted line (null for an empty list).
+    const ReplayLibrary::Entry* highlighted() const;
+    // Highlights the line (the last one, for a line past the end), keeping it in view.
+    void select(std::size_t line);
 
     // A line's two texts: on the left the circuit (or why the file cannot be played), on the
     // right the race time.

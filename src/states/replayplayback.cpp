@@ -38,6 +38,18 @@ std::string speedText(int quarters, int perStep) {
     return quarters * 2 == perStep ? "x0.5" : "x0.25";
 }
 
+// Full while shown, then down to nothing over the fade.
+sf::Uint8 fadingAlpha(const sf::Time& since, const sf::Time& shown, const sf::Time& fade) {
+    if (since <= shown) return 255;
+    if (since >= shown + fade) return 0;
+    return static_cast<sf::Uint8>(255.0f * (1.0f - (since - shown) / fade));
+}
+
+sf::Color withAlpha(sf::Color colour, sf::Uint8 alpha) {
+    colour.a = alpha;
+    return colour;
+}
+
 }  // namespace
 
 StateReplayPlayback::StateReplayPlayback(Game& game, Replay replay, std::string name,
@@ -149,6 +161,8 @@ void StateReplayPlayback::catchUpHud() {
 
 bool StateReplayPlayback::fixedUpdate(const sf::Time& deltaTime) {
     if (stopped) return false;
+    sinceKey += deltaTime;
+    sinceCaption += deltaTime;
     if (!paused) {
         owed += deltaTime * static_cast<sf::Int64>(QUARTERS[speed]);
         const sf::Time step = HeadlessRace::STEP * static_cast<sf::Int64>(QUARTERS_PER_STEP);
@@ -200,6 +214,7 @@ void StateReplayPlayback::followNextKart() {
     }
     buildPicture();
     catchUpHud();
+    sinceCaption = sf::Time::Zero;
 }
 
 void StateReplayPlayback::moveCamera() {
@@ -210,6 +225,7 @@ void StateReplayPlayback::moveCamera() {
 
 void StateReplayPlayback::handleEvent(const sf::Event& event) {
     if (stopped) return;
+    if (Input::anyPressed(event)) sinceKey = sf::Time::Zero;
     if (Input::pressed(event, Key::CANCEL)) {
         leave();
     } else if (Input::pressed(event, Key::ACCEPT)) {
@@ -229,6 +245,7 @@ void StateReplayPlayback::handleEvent(const sf::Event& event) {
         if (!riding) camera->position = followedKart()->position;
         buildPicture();
         moveCamera();
+        sinceCaption = sf::Time::Zero;
     }
 }
 
@@ -247,19 +264,60 @@ std::array<std::string, 4> StateReplayPlayback::keyLines() const {
             "space camera  " + keyName(Key::CANCEL) + " back"};
 }
 
+sf::Uint8 StateReplayPlayback::keysAlpha() const {
+    // Paused or over, nothing moves under the panel and its first line says why.
+    if (paused || player->getStatus() != ReplayPlayer::Status::PLAYING) return 255;
+    return fadingAlpha(sinceKey, KEYS_SHOWN, FADE);
+}
+
+std::string StateReplayPlayback::caption() const {
+    return DRIVER_DISPLAY_NAMES[static_cast<std::size_t>(followedKart()->id)] + ", " +
+           (riding ? RIDING_TEXT : BEHIND_TEXT);
+}
+
+sf::Uint8 StateReplayPlayback::captionAlpha() const {
+    return fadingAlpha(sinceCaption, CAPTION_SHOWN, FADE);
+}
+
 void StateReplayPlayback::draw(sf::RenderTarget& target) {
     if (!picture || stopped) return;
     const std::shared_ptr<Driver>& kart = followedKart();
     picture->draw(target, riding ? kart : camera, sf::Color::White);
-    const sf::Vector2f size(target.getSize());
-    const float scale = size.x / NATIVE_WIDTH;
+    const float scale = static_cast<float>(target.getSize().x) / NATIVE_WIDTH;
+    drawCaption(target, scale);
+    drawKeys(target, scale);
+}
+
+void StateReplayPlayback::drawKeys(sf::RenderTarget& target, float scale) const {
+    const sf::Uint8 alpha = keysAlpha();
+    if (alpha == 0) return;
     const std::array<std::string, 4> lines = keyLines();
     const float height = KEYS_LINE_GAP * static_cast<float>(lines.size()) + 2.0f;
     MenuPanel::draw(target,
-                    {0.0f, (KEYS_TOP - 2.0f) * scale, size.x, (height + 2.0f) * scale}, scale);
+                    {0.0f, (KEYS_TOP - 2.0f) * scale, static_cast<float>(target.getSize().x),
+                     (height + 2.0f) * scale},
+                    scale, alpha);
     for (std::size_t k = 0; k < lines.size(); k++) {
         TextUtils::write(target, lines[k],
                          {KEYS_LEFT * scale, (KEYS_TOP + KEYS_LINE_GAP * static_cast<float>(k)) * scale},
-                         scale, k == 0 ? sf::Color::White : Color::MenuPrimaryOnFocus);
+                         scale, withAlpha(k == 0 ? sf::Color::White : Color::MenuPrimaryOnFocus, alpha));
     }
+}
+
+// On a panel of its own, whatever the course under it.
+void StateReplayPlayback::drawCaption(sf::RenderTarget& target, float scale) const {
+    const sf::Uint8 alpha = captionAlpha();
+    if (alpha == 0) return;
+    const std::string text = caption();
+    const sf::Vector2f middle(static_cast<float>(target.getSize().x) / 2.0f, CAPTION_TOP * scale);
+    const sf::FloatRect glyphs = TextUtils::bounds(text.size(), middle, scale,
+                                                   TextUtils::TextAlign::CENTER,
+                                                   TextUtils::TextVerticalAlign::CENTER);
+    const float margin = 3.0f * scale;
+    MenuPanel::draw(target,
+                    {glyphs.left - margin, glyphs.top - margin, glyphs.width + 2.0f * margin,
+                     glyphs.height + 2.0f * margin},
+                    scale, alpha);
+    TextUtils::write(target, text, middle, scale, withAlpha(sf::Color::White, alpha), true,
+                     TextUtils::TextAlign::CENTER, TextUtils::TextVerticalAlign::CENTER);
 }

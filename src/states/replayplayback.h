@@ -23,6 +23,9 @@
 //                 back runs it again from the start)
 //   tab           follow the next kart          space   ride in it or watch it from behind
 //   cancel        back to the list
+// The keys' panel at the foot fades out a few seconds after the last key (while the replay runs:
+// it stays while it is paused or over) and comes back with any key; the followed driver and the
+// view are named for a moment at the start and after tab and space.
 // The HUD shows the race clock and the followed kart's place, coins and item as they stand; its
 // effects and sounds come from the race's events, which the replayed race does not hand on.
 class StateReplayPlayback : public State {
@@ -37,6 +40,15 @@ class StateReplayPlayback : public State {
     static constexpr float KEYS_TOP = 182.0f;
     static constexpr float KEYS_LINE_GAP = 10.0f;
     static constexpr float KEYS_LEFT = 6.0f;
+    // The keys' panel after the last key, and the driver's caption after tab or space: shown,
+    // then fading out.
+    static inline const sf::Time KEYS_SHOWN = sf::seconds(4.0f);
+    static inline const sf::Time CAPTION_SHOWN = sf::seconds(2.0f);
+    static inline const sf::Time FADE = sf::seconds(0.5f);
+    // Native pixels: the caption's middle, in the race view under the HUD's top line.
+    static constexpr float CAPTION_TOP = 30.0f;
+    static constexpr const char* RIDING_TEXT = "riding along";
+    static constexpr const char* BEHIND_TEXT = "from behind";
 
     // Why the playback stopped, in a few words for the list to show under it (the whole line
     // goes to the error stream).
@@ -68,6 +80,12 @@ class StateReplayPlayback : public State {
 
     // The lines of the keys at the foot of the screen, with the keys bound now.
     std::array<std::string, 4> keyLines() const;
+    // How opaque the keys' panel is now (0: gone).
+    sf::Uint8 keysAlpha() const;
+    // The caption naming the followed driver and the view ("grumak, riding along"), and how
+    // opaque it is now (0: gone).
+    std::string caption() const;
+    sf::Uint8 captionAlpha() const;
 
    private:
     bool restart();
@@ -80,6 +98,8 @@ class StateReplayPlayback : public State {
     void buildPicture();
     void catchUpHud();
     void redrawFloor();
+    void drawKeys(sf::RenderTarget& target, float scale) const;
+    void drawCaption(sf::RenderTarget& target, float scale) const;
     const std::shared_ptr<Driver>& followedKart() const;
 
     Replay replay;
@@ -94,6 +114,10 @@ class StateReplayPlayback : public State {
     bool paused = false;
     bool stopped = false;
     std::size_t speed = NORMAL_SPEED;
+    // Time watched since the last key, and since the caption came (fixed steps, whatever the
+    // replay's speed).
+    sf::Time sinceKey;
+    sf::Time sinceCaption;
     // Race time owed to the playback, in quarters: at speeds that are not whole steps per
     // frame the rest waits for the next frame.
     sf::Time owed;

@@ -10,13 +10,21 @@
 // a time trial, written to FILE as the ghost a circuit ships with.
 // rallora-sim --record-ghosts FOLDER: those of every circuit and class, under the names the
 // game looks for.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <thread>
 
+#include "app/shutdownsignal.h"
+#include "net/assetfingerprint.h"
+#include "net/enettransport.h"
+#include "net/raceclient.h"
+#include "net/serveroptions.h"
+#include "net/worldmodel.h"
 #include "race/headlessrace.h"
 #include "race/resultlines.h"
 #include "replay/ghostfiles.h"
@@ -39,7 +47,8 @@ const std::string CIRCUITS_FOLDER = "assets/circuit/";
 
 int usage() {
     std::cerr << "usage: rallora-sim [--record FILE] CIRCUIT CC LAPS | --check FILE | "
-                 "--record-ghost FILE CIRCUIT CC | --record-ghosts FOLDER   (CIRCUIT e.g. "
+                 "--record-ghost FILE CIRCUIT CC | --record-ghosts FOLDER | --join HOST:PORT "
+                 "[--bot]   (CIRCUIT e.g. "
                  "maple_meadows_1, CC 0, 1 or 2, LAPS 1 to 100)"
               << std::endl;
     return 2;
@@ -160,8 +169,57 @@ int recordGhosts(const std::string& folder) {
 }
 }  // namespace
 
+// rallora-sim --join HOST:PORT [--bot]: one client of an online race at real time. With --bot
+// it races one player, its kart on the computer steering; without, it watches. It prints the
+// race's results lines once it holds the whole race, and exits 0; 1 when its race could not be
+// repaired to the server's; 2 with one line when it is refused or loses the server.
+int join(const std::string& where, bool bot) {
+    Net::HostPort at;
+    std::string problem;
+    if (!Net::HostPort::parse(where, at, problem)) {
+        std::cerr << "rallora-sim: " << problem << std::endl;
+        return EXIT_UNREADABLE;
+    }
+    const std::uint64_t fingerprint = Net::AssetFingerprint::compute("", problem);
+    if (fingerprint == 0) {
+        std::cerr << "rallora-sim: " << problem << std::endl;
+        return EXIT_UNREADABLE;
+    }
+    std::unique_ptr<Net::EnetTransport> transport =
+        Net::EnetTransport::connectByName(at.host, at.port, problem);
+    if (!transport) {
+        std::cerr << "rallora-sim: " << problem << std::endl;
+        return EXIT_UNREADABLE;
+    }
+    Net::RaceClient::Options options;
+    if (bot) options.names = {"bot"};
+    options.bot = bot;
+    options.assetFingerprint = fingerprint;
+    Net::RaceClient client(options, std::move(transport), std::make_shared<Net::WorldFactory>());
+    ShutdownSignal::install();
+    using State = Net::RaceClient::State;
+    while (client.state() != State::FINISHED && client.state() != State::REFUSED &&
+           client.state() != State::LOST) {
+        if (ShutdownSignal::requested()) client.leave();
+        client.update(static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                                     std::chrono::steady_clock::now().time_since_epoch())
+                                                     .count()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (client.state() != State::FINISHED) {
+        std::cerr << "rallora-sim: " << client.problem() << std::endl;
+        return EXIT_UNREADABLE;
+    }
+    std::fputs(client.resultLines().c_str(), stdout);
+    return client.ownResults() == client.serverResults() ? 0 : EXIT_DIFFERS;
+}
+
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--check") == 0) return check(argv[2]);
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--join") == 0) {
+        if (argc == 4 && std::strcmp(argv[3], "--bot") != 0) return usage();
+        return join(argv[2], argc == 4);
+    }
     if (argc == 3 && std::strcmp(argv[1], "--record-ghosts") == 0) return recordGhosts(argv[2]);
     if (argc == 5 && std::strcmp(argv[1], "--record-ghost") == 0) {
         int cc = 0;
