@@ -13,6 +13,7 @@ struct Launch {
     RaceMode raceMode;
     CCOption ccOption;
     RaceCircuit circuit;
+    RaceCup cup;
 };
 
 class RecordingHost : public StartMenu::Host {
@@ -26,11 +27,13 @@ class RecordingHost : public StartMenu::Host {
     bool isDemoCircuitLoaded() const override { return demoCircuitLoaded; }
     bool isDemoAvailable() const override { return true; }
     void startDemo() override { demosStarted++; }
-    void launchSeries(RaceMode raceMode, CCOption ccOption, RaceCircuit circuit) override {
-        launches.push_back({raceMode, ccOption, circuit});
+    void launchSeries(RaceMode raceMode, CCOption ccOption, RaceCircuit circuit,
+                      RaceCup cup) override {
+        launches.push_back({raceMode, ccOption, circuit, cup});
     }
-    void launchTwoPlayerSeries(RaceMode raceMode, CCOption ccOption, RaceCircuit circuit) override {
-        twoPlayerLaunches.push_back({raceMode, ccOption, circuit});
+    void launchTwoPlayerSeries(RaceMode raceMode, CCOption ccOption, RaceCircuit circuit,
+                               RaceCup cup) override {
+        twoPlayerLaunches.push_back({raceMode, ccOption, circuit, cup});
     }
     void openReplays() override { replaysOpened++; }
     void startOnline(const OnlineMenu::Request& request) override { online.push_back(request); }

@@ -18,11 +18,31 @@
 
 namespace {
 
+// Watched from behind, the camera keeps to the kart's back.
+constexpr float BEHIND = PI;
+
+RacePicture::Style playbackStyle(bool riding) {
+    RacePicture::Style style;
+    style.cameraIsPlayer = riding;
+    style.particles = riding;
+    style.icons = RacePicture::MinimapIcons::SHOWN_KARTS;
+    // The finishers' column belongs to the end of a race the game runs, not to a replay.
+    style.endRanks = false;
+    return style;
+}
+
 std::string keyName(Key action) { return Input::getKeyCodeName(Input::get(action)); }
 
 std::string speedText(int quarters, int perStep) {
     if (quarters >= perStep) return "x" + std::to_string(quarters / perStep);
     return quarters * 2 == perStep ? "x0.5" : "x0.25";
+}
+
+// Full while shown, then down to nothing over the fade.
+sf::Uint8 fadingAlpha(const sf::Time& since, const sf::Time& shown, const sf::Time& fade) {
+    if (since <= shown) return 255;
+    if (since >= shown + fade) return 0;
+    return static_cast<sf::Uint8>(255.0f * (1.0f - (since - shown) / fade));
 }
 
 sf::Color withAlpha(sf::Color colour, sf::Uint8 alpha) {
@@ -37,6 +57,10 @@ StateReplayPlayback::StateReplayPlayback(Game& game, Replay replay, std::string 
     : State(game), replay(std::move(replay)), name(std::move(name)), report(std::move(report)) {}
 
 bool StateReplayPlayback::init() {
+    const int first = replay.opening.firstPlayerKart();
+    followed = first < 0 ? 0 : static_cast<std::size_t>(first);
+    camera = RaceGrid::makeCamera(sf::Vector2f(0.0f, 0.0f), VehicleProperties::GODMODE,
+                                  &cameraRanking);
     // The tune playing stops before the course is read: its streaming thread must not report
     // to the graphics library's error stream while picture loading redirects it.
     Audio::stopMusic();
@@ -52,23 +76,30 @@ bool StateReplayPlayback::init() {
 }
 
 // A fresh race from the recording's opening on the course loaded (the course shows its floor
-// as the fresh race has it: every coin back, every panel).
+// as the fresh race has it: every coin back, every panel), and its scout at the grid.
 bool StateReplayPlayback::restart() {
-    // Again from the start, on the kart followed (player 1's at first).
-    const int first = replay.opening.firstPlayerKart();
-    const std::size_t followed =
-        viewer ? viewer->getFollowed() : static_cast<std::size_t>(first < 0 ? 0 : first);
-    const bool riding = !viewer || viewer->isRiding();
-    viewer.reset();
     player = std::make_unique<ReplayPlayer>(replay);
     player->start(Map::sharedCircuit());
-    owed = sf::Time::Zero;
-    viewer = std::make_unique<RaceViewer>(player->getRace().getWorld(), followed);
-    if (!riding) viewer->toggleRiding();
+    timeline = std::make_unique<ReplayTimeline>(replay);
+    timeline->start(Map::sharedCircuit());
+    wanted.reset();
+    showRaceAnew();
     // The race is watched with its circuit's tune, from its start as the race had it.
     Audio::loadCircuit(std::string(ReplayPlayer::CIRCUITS_FOLDER) + "/" + replay.opening.circuit);
     Audio::play(Music::CIRCUIT_NORMAL, true);
     return true;
+}
+
+void StateReplayPlayback::showRaceAnew() {
+    owed = sf::Time::Zero;
+    shownClock = sf::Time::Zero;
+    shownCoins = 0;
+    shownItem = PowerUps::NONE;
+    Gui::reset(true);
+    buildPicture();
+    redrawFloor();
+    catchUpHud();
+    moveCamera();
 }
 
 // Back to the list over the title, with the title's tune.
@@ -77,6 +108,16 @@ void StateReplayPlayback::leave() {
     Audio::stopMusic();
     Audio::play(Music::MENU_TITLE_SCREEN, true);
     game.popState();
+}
+
+void StateReplayPlayback::buildPicture() {
+    const HeadlessRace& race = player->getRace();
+    picture = std::make_unique<RacePicture>(playbackStyle(riding), race.getWorld(), followedKart(),
+                                            race.getDrivers());
+}
+
+const std::shared_ptr<Driver>& StateReplayPlayback::followedKart() const {
+    return player->getRace().getDrivers()[followed];
 }
 
 void StateReplayPlayback::stop(const std::string& why, const std::string& shortly) {
@@ -100,11 +141,44 @@ bool StateReplayPlayback::stepOnce() {
     return status == ReplayPlayer::Status::PLAYING;
 }
 
+// The HUD follows the race clock and the followed kart's place, coins and item, whatever the
+// steps were (the replayed race hands on no events to show them by).
+void StateReplayPlayback::catchUpHud() {
+    const sf::Time now = player->getRace().now();
+    if (now > shownClock) Gui::update(now - shownClock);
+    shownClock = now;
+    const Driver& kart = *followedKart();
+    Gui::setRanking(kart.rank + 1);
+    if (kart.coins != shownCoins) Gui::addCoin(kart.coins - shownCoins);
+    shownCoins = kart.coins;
+    // As the race showed them: without the roulette where the panels give nothing, faded until
+    // the kart may use the item.
+    const RaceContext& race = player->getRace().getWorld().getContext();
+    if (kart.powerUp != shownItem) {
+        Gui::setPowerUp(static_cast<int>(kart.powerUp), race.questionPanels);
+    }
+    shownItem = kart.powerUp;
+    Gui::setItemReady(kart.powerUp == PowerUps::NONE || kart.canUsePowerUp());
+    // The lap under way, until the kart is through.
+    if (kart.laps > race.laps) {
+        Gui::showLap(0, 0);
+    } else {
+        Gui::showLap(kart.maxLapSoFar, race.laps);
+    }
+}
+
+bool StateReplayPlayback::update(const sf::Time&) {
+    if (stopped) return false;
+    timeline->scout(SCOUT_STEPS_PER_FRAME);
+    return jumpIfScouted();
+}
+
 bool StateReplayPlayback::fixedUpdate(const sf::Time& deltaTime) {
     if (stopped) return false;
     sinceKey += deltaTime;
-
-    if (!paused) {
+    sinceCaption += deltaTime;
+    // While a jump waits the race holds where it is.
+    if (!paused && !wanted) {
         owed += deltaTime * static_cast<sf::Int64>(QUARTERS[speed]);
         const sf::Time step = HeadlessRace::STEP * static_cast<sf::Int64>(QUARTERS_PER_STEP);
         while (owed >= step && !stopped) {
@@ -113,8 +187,17 @@ bool StateReplayPlayback::fixedUpdate(const sf::Time& deltaTime) {
         }
     }
     if (stopped) return false;
-    viewer->catchUp(deltaTime);
+    redrawFloor();
+    catchUpHud();
+    moveCamera();
     return true;
+}
+
+// Karts take coins and use panels as they race: the minimap shows it, as in the race.
+void StateReplayPlayback::redrawFloor() {
+    if (!Map::showFloorOf(player->getRace().getWorld())) return;
+    Map::updateMinimap();
+    picture->minimapChanged();
 }
 
 int StateReplayPlayback::currentLap() const {
@@ -122,15 +205,69 @@ int StateReplayPlayback::currentLap() const {
 }
 
 void StateReplayPlayback::jumpToLap(int lap) {
-    lap = std::clamp(lap, 1, replay.opening.laps);
-    if (lap <= currentLap() && !restart()) return;
+    wanted = Jump{true, std::clamp(lap, 1, replay.opening.laps), 0};
+}
+
+void StateReplayPlayback::jumpToStep(std::uint64_t step) {
+    wanted = Jump{false, 1, step};
+}
+
+int StateReplayPlayback::lapToBuildOn() const {
+    return wanted && wanted->toLap ? wanted->lap : currentLap();
+}
+
+// Well into a lap, its start; just after it, the start of the lap before.
+int StateReplayPlayback::lapBefore() const {
+    if (wanted && wanted->toLap) return wanted->lap - 1;
+    const int lap = currentLap();
+    const std::optional<std::uint64_t> start =
+        lap == 1 ? std::optional<std::uint64_t>(0) : timeline->lapStart(followed, lap);
+    const bool wellInto = start && player->getStepsRun() >= *start + LAP_START_GRACE;
+    return wellInto ? lap : lap - 1;
+}
+
+bool StateReplayPlayback::jumpIfScouted() {
+    if (!wanted || stopped) return false;
+    std::optional<std::uint64_t> step = wanted->step;
     // The first lap starts with the race (the karts cross the line just after the grid).
-    const int lapsDone = lap == 1 ? 0 : lap;
-    while (followedKart()->laps < lapsDone && !stopped && stepOnce()) {
+    if (wanted->toLap) step = wanted->lap == 1 ? 0 : timeline->lapStart(followed, wanted->lap);
+    // A lap the kart never began: the end of the replay, once the scout has been there.
+    if (!step && timeline->isScouted()) step = timeline->getScoutedSteps();
+    if (!step || *step > timeline->getScoutedSteps()) return false;
+    wanted.reset();
+    if (!timeline->seek(*player, *step)) {
+        stop("The replay " + name + " cannot be taken back to step " + std::to_string(*step),
+             "its marks are damaged");
+        return false;
     }
-    if (stopped) return;
-    owed = sf::Time::Zero;
-    viewer->catchUp(sf::Time::Zero);
+    if (player->getStatus() == ReplayPlayer::Status::DIVERGED) {
+        // It reports the checkpoint it stopped at, as playing there would.
+        stepOnce();
+        return false;
+    }
+    if (player->getStatus() == ReplayPlayer::Status::FINISHED) paused = true;
+    showRaceAnew();
+    return true;
+}
+
+void StateReplayPlayback::followNextKart() {
+    const RaceStep::DriverArray& drivers = player->getRace().getDrivers();
+    for (std::size_t k = 1; k <= drivers.size(); k++) {
+        const std::size_t next = (followed + k) % drivers.size();
+        if (drivers[next]->takesPart) {
+            followed = next;
+            break;
+        }
+    }
+    buildPicture();
+    catchUpHud();
+    sinceCaption = sf::Time::Zero;
+}
+
+void StateReplayPlayback::moveCamera() {
+    if (riding) return;
+    const Driver& kart = *followedKart();
+    StateRaceDemo::followKart(*camera, kart, BEHIND);
 }
 
 void StateReplayPlayback::handleEvent(const sf::Event& event) {
@@ -145,47 +282,73 @@ void StateReplayPlayback::handleEvent(const sf::Event& event) {
     } else if (Input::pressed(event, Key::MENU_DOWN)) {
         speed = speed == 0 ? 0 : speed - 1;
     } else if (Input::pressed(event, Key::MENU_LEFT)) {
-        jumpToLap(currentLap() - 1);
+        jumpToLap(lapBefore());
     } else if (Input::pressed(event, Key::MENU_RIGHT)) {
-        jumpToLap(currentLap() + 1);
+        jumpToLap(lapToBuildOn() + 1);
+    } else if (event.type == sf::Event::KeyPressed && event.key.code == BACK_KEY) {
+        const std::uint64_t now = wanted && !wanted->toLap ? wanted->step : player->getStepsRun();
+        jumpToStep(now > STEPS_BACK ? now - STEPS_BACK : 0);
     } else if (event.type == sf::Event::KeyPressed && event.key.code == sf::Keyboard::Tab) {
-        viewer->followNextKart();
+        followNextKart();
     } else if (event.type == sf::Event::KeyPressed && event.key.code == sf::Keyboard::Space) {
-        viewer->toggleRiding();
+        riding = !riding;
+        if (!riding) camera->position = followedKart()->position;
+        buildPicture();
+        moveCamera();
+        sinceCaption = sf::Time::Zero;
     }
 }
 
-std::array<std::string, 4> StateReplayPlayback::keyLines() const {
-    std::string state = speedText(QUARTERS[speed], QUARTERS_PER_STEP) + "  lap " + std::to_string(currentLap()) +
-                        " of " + std::to_string(replay.opening.laps);
-    if (player->getStatus() == ReplayPlayer::Status::FINISHED) {
+StateReplayPlayback::KeyLines StateReplayPlayback::keyLines() const {
+    std::string lap = std::to_string(currentLap());
+    if (wanted && wanted->toLap) {
+        lap += std::string(" ") + GOING_TEXT + " " + std::to_string(wanted->lap);
+    }
+    std::string state = speedText(QUARTERS[speed], QUARTERS_PER_STEP) + "  lap " + lap + " of " +
+                        std::to_string(replay.opening.laps);
+    // A jump waiting says so in the lap; else the end or the pause is said.
+    if (!wanted && player->getStatus() == ReplayPlayer::Status::FINISHED) {
         state = END_TEXT;
-    } else if (paused) {
+    } else if (!wanted && paused) {
         state += std::string("  ") + PAUSED_TEXT;
     }
     return {state,
             keyName(Key::ACCEPT) + " pause  " + keyName(Key::MENU_UP) + " " +
                 keyName(Key::MENU_DOWN) + " speed",
-            keyName(Key::MENU_LEFT) + " " + keyName(Key::MENU_RIGHT) + " lap  tab kart",
-            "space camera  " + keyName(Key::CANCEL) + " back"};
+            keyName(Key::MENU_LEFT) + " " + keyName(Key::MENU_RIGHT) + " lap  " +
+                Input::getKeyCodeName(BACK_KEY) + " -5 s",
+            "tab kart  space camera", keyName(Key::CANCEL) + " back"};
 }
 
 sf::Uint8 StateReplayPlayback::keysAlpha() const {
-    // Paused or over, nothing moves under the panel and its first line says why.
-    if (paused || player->getStatus() != ReplayPlayer::Status::PLAYING) return 255;
-    return RaceViewer::fadingAlpha(sinceKey, KEYS_SHOWN);
+    // Paused, over or waiting for a jump, nothing moves under the panel and its first line
+    // says why.
+    if (paused || wanted || player->getStatus() != ReplayPlayer::Status::PLAYING) return 255;
+    return fadingAlpha(sinceKey, KEYS_SHOWN, FADE);
+}
+
+std::string StateReplayPlayback::caption() const {
+    return DRIVER_DISPLAY_NAMES[static_cast<std::size_t>(followedKart()->id)] + ", " +
+           (riding ? RIDING_TEXT : BEHIND_TEXT);
+}
+
+sf::Uint8 StateReplayPlayback::captionAlpha() const {
+    return fadingAlpha(sinceCaption, CAPTION_SHOWN, FADE);
 }
 
 void StateReplayPlayback::draw(sf::RenderTarget& target) {
-    if (!viewer || stopped) return;
-    viewer->draw(target);
-    drawKeys(target, static_cast<float>(target.getSize().x) / NATIVE_WIDTH);
+    if (!picture || stopped) return;
+    const std::shared_ptr<Driver>& kart = followedKart();
+    picture->draw(target, riding ? kart : camera, sf::Color::White);
+    const float scale = static_cast<float>(target.getSize().x) / NATIVE_WIDTH;
+    drawCaption(target, scale);
+    drawKeys(target, scale);
 }
 
 void StateReplayPlayback::drawKeys(sf::RenderTarget& target, float scale) const {
     const sf::Uint8 alpha = keysAlpha();
     if (alpha == 0) return;
-    const std::array<std::string, 4> lines = keyLines();
+    const KeyLines lines = keyLines();
     const float height = KEYS_LINE_GAP * static_cast<float>(lines.size()) + 2.0f;
     MenuPanel::draw(target,
                     {0.0f, (KEYS_TOP - 2.0f) * scale, static_cast<float>(target.getSize().x),
@@ -198,3 +361,20 @@ void StateReplayPlayback::drawKeys(sf::RenderTarget& target, float scale) const 
     }
 }
 
+// On a panel of its own, whatever the course under it.
+void StateReplayPlayback::drawCaption(sf::RenderTarget& target, float scale) const {
+    const sf::Uint8 alpha = captionAlpha();
+    if (alpha == 0) return;
+    const std::string text = caption();
+    const sf::Vector2f middle(static_cast<float>(target.getSize().x) / 2.0f, CAPTION_TOP * scale);
+    const sf::FloatRect glyphs = TextUtils::bounds(text.size(), middle, scale,
+                                                   TextUtils::TextAlign::CENTER,
+                                                   TextUtils::TextVerticalAlign::CENTER);
+    const float margin = 3.0f * scale;
+    MenuPanel::draw(target,
+                    {glyphs.left - margin, glyphs.top - margin, glyphs.width + 2.0f * margin,
+                     glyphs.height + 2.0f * margin},
+                    scale, alpha);
+    TextUtils::write(target, text, middle, scale, withAlpha(sf::Color::White, alpha), true,
+                     TextUtils::TextAlign::CENTER, TextUtils::TextVerticalAlign::CENTER);
+}

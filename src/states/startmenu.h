@@ -36,9 +36,12 @@ enum class StartMenuState : int {
     MENU_TO_TITLE = 17,
     RACE_FADE_OUT = 18,
     EXIT_QUESTION = 19,
-    MENU_TO_ONLINE = 20,
-    ONLINE = 21,
-    ONLINE_TO_MENU = 22,
+    CC_TO_CUP = 20,
+    CUP = 21,
+    CUP_TO_CC = 22,
+    MENU_TO_ONLINE = 23,
+    ONLINE = 24,
+    ONLINE_TO_MENU = 25,
 };
 
 // The title screen's flat state machine: which menu is shown, the highlighted line, the panel
@@ -55,6 +58,7 @@ class StartMenu {
     static constexpr float TIME_MENU_TWEEN = 0.25f;
     static constexpr float TIME_CC_TWEEN = 0.25f;
     static constexpr float TIME_CIRCUIT_TWEEN = 0.25f;
+    static constexpr float TIME_CUP_TWEEN = 0.25f;
     static constexpr float TIME_CONTROLS_TWEEN = 0.5f;
     static constexpr float TIME_SETTINGS_TWEEN = 0.25f;
     static constexpr float TIME_ONLINE_TWEEN = 0.25f;
@@ -85,8 +89,10 @@ class StartMenu {
     static constexpr int ONLINE_PLAYERS = 3;
     static constexpr int ONLINE_NAMES = 4;
     static constexpr int CC_LINES = 3;
-    // The circuit menu lists the grand prix's circuits.
-    static constexpr int CIRCUIT_LINES = GRAND_PRIX_RACES;
+    // A grand prix chooses its cup; versus and time trial choose from every circuit, shown a cup
+    // at a time: up and down go through them in the cups' order, left and right to the next cup.
+    static constexpr int CUP_LINES = NUM_CUPS;
+    static constexpr int CIRCUIT_LINES = NUM_CIRCUITS;
     static constexpr int SETTINGS_LINES = 5;
     static constexpr int SETTING_MUSIC_VOLUME = 0;
     static constexpr int SETTING_SFX_VOLUME = 1;
@@ -110,10 +116,12 @@ class StartMenu {
         // Whether the game has an attract-mode demo to hand over to.
         virtual bool isDemoAvailable() const = 0;
         virtual void startDemo() = 0;
-        virtual void launchSeries(RaceMode raceMode, CCOption ccOption, RaceCircuit circuit) = 0;
+        // The circuit of a versus race or time trial, the cup of a grand prix.
+        virtual void launchSeries(RaceMode raceMode, CCOption ccOption, RaceCircuit circuit,
+                                  RaceCup cup) = 0;
         // The same for two players sharing the screen.
         virtual void launchTwoPlayerSeries(RaceMode raceMode, CCOption ccOption,
-                                           RaceCircuit circuit) = 0;
+                                           RaceCircuit circuit, RaceCup cup) = 0;
         // Opens the list of replays over the title; the main menu is there again after it.
         virtual void openReplays() = 0;
         // Hosts, joins or watches an online race over the title; the online lines are there
@@ -158,6 +166,11 @@ class StartMenu {
     bool isOnlineLines() const { return onlineLines; }
     const OnlineMenu& getOnline() const { return online; }
     RaceCircuit getCircuit() const { return circuit; }
+    RaceCup getCup() const { return cup; }
+    // The circuit of a line of the circuit menu (the cups' circuits in order), and the cup whose
+    // circuits the menu shows with the cursor on that line.
+    static RaceCircuit circuitOfLine(int line);
+    static RaceCup cupOfLine(int line);
     CCOption getCCOption() const { return ccOption; }
     // The karts parade while the title fades in and while it waits.
     bool showsParade() const;
@@ -187,6 +200,7 @@ class StartMenu {
     void openOnline(OnlineMenu::Purpose purpose);
     void followOnline(OnlineMenu::Result result);
     void handleEngineClass(MenuKey key);
+    void handleCup(MenuKey key);
     void handleCircuit(MenuKey key);
     void handleControls(const sf::Event& event, MenuKey key);
     bool rebind(const sf::Event& event);
@@ -211,6 +225,7 @@ class StartMenu {
     bool waitingForKey = false;
     RaceMode raceMode = RaceMode::GRAND_PRIX;
     RaceCircuit circuit = RaceCircuit::MAPLE_MEADOWS_1;
+    RaceCup cup = RaceCup::SPROUT_CUP;
     CCOption ccOption = CCOption::CC_50;
     bool handedOver = false;  // the demo or the series has been started
     bool twoPlayers = false;
