@@ -12,7 +12,7 @@ set(RALLORA_DIST_BUILD ${CMAKE_BINARY_DIR}/dist)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-install(TARGETS rallora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS rallora rallora-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The assets as the generator writes them. What a run from the build folder leaves beside them
 # (guidance caches, temporary files of a save) belongs to that run, not to the game.
 install(DIRECTORY ${CMAKE_BINARY_DIR}/assets DESTINATION ${RALLORA_INSTALL_DATADIR}
@@ -29,18 +29,36 @@ foreach(size ${RALLORA_ICON_SIZES})
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME rallora.png)
 endforeach()
 
-# The manual page with the version filled in, and the package's changelog, compressed as
+# The manual pages with the version filled in, and the package's changelog, compressed as
 # Debian keeps them (-n: no time stamp, so the same sources give the same package).
-configure_file(${RALLORA_DIST}/rallora.6.in ${RALLORA_DIST_BUILD}/rallora.6 @ONLY)
-add_custom_command(OUTPUT ${RALLORA_DIST_BUILD}/rallora.6.gz
-  COMMAND gzip -9 -n -c ${RALLORA_DIST_BUILD}/rallora.6 > ${RALLORA_DIST_BUILD}/rallora.6.gz
-  DEPENDS ${RALLORA_DIST_BUILD}/rallora.6)
+foreach(page rallora rallora-server)
+  configure_file(${RALLORA_DIST}/${page}.6.in ${RALLORA_DIST_BUILD}/${page}.6 @ONLY)
+  add_custom_command(OUTPUT ${RALLORA_DIST_BUILD}/${page}.6.gz
+    COMMAND gzip -9 -n -c ${RALLORA_DIST_BUILD}/${page}.6 > ${RALLORA_DIST_BUILD}/${page}.6.gz
+    DEPENDS ${RALLORA_DIST_BUILD}/${page}.6)
+endforeach()
 add_custom_command(OUTPUT ${RALLORA_DIST_BUILD}/changelog.Debian.gz
   COMMAND gzip -9 -n -c ${RALLORA_DIST}/debian/changelog > ${RALLORA_DIST_BUILD}/changelog.Debian.gz
   DEPENDS ${RALLORA_DIST}/debian/changelog)
 add_custom_target(dist-files ALL
-  DEPENDS ${RALLORA_DIST_BUILD}/rallora.6.gz ${RALLORA_DIST_BUILD}/changelog.Debian.gz)
-install(FILES ${RALLORA_DIST_BUILD}/rallora.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+  DEPENDS ${RALLORA_DIST_BUILD}/rallora.6.gz ${RALLORA_DIST_BUILD}/rallora-server.6.gz
+  ${RALLORA_DIST_BUILD}/changelog.Debian.gz)
+install(FILES ${RALLORA_DIST_BUILD}/rallora.6.gz ${RALLORA_DIST_BUILD}/rallora-server.6.gz
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+
+# The dedicated server's systemd unit (not enabled: whoever wants the service starts it). It
+# names the program and the data folder where this install puts them, so it is written at
+# install time, when the prefix is known; the package names the program in games/ (see
+# debianlayout.cmake.in).
+set(RALLORA_SERVER_UNIT ${RALLORA_DIST}/rallora-server.service.in)
+install(CODE "
+  set(RALLORA_SERVER_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/rallora-server\")
+  set(RALLORA_SERVER_DATA \"\${CMAKE_INSTALL_PREFIX}/${RALLORA_INSTALL_DATADIR}\")
+  configure_file(${RALLORA_SERVER_UNIT} ${RALLORA_DIST_BUILD}/unit/rallora-server.service @ONLY)
+  file(INSTALL ${RALLORA_DIST_BUILD}/unit/rallora-server.service
+    DESTINATION \"\${CMAKE_INSTALL_PREFIX}/lib/systemd/system\"
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+")
 install(FILES ${RALLORA_DIST}/debian/copyright ${RALLORA_DIST_BUILD}/changelog.Debian.gz
   DESTINATION ${RALLORA_DOCDIR})
 

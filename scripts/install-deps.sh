@@ -14,8 +14,8 @@ PACKAGES=(
   clang libclang-rt-dev llvm
   # make package and its checks: dpkg-shlibdeps finds the package's dependencies; the desktop
   # entry, AppStream metadata, manual page and package are validated; xprop reads the window's
-  # icon
-  dpkg-dev lintian desktop-file-utils appstream man-db x11-utils
+  # icon; systemd-analyze checks the dedicated server's unit
+  dpkg-dev lintian desktop-file-utils appstream man-db x11-utils systemd
 )
 
 missing=()

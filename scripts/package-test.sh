@@ -6,8 +6,10 @@
 # folder, with a fresh temporary HOME, on a virtual display of its own. The game must reach the
 # title, end through the exit question with status 0, keep its settings and preferences in
 # $HOME/.config/rallora (the settings loading cleanly), its guidance cache in $HOME/.cache/rallora,
-# and write nothing into its install nor into the folder it was started from. The package is
-# removed again at the end, whatever happened, and no game is left running.
+# and write nothing into its install nor into the folder it was started from. The dedicated
+# server comes with it: `rallora-server` in the PATH beside the game, its manual page, and its
+# systemd unit, which systemd-analyze must accept. The package is removed again at the end,
+# whatever happened, and no game is left running.
 #
 # Installing a package needs root (CI runs as root): as another user the test says so and is
 # skipped. A rallora package installed before the test is left alone: the test refuses to run.
@@ -43,7 +45,7 @@ DEB=${debs[0]}
 if dpkg-query -W -f='${Status}' "$PACKAGE" 2> /dev/null | grep -q "installed"; then
     fail "a $PACKAGE package is already installed; remove it first (the test would remove it)"
 fi
-for tool in lintian desktop-file-validate appstreamcli xvfb-run xdotool import xprop; do
+for tool in lintian desktop-file-validate appstreamcli xvfb-run xdotool import xprop systemd-analyze man; do
     command -v "$tool" > /dev/null || fail "$tool is not installed (make deps)"
 done
 
@@ -87,6 +89,20 @@ INSTALLED=yes
 GAME=$(PATH=$PLAYER_PATH command -v rallora) || fail "rallora is not in a player's PATH"
 say "installed as $GAME"
 DATA=/usr/share/rallora
+SERVER=$(PATH=$PLAYER_PATH command -v rallora-server) || fail "rallora-server is not in a player's PATH"
+[ "$(dirname "$SERVER")" = "$(dirname "$GAME")" ] || fail "rallora-server is in $SERVER, not beside the game"
+man -w rallora-server > /dev/null 2>&1 || fail "rallora-server has no manual page"
+UNIT=/usr/lib/systemd/system/rallora-server.service
+grep -qx "ExecStart=$SERVER --port 37412" "$UNIT" || fail "the unit does not start $SERVER: $(grep ExecStart "$UNIT")"
+grep -qx "WorkingDirectory=$DATA" "$UNIT" || fail "the unit does not run the server in $DATA"
+systemd-analyze verify "$UNIT" > "$WORK/unit.log" 2>&1 ||
+    { cat "$WORK/unit.log" >&2; fail "systemd-analyze does not accept $UNIT"; }
+# As the service runs it: a user of its own with nothing writable, in the game's data folder.
+# It must find the circuits and listen (on a free port: other tests may hold 37412).
+(cd "$DATA" && timeout 3 runuser -u nobody -- "$SERVER" --port 0 > "$WORK/server.log" 2>&1) || true
+grep -q "listening on UDP port" "$WORK/server.log" ||
+    { cat "$WORK/server.log" >&2; fail "the installed server does not start as an unprivileged user"; }
+say "rallora-server and its unit installed as $SERVER and $UNIT"
 desktop-file-validate /usr/share/applications/org.rallora.rallora.desktop ||
     fail "the installed desktop entry is not valid"
 appstreamcli validate --no-net /usr/share/metainfo/org.rallora.rallora.metainfo.xml > "$WORK/appstream.log" 2>&1 ||
