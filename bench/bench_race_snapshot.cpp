@@ -49,6 +49,14 @@ void BM_SnapshotSaveAndRestore(benchmark::State& state) {
 }
 BENCHMARK(BM_SnapshotSaveAndRestore)->Unit(benchmark::kMicrosecond);
 
+// The fingerprint of the whole race (a save and every value folded in).
+void BM_WorldHash(benchmark::State& state) {
+    HalfWay halfWay(state);
+    if (!halfWay.ready) return;
+    for (auto _ : state) benchmark::DoNotOptimize(halfWay.race.getWorld().hash());
+}
+BENCHMARK(BM_WorldHash)->Unit(benchmark::kMicrosecond);
+
 // The snapshot as bytes for the wire and back, as a client is repaired with one.
 void BM_SnapshotEncodeAndDecode(benchmark::State& state) {
     HalfWay halfWay(state);

@@ -1,5 +1,6 @@
-// Replays: how large a minute of racing is on file, what recording costs a step, and how long
-// a jump ahead to the start of lap 5 takes (every step before it simulated headless).
+// Replays: how large a minute of racing is on file, what recording costs a step, how long the
+// playback's scout takes to get to lap 5 (every step before it run headless), and what a lap
+// jump costs once it has been there.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include "replay/replayfile.h"
 #include "replay/replayplayer.h"
 #include "replay/replayrecorder.h"
+#include "replay/replaytimeline.h"
 
 namespace {
 
@@ -83,31 +85,61 @@ void BM_RecordingCostPerStep(benchmark::State& state) {
 }
 BENCHMARK(BM_RecordingCostPerStep)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
-// Jumping to the start of lap 5 of a replayed five-lap race: every step from the green light
-// until the leader crosses the line for the fifth time, run headless with its checkpoints.
-void BM_ReplayJumpToLap5(benchmark::State& state) {
+// A five-lap race of computer drivers, recorded.
+Replay recordComputerRace(benchmark::State& state) {
     HeadlessRace recorded(CC_100, LAPS, 1);
     if (!recorded.load(CIRCUIT)) {
         state.SkipWithError("circuit missing: run from the build folder");
-        return;
+        return Replay();
     }
     ReplayRecorder recorder(recorded.getOpening());
     while (!recorded.allFinished()) {
         recorded.step();
         recorder.recordStep(RaceStep::Input(), false, recorded.getDrivers());
     }
-    const Replay replay = recorder.getReplay();
+    return recorder.getReplay();
+}
+
+// The scout of a replayed five-lap race getting from the green light to the leader's start of
+// lap 5, every step run headless with its checkpoints and a mark kept each second: what a jump
+// there waits at most when asked for at once.
+void BM_ReplayScoutToLap5(benchmark::State& state) {
+    const Replay replay = recordComputerRace(state);
+    if (replay.runs.empty()) return;
+    std::size_t markBytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
         ReplayPlayer player(replay);
         player.load();
+        ReplayTimeline timeline(replay);
+        timeline.start(player.getRace().getWorld().getSharedCircuit());
         state.ResumeTiming();
-        while (player.getRace().getRanking()[0]->maxLapSoFar < LAPS &&
-               player.step() == ReplayPlayer::Status::PLAYING) {
-        }
-        benchmark::DoNotOptimize(player.getStepsRun());
+        while (!timeline.isScouted() && !timeline.lapStart(0, LAPS)) timeline.scout(1);
+        markBytes = timeline.markBytes() / timeline.getMarkCount();
+    }
+    state.counters["bytes_per_mark"] = static_cast<double>(markBytes);
+}
+BENCHMARK(BM_ReplayScoutToLap5)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// A lap jump of the playback once the scout has been there, forwards (lap 2 to lap 5) and
+// backwards in turn: a mark restored and the steps after it run (goal: under 5 ms).
+void BM_ReplayLapJump(benchmark::State& state) {
+    const Replay replay = recordComputerRace(state);
+    if (replay.runs.empty()) return;
+    ReplayPlayer playback(replay);
+    playback.load();
+    ReplayTimeline timeline(replay);
+    timeline.start(playback.getRace().getWorld().getSharedCircuit());
+    while (!timeline.scout(STEPS_PER_MINUTE)) {
+    }
+    const std::uint64_t starts[] = {*timeline.lapStart(0, 2), *timeline.lapStart(0, LAPS)};
+    std::size_t next = 0;
+    for (auto _ : state) {
+        timeline.seek(playback, starts[next]);
+        next = 1 - next;
+        benchmark::DoNotOptimize(playback.getStepsRun());
     }
 }
-BENCHMARK(BM_ReplayJumpToLap5)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_ReplayLapJump)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -69,11 +69,13 @@ set(CPACK_PACKAGE_NAME rallora)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT ${RALLORA_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "kart racing against seven computer drivers")
-set(CPACK_PACKAGE_DESCRIPTION "Rallora is a kart racing game for one player: you against seven computer
-drivers on five circuits, in a grand prix of five races or a versus race on
-one circuit, at 50, 100 or 150 cc. The course is drawn as a perspective view
-under a two-layer sky, with a tilted minimap of the whole circuit below.
-Keyboard and gamepads are supported, with every key and button rebindable.")
+set(CPACK_PACKAGE_DESCRIPTION "Rallora is a kart racing game for one or two players on one screen, or
+friends online: you against the computer drivers on twenty circuits in four
+cups, in a grand prix of a cup's five races, a versus race or a time trial
+against ghosts, at 50, 100 or 150 cc. The course is drawn as a perspective
+view under a two-layer sky, with a tilted minimap of the whole circuit below.
+Keyboard and gamepads are supported, with every key and button rebindable.
+The package also holds rallora-server, a dedicated server for online races.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

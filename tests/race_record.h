@@ -13,10 +13,14 @@
 #include <iomanip>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "entities/driver.h"
 #include "race/headlessrace.h"
+#include "shared/definitions.h"
 
 namespace racerecord {
 
@@ -55,6 +59,17 @@ std::uint64_t kartStateHash(const Karts& karts) {
         hash.add(kart->coins);
     }
     return hash.value();
+}
+
+// A circuit's folder name, "maple_meadows_1" and the like.
+inline std::string circuitName(int circuit) {
+    const std::string& folder = CIRCUIT_ASSET_NAMES[circuit];
+    return folder.substr(folder.rfind('/') + 1);
+}
+
+// The name of a test over a (circuit, engine class) pair.
+inline std::string raceName(const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+    return circuitName(std::get<0>(info.param)) + "_" + CC_OPTION_TEXTS[std::get<1>(info.param)];
 }
 
 inline std::string micros(const sf::Time& time) { return std::to_string(time.asMicroseconds()); }

@@ -115,10 +115,13 @@ class SeriesTest : public ::testing::Test {
         StateRaceManager::setComputerSteersPlayer(false);
     }
 
-    // A series as the title menu starts one: the class's two factors and the first circuit.
-    std::shared_ptr<StateRaceManager> startSeries(RaceMode mode, CCOption cc, RaceCircuit circuit) {
+    // A series as the title menu starts one: the class's two factors, the circuit (versus, time
+    // trial) and the cup (grand prix).
+    std::shared_ptr<StateRaceManager> startSeries(RaceMode mode, CCOption cc, RaceCircuit circuit,
+                                                  RaceCup cup = SPROUT_CUP) {
         auto manager = std::make_shared<StateRaceManager>(*game, mode, cc);
-        manager->init(CC_SPEED_SCALE_FACTORS[cc], CC_PLAYER_CHARACTER_MULTIPLIERS[cc], circuit);
+        manager->init(CC_SPEED_SCALE_FACTORS[cc], CC_PLAYER_CHARACTER_MULTIPLIERS[cc], circuit,
+                      cup);
         game->pushState(manager);
         return manager;
     }

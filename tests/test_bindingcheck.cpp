@@ -31,8 +31,8 @@ class ExitCountingHost : public StartMenu::Host {
     bool isDemoCircuitLoaded() const override { return true; }
     bool isDemoAvailable() const override { return false; }
     void startDemo() override {}
-    void launchSeries(RaceMode, CCOption, RaceCircuit) override { launches++; }
-    void launchTwoPlayerSeries(RaceMode, CCOption, RaceCircuit) override { launches++; }
+    void launchSeries(RaceMode, CCOption, RaceCircuit, RaceCup) override { launches++; }
+    void launchTwoPlayerSeries(RaceMode, CCOption, RaceCircuit, RaceCup) override { launches++; }
     void openReplays() override {}
     void exitGame() override { exits++; }
     void applyResolution() override {}

@@ -101,8 +101,9 @@ TEST_F(Congratulations, TextsAndTrophyForTheFirstFourPlacesInEverySeriesKindAndC
                 const auto state = ceremony(mode, cc, place);
                 EXPECT_EQ(state->getPlayerPlace(), place);
                 const auto& lines = state->getTextLines();
+                // A grand prix is named by its cup: that of the circuit raced last.
                 EXPECT_EQ(lines[0], std::string(classes[cc]) +
-                                        (mode == VERSUS ? " versus" : " grand prix"));
+                                        (mode == VERSUS ? " versus" : " sprout cup"));
                 EXPECT_EQ(lines[1], std::string("tortel guard finished ") + ordinals[place - 1]);
                 EXPECT_EQ(lines[2], "thank you for playing!");
                 if (place <= 3) {
@@ -176,6 +177,7 @@ TEST(CongratulationsTimeline, FadePanelsTrophyCameraAndBannerAtTheirMoments) {
 TEST_F(Congratulations, ScenePodiumFishesAndTheFirstThreeOnTheirStepsFacingTheCamera) {
     const auto state = ceremony(GRAND_PRIX, CC_100, 2, GRUMAK_CASTLE_1);
     EXPECT_EQ(Map::getCourse(), CIRCUIT_ASSET_NAMES[GRUMAK_CASTLE_1]);
+    EXPECT_EQ(state->getTextLines()[0], "100cc ember cup") << "the cup of the circuit raced last";
     const sf::Vector2f centre =
         (Map::getPlayerInitialPosition(2) + Map::getPlayerInitialPosition(1)) / 2.0f;
     EXPECT_EQ(state->getPodiumCentre(), centre / 1024.0f);

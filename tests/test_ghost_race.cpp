@@ -95,7 +95,7 @@ TEST_F(GhostRace, EachLapLineShowsTheGapToTheGhostAndTheRunBecomesTheNextGhost) 
     game->deliverEvent(series::keyEvent(Key::ACCEPT));
     ASSERT_TRUE(framesUntil(FRAME, [&] { return top() == "RaceStart"; }));
     EXPECT_EQ(Map::getCourse(), CIRCUIT_ASSET_NAMES[CIRCUIT]);
-    EXPECT_EQ(manager->getCurrentCircuit(), CIRCUIT + 1);
+    EXPECT_EQ(manager->getCurrentCircuit(), CIRCUIT);
     EXPECT_TRUE(resultsShot);
 }
 

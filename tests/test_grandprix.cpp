@@ -1,8 +1,9 @@
-// A whole grand prix through the real states: the manager, then for each circuit the start
-// sequence, the race and the race end, with the player's kart driven by the computer steering,
-// and the standings; then the ceremony. The game runs on chosen clock readings, much faster
-// than real time. The final standings must be the points of each race's finishing order added
-// up, ties in their earlier order; the ceremony then ends the series and the title comes back.
+// A whole grand prix through the real states, on the last and hardest cup: the manager, then for
+// each of the cup's circuits the start sequence, the race and the race end, with the player's
+// kart driven by the computer steering, and the standings; then the ceremony, which names the
+// cup. The game runs on chosen clock readings, much faster than real time. The final standings
+// must be the points of each race's finishing order added up, ties in their earlier order; the
+// ceremony then ends the series and the title comes back.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -36,7 +37,8 @@ TEST_F(GrandPrix, AWholeGrandPrixThroughTheRealStatesEndsWithThePointsOfEachFini
     std::remove(RaceRecording::getLastRacePath().c_str());
     StateRaceManager::setComputerSteersPlayer(true);
     Records::clear();
-    auto manager = startSeries(GRAND_PRIX, CC_150, MAPLE_MEADOWS_1);
+    const auto& circuits = CUP_CIRCUITS[COMET_CUP];
+    auto manager = startSeries(GRAND_PRIX, CC_150, MAPLE_MEADOWS_1, COMET_CUP);
     capture::ShotFolder shots("grandprix");
     std::shared_ptr<StateRaceEnd> results;
     int recordsSet = 0;
@@ -75,7 +77,7 @@ TEST_F(GrandPrix, AWholeGrandPrixThroughTheRealStatesEndsWithThePointsOfEachFini
         } else if (screen == "GPStandings") {
             // A finish on a circuit without records sets both, and the results said so; a
             // player stopped in last place has no race time to record.
-            const RaceCircuit circuit = static_cast<RaceCircuit>(finishes.size());
+            const RaceCircuit circuit = circuits[finishes.size()];
             const Records::Best best = Records::best(circuit, CC_150);
             if (results && results->getRecordPanel()) {
                 EXPECT_TRUE(results->getRecordPanel()->showsNewRecord());
@@ -131,7 +133,7 @@ TEST_F(GrandPrix, AWholeGrandPrixThroughTheRealStatesEndsWithThePointsOfEachFini
     ASSERT_EQ(top(), "Congratulations") << "the series did not reach the ceremony in time";
     ASSERT_EQ(finishes.size(), static_cast<std::size_t>(GRAND_PRIX_RACES));
     for (int c = 0; c < GRAND_PRIX_RACES; c++) {
-        EXPECT_EQ(coursesRaced[c], CIRCUIT_ASSET_NAMES[c]) << "race " << c + 1;
+        EXPECT_EQ(coursesRaced[c], CIRCUIT_ASSET_NAMES[circuits[c]]) << "race " << c + 1;
     }
     // Each race really ran: its finishing order is not simply its grid.
     int racesReordered = 0;
@@ -140,6 +142,12 @@ TEST_F(GrandPrix, AWholeGrandPrixThroughTheRealStatesEndsWithThePointsOfEachFini
     EXPECT_EQ(series::standingsOf(manager->getStandings()), series::expectedStandings(finishes));
     // The computer drives the player's kart as well as the others: it finishes some races.
     EXPECT_GT(recordsSet, 0);
+    // The ceremony names the cup; a trophy the player won in it is kept with the records.
+    const auto ceremony = std::dynamic_pointer_cast<StateCongratulations>(game->getTopState());
+    ASSERT_TRUE(ceremony);
+    EXPECT_EQ(ceremony->getTextLines()[0], "150cc comet cup");
+    const int place = ceremony->getPlayerPlace();
+    EXPECT_EQ(Records::trophy(COMET_CUP, CC_150), place <= Records::TROPHY_PLACES ? place : 0);
 
     // The ceremony runs its course by itself; then the series goes and takes the title it came
     // from along, leaving the bottom state on top, which brings a fresh title on its next step.

@@ -15,6 +15,7 @@
 #include "gui/gui.h"
 #include "map/map.h"
 #include "race/racegrid.h"
+#include "saved/records.h"
 #include "series_support.h"
 #include "states/congratulations.h"
 #include "states/race.h"
@@ -52,9 +53,9 @@ class RaceManager : public series::SeriesTest {
     }
 
     // The race just set up, as a player would find it on the grid.
-    void expectRaceSetUp(const StateRaceManager& manager, int circuit, const Order& grid) {
+    void expectRaceSetUp(const StateRaceManager& manager, RaceCircuit circuit, const Order& grid) {
         EXPECT_EQ(Map::getCourse(), CIRCUIT_ASSET_NAMES[circuit]);
-        EXPECT_EQ(manager.getCurrentCircuit(), circuit + 1);
+        EXPECT_EQ(manager.getCurrentCircuit(), circuit);
         EXPECT_EQ(manager.getSeriesState(), StateRaceManager::AFTER_RACE);
         ASSERT_EQ(game->getStackSize(), titleStack + 4);
         EXPECT_EQ(top(), "RaceStart");
@@ -363,8 +364,11 @@ TEST_F(RaceManager, AVersusRaceOnCircuit3GoesStraightToTheCeremonyWithTheFinishi
     EXPECT_EQ(game->getStackSize(), 1u);
 }
 
-TEST_F(RaceManager, AGrandPrixRunsTheFiveCircuitsInOrderWithTheStandingsAfterEachRace) {
-    auto manager = startSeries(GRAND_PRIX, CC_50, MAPLE_MEADOWS_1);
+TEST_F(RaceManager, AGrandPrixRunsItsCupsFiveCircuitsInOrderWithTheStandingsAfterEachRace) {
+    Records::clear();
+    // The circuit given is a versus race's: a grand prix races its cup's.
+    auto manager = startSeries(GRAND_PRIX, CC_50, MAPLE_MEADOWS_1, BREEZE_CUP);
+    const auto& circuits = CUP_CIRCUITS[BREEZE_CUP];
     runToFirstRace(*manager, 3);
     const int player = manager->getPlayerIndex();
     Order grid = series::charactersOf(manager->getPositions());
@@ -376,7 +380,7 @@ TEST_F(RaceManager, AGrandPrixRunsTheFiveCircuitsInOrderWithTheStandingsAfterEac
             ASSERT_EQ(manager->getSeriesState(), StateRaceManager::SET_UP_RACE);
             frame(sf::milliseconds(20));
         }
-        expectRaceSetUp(*manager, race, grid);
+        expectRaceSetUp(*manager, circuits[race], grid);
         // Retrying a later race would undo the standings: only the first offers it.
         game->deliverEvent(series::keyEvent(Key::PAUSE));
         const auto pause = std::dynamic_pointer_cast<StateRacePause>(game->getTopState());
@@ -390,7 +394,7 @@ TEST_F(RaceManager, AGrandPrixRunsTheFiveCircuitsInOrderWithTheStandingsAfterEac
         frame(sf::milliseconds(20));
         auto standings = std::dynamic_pointer_cast<StateGPStandings>(game->getTopState());
         ASSERT_TRUE(standings) << top();
-        EXPECT_EQ(standings->getCircuitIndex(), race);
+        EXPECT_EQ(standings->getCircuitIndex(), circuits[race]);
         acknowledgeStandings();
         EXPECT_EQ(series::standingsOf(manager->getStandings()),
                   series::expectedStandings(finishes));
@@ -401,10 +405,14 @@ TEST_F(RaceManager, AGrandPrixRunsTheFiveCircuitsInOrderWithTheStandingsAfterEac
     frame(sf::milliseconds(20));
     auto ceremony = std::dynamic_pointer_cast<StateCongratulations>(game->getTopState());
     ASSERT_TRUE(ceremony) << top();
-    EXPECT_EQ(Map::getCourse(), CIRCUIT_ASSET_NAMES[STARLIGHT_WAY]);
+    EXPECT_EQ(Map::getCourse(), CIRCUIT_ASSET_NAMES[PHANTOM_HOLLOW_2]);
+    EXPECT_EQ(ceremony->getTextLines()[0], "50cc breeze cup");
     const auto& finalOrder = series::charactersOf(manager->getStandings());
-    EXPECT_EQ(ceremony->getPlayerPlace(),
-              std::find(finalOrder.begin(), finalOrder.end(), player) - finalOrder.begin() + 1);
+    const int place =
+        static_cast<int>(std::find(finalOrder.begin(), finalOrder.end(), player) - finalOrder.begin()) + 1;
+    EXPECT_EQ(ceremony->getPlayerPlace(), place);
+    // A trophy won is kept with the records, by its cup and class.
+    EXPECT_EQ(Records::trophy(BREEZE_CUP, CC_50), place <= Records::TROPHY_PLACES ? place : 0);
 
     game->popState();
     frame(sf::milliseconds(1));

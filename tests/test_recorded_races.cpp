@@ -20,17 +20,12 @@ const sf::Time TIME_LIMIT = sf::seconds(600.0f);
 const std::string RECORDING =
     std::string(RALLORA_SOURCE_DIR) + "/tests/fixtures/headless_races.txt";
 
-std::string circuitName(int circuit) {
-    const std::string& folder = CIRCUIT_ASSET_NAMES[circuit];
-    return folder.substr(folder.rfind('/') + 1);
-}
-
 class RecordedRace : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
 TEST_P(RecordedRace, GivesTheRecordedResultsBitForBit) {
     const int circuit = std::get<0>(GetParam());
     const int cc = std::get<1>(GetParam());
-    const std::string name = circuitName(circuit) + ' ' + std::to_string(cc);
+    const std::string name = racerecord::circuitName(circuit) + ' ' + std::to_string(cc);
 
     HeadlessRace race(static_cast<CCOption>(cc), LAPS, SEED);
     ASSERT_TRUE(race.load(CIRCUIT_ASSET_NAMES[circuit]));
@@ -40,19 +35,16 @@ TEST_P(RecordedRace, GivesTheRecordedResultsBitForBit) {
     if (actual != expected) {
         // The race as it ran now, to compare with the recording (or to record it anew when a
         // change of results is intended).
-        std::ofstream("recorded_race_" + circuitName(circuit) + "_" + std::to_string(cc) + ".txt")
-            << actual;
+        const std::string file =
+            "recorded_race_" + racerecord::circuitName(circuit) + "_" + std::to_string(cc) + ".txt";
+        std::ofstream(file) << actual;
     }
     EXPECT_EQ(actual, expected);
-}
-
-std::string raceName(const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
-    return circuitName(std::get<0>(info.param)) + "_" + CC_OPTION_TEXTS[std::get<1>(info.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(AllCircuits, RecordedRace,
                          ::testing::Combine(::testing::Range(0, NUM_CIRCUITS),
                                             ::testing::Values(CC_50, CC_100, CC_150)),
-                         raceName);
+                         racerecord::raceName);
 
 }  // namespace

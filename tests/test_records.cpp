@@ -1,5 +1,5 @@
-// The personal records: which races set records, what the file keeps, and damaged files set
-// aside without losing them or stopping the game.
+// The personal records: which races set records, which grand prix places win a cup's trophy,
+// what the file keeps, and damaged files set aside without losing them or stopping the game.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,21 +90,63 @@ TEST_F(RecordsTest, RacesSetRecordsOnlyWhenFasterAndEachFallingRecordIsSavedAtOn
     EXPECT_FALSE(Records::recordRace(C, static_cast<CCOption>(3), us(1000), {}).newRace);
 }
 
+TEST_F(RecordsTest, ACupKeepsTheBestTrophyWonInItAtEachClass) {
+    const struct {
+        RaceCup cup;
+        CCOption cc;
+        int place;
+        bool better;
+        int held;
+    } finishes[] = {
+        {BREEZE_CUP, CC_100, 4, false, 0},  // no trophy for fourth
+        {BREEZE_CUP, CC_100, 2, true, 2},
+        {BREEZE_CUP, CC_100, 3, false, 2},  // a worse one does not replace it
+        {BREEZE_CUP, CC_100, 2, false, 2},
+        {BREEZE_CUP, CC_100, 1, true, 1},
+        {BREEZE_CUP, CC_150, 3, true, 3},   // each class is its own
+        {BREEZE_CUP, CC_150, 0, false, 3},  // no place at all
+        {COMET_CUP, CC_50, 1, true, 1},
+    };
+    for (const auto& finish : finishes) {
+        SCOPED_TRACE(std::to_string(finish.cup) + " " + CC_OPTION_TEXTS[finish.cc] + " place " +
+                     std::to_string(finish.place));
+        EXPECT_EQ(Records::recordTrophy(finish.cup, finish.cc, finish.place), finish.better);
+        EXPECT_EQ(Records::trophy(finish.cup, finish.cc), finish.held);
+        // Saved as soon as it changed (nothing to save before the first trophy).
+        if (finish.held != 0) EXPECT_EQ(read(path), Records::serialise());
+    }
+    EXPECT_EQ(Records::trophy(BREEZE_CUP, CC_50), 0);
+    EXPECT_EQ(Records::trophy(SPROUT_CUP, CC_100), 0);
+    EXPECT_EQ(Records::trophy(static_cast<RaceCup>(4), CC_100), 0);
+    EXPECT_FALSE(Records::recordTrophy(static_cast<RaceCup>(-1), CC_100, 1));
+    EXPECT_FALSE(Records::recordTrophy(SPROUT_CUP, static_cast<CCOption>(3), 1));
+}
+
 TEST_F(RecordsTest, EveryRecordIsReadBackExactly) {
     Records::recordRace(MAPLE_MEADOWS_1, CC_50, us(123456789), {us(24691357), us(24000001)});
     Records::recordRace(STARLIGHT_WAY, CC_150, us(87654321), {us(16666600)});
     Records::recordRace(GRUMAK_CASTLE_1, CC_100, us(70000000), {});  // a race without laps
+    Records::recordRace(CLOUDREACH_2, CC_50, us(190000000), {us(36000000)});
+    Records::recordTrophy(EMBER_CUP, CC_150, 2);
+    Records::recordTrophy(SPROUT_CUP, CC_50, 3);
     EXPECT_EQ(read(path),
               "RALLORA RECORDS (times in microseconds)\n"
               "maple_meadows_1 50cc race=123456789 lap=24000001\n"
               "grumak_castle_1 100cc race=70000000\n"
-              "starlight_way 150cc race=87654321 lap=16666600\n");
+              "starlight_way 150cc race=87654321 lap=16666600\n"
+              "cloudreach_2 50cc race=190000000 lap=36000000\n"
+              "sprout_cup 50cc trophy=3\n"
+              "ember_cup 150cc trophy=2\n");
     Records::clear();
     EXPECT_EQ(loadReporting(), "");
     EXPECT_EQ(Records::best(MAPLE_MEADOWS_1, CC_50).race, us(123456789));
     EXPECT_EQ(Records::best(MAPLE_MEADOWS_1, CC_50).lap, us(24000001));
     EXPECT_EQ(Records::best(STARLIGHT_WAY, CC_150).lap, us(16666600));
     EXPECT_EQ(Records::best(GRUMAK_CASTLE_1, CC_100).lap, sf::Time::Zero);
+    EXPECT_EQ(Records::best(CLOUDREACH_2, CC_50).race, us(190000000));
+    EXPECT_EQ(Records::trophy(EMBER_CUP, CC_150), 2);
+    EXPECT_EQ(Records::trophy(SPROUT_CUP, CC_50), 3);
+    EXPECT_EQ(Records::trophy(SPROUT_CUP, CC_150), 0);
     EXPECT_FALSE(Records::isSavingRefused());
 }
 
@@ -132,6 +174,13 @@ TEST_F(RecordsTest, DamagedFilesAreReportedSetAsideUnchangedAndTheRecordsStartAf
         {header + good + "\n", "line 3: not a record line"},
         {header + "maple_meadows_1 50cc race=90000000 lap=18000000 extra\n", "line 2: not a record"},
         {header + std::string(100000, '1') + "\n", "is larger than 64 KB"},
+        {header + "comet_cup 100cc trophy=4\n", "line 2: not a trophy line"},
+        {header + "comet_cup 100cc trophy=0\n", "line 2: not a trophy line"},
+        {header + "comet_cup 100cc race=90000000\n", "line 2: not a trophy line"},
+        {header + "comet_cup 75cc trophy=1\n", "line 2: not a trophy line"},
+        {header + "comet_cup 100cc trophy=1 extra\n", "line 2: not a trophy line"},
+        {header + "comet_cup 100cc trophy=1\ncomet_cup 100cc trophy=2\n",
+         "line 3: a second trophy for the same cup and class"},
         {"\xEF\xBB\xBF\xEF\xBB\xBF" + header, "line 1: no records header"},
     };
     int sets = 0;

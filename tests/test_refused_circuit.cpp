@@ -110,7 +110,8 @@ TEST_F(RefusedCircuit, AVersusRaceOnACircuitWithoutItsLandGridGoesBackToTheTitle
 }
 
 TEST_F(RefusedCircuit, AGrandPrixStopsAtACircuitWhoseObjectListIsCutShort) {
-    const std::string broken = CIRCUIT_ASSET_NAMES[FENNICK_CIRCUIT_2];
+    // The second circuit of the first cup.
+    const std::string broken = CIRCUIT_ASSET_NAMES[CUP_CIRCUITS[SPROUT_CUP][1]];
     const AssetsWithADamagedCircuit assets(broken, "objects.txt", "1 2 4\n100 200 64 16\n96", false);
 
     auto manager = startSeries(GRAND_PRIX, CC_50, MAPLE_MEADOWS_1);
@@ -137,7 +138,7 @@ TEST_F(RefusedCircuit, AGrandPrixStopsAtACircuitWhoseObjectListIsCutShort) {
     EXPECT_EQ(game->getStackSize(), titleStack - 1);
     EXPECT_EQ(Map::getCourse(), CIRCUIT_ASSET_NAMES[MAPLE_MEADOWS_1]);
     EXPECT_EQ(TitleNotice::take().getLines(),
-              (std::vector<std::string>{"no race on fennick circuit 2", "objects.txt is broken"}));
+              (std::vector<std::string>{"no race on fennick circuit 1", "objects.txt is broken"}));
 }
 
 }  // namespace

@@ -49,7 +49,11 @@ constexpr int PLAYER = 0;
 // frame by frame, so their phase follows the frames drawn, not the race: a few pixels differ.
 // The time trial's ghost (a faint kart and its minimap icon) is the race's, not the replay's.
 const sf::IntRect COURSE_ONLY(0, 40, 176, 70);
-const sf::IntRect MINIMAP_ABOVE_KEYS(0, 114, 256, 64);
+constexpr int MINIMAP_TOP = 114;
+// The keys' panel begins two pixels above its first line.
+const sf::IntRect MINIMAP_ABOVE_KEYS(0, MINIMAP_TOP, 256,
+                                     static_cast<int>(StateReplayPlayback::KEYS_TOP) - 2 -
+                                         MINIMAP_TOP);
 
 // The share of the pixels of the area that differ between two pictures of the same size.
 float differs(const sf::Image& a, const sf::Image& b, const sf::IntRect& area, float scale) {

@@ -6,13 +6,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
 #include "app/game.h"
+#include "app/shutdownsignal.h"
 #include "audio/audio.h"
 #include "audiotestsupport.h"
 #include "capture_support.h"
@@ -21,6 +25,7 @@
 #include "replay/racerecording.h"
 #include "replay/replayfile.h"
 #include "replay/replaylibrary.h"
+#include "saved/settings.h"
 #include "replay/replayrecorder.h"
 #include "states/replayplayback.h"
 #include "states/replaysmenu.h"
@@ -41,19 +46,37 @@ sf::Event keyEvent(sf::Keyboard::Key code) {
 }
 sf::Event actionEvent(Key action) { return keyEvent(Input::get(action)); }
 
-// A short race of eight computer drivers on Maple Meadows 1, recorded step by step.
+// A race of eight computer drivers on Maple Meadows 1, recorded step by step.
+Replay recordedRace(int laps) {
+    HeadlessRace race(CCOption::CC_150, laps, 7);
+    if (!race.load("assets/circuit/maple_meadows_1")) return Replay();
+    ReplayRecorder recorder(race.getOpening());
+    while (!race.allFinished() && race.now() < sf::seconds(60.0f * static_cast<float>(laps))) {
+        race.step();
+        recorder.recordStep(RaceStep::Input(), false, race.getDrivers());
+    }
+    return recorder.getReplay();
+}
+
 const Replay& shortRace() {
-    static const Replay replay = [] {
-        HeadlessRace race(CCOption::CC_150, LAPS, 7);
-        if (!race.load("assets/circuit/maple_meadows_1")) return Replay();
-        ReplayRecorder recorder(race.getOpening());
-        while (!race.allFinished() && race.now() < sf::seconds(120.0f)) {
-            race.step();
-            recorder.recordStep(RaceStep::Input(), false, race.getDrivers());
-        }
-        return recorder.getReplay();
-    }();
+    static const Replay replay = recordedRace(LAPS);
     return replay;
+}
+
+// Long enough that a jump to its last laps waits for the scout a few frames.
+constexpr int LONG_LAPS = 8;
+const Replay& longRace() {
+    static const Replay replay = recordedRace(LONG_LAPS);
+    return replay;
+}
+
+// The world of the replay's race after that many steps, run straight through.
+std::uint64_t worldAfter(const Replay& replay, std::uint64_t steps) {
+    ReplayPlayer straight(replay);
+    if (!straight.load()) return 0;
+    while (straight.getStepsRun() < steps && straight.step() == ReplayPlayer::Status::PLAYING) {
+    }
+    return straight.getRace().getWorld().hash();
 }
 
 class ReplayPlayback : public ::testing::Test {
@@ -82,9 +105,23 @@ class ReplayPlayback : public ::testing::Test {
         game->pushState(playback);
         ASSERT_TRUE(playback->init());
     }
+    // Frames as the game runs them: the frame's update, then one fixed step.
     void frames(int count) {
-        for (int k = 0; k < count && !playback->isStopped(); k++) playback->fixedUpdate(frame());
+        for (int k = 0; k < count && !playback->isStopped(); k++) {
+            playback->update(frame());
+            playback->fixedUpdate(frame());
+        }
     }
+    // The frames' updates until the jump asked for is made (the race stands still meanwhile).
+    void awaitJump() {
+        for (int k = 0; k < MOST_FRAMES_TO_WAIT && playback->isJumpWaiting(); k++) {
+            playback->update(frame());
+        }
+        ASSERT_FALSE(playback->isJumpWaiting());
+    }
+    std::uint64_t stepsRun() const { return playback->getPlayer().getStepsRun(); }
+    std::uint64_t worldNow() const { return playback->getPlayer().getRace().getWorld().hash(); }
+    static constexpr int MOST_FRAMES_TO_WAIT = 100;
     sf::Time raceTime() const { return playback->getPlayer().getRace().now(); }
 
     // The playback's picture at window scale 3.
@@ -221,51 +258,149 @@ TEST_F(ReplayPlayback, TheWholeRacePlaysToItsEndWhateverThePlayersKeysDo) {
 
 TEST_F(ReplayPlayback, JumpingToALapLandsOnItsStartForwardsAndBackwards) {
     // The race as it runs straight through: when the followed kart (the first, in a race of
-    // computer drivers) starts lap 2. Run before the playback: races share the course and the
-    // game's generator.
+    // computer drivers) starts lap 2.
     sf::Time lapTwo;
+    std::uint64_t lapTwoStep = 0;
     {
         HeadlessRace straight(shortRace().opening);
         ASSERT_TRUE(straight.load("assets/circuit/maple_meadows_1"));
         const auto& kart = straight.getDrivers()[0];
-        while (kart->laps < 2) straight.step();
+        while (kart->laps < 2) {
+            straight.step();
+            lapTwoStep++;
+        }
         lapTwo = straight.now();
     }
+    const std::uint64_t atLapTwo = worldAfter(shortRace(), lapTwoStep);
     open(shortRace());
     ASSERT_EQ(playback->getFollowed(), 0u);
 
     playback->handleEvent(actionEvent(Key::MENU_RIGHT));
+    awaitJump();
     EXPECT_EQ(playback->currentLap(), 2);
     EXPECT_EQ(raceTime(), lapTwo);
+    EXPECT_EQ(worldNow(), atLapTwo);
     frames(200);
-    // Back to the start of the lap it is on, then to the first.
+    // Back to the start of the lap it is on, then, from there, to the first.
     playback->handleEvent(actionEvent(Key::MENU_LEFT));
+    awaitJump();
+    EXPECT_EQ(raceTime(), lapTwo);
+    EXPECT_EQ(worldNow(), atLapTwo);
+    playback->handleEvent(actionEvent(Key::MENU_LEFT));
+    awaitJump();
     EXPECT_EQ(playback->currentLap(), 1);
     EXPECT_EQ(raceTime(), sf::Time::Zero);
+    EXPECT_EQ(worldNow(), worldAfter(shortRace(), 0));
     playback->jumpToLap(2);
+    awaitJump();
     EXPECT_EQ(raceTime(), lapTwo);
     // Past the last lap: the last.
     playback->jumpToLap(LAPS + 3);
+    awaitJump();
     EXPECT_EQ(playback->currentLap(), LAPS);
     EXPECT_EQ(playback->getPlayer().getStatus(), ReplayPlayer::Status::PLAYING);
+    // And it plays on from there as the race went.
+    const std::uint64_t lapStart = stepsRun();
+    frames(90);
+    EXPECT_EQ(worldNow(), worldAfter(shortRace(), lapStart + 90));
 }
 
+TEST_F(ReplayPlayback, BackspaceGoesFiveSecondsBackAtOnceAndTwiceTenSeconds) {
+    const std::uint64_t back = StateReplayPlayback::STEPS_BACK;
+    open(shortRace());
+    frames(static_cast<int>(3 * back));
+    ASSERT_EQ(stepsRun(), 3 * back);
+    const sf::Event backspace = keyEvent(StateReplayPlayback::BACK_KEY);
+    playback->handleEvent(backspace);
+    frames(1);
+    // Made in the frame's update; the frame's step then ran on from there.
+    EXPECT_EQ(stepsRun(), 2 * back + 1);
+    EXPECT_EQ(worldNow(), worldAfter(shortRace(), 2 * back + 1));
+    // Two presses before the frame: two jumps' worth, one jump made.
+    playback->handleEvent(backspace);
+    playback->handleEvent(backspace);
+    awaitJump();
+    EXPECT_EQ(stepsRun(), 1);
+    playback->handleEvent(backspace);
+    awaitJump();
+    EXPECT_EQ(stepsRun(), 0u);
+    EXPECT_EQ(worldNow(), worldAfter(shortRace(), 0));
+}
+
+// Right far more often than there are laps, then left a few times, all before a frame: one jump,
+// to where the last press asked, made once the scout gets there; the race holds meanwhile, each
+// frame runs the scout a slice only, and the keys still work.
+TEST_F(ReplayPlayback, JumpsAskedForQuicklyNeverQueueAndWaitingHoldsNoFrameUp) {
+    ASSERT_GT(longRace().totalSteps(), 6 * StateReplayPlayback::SCOUT_STEPS_PER_FRAME);
+    open(longRace());
+    const std::uint64_t scoutedAtOpening = playback->getTimeline().getScoutedSteps();
+    for (int k = 0; k < 20; k++) playback->handleEvent(actionEvent(Key::MENU_RIGHT));
+    for (int k = 0; k < 3; k++) playback->handleEvent(actionEvent(Key::MENU_LEFT));
+    // Asking ran nothing.
+    EXPECT_EQ(stepsRun(), 0u);
+    EXPECT_EQ(playback->getTimeline().getScoutedSteps(), scoutedAtOpening);
+    EXPECT_TRUE(playback->isJumpWaiting());
+    keep("jump_waiting");
+
+    int waited = 0;
+    std::uint64_t scouted = scoutedAtOpening;
+    while (playback->isJumpWaiting() && waited < MOST_FRAMES_TO_WAIT) {
+        EXPECT_EQ(stepsRun(), 0u);
+        frames(1);
+        const std::uint64_t now = playback->getTimeline().getScoutedSteps();
+        EXPECT_LE(now - scouted, StateReplayPlayback::SCOUT_STEPS_PER_FRAME);
+        scouted = now;
+        waited++;
+    }
+    EXPECT_GT(waited, 1) << "the scout should have needed several frames to get there";
+    const int lap = LONG_LAPS - 3;
+    EXPECT_EQ(playback->currentLap(), lap);
+    const std::optional<std::uint64_t> start = playback->getTimeline().lapStart(0, lap);
+    ASSERT_TRUE(start);
+    // Nothing else queued: the race plays on from the lap's start.
+    EXPECT_EQ(stepsRun(), *start + 1);
+    frames(30);
+    EXPECT_FALSE(playback->isJumpWaiting());
+    EXPECT_EQ(stepsRun(), *start + 31);
+    EXPECT_EQ(worldNow(), worldAfter(longRace(), *start + 31));
+
+    // A jump waiting does not keep the player from leaving.
+    playback->jumpToLap(LONG_LAPS);
+    ASSERT_TRUE(playback->isJumpWaiting() || playback->getTimeline().isScouted());
+    playback->handleEvent(actionEvent(Key::CANCEL));
+    EXPECT_TRUE(playback->isStopped());
+}
+
+// Played up to it, or jumped past it: the playback stops at the checkpoint, never beyond.
 TEST_F(ReplayPlayback, ACheckpointThatDiffersStopsThePlaybackThereWithOneLine) {
     Replay damaged = shortRace();
     damaged.checkpoints[4] ^= 1;
-    testing::internal::CaptureStderr();
-    open(damaged);
-    frames(600);
-    const std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(playback->isStopped());
-    EXPECT_EQ(playback->getPlayer().getStepsRun(), 5 * Replay::STEPS_PER_CHECKPOINT);
-    EXPECT_EQ(reported, "stopped at checkpoint 5");
-    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
-    EXPECT_NE(errors.find("test.rlr differs from its recording at checkpoint 5"), std::string::npos)
-        << errors;
-    // It asked to be popped: the list is on top again after the frame.
-    game->runFrame(sf::Time::Zero);
-    EXPECT_EQ(game->getStackSize(), baseStack);
+    for (const bool jumpPast : {false, true}) {
+        SCOPED_TRACE(jumpPast ? "jumped past" : "played up to");
+        testing::internal::CaptureStderr();
+        open(damaged);
+        if (jumpPast) {
+            playback->handleEvent(actionEvent(Key::MENU_RIGHT));
+            for (int k = 0; k < MOST_FRAMES_TO_WAIT && !playback->isStopped(); k++) {
+                playback->update(frame());
+            }
+        } else {
+            frames(600);
+        }
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(playback->isStopped());
+        EXPECT_EQ(playback->getPlayer().getStepsRun(), 5 * Replay::STEPS_PER_CHECKPOINT);
+        EXPECT_EQ(reported, "stopped at checkpoint 5");
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+        EXPECT_NE(errors.find("test.rlr differs from its recording at checkpoint 5"),
+                  std::string::npos)
+            << errors;
+        // It asked to be popped: the list is on top again after the frame.
+        game->runFrame(sf::Time::Zero);
+        EXPECT_EQ(game->getStackSize(), baseStack);
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(ReplayPlayback, TabFollowsAnotherKartAndSpaceWatchesItFromBehind) {
@@ -287,6 +422,40 @@ TEST_F(ReplayPlayback, TabFollowsAnotherKartAndSpaceWatchesItFromBehind) {
     // Following another kart changes nothing of the race.
     frames(static_cast<int>(shortRace().totalSteps()));
     EXPECT_EQ(playback->getPlayer().getStatus(), ReplayPlayer::Status::FINISHED);
+}
+
+// A kill from a terminal while a far jump waits for the scout: the game ends in the next frame,
+// the jump still waiting (each frame runs the scout a slice and no more).
+TEST(ReplayPlaybackSignal, ATerminateWhileAJumpWaitsEndsTheGameInTheNextFrame) {
+    audiotest::recordingPath();
+    const fs::path dir = audiotest::makeTempDir("playback_signal");
+    Settings::setFilePath((dir / Settings::FILE_NAME).string());
+    Input::useTestKeyboard(Input::TestKeyboard());
+    {
+        Game game(256, 224, 60);
+        const auto playback =
+            std::make_shared<StateReplayPlayback>(game, longRace(), "long.rlr", nullptr);
+        game.pushState(playback);
+        ASSERT_TRUE(playback->init());
+        sf::Time clock;
+        game.runFrame(clock);
+        for (int k = 0; k < 20; k++) game.deliverEvent(actionEvent(Key::MENU_RIGHT));
+        game.runFrame(clock += frame());
+        ASSERT_TRUE(playback->isJumpWaiting());
+        ShutdownSignal::install();
+        std::raise(SIGTERM);
+        game.runFrame(clock += frame());
+        EXPECT_TRUE(game.isExitRequested());
+        EXPECT_FALSE(game.getWindow().isOpen());
+        EXPECT_TRUE(playback->isJumpWaiting());
+        EXPECT_LE(playback->getTimeline().getScoutedSteps(),
+                  3 * StateReplayPlayback::SCOUT_STEPS_PER_FRAME);
+    }
+    ShutdownSignal::uninstall();
+    ShutdownSignal::clear();
+    Settings::setFilePath(Settings::FILE_NAME);
+    Input::useRealKeyboard();
+    fs::remove_all(dir);
 }
 
 // The keys' panel leaves the minimap's foot a few seconds after the last key while the replay

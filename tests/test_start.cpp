@@ -26,6 +26,7 @@
 #include "map/mode7.h"
 #include "replay/ghostfiles.h"
 #include "menuscript.h"
+#include "saved/records.h"
 #include "saved/settings.h"
 #include "shared/definitions.h"
 #include "splash_support.h"
@@ -194,10 +195,10 @@ TEST_F(StartTest, ThePreviewIsTheCourseSeenFromBehindTheGridRenderedLargerThanTh
 TEST_F(StartTest, VersusLaunchesASeriesOfTheChosenClassOnTheChosenCircuit) {
     auto title = pushTitle();
     title->waitForBackgroundLoad();
-    // Versus, 150 cc, down twice to the third circuit.
-    play(*title, "wait enter wait down enter wait up enter wait down down");
+    // Versus, 150 cc, on to the next cup and down twice, to its third circuit.
+    play(*title, "wait enter wait down enter wait up enter wait right down down");
     EXPECT_EQ(title->getMenu().getState(), S::CIRCUIT);
-    EXPECT_EQ(title->getPreviewCircuit(), std::optional<RaceCircuit>(PHANTOM_HOLLOW_1));
+    EXPECT_EQ(title->getPreviewCircuit(), std::optional<RaceCircuit>(SAFFRON_DUNES_2));
     play(*title, "enter wait");
     // Loading, title, then the series manager with the class's factors and the circuit.
     auto manager = std::dynamic_pointer_cast<StateRaceManager>(game->getTopState());
@@ -205,7 +206,7 @@ TEST_F(StartTest, VersusLaunchesASeriesOfTheChosenClassOnTheChosenCircuit) {
     EXPECT_EQ(game->getStackSize(), 3u);
     EXPECT_EQ(manager->getRaceMode(), RaceMode::VERSUS);
     EXPECT_EQ(manager->getCCOption(), CCOption::CC_150);
-    EXPECT_EQ(manager->getCurrentCircuit(), PHANTOM_HOLLOW_1);
+    EXPECT_EQ(manager->getCurrentCircuit(), SAFFRON_DUNES_2);
     EXPECT_FLOAT_EQ(VehicleProperties::PLAYER_CHARACTER_MULTIPLIER,
                     CC_PLAYER_CHARACTER_MULTIPLIERS[CC_150]);
     // The series opens with the player selection.
@@ -213,18 +214,85 @@ TEST_F(StartTest, VersusLaunchesASeriesOfTheChosenClassOnTheChosenCircuit) {
     EXPECT_EQ(game->getTopState()->string(), "PlayerSelection");
 }
 
-TEST_F(StartTest, AGrandPrixLaunchesOnTheFirstCircuit) {
+TEST_F(StartTest, AGrandPrixLaunchesOnTheFirstCircuitOfTheChosenCup) {
     auto title = pushTitle();
     title->waitForBackgroundLoad();
-    play(*title, "wait enter wait enter wait enter wait");
+    play(*title, "wait enter wait enter wait enter wait down down enter wait");
     auto manager = std::dynamic_pointer_cast<StateRaceManager>(game->getTopState());
     ASSERT_TRUE(manager);
     EXPECT_EQ(manager->getRaceMode(), RaceMode::GRAND_PRIX);
     EXPECT_EQ(manager->getCCOption(), CCOption::CC_50);
-    EXPECT_EQ(manager->getCurrentCircuit(), MAPLE_MEADOWS_1);
+    EXPECT_EQ(manager->getCup(), EMBER_CUP);
+    EXPECT_EQ(manager->getCurrentCircuit(), TANGLEWOOD_2);
     EXPECT_FLOAT_EQ(VehicleProperties::PLAYER_CHARACTER_MULTIPLIER,
                     CC_PLAYER_CHARACTER_MULTIPLIERS[CC_50]);
     EXPECT_FALSE(title->getPreviewCircuit().has_value());
+}
+
+// The cup menu shows beside each cup the trophies won in it, per class, from the records: a
+// trophy's picture where one was won, a dash where none was.
+TEST_F(StartTest, TheCupMenuShowsTheTrophiesWonInEachCupAtEachClass) {
+    Records::setFilePath((dir / Records::FILE_NAME).string());
+    Records::clear();
+    ASSERT_TRUE(Records::recordTrophy(EMBER_CUP, CCOption::CC_100, 2));
+    ASSERT_TRUE(Records::recordTrophy(SPROUT_CUP, CCOption::CC_150, 1));
+    auto title = pushTitle();
+    title->waitForBackgroundLoad();
+    play(*title, "wait enter wait enter wait enter wait");
+    ASSERT_EQ(title->getMenu().getState(), S::CUP);
+    sf::RenderTexture target;
+    ASSERT_TRUE(target.create(256, 224));
+    title->draw(target);
+    target.display();
+    const sf::Image shot = target.getTexture().copyToImage();
+    capture::keepShot(shot, "cup_menu");
+    using L = StartMenuLayout;
+    // The cell of a cup and a class: a column's width around its centre, a row's height.
+    const auto cell = [&](RaceCup cup, CCOption cc) {
+        const float x = (L::ABS_CUP.x + L::REL_CUP_TROPHY0.x +
+                         static_cast<float>(cc) * L::REL_CUP_TROPHYDX.x) * 256.0f;
+        const float y = (L::ABS_CUP.y + L::REL_CUP0.y +
+                         static_cast<float>(cup) * L::REL_CUPDY.y) * 224.0f;
+        int lit = 0;
+        std::set<std::uint32_t> colours;
+        for (int py = static_cast<int>(y); py < static_cast<int>(y + L::REL_CUPDY.y * 224.0f); py++) {
+            for (int px = static_cast<int>(x) - 12; px < static_cast<int>(x) + 12; px++) {
+                const sf::Color c = shot.getPixel(static_cast<unsigned>(px), static_cast<unsigned>(py));
+                if (c != sf::Color::Black) {
+                    lit++;
+                    colours.insert(c.toInteger());
+                }
+            }
+        }
+        return std::make_pair(lit, colours.size());
+    };
+    const auto [emberLit, emberColours] = cell(EMBER_CUP, CCOption::CC_100);
+    const auto [sproutLit, sproutColours] = cell(SPROUT_CUP, CCOption::CC_150);
+    const auto [dashLit, dashColours] = cell(EMBER_CUP, CCOption::CC_50);
+    // A dash is a few pixels of one colour and its shadow; a trophy many of several colours.
+    EXPECT_GT(dashLit, 0);
+    EXPECT_LT(dashLit, 20);
+    EXPECT_GT(emberLit, 3 * dashLit);
+    EXPECT_GT(sproutLit, 3 * dashLit);
+    EXPECT_GT(emberColours, dashColours);
+    // Second and first place are different pictures.
+    int differing = 0;
+    for (int dy = 0; dy < 16; dy++) {
+        for (int dx = -12; dx < 12; dx++) {
+            const auto at = [&](RaceCup cup, CCOption cc) {
+                const float x = (L::ABS_CUP.x + L::REL_CUP_TROPHY0.x +
+                                 static_cast<float>(cc) * L::REL_CUP_TROPHYDX.x) * 256.0f;
+                const float y = (L::ABS_CUP.y + L::REL_CUP0.y +
+                                 static_cast<float>(cup) * L::REL_CUPDY.y) * 224.0f;
+                return shot.getPixel(static_cast<unsigned>(static_cast<int>(x) + dx),
+                                     static_cast<unsigned>(static_cast<int>(y) + dy));
+            };
+            differing += at(EMBER_CUP, CCOption::CC_100) != at(SPROUT_CUP, CCOption::CC_150);
+        }
+    }
+    EXPECT_GT(differing, 10);
+    Records::clear();
+    Records::setFilePath(Records::FILE_NAME);
 }
 
 TEST_F(StartTest, SettingsTakeEffectAtOnceAndTheFileKeepsThemWhenTheGameIsLeft) {
@@ -304,7 +372,8 @@ TEST_F(StartTest, TheCircuitMenuShowsTheCircuitsLayoutAndItsGhostsTime) {
     play(*title, "wait enter wait down down enter wait enter wait");  // time trial, 50 cc
     ASSERT_EQ(title->getMenu().getState(), S::CIRCUIT);
     std::vector<sf::Image> upperHalves;
-    for (const RaceCircuit circuit : {MAPLE_MEADOWS_1, FENNICK_CIRCUIT_2}) {
+    // The second line of the first cup is a new circuit's.
+    for (const RaceCircuit circuit : {MAPLE_MEADOWS_1, FENNICK_CIRCUIT_1}) {
         SCOPED_TRACE(circuit);
         if (circuit != MAPLE_MEADOWS_1) play(*title, "down");
         ASSERT_EQ(title->getPreviewCircuit(), std::optional<RaceCircuit>(circuit));

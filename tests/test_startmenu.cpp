@@ -23,6 +23,7 @@ struct Launch {
     RaceMode raceMode;
     CCOption ccOption;
     RaceCircuit circuit;
+    RaceCup cup;
 };
 
 class RecordingHost : public StartMenu::Host {
@@ -36,11 +37,13 @@ class RecordingHost : public StartMenu::Host {
     bool isDemoCircuitLoaded() const override { return demoCircuitLoaded; }
     bool isDemoAvailable() const override { return true; }
     void startDemo() override { demosStarted++; }
-    void launchSeries(RaceMode raceMode, CCOption ccOption, RaceCircuit circuit) override {
-        launches.push_back({raceMode, ccOption, circuit});
+    void launchSeries(RaceMode raceMode, CCOption ccOption, RaceCircuit circuit,
+                      RaceCup cup) override {
+        launches.push_back({raceMode, ccOption, circuit, cup});
     }
-    void launchTwoPlayerSeries(RaceMode raceMode, CCOption ccOption, RaceCircuit circuit) override {
-        twoPlayerLaunches.push_back({raceMode, ccOption, circuit});
+    void launchTwoPlayerSeries(RaceMode raceMode, CCOption ccOption, RaceCircuit circuit,
+                               RaceCup cup) override {
+        twoPlayerLaunches.push_back({raceMode, ccOption, circuit, cup});
     }
     void openReplays() override { replaysOpened++; }
     void exitGame() override { exits++; }
@@ -112,9 +115,14 @@ const NavigationCase NAVIGATION_CASES[] = {
     {"back from the engine class returns to the main menu", "enter wait enter wait esc wait",
      S::MENU, 0},
     {"versus goes on to the circuits", "enter wait down enter wait up enter wait", S::CIRCUIT, 0},
-    {"circuits wrap upwards", "enter wait down enter wait enter wait up", S::CIRCUIT, 4},
-    {"circuits wrap downwards",
-     "enter wait down enter wait enter wait down down down down down", S::CIRCUIT, 0},
+    {"circuits wrap upwards to the last cup's last", "enter wait down enter wait enter wait up",
+     S::CIRCUIT, StartMenu::CIRCUIT_LINES - 1},
+    {"down from a cup's last circuit goes on to the next cup",
+     "enter wait down enter wait enter wait down down down down down", S::CIRCUIT, 5},
+    {"right and left go to the same line of the next cup and back",
+     "enter wait down enter wait enter wait down right right left", S::CIRCUIT, 6},
+    {"left from the first cup goes to the last", "enter wait down enter wait enter wait left",
+     S::CIRCUIT, 15},
     {"back from the circuits returns to the engine class",
      "enter wait down enter wait enter wait esc wait", S::CC, 0},
     {"controls lines wrap", "enter wait down down down down down enter wait up", S::CONTROLS,
@@ -135,13 +143,20 @@ const NavigationCase NAVIGATION_CASES[] = {
      S::CIRCUIT, 0},
     {"a time trial starts on the chosen circuit",
      "enter wait down down enter wait enter wait down down enter", S::RACE_FADE_OUT, 2},
-    {"a grand prix starts after its class", "enter wait enter wait enter", S::RACE_FADE_OUT, 0},
+    {"a grand prix asks for its cup after its class", "enter wait enter wait enter wait", S::CUP,
+     0},
+    {"cups wrap upwards", "enter wait enter wait enter wait up", S::CUP, NUM_CUPS - 1},
+    {"back from the cups returns to the engine class", "enter wait enter wait enter wait esc wait",
+     S::CC, 0},
+    {"a grand prix starts on the chosen cup", "enter wait enter wait enter wait down enter",
+     S::RACE_FADE_OUT, 1},
     {"keys wait while a panel opens", "enter down down", S::TITLE_TO_MENU, 0},
     // Keys pressed during a panel change count for the panel that comes.
     {"keys pressed while a panel opens count once it is open", "enter down down wait",
      S::MENU, 2},
     {"keys ahead lead on through several panels", "enter down enter down wait wait",
      S::CC, 1},
+    {"keys ahead lead on to the cups", "enter enter enter down wait wait wait", S::CUP, 1},
     // The exit question opens in this frame; the accept in the same frame is not an answer.
     {"keys in the frame of a transition are ignored", "esc+enter", S::EXIT_QUESTION, 1},
 };
@@ -194,9 +209,9 @@ TEST_F(StartMenuTest, AKeyRightAfterATimedTransitionIsIgnored) {
     EXPECT_EQ(menu.getCursor(), 1);
 }
 
-TEST_F(StartMenuTest, AGrandPrixLaunchesOnTheFirstCircuitOnceTheBackgroundLoadHasEnded) {
+TEST_F(StartMenuTest, AGrandPrixLaunchesTheChosenCupOnceTheBackgroundLoadHasEnded) {
     host.demoCircuitLoaded = false;
-    play(menu, "enter wait enter wait down enter wait wait");
+    play(menu, "enter wait enter wait down enter wait up enter wait wait");
     EXPECT_EQ(menu.getState(), S::RACE_FADE_OUT);
     EXPECT_TRUE(host.launches.empty());
     EXPECT_TRUE(host.previews.empty());
@@ -206,7 +221,7 @@ TEST_F(StartMenuTest, AGrandPrixLaunchesOnTheFirstCircuitOnceTheBackgroundLoadHa
     ASSERT_EQ(host.launches.size(), 1u);
     EXPECT_EQ(host.launches[0].raceMode, RaceMode::GRAND_PRIX);
     EXPECT_EQ(host.launches[0].ccOption, CCOption::CC_100);
-    EXPECT_EQ(host.launches[0].circuit, RaceCircuit::MAPLE_MEADOWS_1);
+    EXPECT_EQ(host.launches[0].cup, RaceCup::COMET_CUP);
     play(menu, "wait enter");
     EXPECT_EQ(host.launches.size(), 1u);  // launched once, whatever comes after
 }
@@ -219,11 +234,13 @@ TEST_F(StartMenuTest, VersusShowsThePreviewOfEachCircuitMovedToAndLaunchesTheCho
     EXPECT_EQ(menu.getState(), S::CIRCUIT);
     EXPECT_EQ(menu.getCursor(), 0);
 
-    play(menu, "down down up up up");
+    // Through the first cup, back round to the last cup's last circuit, then a cup back.
+    play(menu, "down down up up up left");
     EXPECT_EQ(host.previews,
-              (std::vector<RaceCircuit>{RaceCircuit::MAPLE_MEADOWS_1, RaceCircuit::FENNICK_CIRCUIT_2,
-                                        RaceCircuit::PHANTOM_HOLLOW_1, RaceCircuit::FENNICK_CIRCUIT_2,
-                                        RaceCircuit::MAPLE_MEADOWS_1, RaceCircuit::STARLIGHT_WAY}));
+              (std::vector<RaceCircuit>{RaceCircuit::MAPLE_MEADOWS_1, RaceCircuit::FENNICK_CIRCUIT_1,
+                                        RaceCircuit::SAFFRON_DUNES_1, RaceCircuit::FENNICK_CIRCUIT_1,
+                                        RaceCircuit::MAPLE_MEADOWS_1, RaceCircuit::STARLIGHT_WAY,
+                                        RaceCircuit::GRUMAK_CASTLE_2}));
     play(menu, "up enter wait");
     ASSERT_EQ(host.launches.size(), 1u);
     EXPECT_EQ(host.launches[0].raceMode, RaceMode::VERSUS);
@@ -234,12 +251,12 @@ TEST_F(StartMenuTest, VersusShowsThePreviewOfEachCircuitMovedToAndLaunchesTheCho
 TEST_F(StartMenuTest, ATimeTrialLaunchesOnTheChosenCircuitAtTheChosenClass) {
     // Time trial at 50 cc on the third circuit, its preview shown.
     play(menu, "enter wait down down enter wait enter wait down down enter wait");
-    EXPECT_EQ(host.previews.back(), RaceCircuit::PHANTOM_HOLLOW_1);
+    EXPECT_EQ(host.previews.back(), RaceCircuit::SAFFRON_DUNES_1);
     EXPECT_TRUE(StartMenuLayout::showsPreview(menu.getState(), menu.getRaceMode()));
     ASSERT_EQ(host.launches.size(), 1u);
     EXPECT_EQ(host.launches[0].raceMode, RaceMode::TIME_TRIAL);
     EXPECT_EQ(host.launches[0].ccOption, CCOption::CC_50);
-    EXPECT_EQ(host.launches[0].circuit, RaceCircuit::PHANTOM_HOLLOW_1);
+    EXPECT_EQ(host.launches[0].circuit, RaceCircuit::SAFFRON_DUNES_1);
 }
 
 TEST_F(StartMenuTest, TheDemoStartsAfterTenIdleSecondsAndAFadeButNeverAfterAPreview) {
@@ -446,11 +463,12 @@ TEST_F(StartMenuTest, TwoPlayersOpensGrandPrixAndVersusForTwoAndBackReturnsToIt)
     ASSERT_EQ(host.twoPlayerLaunches.size(), 1u);
     EXPECT_EQ(host.twoPlayerLaunches[0].raceMode, RaceMode::VERSUS);
     EXPECT_EQ(host.twoPlayerLaunches[0].ccOption, CCOption::CC_100);
-    EXPECT_EQ(host.twoPlayerLaunches[0].circuit, RaceCircuit::FENNICK_CIRCUIT_2);
+    EXPECT_EQ(host.twoPlayerLaunches[0].circuit, RaceCircuit::FENNICK_CIRCUIT_1);
 }
 
 TEST_F(StartMenuTest, AOnePlayerSeriesIsLaunchedForOneAfterTheTwoPlayerLinesWereLeft) {
-    play(menu, "enter wait down down down enter esc up up up enter wait enter wait wait wait");
+    play(menu,
+         "enter wait down down down enter esc up up up enter wait enter wait enter wait wait wait");
     EXPECT_TRUE(host.twoPlayerLaunches.empty());
     ASSERT_EQ(host.launches.size(), 1u);
     EXPECT_EQ(host.launches[0].raceMode, RaceMode::GRAND_PRIX);

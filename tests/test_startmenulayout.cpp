@@ -42,8 +42,16 @@ TEST(StartMenuLayout, TextsAndPanelsFallOnTheirNativePixelsAtScaleOne) {
     EXPECT_LE(L::MENU_TOP + L::MENU_LINE_GAP * L::MOST_MENU_LINES + L::MENU_BELOW_LINES, 224.0f);
     expectPoint(native(L::ABS_LOGO), 128, 26);
     expectPoint(native(L::ABS_CC + L::REL_CC0 + 2.0f * L::REL_CCDY), 68, 160);
-    expectPoint(native(L::ABS_CIRCUIT + L::REL_CIRCUIT0 + 4.0f * L::REL_CIRCUITDY), 56, 169);
+    // The circuit menu's cup heading, centred, then its five circuits.
+    expectPoint(native(L::ABS_CIRCUIT + L::REL_CIRCUIT_CUP), 128, 117);
+    expectPoint(native(L::ABS_CIRCUIT + L::REL_CIRCUIT0 + 4.0f * L::REL_CIRCUITDY), 56, 172);
     expectPoint(native(L::ABS_CIRCUIT_CENTER), 128, 149);
+    // The last cup's name and its trophies at 50 and 150 cc, under their heads.
+    expectPoint(native(L::ABS_CUP + L::REL_CUP0 + 3.0f * L::REL_CUPDY + L::REL_CUP_NAME), 46, 182);
+    expectPoint(native(L::ABS_CUP + L::REL_CUP_TROPHY0 + L::REL_CUP_HEADS), 148, 120);
+    expectPoint(native({(L::ABS_CUP + L::REL_CUP_TROPHY0 + 2.0f * L::REL_CUP_TROPHYDX).x,
+                        (L::ABS_CUP + L::REL_CUP0 + 3.0f * L::REL_CUPDY).y}),
+                208, 178);
     // The last controls line's key and pad button, and the settings value box centre.
     expectPoint(native(L::ABS_CONTROLS + L::REL_CONTROL0 + 15.0f * L::REL_CONTROLDY +
                        L::REL_CONTROLDX),
@@ -63,6 +71,7 @@ TEST(StartMenuLayout, TextsAndPanelsFallOnTheirNativePixelsAtScaleOne) {
         P panel;
         float left, top, width, height;
     } panels[] = {{P::MENU, 50, 112, 156, 100},    {P::CC, 50, 128, 156, 48},
+                  {P::CUP, 28, 112, 200, 88},
                   {P::CIRCUIT, 38, 113, 180, 72}, {P::CIRCUIT_RECORDS, 38, 188, 180, 34},
                   {P::CONTROLS, 0, 12, 256, 200}, {P::SETTINGS, 8, 112, 240, 86}};
     for (const auto& p : panels) {
@@ -138,6 +147,14 @@ TEST(StartMenuLayout, EachPanelChangeClosesOnePanelThenOpensTheNext) {
         {P::CIRCUIT_RECORDS, S::CIRCUIT_TO_CC, 0.125f, 0.5f},
         {P::CIRCUIT_RECORDS, S::CC, 1.0f, 0.0f},
         {P::CC, S::CIRCUIT_TO_CC, 0.375f, 0.5f},
+        // A grand prix's class, then its cup.
+        {P::CC, S::CC_TO_CUP, 0.125f, 0.5f},
+        {P::CUP, S::CC_TO_CUP, 0.125f, 0.0f},
+        {P::CUP, S::CC_TO_CUP, 0.375f, 0.5f},
+        {P::CUP, S::CUP, 2.0f, 1.0f},
+        {P::CUP, S::CUP_TO_CC, 0.125f, 0.5f},
+        {P::CC, S::CUP_TO_CC, 0.375f, 0.5f},
+        {P::CUP, S::RACE_FADE_OUT, 0.1f, 0.0f},
         {P::SETTINGS, S::MENU_TO_SETTINGS, 0.375f, 0.5f},
         {P::SETTINGS, S::SETTINGS_TO_MENU, 0.125f, 0.5f},
         {P::MENU, S::SETTINGS_TO_MENU, 0.375f, 0.5f},

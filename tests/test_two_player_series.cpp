@@ -226,7 +226,8 @@ TEST_F(TwoPlayerSeries, AWholeTwoPlayerGrandPrixReachesTheCeremonyWithStandingsT
             ASSERT_EQ(race->getPlayerCount(), 2u);
         } else if (screen == "GPStandings") {
             // Both players' finishes count: the record is the better of their race times.
-            const RaceCircuit circuit = static_cast<RaceCircuit>(finishes.size());
+            // The first cup, as init gives it by default.
+            const RaceCircuit circuit = CUP_CIRCUITS[SPROUT_CUP][finishes.size()];
             const Records::Best best = Records::best(circuit, CC_150);
             sf::Time fastest;
             for (std::size_t n = 0; race && n < 2; n++) {

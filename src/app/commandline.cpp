@@ -184,8 +184,9 @@ std::string CommandLine::helpText(const std::optional<GameFolder::Place>& place,
                                   const std::optional<PlayerFolders::Folders>& installedFolders) {
     std::ostringstream out;
     out << "Usage: " << PROGRAM << " [OPTION]...\n"
-        << "Rallora, a kart racing game for one or two players against computer drivers on five\n"
-        << "circuits: grand prix, versus and time trial against a ghost; replays of every race.\n\n"
+        << "Rallora, a kart racing game for one or two players against computer drivers on twenty\n"
+        << "circuits in four cups: grand prix, versus and time trial against a ghost; replays of\n"
+        << "every race.\n\n"
         << OPTIONS_TEXT << "\n";
     if (!place) {
         out << "The game's " << GameFolder::ASSETS_FOLDER

@@ -2,6 +2,7 @@
 
 #include <SFML/System/Time.hpp>
 
+#include <string>
 #include <vector>
 
 // The times of one kart's race, taken from its lap counter and the race clock: a lap is over
@@ -18,6 +19,10 @@ class LapTimes {
     // What update() does, for a caller that keeps the laps itself.
     static void addCompletedLaps(std::vector<sf::Time>& laps, int lapsCompleted,
                                  const sf::Time& now);
+
+    // A race time as the messages about a race give it: minutes, seconds and hundredths
+    // ("1'23\"45").
+    static std::string clockText(const sf::Time& time);
 
     const std::vector<sf::Time>& getLaps() const { return laps; }
     bool isFinished() const { return finished; }

@@ -15,11 +15,10 @@
 
 namespace {
 
-constexpr std::uint64_t FNV_OFFSET = 14695981039346656037ull;
-constexpr std::uint64_t FNV_PRIME = 1099511628211ull;
-constexpr int BITS_PER_BYTE = 8;
-constexpr std::uint64_t BYTE_MASK = 0xFFu;
-constexpr unsigned int BYTES_IN_WORD = 8;
+constexpr std::uint64_t HASH_START = 14695981039346656037ull;
+// An odd constant with its bits spread evenly (2^64 over the golden ratio).
+constexpr std::uint64_t MIX = 0x9E3779B97F4A7C15ull;
+constexpr unsigned int HALF_WORD = 32;
 
 // A value as the 64 bits it is folded in with: integers and enums as they are, floats by their
 // bits, times in microseconds, flags as 0 or 1.
@@ -39,10 +38,13 @@ std::uint64_t bitsOf(T value) {
     return static_cast<std::uint64_t>(value);
 }
 
-// Folds every value into a 64-bit FNV-1a hash, byte by byte from the lowest.
+// Folds every value into a 64-bit hash, a value at a time: mixed in by a multiplication, its high
+// half folded down so that every bit of a value reaches the low ones.
 class Fingerprint {
    public:
-    void part(const std::string&) {}
+    // The parts are named only where a difference is named.
+    template <typename Name>
+    void part(Name&&) {}
     template <typename List>
     void sized(const char* name, const List& list) {
         (*this)(name, list.size());
@@ -60,12 +62,10 @@ class Fingerprint {
 
    private:
     void add(std::uint64_t bits) {
-        for (unsigned int k = 0; k < BYTES_IN_WORD; k++) {
-            hash ^= (bits >> (BITS_PER_BYTE * k)) & BYTE_MASK;
-            hash *= FNV_PRIME;
-        }
+        hash = (hash ^ bits) * MIX;
+        hash ^= hash >> HALF_WORD;
     }
-    std::uint64_t hash = FNV_OFFSET;
+    std::uint64_t hash = HASH_START;
 };
 
 // Every value with the part of the race and the field it is.
@@ -77,7 +77,10 @@ class ValueList {
         std::uint64_t bits;
     };
 
-    void part(const std::string& name) { parts.push_back(name); }
+    template <typename Name>
+    void part(Name&& name) {
+        parts.push_back(name());
+    }
     template <typename List>
     void sized(const char* name, const List& list) {
         (*this)(name, list.size());
@@ -123,7 +126,8 @@ std::int64_t unzigzag(std::uint64_t value) {
 // Writes every value as bytes.
 class Encoder {
    public:
-    void part(const std::string&) {}
+    template <typename Name>
+    void part(Name&&) {}
     template <typename List>
     void sized(const char*, const List& list) {
         out.varint(list.size());
@@ -156,7 +160,8 @@ class Decoder {
    public:
     explicit Decoder(const std::string& bytes) : in(bytes) {}
 
-    void part(const std::string&) {}
+    template <typename Name>
+    void part(Name&&) {}
     // A list holds at least a byte for each of its entries: none is longer than what is left.
     template <typename List>
     void sized(const char* name, List& list) {
@@ -379,7 +384,7 @@ void visitItem(V& v, I& item) {
 
 template <typename V, typename S>
 void visitSnapshot(V& v, S& s) {
-    v.part("race");
+    v.part([] { return std::string("race"); });
     v("now", s.now);
     v("questionPanels", s.questionPanels);
     v("steps", s.steps);
@@ -388,43 +393,43 @@ void visitSnapshot(V& v, S& s) {
     for (auto& mushrooms : s.spareMushrooms) v("spareMushrooms", mushrooms);
     v("panelRefiller", s.panelRefiller);
     v("refillerLaps", s.refillerLaps);
-    v.part("ranking");
+    v.part([] { return std::string("ranking"); });
     for (auto& kart : s.ranking) v("kart", kart);
     for (std::size_t k = 0; k < RaceSnapshot::NUM_KARTS; k++) {
-        v.part(kartName(k, s.karts[k].character));
+        v.part([&] { return kartName(k, s.karts[k].character); });
         v("present", s.kartPresent[k]);
         if (!s.kartPresent[k]) continue;
         visitKart(v, s.karts[k]);
         for (auto& used : s.tallies[k].itemsUsed) v("itemsUsed", used);
         v("hitsTaken", s.tallies[k].hitsTaken);
     }
-    v.part("floor objects");
+    v.part([] { return std::string("floor objects"); });
     v.sized("count", s.floorStates);
     for (std::size_t k = 0; k < s.floorStates.size(); k++) {
-        v.part("floor object " + std::to_string(k));
+        v.part([k] { return "floor object " + std::to_string(k); });
         v("state", s.floorStates[k]);
     }
-    v.part("floor objects queued");
+    v.part([] { return std::string("floor objects queued"); });
     v.sized("count", s.floorQueue);
     for (auto& queued : s.floorQueue) v("object", queued);
-    v.part("land under the coins and panels");
+    v.part([] { return std::string("land under the coins and panels"); });
     v.sized("count", s.specialLands);
     for (auto& land : s.specialLands) v("land", land);
-    v.part("wall objects");
+    v.part([] { return std::string("wall objects"); });
     v.sized("count", s.walls);
     for (std::size_t k = 0; k < s.walls.size(); k++) {
-        v.part("wall object " + std::to_string(k));
+        v.part([k] { return "wall object " + std::to_string(k); });
         v("height", s.walls[k].height);
         v("phase", s.walls[k].phase);
         v("timer", s.walls[k].timer);
     }
-    v.part("items");
+    v.part([] { return std::string("items"); });
     v.sized("count", s.items);
     for (std::size_t k = 0; k < s.items.size(); k++) {
-        v.part("item " + std::to_string(k) + " (" + itemKindName(s.items[k].kind) + ")");
+        v.part([&] { return "item " + std::to_string(k) + " (" + itemKindName(s.items[k].kind) + ")"; });
         visitItem(v, s.items[k]);
     }
-    v.part("collision cells");
+    v.part([] { return std::string("collision cells"); });
     for (auto& start : s.cellStarts) v("cellStart", start);
     v.sized("entries", s.cellEntries);
     for (auto& entry : s.cellEntries) v("entry", entry);

@@ -63,7 +63,7 @@ struct RaceSnapshot {
     std::vector<std::uint16_t> cellEntries;
     bool wallCellsCleared = false;
 
-    // The fingerprint of the race (64-bit FNV-1a over every value, in a fixed order).
+    // The fingerprint of the race (every value folded into 64 bits, in a fixed order).
     std::uint64_t hash() const;
     // The first value in which two snapshots differ, named by the part of the race it belongs
     // to ("kart 3 (fennick) speedForward", "item 2 (RedShell) graceUpdates", "floor object 12

@@ -187,4 +187,6 @@ class RaceWorld {
     std::vector<std::shared_ptr<Item>> items;
     CollisionHashMap cells;
     bool wallCellsCleared = false;
+    // What hash() saves the race into, kept so that fingerprints allocate nothing.
+    mutable RaceSnapshot hashed;
 };

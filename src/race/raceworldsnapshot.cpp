@@ -61,7 +61,10 @@ RaceSnapshot RaceWorld::save() const {
     return snapshot;
 }
 
-std::uint64_t RaceWorld::hash() const { return save().hash(); }
+std::uint64_t RaceWorld::hash() const {
+    save(hashed);
+    return hashed.hash();
+}
 
 bool RaceWorld::restore(const RaceSnapshot& snapshot) {
     if (!fits(snapshot)) return false;

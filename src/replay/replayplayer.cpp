@@ -2,12 +2,10 @@
 
 #include <cstdio>
 
+#include "race/laptimes.h"
 #include "replay/checkpointhash.h"
 
 namespace {
-constexpr long long MICROSECONDS_PER_HUNDREDTH = 10000;
-constexpr long long HUNDREDTHS_PER_SECOND = 100;
-constexpr long long SECONDS_PER_MINUTE = 60;
 constexpr long long MICROSECONDS_PER_SECOND = 1000000;
 }  // namespace
 
@@ -27,6 +25,30 @@ bool ReplayPlayer::load(const std::string& circuitsFolder) {
 }
 
 void ReplayPlayer::start(std::shared_ptr<const Circuit> circuit) { race->start(std::move(circuit)); }
+
+void ReplayPlayer::mark(Mark& into) const {
+    into.world = race->getWorld().save().encode();
+    race->saveProgress(into.progress);
+    into.stepsRun = stepsRun;
+    into.runIndex = runIndex;
+    into.stepsIntoRun = stepsIntoRun;
+    into.status = status;
+}
+
+bool ReplayPlayer::restore(const Mark& mark) {
+    if (mark.runIndex > replay.runs.size() ||
+        mark.progress.results.size() != race->getResults().size() ||
+        !RaceSnapshot::decode(mark.world, decoded) || !race->getWorld().restore(decoded)) {
+        return false;
+    }
+    race->restoreProgress(mark.progress);
+    stepsRun = mark.stepsRun;
+    runIndex = mark.runIndex;
+    stepsIntoRun = mark.stepsIntoRun;
+    status = mark.status;
+    divergence = Divergence();
+    return true;
+}
 
 ReplayPlayer::Status ReplayPlayer::step() {
     if (status != Status::PLAYING) return status;
@@ -117,12 +139,8 @@ std::string ReplayPlayer::describe(const Divergence& divergence) {
                                                         : exactTime(divergence.raceFinish)) +
                ")";
     }
-    const long long hundredths = divergence.raceTime.asMicroseconds() / MICROSECONDS_PER_HUNDREDTH;
-    const long long seconds = hundredths / HUNDREDTHS_PER_SECOND;
-    char time[48];
-    std::snprintf(time, sizeof time, "%lld'%02lld\"%02lld", seconds / SECONDS_PER_MINUTE,
-                  seconds % SECONDS_PER_MINUTE, hundredths % HUNDREDTHS_PER_SECOND);
     return std::string(divergence.final ? "the final checkpoint" : "checkpoint " +
                                                                       std::to_string(divergence.checkpoint)) +
-           " (step " + std::to_string(divergence.step) + ", race time " + time + ")";
+           " (step " + std::to_string(divergence.step) + ", race time " +
+           LapTimes::clockText(divergence.raceTime) + ")";
 }

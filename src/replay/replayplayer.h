@@ -30,6 +30,18 @@ class ReplayPlayer {
         sf::Time summaryTime, raceFinish;  // the summary's time and the race's (zero: no finish)
     };
 
+    // Where the playback stands, with the race as it stood there: a replay's timeline keeps one
+    // every second, so that a playback goes back (or on) to any moment at once. The world is
+    // kept as its snapshot's bytes, two thirds of its size in memory.
+    struct Mark {
+        std::string world;
+        HeadlessRace::Progress progress;
+        std::uint64_t stepsRun = 0;
+        std::size_t runIndex = 0;
+        std::uint32_t stepsIntoRun = 0;
+        Status status = Status::PLAYING;
+    };
+
     explicit ReplayPlayer(Replay replay);
 
     // Loads the replay's circuit from the assets folder given and puts the karts on the grid.
@@ -44,6 +56,11 @@ class ReplayPlayer {
     Status step();
     // Every step left, or up to the first checkpoint that differs.
     Status playToEnd();
+
+    void mark(Mark& into) const;
+    // Back (or on) to a mark of the same replay; false, the playback unchanged, for one that
+    // is not (its bytes no snapshot of this race).
+    bool restore(const Mark& mark);
 
     Status getStatus() const { return status; }
     const Divergence& getDivergence() const { return divergence; }
@@ -71,4 +88,6 @@ class ReplayPlayer {
     std::uint64_t stepsRun = 0;
     std::size_t runIndex = 0;
     std::uint32_t stepsIntoRun = 0;
+    // What restore() reads a mark's bytes into, kept so that it allocates nothing once used.
+    RaceSnapshot decoded;
 };

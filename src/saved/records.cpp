@@ -42,6 +42,13 @@ bool isBetter(sf::Time candidate, sf::Time best) {
     return best == sf::Time::Zero || candidate < best;
 }
 
+// A trophy's place, 1 to 3, beats none (0) and any place behind it.
+bool isBetterTrophy(int candidate, int held) {
+    return candidate >= 1 && candidate <= Records::TROPHY_PLACES && (held == 0 || candidate < held);
+}
+
+std::string cupKey(int cup) { return CUP_FILE_NAMES[static_cast<std::size_t>(cup)]; }
+
 // The next line of the text from `start` on, without its line end (LF or CRLF); false at the end.
 bool nextLine(const std::string& text, std::size_t& start, std::string& line) {
     if (start >= text.size()) return false;
@@ -95,12 +102,18 @@ std::string Records::damage(int badLine, const std::string& problem) {
 void Records::keepBetter(const Table& other) {
     for (int circuit = 0; circuit < NUM_CIRCUITS; circuit++) {
         for (int cc = 0; cc < __NUM_CC_OPTIONS; cc++) {
-            Best& best = instance.table[circuit][cc];
-            const Best& theirs = other[circuit][cc];
+            Best& best = instance.table.bests[circuit][cc];
+            const Best& theirs = other.bests[circuit][cc];
             if (theirs.race != sf::Time::Zero && isBetter(theirs.race, best.race)) {
                 best.race = theirs.race;
             }
             if (theirs.lap != sf::Time::Zero && isBetter(theirs.lap, best.lap)) best.lap = theirs.lap;
+        }
+    }
+    for (int cup = 0; cup < NUM_CUPS; cup++) {
+        for (int cc = 0; cc < __NUM_CC_OPTIONS; cc++) {
+            int& held = instance.table.trophies[cup][cc];
+            if (isBetterTrophy(other.trophies[cup][cc], held)) held = other.trophies[cup][cc];
         }
     }
 }
@@ -108,14 +121,14 @@ void Records::keepBetter(const Table& other) {
 void Records::clear() { instance.table = Table{}; }
 
 Records::Best Records::best(RaceCircuit circuit, CCOption cc) {
-    return isValid(circuit, cc) ? instance.table[circuit][cc] : Best{};
+    return isValid(circuit, cc) ? instance.table.bests[circuit][cc] : Best{};
 }
 
 Records::Outcome Records::recordRace(RaceCircuit circuit, CCOption cc, sf::Time total,
                                      const std::vector<sf::Time>& laps) {
     Outcome outcome;
     if (!isValid(circuit, cc)) return outcome;
-    Best& best = instance.table[circuit][cc];
+    Best& best = instance.table.bests[circuit][cc];
     outcome.previous = best;
     // A lap lies within its race; the file's check that a best lap is never longer than the
     // best race rests on it.
@@ -138,17 +151,38 @@ Records::Outcome Records::recordRace(RaceCircuit circuit, CCOption cc, sf::Time 
     return outcome;
 }
 
+int Records::trophy(RaceCup cup, CCOption cc) {
+    if (cup < 0 || cup >= NUM_CUPS || cc < 0 || cc >= __NUM_CC_OPTIONS) return 0;
+    return instance.table.trophies[cup][cc];
+}
+
+bool Records::recordTrophy(RaceCup cup, CCOption cc, int place) {
+    if (cup < 0 || cup >= NUM_CUPS || cc < 0 || cc >= __NUM_CC_OPTIONS) return false;
+    int& held = instance.table.trophies[cup][cc];
+    if (!isBetterTrophy(place, held)) return false;
+    held = place;
+    save();
+    return true;
+}
+
 std::string Records::serialise() {
     std::ostringstream out;
     out << HEADER << "\n";
     for (int circuit = 0; circuit < NUM_CIRCUITS; circuit++) {
         for (int cc = 0; cc < __NUM_CC_OPTIONS; cc++) {
-            const Best& best = instance.table[circuit][cc];
+            const Best& best = instance.table.bests[circuit][cc];
             if (best.race == sf::Time::Zero) continue;
             out << CircuitNames::folderName(circuit) << " " << ccKey(cc) << " " << RACE_FIELD
                 << best.race.asMicroseconds();
             if (best.lap != sf::Time::Zero) out << " " << LAP_FIELD << best.lap.asMicroseconds();
             out << "\n";
+        }
+    }
+    for (int cup = 0; cup < NUM_CUPS; cup++) {
+        for (int cc = 0; cc < __NUM_CC_OPTIONS; cc++) {
+            const int place = instance.table.trophies[cup][cc];
+            if (place == 0) continue;
+            out << cupKey(cup) << " " << ccKey(cc) << " " << TROPHY_FIELD << place << "\n";
         }
     }
     return out.str();
@@ -170,6 +204,9 @@ bool Records::parse(const std::string& text, Table& table, int& badLine, std::st
 }
 
 bool Records::parseEntry(const std::string& line, Table& table, std::string& problem) {
+    if (indexOf(line.substr(0, line.find(' ')), NUM_CUPS, cupKey)) {
+        return parseTrophy(line, table, problem);
+    }
     std::istringstream fields(line);
     std::string circuitText, ccText, raceText, lapText, extra;
     fields >> circuitText >> ccText >> raceText;
@@ -192,12 +229,37 @@ bool Records::parseEntry(const std::string& line, Table& table, std::string& pro
         problem = "a time that cannot be a record";
         return false;
     }
-    Best& best = table[*circuit][*cc];
+    Best& best = table.bests[*circuit][*cc];
     if (best.race != sf::Time::Zero) {
         problem = "a second record for the same circuit and class";
         return false;
     }
     best = Best{*race, *lap};
+    return true;
+}
+
+// "sprout_cup 100cc trophy=2": the cup, the class and the place of the trophy, 1 to 3.
+bool Records::parseTrophy(const std::string& line, Table& table, std::string& problem) {
+    std::istringstream fields(line);
+    std::string cupText, ccText, trophyText, extra;
+    fields >> cupText >> ccText >> trophyText;
+    const std::optional<int> cup = indexOf(cupText, NUM_CUPS, cupKey);
+    const std::optional<int> cc = indexOf(ccText, __NUM_CC_OPTIONS, ccKey);
+    const std::string field = TROPHY_FIELD;
+    const std::string place = trophyText.compare(0, field.size(), field) == 0
+                                  ? trophyText.substr(field.size())
+                                  : std::string();
+    if ((fields >> extra) || !cup || !cc || place.size() != 1 || place[0] < '1' ||
+        place[0] > static_cast<char>('0' + TROPHY_PLACES)) {
+        problem = "not a trophy line";
+        return false;
+    }
+    int& held = table.trophies[*cup][*cc];
+    if (held != 0) {
+        problem = "a second trophy for the same cup and class";
+        return false;
+    }
+    held = place[0] - '0';
     return true;
 }
 

@@ -10,7 +10,8 @@
 #include "shared/definitions.h"
 
 // The player's personal records: the best race time and the best lap on every circuit at every
-// engine class. Kept in a file beside the settings, read once at start and written (through a
+// engine class, and the best trophy won in every cup's grand prix at every class. Kept in a file
+// beside the settings, read once at start and written (through a
 // temporary file, then renamed over the old one) whenever a record falls.
 //
 // The file is strict where the preferences are lenient: a record is worth keeping exactly, so a
@@ -28,6 +29,9 @@ class Records {
     static constexpr const char* DAMAGED_SUFFIX = PlayerFile::DAMAGED_SUFFIX;
     static constexpr const char* RACE_FIELD = "race=";
     static constexpr const char* LAP_FIELD = "lap=";
+    static constexpr const char* TROPHY_FIELD = "trophy=";
+    // Trophies go to the first three places of a grand prix.
+    static constexpr int TROPHY_PLACES = 3;
     // No record is longer than a day; a larger number is damage, not a slow race.
     static const sf::Time LONGEST_TIME;
 
@@ -61,8 +65,15 @@ class Records {
     static Outcome recordRace(RaceCircuit circuit, CCOption cc, sf::Time total,
                               const std::vector<sf::Time>& laps);
 
+    // The best trophy won in the cup's grand prix at the class: its place, 1 to 3; 0 for none.
+    static int trophy(RaceCup cup, CCOption cc);
+    // Enters a grand prix's final place; a trophy better than the one held is saved at once and
+    // answers true. Places beyond the trophies change nothing.
+    static bool recordTrophy(RaceCup cup, CCOption cc, int place);
+
     // The whole file as save() writes it: the header, then one line per circuit and class with
-    // a record, "maple_meadows_1 100cc race=83466640 lap=16033320".
+    // a record, "maple_meadows_1 100cc race=83466640 lap=16033320", then one per cup and class
+    // with a trophy, "sprout_cup 100cc trophy=2".
     static std::string serialise();
 
     static void setFilePath(const std::string& path) { instance.file.setPath(path); }
@@ -71,11 +82,16 @@ class Records {
     static bool isSavingRefused() { return instance.file.isSavingRefused(); }
 
    private:
-    using Table = std::array<std::array<Best, __NUM_CC_OPTIONS>, NUM_CIRCUITS>;
+    // Everything the file holds: the bests by circuit and class, the trophies by cup and class.
+    struct Table {
+        std::array<std::array<Best, __NUM_CC_OPTIONS>, NUM_CIRCUITS> bests{};
+        std::array<std::array<int, __NUM_CC_OPTIONS>, NUM_CUPS> trophies{};
+    };
 
     // Fills `table` from the file's text; false with the number of the first bad line and why.
     static bool parse(const std::string& text, Table& table, int& badLine, std::string& problem);
     static bool parseEntry(const std::string& line, Table& table, std::string& problem);
+    static bool parseTrophy(const std::string& line, Table& table, std::string& problem);
     static bool isValid(RaceCircuit circuit, CCOption cc);
     static std::string damage(int badLine, const std::string& problem);
     // Takes every record of `other` that is better than this run's.

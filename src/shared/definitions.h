@@ -26,8 +26,6 @@ constexpr int RACE_LAPS = 5;
 
 constexpr int NUM_DRIVERS = 8;
 constexpr int NUM_CIRCUITS = 20;
-// Races of a grand prix.
-constexpr int GRAND_PRIX_RACES = 5;
 
 inline const std::array<std::string, NUM_DRIVERS> DRIVER_DISPLAY_NAMES = {
     "fennick", "duchess", "grumak", "tortel guard", "brannoc", "geckle", "tumbo", "sprig"};
@@ -84,6 +82,43 @@ inline const std::array<std::string, NUM_CIRCUITS> CIRCUIT_ASSET_NAMES = {
     "assets/circuit/cloudreach_1",     "assets/circuit/grumak_castle_2",
     "assets/circuit/frostmere_3",      "assets/circuit/saffron_dunes_3",
     "assets/circuit/tanglewood_3",     "assets/circuit/cloudreach_2"};
+
+// Four cups of five circuits, each harder than the one before: a grand prix races one cup's
+// circuits in this order. Every circuit is in exactly one cup.
+constexpr int NUM_CUPS = 4;
+constexpr int GRAND_PRIX_RACES = 5;
+
+enum RaceCup : int { SPROUT_CUP = 0, BREEZE_CUP = 1, EMBER_CUP = 2, COMET_CUP = 3 };
+
+inline const std::array<std::string, NUM_CUPS> CUP_DISPLAY_NAMES = {"sprout cup", "breeze cup",
+                                                                    "ember cup", "comet cup"};
+// The cups' names in files ("sprout_cup"), as circuits are named by their folders.
+inline const std::array<std::string, NUM_CUPS> CUP_FILE_NAMES = {"sprout_cup", "breeze_cup",
+                                                                 "ember_cup", "comet_cup"};
+
+inline constexpr std::array<std::array<RaceCircuit, GRAND_PRIX_RACES>, NUM_CUPS> CUP_CIRCUITS = {{
+    {MAPLE_MEADOWS_1, FENNICK_CIRCUIT_1, SAFFRON_DUNES_1, MAPLE_MEADOWS_2, FROSTMERE_1},
+    {FENNICK_CIRCUIT_2, TANGLEWOOD_1, SAFFRON_DUNES_2, FROSTMERE_2, PHANTOM_HOLLOW_2},
+    {TANGLEWOOD_2, PHANTOM_HOLLOW_1, CLOUDREACH_1, GRUMAK_CASTLE_1, GRUMAK_CASTLE_2},
+    {FROSTMERE_3, SAFFRON_DUNES_3, TANGLEWOOD_3, CLOUDREACH_2, STARLIGHT_WAY},
+}};
+
+// The cup a circuit is raced in, and its race in that cup (0 for the first).
+constexpr RaceCup cupOf(RaceCircuit circuit) {
+    for (int cup = 0; cup < NUM_CUPS; cup++) {
+        for (const RaceCircuit c : CUP_CIRCUITS[static_cast<std::size_t>(cup)]) {
+            if (c == circuit) return static_cast<RaceCup>(cup);
+        }
+    }
+    return SPROUT_CUP;
+}
+constexpr int raceInCup(RaceCircuit circuit) {
+    const auto& circuits = CUP_CIRCUITS[static_cast<std::size_t>(cupOf(circuit))];
+    for (int race = 0; race < GRAND_PRIX_RACES; race++) {
+        if (circuits[static_cast<std::size_t>(race)] == circuit) return race;
+    }
+    return 0;
+}
 
 enum CCOption : int { CC_50 = 0, CC_100 = 1, CC_150 = 2, __NUM_CC_OPTIONS = 3 };
 

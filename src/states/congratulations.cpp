@@ -140,7 +140,9 @@ void StateCongratulations::init(const Standings& standings) {
     placeCamera();
     const std::string lastLine =
         otherPlayer >= 0 ? resultLine(otherPlayer, placeOf(standings, otherPlayer)) : TEXT_THANKS;
-    textLines = {seriesLine(ccOption, raceMode), resultLine(playerIndex, playerPlace), lastLine};
+    // A grand prix's cup is that of the circuit raced last (checked when the scene was built).
+    textLines = {seriesLine(ccOption, raceMode, cupOf(static_cast<RaceCircuit>(circuit))),
+                 resultLine(playerIndex, playerPlace), lastLine};
     playTune();
 }
 

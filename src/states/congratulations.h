@@ -102,8 +102,9 @@ class StateCongratulations : public State {
     static int animationFrame(int fixedUpdates);
     // The trophy a player placed 1 to 3 takes home from this kind of series.
     static const sf::Texture& trophyTexture(RaceMode raceMode, CCOption ccOption, int place);
-    // The text lines: the series ("100cc grand prix"), the player's result and the thanks.
-    static std::string seriesLine(CCOption ccOption, RaceMode raceMode);
+    // The text lines: the series ("100cc versus", a grand prix by its cup: "150cc comet cup"),
+    // the player's result and the thanks.
+    static std::string seriesLine(CCOption ccOption, RaceMode raceMode, RaceCup cup);
     static std::string resultLine(int playerIndex, int place);
     static std::string placeOrdinal(int place);
     // The tune that goes with the player's final place.

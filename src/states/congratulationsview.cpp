@@ -100,14 +100,16 @@ const sf::Texture& StateCongratulations::trophyTexture(RaceMode raceMode, CCOpti
     return ccOption == CC_150 ? assetFennickTrophies[cell] : assetBigTrophies[cell];
 }
 
-std::string StateCongratulations::seriesLine(CCOption ccOption, RaceMode raceMode) {
+std::string StateCongratulations::seriesLine(CCOption ccOption, RaceMode raceMode, RaceCup cup) {
     std::string line;
     if (ccOption >= CC_50 && ccOption < __NUM_CC_OPTIONS) {
         line = CC_OPTION_TEXTS[ccOption];
     } else {
         std::cerr << "Error: invalid CC option" << std::endl;
     }
-    if (raceMode >= GRAND_PRIX && raceMode < __NUM_RACE_MODES) {
+    if (raceMode == GRAND_PRIX) {
+        line += " " + CUP_DISPLAY_NAMES[static_cast<std::size_t>(cup)];
+    } else if (raceMode > GRAND_PRIX && raceMode < __NUM_RACE_MODES) {
         line += " " + RACE_MODE_TEXTS[raceMode];
     } else {
         std::cerr << "Error: invalid race mode" << std::endl;

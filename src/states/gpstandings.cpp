@@ -19,6 +19,7 @@ const sf::Time StateGPStandings::TIME_PER_PLAYER = sf::seconds(0.1f);
 
 const sf::Vector2f StateGPStandings::ABS_ROUND_ID(24.0f / 256.0f, 55.0f / 224.0f);
 const sf::Vector2f StateGPStandings::REL_CIRCUIT_NAME(88.0f / 256.0f, 0.0f);
+const sf::Vector2f StateGPStandings::ABS_CUP_NAME(0.5f, 36.0f / 224.0f);
 const sf::Vector2f StateGPStandings::ABS_SCOREBOARD_0(48.0f / 256.0f, 84.0f / 224.0f);
 const sf::Vector2f StateGPStandings::REL_SCOREBOARD_DX_DRIVER(16.0f / 256.0f, 0.0f);
 const sf::Vector2f StateGPStandings::REL_SCOREBOARD_DX_POINTS(120.0f / 256.0f, 0.0f);
@@ -242,15 +243,22 @@ void StateGPStandings::drawPanel(sf::RenderTarget& target) const {
 
 void StateGPStandings::drawTitle(sf::RenderTarget& target, const sf::Vector2f& size,
                                  float scale) const {
+    if (circuitIndex < 0 || circuitIndex >= NUM_CIRCUITS) return;
+    const RaceCircuit circuit = static_cast<RaceCircuit>(circuitIndex);
+    // Over the scrolling band rather than the panel: white, to stand out from its blues.
+    TextUtils::write(target, CUP_DISPLAY_NAMES[static_cast<std::size_t>(cupOf(circuit))],
+                     scaled(ABS_CUP_NAME, size), scale, sf::Color::White, true,
+                     TextUtils::TextAlign::CENTER, TextUtils::TextVerticalAlign::TOP);
     const sf::Vector2f roundPosition = scaled(ABS_ROUND_ID, size);
-    TextUtils::write(target, "round " + std::to_string(circuitIndex + 1), roundPosition, scale,
+    TextUtils::write(target, "round " + std::to_string(roundOf(circuit)), roundPosition, scale,
                      Color::Default, true, TextUtils::TextAlign::LEFT,
                      TextUtils::TextVerticalAlign::TOP);
-    if (circuitIndex < 0 || circuitIndex >= NUM_CIRCUITS) return;
     TextUtils::write(target, CIRCUIT_DISPLAY_NAMES[static_cast<std::size_t>(circuitIndex)],
                      roundPosition + scaled(REL_CIRCUIT_NAME, size), scale, Color::Default, true,
                      TextUtils::TextAlign::LEFT, TextUtils::TextVerticalAlign::TOP);
 }
+
+int StateGPStandings::roundOf(RaceCircuit circuit) { return raceInCup(circuit) + 1; }
 
 void StateGPStandings::drawRow(sf::RenderTarget& target, const sf::Vector2f& size, float scale,
                                int row) const {

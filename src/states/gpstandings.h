@@ -13,12 +13,12 @@
 #include "entities/driver.h"
 #include "shared/definitions.h"
 
-// The standings after each grand-prix race, over a scrolling band. The table first shows every
-// driver's total so far and, in brackets, the points of this race; a key hides the rows one by
-// one, adds the points, re-sorts the table and brings the rows back one by one in the new
-// order; a second key fades out and the series goes on. The player's row blinks (both players'
-// rows, with two). The standings
-// belong to the series manager and are sorted here in place.
+// The standings after each grand-prix race, over a scrolling band, under the cup's name and the
+// round and circuit just raced. The table first shows every driver's total so far and, in
+// brackets, the points of this race; a key hides the rows one by one, adds the points,
+// re-sorts the table and brings the rows back one by one in the new order; a second key fades
+// out and the series goes on. The player's row blinks (both players' rows, with two). The
+// standings belong to the series manager and are sorted here in place.
 class StateGPStandings : public State {
    public:
     // Entries of the series' standings: a driver and its points, the leader first.
@@ -48,6 +48,8 @@ class StateGPStandings : public State {
     // Layout, as fractions of the window's width and height.
     static const sf::Vector2f ABS_ROUND_ID;
     static const sf::Vector2f REL_CIRCUIT_NAME;
+    // The cup's name, centred under the panel's heading.
+    static const sf::Vector2f ABS_CUP_NAME;
     static const sf::Vector2f ABS_SCOREBOARD_0;
     static const sf::Vector2f REL_SCOREBOARD_DX_DRIVER;
     static const sf::Vector2f REL_SCOREBOARD_DX_POINTS;
@@ -91,6 +93,8 @@ class StateGPStandings : public State {
     // brackets until they are added.
     static std::string nameColumn(int character);
     static std::string pointsColumn(int total, int toCome, bool showToCome);
+    // The round of the grand prix a circuit is raced in: its place in its cup, from 1.
+    static int roundOf(RaceCircuit circuit);
     // Opacity of the black layer over the screen in a phase after that time in it.
     static int fadeAlpha(Phase phase, const sf::Time& phaseTime);
 

@@ -10,6 +10,7 @@
 #include "map/map.h"
 #include "race/racecontext.h"
 #include "race/racegrid.h"
+#include "saved/records.h"
 #include "shared/gamerandom.h"
 #include "states/congratulations.h"
 #include "states/gpstandings.h"
@@ -28,12 +29,14 @@ StateRaceManager::StateRaceManager(Game& game, RaceMode raceMode, CCOption ccOpt
 }
 
 void StateRaceManager::init(float speedScale, float playerCharacterMultiplier,
-                            RaceCircuit circuit) {
+                            RaceCircuit circuit, RaceCup raceCup) {
     VehicleProperties::setScaleFactor(speedScale, playerCharacterMultiplier);
     Cloudmarshal::reset();
     Gui::reset(true);
-    // The circuit is checked so that a wrong value cannot index past the circuit tables.
-    currentCircuit = std::clamp(static_cast<int>(circuit), 0, NUM_CIRCUITS - 1);
+    // The circuit and the cup are checked so that a wrong value cannot index past their tables.
+    chosenCircuit = static_cast<RaceCircuit>(std::clamp(static_cast<int>(circuit), 0, NUM_CIRCUITS - 1));
+    cup = static_cast<RaceCup>(std::clamp(static_cast<int>(raceCup), 0, NUM_CUPS - 1));
+    raceCircuit.reset();
     racesRun = 0;
     createDrivers();
     currentState = CHOOSE_PLAYER;
@@ -148,9 +151,19 @@ void StateRaceManager::retryRace() {
     game.popStatesUntil(ownStackSize);
 }
 
+RaceCircuit StateRaceManager::nextCircuit() const {
+    if (raceMode != RaceMode::GRAND_PRIX) return chosenCircuit;
+    const int race = std::min(racesRun, GRAND_PRIX_RACES - 1);
+    return CUP_CIRCUITS[static_cast<std::size_t>(cup)][static_cast<std::size_t>(race)];
+}
+
+RaceCircuit StateRaceManager::getCurrentCircuit() const {
+    return raceCircuit.value_or(nextCircuit());
+}
+
 bool StateRaceManager::setUpRace() {
-    const int circuit = currentCircuit;
-    currentCircuit++;
+    const RaceCircuit circuit = nextCircuit();
+    raceCircuit = circuit;
     const bool retrying = retryRequested;
     retryRequested = false;
     raceGrid = positions;
@@ -177,7 +190,6 @@ void StateRaceManager::afterRace() {
     if (retryRequested) {
         // The same race again, from the grid it started on.
         positions = raceGrid;
-        currentCircuit--;
         currentState = SET_UP_RACE;
         return;
     }
@@ -185,7 +197,7 @@ void StateRaceManager::afterRace() {
     if (raceMode == RaceMode::GRAND_PRIX) {
         if (isLastRace()) currentState = CEREMONY;
         auto standings = std::make_shared<StateGPStandings>(game, positions, gpPoints,
-                                                            currentCircuit - 1, playerIndex);
+                                                            getCurrentCircuit(), playerIndex);
         if (players > 1) standings->setSecondPlayer(secondPlayerIndex);
         standings->init();
         game.pushState(standings);
@@ -201,8 +213,22 @@ void StateRaceManager::afterRace() {
     }
 }
 
+// The cup's trophy, if the better placed player won one, is kept with the records.
+void StateRaceManager::recordTrophy() const {
+    int bestPlace = NUM_DRIVERS;
+    for (const int character : getPlayerIndices()) {
+        for (int k = 0; k < NUM_DRIVERS; k++) {
+            if (gpPoints[k].first && gpPoints[k].first->id == character) {
+                bestPlace = std::min(bestPlace, k + 1);
+            }
+        }
+    }
+    Records::recordTrophy(cup, ccOption, bestPlace);
+}
+
 void StateRaceManager::showCeremony() {
-    auto ceremony = std::make_shared<StateCongratulations>(game, currentCircuit - 1, raceMode,
+    if (raceMode == RaceMode::GRAND_PRIX) recordTrophy();
+    auto ceremony = std::make_shared<StateCongratulations>(game, getCurrentCircuit(), raceMode,
                                                            ccOption, playerIndex);
     if (players > 1) ceremony->setSecondPlayer(secondPlayerIndex);
     ceremony->init(gpPoints);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,9 +16,8 @@
 // owns the eight drivers and the race ranking for the series, has the player choose a
 // character, then for each race sets the race up (circuit, grid, the race's three states) and
 // after it shows the standings (grand prix) until the ceremony ends the series and takes the
-// game back to the title. A grand prix runs five circuits in order from the one given; versus
-// runs one race on the chosen circuit and goes straight to the ceremony with its finishing
-// order.
+// game back to the title. A grand prix runs the five circuits of its cup in order; versus runs
+// one race on the chosen circuit and goes straight to the ceremony with its finishing order.
 class StateRaceManager : public State {
    public:
     using DriverArray = std::array<std::shared_ptr<Driver>, NUM_DRIVERS>;
@@ -42,9 +42,11 @@ class StateRaceManager : public State {
     // players: one, or two sharing the screen (six computer drivers then fill the grid).
     StateRaceManager(Game& game, RaceMode raceMode, CCOption ccOption, std::size_t players = 1);
 
-    // The engine class's two speed factors, and the first circuit (0 for a grand prix, the
-    // chosen one for versus). Builds the drivers with freshly shuffled strengths.
-    void init(float speedScale, float playerCharacterMultiplier, RaceCircuit circuit);
+    // The engine class's two speed factors, the circuit of a versus race or time trial and the
+    // cup of a grand prix (each ignored by the other series). Builds the drivers with freshly
+    // shuffled strengths.
+    void init(float speedScale, float playerCharacterMultiplier, RaceCircuit circuit,
+              RaceCup cup = SPROUT_CUP);
     bool update(const sf::Time& deltaTime) override;
     // Between the player selection and the first race: an accept pressed here skips the
     // fly-over as it would in the fly-over itself.
@@ -67,7 +69,9 @@ class StateRaceManager : public State {
     static void setComputerSteersPlayer(bool on) { computerSteersPlayer = on; }
 
     SeriesState getSeriesState() const { return currentState; }
-    int getCurrentCircuit() const { return currentCircuit; }
+    // The circuit of the race set up last (its cup's first, or the chosen one, before any).
+    RaceCircuit getCurrentCircuit() const;
+    RaceCup getCup() const { return cup; }
     int getPlayerIndex() const { return playerIndex; }
     int getSecondPlayerIndex() const { return secondPlayerIndex; }
     const DriverArray& getDrivers() const { return drivers; }
@@ -91,7 +95,10 @@ class StateRaceManager : public State {
     bool setUpRace();
     void afterRace();
     void showCeremony();
+    void recordTrophy() const;
     bool isLastRace() const { return racesRun >= GRAND_PRIX_RACES; }
+    // The circuit the next race is set up on: the cup's next one in a grand prix.
+    RaceCircuit nextCircuit() const;
 
     static inline bool computerSteersPlayer = false;
 
@@ -100,7 +107,11 @@ class StateRaceManager : public State {
     RaceMode raceMode;
     CCOption ccOption;
     std::size_t players;
-    int currentCircuit = 0;
+    // The circuit of a versus race or time trial, and the cup of a grand prix.
+    RaceCircuit chosenCircuit = MAPLE_MEADOWS_1;
+    RaceCup cup = SPROUT_CUP;
+    // The circuit of the race set up last; none before the first.
+    std::optional<RaceCircuit> raceCircuit;
     // Races run to their end so far in this series.
     int racesRun = 0;
     // The race is to be run again; the grid it started from; how deep the manager sits on the

@@ -76,10 +76,21 @@ bool StateReplayPlayback::init() {
 }
 
 // A fresh race from the recording's opening on the course loaded (the course shows its floor
-// as the fresh race has it: every coin back, every panel).
+// as the fresh race has it: every coin back, every panel), and its scout at the grid.
 bool StateReplayPlayback::restart() {
     player = std::make_unique<ReplayPlayer>(replay);
     player->start(Map::sharedCircuit());
+    timeline = std::make_unique<ReplayTimeline>(replay);
+    timeline->start(Map::sharedCircuit());
+    wanted.reset();
+    showRaceAnew();
+    // The race is watched with its circuit's tune, from its start as the race had it.
+    Audio::loadCircuit(std::string(ReplayPlayer::CIRCUITS_FOLDER) + "/" + replay.opening.circuit);
+    Audio::play(Music::CIRCUIT_NORMAL, true);
+    return true;
+}
+
+void StateReplayPlayback::showRaceAnew() {
     owed = sf::Time::Zero;
     shownClock = sf::Time::Zero;
     shownCoins = 0;
@@ -87,11 +98,8 @@ bool StateReplayPlayback::restart() {
     Gui::reset(true);
     buildPicture();
     redrawFloor();
+    catchUpHud();
     moveCamera();
-    // The race is watched with its circuit's tune, from its start as the race had it.
-    Audio::loadCircuit(std::string(ReplayPlayer::CIRCUITS_FOLDER) + "/" + replay.opening.circuit);
-    Audio::play(Music::CIRCUIT_NORMAL, true);
-    return true;
 }
 
 // Back to the list over the title, with the title's tune.
@@ -159,11 +167,18 @@ void StateReplayPlayback::catchUpHud() {
     }
 }
 
+bool StateReplayPlayback::update(const sf::Time&) {
+    if (stopped) return false;
+    timeline->scout(SCOUT_STEPS_PER_FRAME);
+    return jumpIfScouted();
+}
+
 bool StateReplayPlayback::fixedUpdate(const sf::Time& deltaTime) {
     if (stopped) return false;
     sinceKey += deltaTime;
     sinceCaption += deltaTime;
-    if (!paused) {
+    // While a jump waits the race holds where it is.
+    if (!paused && !wanted) {
         owed += deltaTime * static_cast<sf::Int64>(QUARTERS[speed]);
         const sf::Time step = HeadlessRace::STEP * static_cast<sf::Int64>(QUARTERS_PER_STEP);
         while (owed >= step && !stopped) {
@@ -190,17 +205,49 @@ int StateReplayPlayback::currentLap() const {
 }
 
 void StateReplayPlayback::jumpToLap(int lap) {
-    lap = std::clamp(lap, 1, replay.opening.laps);
-    if (lap <= currentLap() && !restart()) return;
+    wanted = Jump{true, std::clamp(lap, 1, replay.opening.laps), 0};
+}
+
+void StateReplayPlayback::jumpToStep(std::uint64_t step) {
+    wanted = Jump{false, 1, step};
+}
+
+int StateReplayPlayback::lapToBuildOn() const {
+    return wanted && wanted->toLap ? wanted->lap : currentLap();
+}
+
+// Well into a lap, its start; just after it, the start of the lap before.
+int StateReplayPlayback::lapBefore() const {
+    if (wanted && wanted->toLap) return wanted->lap - 1;
+    const int lap = currentLap();
+    const std::optional<std::uint64_t> start =
+        lap == 1 ? std::optional<std::uint64_t>(0) : timeline->lapStart(followed, lap);
+    const bool wellInto = start && player->getStepsRun() >= *start + LAP_START_GRACE;
+    return wellInto ? lap : lap - 1;
+}
+
+bool StateReplayPlayback::jumpIfScouted() {
+    if (!wanted || stopped) return false;
+    std::optional<std::uint64_t> step = wanted->step;
     // The first lap starts with the race (the karts cross the line just after the grid).
-    const int lapsDone = lap == 1 ? 0 : lap;
-    while (followedKart()->laps < lapsDone && !stopped && stepOnce()) {
+    if (wanted->toLap) step = wanted->lap == 1 ? 0 : timeline->lapStart(followed, wanted->lap);
+    // A lap the kart never began: the end of the replay, once the scout has been there.
+    if (!step && timeline->isScouted()) step = timeline->getScoutedSteps();
+    if (!step || *step > timeline->getScoutedSteps()) return false;
+    wanted.reset();
+    if (!timeline->seek(*player, *step)) {
+        stop("The replay " + name + " cannot be taken back to step " + std::to_string(*step),
+             "its marks are damaged");
+        return false;
     }
-    if (stopped) return;
-    owed = sf::Time::Zero;
-    redrawFloor();
-    catchUpHud();
-    moveCamera();
+    if (player->getStatus() == ReplayPlayer::Status::DIVERGED) {
+        // It reports the checkpoint it stopped at, as playing there would.
+        stepOnce();
+        return false;
+    }
+    if (player->getStatus() == ReplayPlayer::Status::FINISHED) paused = true;
+    showRaceAnew();
+    return true;
 }
 
 void StateReplayPlayback::followNextKart() {
@@ -235,9 +282,12 @@ void StateReplayPlayback::handleEvent(const sf::Event& event) {
     } else if (Input::pressed(event, Key::MENU_DOWN)) {
         speed = speed == 0 ? 0 : speed - 1;
     } else if (Input::pressed(event, Key::MENU_LEFT)) {
-        jumpToLap(currentLap() - 1);
+        jumpToLap(lapBefore());
     } else if (Input::pressed(event, Key::MENU_RIGHT)) {
-        jumpToLap(currentLap() + 1);
+        jumpToLap(lapToBuildOn() + 1);
+    } else if (event.type == sf::Event::KeyPressed && event.key.code == BACK_KEY) {
+        const std::uint64_t now = wanted && !wanted->toLap ? wanted->step : player->getStepsRun();
+        jumpToStep(now > STEPS_BACK ? now - STEPS_BACK : 0);
     } else if (event.type == sf::Event::KeyPressed && event.key.code == sf::Keyboard::Tab) {
         followNextKart();
     } else if (event.type == sf::Event::KeyPressed && event.key.code == sf::Keyboard::Space) {
@@ -249,24 +299,31 @@ void StateReplayPlayback::handleEvent(const sf::Event& event) {
     }
 }
 
-std::array<std::string, 4> StateReplayPlayback::keyLines() const {
-    std::string state = speedText(QUARTERS[speed], QUARTERS_PER_STEP) + "  lap " + std::to_string(currentLap()) +
-                        " of " + std::to_string(replay.opening.laps);
-    if (player->getStatus() == ReplayPlayer::Status::FINISHED) {
+StateReplayPlayback::KeyLines StateReplayPlayback::keyLines() const {
+    std::string lap = std::to_string(currentLap());
+    if (wanted && wanted->toLap) {
+        lap += std::string(" ") + GOING_TEXT + " " + std::to_string(wanted->lap);
+    }
+    std::string state = speedText(QUARTERS[speed], QUARTERS_PER_STEP) + "  lap " + lap + " of " +
+                        std::to_string(replay.opening.laps);
+    // A jump waiting says so in the lap; else the end or the pause is said.
+    if (!wanted && player->getStatus() == ReplayPlayer::Status::FINISHED) {
         state = END_TEXT;
-    } else if (paused) {
+    } else if (!wanted && paused) {
         state += std::string("  ") + PAUSED_TEXT;
     }
     return {state,
             keyName(Key::ACCEPT) + " pause  " + keyName(Key::MENU_UP) + " " +
                 keyName(Key::MENU_DOWN) + " speed",
-            keyName(Key::MENU_LEFT) + " " + keyName(Key::MENU_RIGHT) + " lap  tab kart",
-            "space camera  " + keyName(Key::CANCEL) + " back"};
+            keyName(Key::MENU_LEFT) + " " + keyName(Key::MENU_RIGHT) + " lap  " +
+                Input::getKeyCodeName(BACK_KEY) + " -5 s",
+            "tab kart  space camera", keyName(Key::CANCEL) + " back"};
 }
 
 sf::Uint8 StateReplayPlayback::keysAlpha() const {
-    // Paused or over, nothing moves under the panel and its first line says why.
-    if (paused || player->getStatus() != ReplayPlayer::Status::PLAYING) return 255;
+    // Paused, over or waiting for a jump, nothing moves under the panel and its first line
+    // says why.
+    if (paused || wanted || player->getStatus() != ReplayPlayer::Status::PLAYING) return 255;
     return fadingAlpha(sinceKey, KEYS_SHOWN, FADE);
 }
 
@@ -291,7 +348,7 @@ void StateReplayPlayback::draw(sf::RenderTarget& target) {
 void StateReplayPlayback::drawKeys(sf::RenderTarget& target, float scale) const {
     const sf::Uint8 alpha = keysAlpha();
     if (alpha == 0) return;
-    const std::array<std::string, 4> lines = keyLines();
+    const KeyLines lines = keyLines();
     const float height = KEYS_LINE_GAP * static_cast<float>(lines.size()) + 2.0f;
     MenuPanel::draw(target,
                     {0.0f, (KEYS_TOP - 2.0f) * scale, static_cast<float>(target.getSize().x),

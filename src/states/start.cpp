@@ -27,6 +27,7 @@
 #include "saved/records.h"
 #include "saved/settings.h"
 #include "shared/gamerandom.h"
+#include "states/congratulations.h"
 #include "states/racedemo.h"
 #include "states/racemanager.h"
 #include "states/replaysmenu.h"
@@ -46,6 +47,8 @@ static_assert(StartMenu::MENU_LINES <= StartMenuLayout::MOST_MENU_LINES,
               "the main menu's lines must fit under the logo");
 const std::array<const char*, StartMenu::TWO_PLAYER_LINES> TWO_PLAYER_TEXTS = {
     "2p grand prix", "2p versus"};
+// The cup menu's heads of its trophy columns, one per class.
+const std::array<const char*, __NUM_CC_OPTIONS> CUP_CLASS_HEADS = {"50", "100", "150"};
 const std::array<const char*, StartMenu::CC_LINES> CC_TEXTS = {
     "easy......50 cc", "normal...100 cc", "hard.....150 cc"};
 const std::array<const char*, StartMenu::SETTINGS_LINES> SETTING_TEXTS = {
@@ -209,16 +212,17 @@ void StateStart::startDemo() {
     game.pushState(demo);
 }
 
-void StateStart::launchSeries(RaceMode raceMode, CCOption ccOption, RaceCircuit circuit) {
-    launch(raceMode, ccOption, circuit, 1);
+void StateStart::launchSeries(RaceMode raceMode, CCOption ccOption, RaceCircuit circuit,
+                              RaceCup cup) {
+    launch(raceMode, ccOption, circuit, cup, 1);
 }
 
 void StateStart::launchTwoPlayerSeries(RaceMode raceMode, CCOption ccOption,
-                                       RaceCircuit circuit) {
-    launch(raceMode, ccOption, circuit, 2);
+                                       RaceCircuit circuit, RaceCup cup) {
+    launch(raceMode, ccOption, circuit, cup, 2);
 }
 
-void StateStart::launch(RaceMode raceMode, CCOption ccOption, RaceCircuit circuit,
+void StateStart::launch(RaceMode raceMode, CCOption ccOption, RaceCircuit circuit, RaceCup cup,
                         std::size_t players) {
     waitForBackgroundLoad();
     if (raceMode != RaceMode::GRAND_PRIX && raceMode != RaceMode::VERSUS &&
@@ -237,7 +241,7 @@ void StateStart::launch(RaceMode raceMode, CCOption ccOption, RaceCircuit circui
         ccOption = CCOption::CC_100;
     }
     auto manager = std::make_shared<StateRaceManager>(game, raceMode, ccOption, players);
-    manager->init(speedScale, playerCharacterMultiplier, circuit);
+    manager->init(speedScale, playerCharacterMultiplier, circuit, cup);
     // Keys pressed while the title faded out count for the driver selection.
     manager->handOnKeys(menu.takeKeysAhead());
     game.pushState(manager);
@@ -274,6 +278,7 @@ void StateStart::draw(sf::RenderTarget& target) {
     drawTitlePrompt(target, scale);
     drawMainMenu(target, scale);
     drawEngineClassMenu(target, scale);
+    drawCupMenu(target, scale);
     drawCircuitMenu(target, scale);
     drawCircuitRecords(target, scale);
     drawControlsMenu(target, scale);
@@ -371,15 +376,65 @@ void StateStart::drawEngineClassMenu(sf::RenderTarget& target, float scale) cons
     }
 }
 
+void StateStart::drawCupMenu(sf::RenderTarget& target, float scale) const {
+    if (!drawPanel(target, Panel::CUP, menu, scale) || menu.getState() != StartMenuState::CUP) return;
+    const sf::Vector2f window = windowOf(target);
+    const sf::Vector2f firstColumn = Layout::ABS_CUP + Layout::REL_CUP_TROPHY0;
+    for (int cc = 0; cc < __NUM_CC_OPTIONS; cc++) {
+        const sf::Vector2f head = firstColumn + Layout::REL_CUP_HEADS +
+                                  static_cast<float>(cc) * Layout::REL_CUP_TROPHYDX;
+        TextUtils::write(target, CUP_CLASS_HEADS[static_cast<std::size_t>(cc)],
+                         scaled(head, window), scale, Color::MenuSecondary, true,
+                         TextUtils::TextAlign::CENTER);
+    }
+    for (int line = 0; line < StartMenu::CUP_LINES; line++) {
+        const sf::Vector2f row =
+            Layout::ABS_CUP + Layout::REL_CUP0 + static_cast<float>(line) * Layout::REL_CUPDY;
+        writeMenuLine(target, CUP_DISPLAY_NAMES[static_cast<std::size_t>(line)],
+                      row + Layout::REL_CUP_NAME, scale, line == menu.getCursor());
+        for (int cc = 0; cc < __NUM_CC_OPTIONS; cc++) {
+            const sf::Vector2f centre(
+                firstColumn.x + static_cast<float>(cc) * Layout::REL_CUP_TROPHYDX.x, row.y);
+            drawTrophy(target, scale,
+                       Records::trophy(static_cast<RaceCup>(line), static_cast<CCOption>(cc)),
+                       scaled(centre, window), scaled(row + Layout::REL_CUP_NAME, window).y);
+        }
+    }
+}
+
+// A trophy won (its place's picture, its top at `top`), or a dash on the cup name's line.
+void StateStart::drawTrophy(sf::RenderTarget& target, float scale, int place,
+                            const sf::Vector2f& top, float nameTop) const {
+    if (place < 1 || place > Records::TROPHY_PLACES) {
+        TextUtils::write(target, "-", sf::Vector2f(top.x, nameTop), scale, Color::MenuPrimary,
+                         true, TextUtils::TextAlign::CENTER);
+        return;
+    }
+    const sf::Texture& picture = StateCongratulations::assetSmallTrophies[static_cast<std::size_t>(place - 1)];
+    sf::Sprite trophy(picture);
+    trophy.setOrigin(static_cast<float>(picture.getSize().x) / 2.0f, 0.0f);
+    trophy.setScale(scale, scale);
+    trophy.setPosition(top);
+    target.draw(trophy);
+}
+
 void StateStart::drawCircuitMenu(sf::RenderTarget& target, float scale) const {
     if (!drawPanel(target, Panel::CIRCUIT, menu, scale) || menu.getState() != StartMenuState::CIRCUIT) {
         return;
     }
-    for (int line = 0; line < StartMenu::CIRCUIT_LINES; line++) {
-        writeMenuLine(target, CIRCUIT_DISPLAY_NAMES[line],
+    // The cursor's cup: its name over its five circuits.
+    const int cursor = menu.getCursor();
+    const RaceCup cup = StartMenu::cupOfLine(cursor);
+    TextUtils::write(target, Layout::cupHeading(cup),
+                     scaled(Layout::ABS_CIRCUIT + Layout::REL_CIRCUIT_CUP, windowOf(target)),
+                     scale, Color::MenuSecondary, true, TextUtils::TextAlign::CENTER);
+    const int first = static_cast<int>(cup) * GRAND_PRIX_RACES;
+    for (int line = 0; line < GRAND_PRIX_RACES; line++) {
+        const RaceCircuit circuit = StartMenu::circuitOfLine(first + line);
+        writeMenuLine(target, CIRCUIT_DISPLAY_NAMES[static_cast<std::size_t>(circuit)],
                       Layout::ABS_CIRCUIT + Layout::REL_CIRCUIT0 +
                           static_cast<float>(line) * Layout::REL_CIRCUITDY,
-                      scale, line == menu.getCursor());
+                      scale, first + line == cursor);
     }
 }
 
@@ -389,7 +444,7 @@ void StateStart::drawCircuitRecords(sf::RenderTarget& target, float scale) const
         return;
     }
     const Records::Best best =
-        Records::best(static_cast<RaceCircuit>(menu.getCursor()), menu.getCCOption());
+        Records::best(StartMenu::circuitOfLine(menu.getCursor()), menu.getCCOption());
     // The time to beat in a time trial: the ghost's.
     const std::array<std::pair<const char*, sf::Time>, 3> lines = {
         {{"best race", best.race}, {"best lap", best.lap},

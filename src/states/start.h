@@ -81,10 +81,12 @@ class StateStart : public State, private StartMenu::Host {
     void playSound(SFX sfx) override;
     bool isDemoAvailable() const override;
     void startDemo() override;
-    void launchSeries(RaceMode raceMode, CCOption ccOption, RaceCircuit circuit) override;
-    void launchTwoPlayerSeries(RaceMode raceMode, CCOption ccOption,
-                               RaceCircuit circuit) override;
-    void launch(RaceMode raceMode, CCOption ccOption, RaceCircuit circuit, std::size_t players);
+    void launchSeries(RaceMode raceMode, CCOption ccOption, RaceCircuit circuit,
+                      RaceCup cup) override;
+    void launchTwoPlayerSeries(RaceMode raceMode, CCOption ccOption, RaceCircuit circuit,
+                               RaceCup cup) override;
+    void launch(RaceMode raceMode, CCOption ccOption, RaceCircuit circuit, RaceCup cup,
+                std::size_t players);
     void openReplays() override;
     void exitGame() override;
     void applyResolution() override;
@@ -101,6 +103,9 @@ class StateStart : public State, private StartMenu::Host {
     void drawTitlePrompt(sf::RenderTarget& target, float scale) const;
     void drawMainMenu(sf::RenderTarget& target, float scale) const;
     void drawEngineClassMenu(sf::RenderTarget& target, float scale) const;
+    void drawCupMenu(sf::RenderTarget& target, float scale) const;
+    void drawTrophy(sf::RenderTarget& target, float scale, int place, const sf::Vector2f& top,
+                    float nameTop) const;
     void drawCircuitMenu(sf::RenderTarget& target, float scale) const;
     void drawCircuitRecords(sf::RenderTarget& target, float scale) const;
     void drawControlsMenu(sf::RenderTarget& target, float scale) const;

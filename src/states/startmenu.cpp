@@ -27,6 +27,8 @@ const TimedTransition TIMED_TRANSITIONS[] = {
     {S::CC_TO_MENU, M::TIME_CC_TWEEN + M::TIME_MENU_TWEEN, S::MENU},
     {S::CC_TO_CIRCUIT, M::TIME_CC_TWEEN + M::TIME_CIRCUIT_TWEEN, S::CIRCUIT},
     {S::CIRCUIT_TO_CC, M::TIME_CIRCUIT_TWEEN + M::TIME_CC_TWEEN, S::CC},
+    {S::CC_TO_CUP, M::TIME_CC_TWEEN + M::TIME_CUP_TWEEN, S::CUP},
+    {S::CUP_TO_CC, M::TIME_CUP_TWEEN + M::TIME_CC_TWEEN, S::CC},
     {S::MENU_TO_CONTROLS, M::TIME_MENU_TWEEN + M::TIME_CONTROLS_TWEEN, S::CONTROLS},
     {S::CONTROLS_TO_MENU, M::TIME_CONTROLS_TWEEN + M::TIME_MENU_TWEEN, S::MENU},
     {S::MENU_TO_SETTINGS, M::TIME_MENU_TWEEN + M::TIME_SETTINGS_TWEEN, S::SETTINGS},
@@ -59,6 +61,7 @@ bool StartMenu::isResting(StartMenuState state) {
         case StartMenuState::TITLE:
         case StartMenuState::MENU:
         case StartMenuState::CC:
+        case StartMenuState::CUP:
         case StartMenuState::CIRCUIT:
         case StartMenuState::CONTROLS:
         case StartMenuState::SETTINGS:
@@ -115,6 +118,9 @@ void StartMenu::dispatch(const sf::Event& event) {
             break;
         case StartMenuState::CC:
             handleEngineClass(key);
+            break;
+        case StartMenuState::CUP:
+            handleCup(key);
             break;
         case StartMenuState::CIRCUIT:
             handleCircuit(key);
@@ -209,24 +215,54 @@ void StartMenu::handleEngineClass(MenuKey key) {
         ccOption = static_cast<CCOption>(cursor);
         ccLine = cursor;
         if (raceMode != RaceMode::GRAND_PRIX) {
-            host.loadPreview(RaceCircuit::MAPLE_MEADOWS_1);
+            host.loadPreview(circuitOfLine(0));
             changeState(StartMenuState::CC_TO_CIRCUIT);
         } else {
-            changeState(StartMenuState::RACE_FADE_OUT);
+            changeState(StartMenuState::CC_TO_CUP);
         }
     }
+}
+
+void StartMenu::handleCup(MenuKey key) {
+    if (key == MenuKey::UP || key == MenuKey::DOWN) {
+        moveCursor(key, CUP_LINES);
+    } else if (key == MenuKey::BACK) {
+        host.playSound(SFX::MENU_BACK);
+        changeState(StartMenuState::CUP_TO_CC);
+    } else if (key == MenuKey::ACCEPT) {
+        host.playSound(SFX::MENU_SELECTION);
+        cup = static_cast<RaceCup>(cursor);
+        changeState(StartMenuState::RACE_FADE_OUT);
+    }
+}
+
+RaceCircuit StartMenu::circuitOfLine(int line) {
+    const int wrapped = ((line % CIRCUIT_LINES) + CIRCUIT_LINES) % CIRCUIT_LINES;
+    return CUP_CIRCUITS[static_cast<std::size_t>(cupOfLine(wrapped))]
+                       [static_cast<std::size_t>(wrapped % GRAND_PRIX_RACES)];
+}
+
+RaceCup StartMenu::cupOfLine(int line) {
+    return static_cast<RaceCup>((((line % CIRCUIT_LINES) + CIRCUIT_LINES) % CIRCUIT_LINES) /
+                                GRAND_PRIX_RACES);
 }
 
 void StartMenu::handleCircuit(MenuKey key) {
     if (key == MenuKey::UP || key == MenuKey::DOWN) {
         moveCursor(key, CIRCUIT_LINES);
-        host.loadPreview(static_cast<RaceCircuit>(cursor));
+        host.loadPreview(circuitOfLine(cursor));
+    } else if (key == MenuKey::LEFT || key == MenuKey::RIGHT) {
+        // The same line of the cup before or after.
+        const int step = key == MenuKey::RIGHT ? GRAND_PRIX_RACES : CIRCUIT_LINES - GRAND_PRIX_RACES;
+        cursor = (cursor + step) % CIRCUIT_LINES;
+        host.playSound(SFX::MENU_MOVE);
+        host.loadPreview(circuitOfLine(cursor));
     } else if (key == MenuKey::BACK) {
         host.playSound(SFX::MENU_BACK);
         changeState(StartMenuState::CIRCUIT_TO_CC);
     } else if (key == MenuKey::ACCEPT) {
         host.playSound(SFX::MENU_SELECTION);
-        circuit = static_cast<RaceCircuit>(cursor);
+        circuit = circuitOfLine(cursor);
         changeState(StartMenuState::RACE_FADE_OUT);
     }
 }
@@ -465,12 +501,9 @@ void StartMenu::launchWhenReady() {
         return;
     }
     handedOver = true;
-    // A grand prix always opens on the first circuit.
-    const RaceCircuit first =
-        raceMode != RaceMode::GRAND_PRIX ? circuit : RaceCircuit::MAPLE_MEADOWS_1;
     if (twoPlayers) {
-        host.launchTwoPlayerSeries(raceMode, ccOption, first);
+        host.launchTwoPlayerSeries(raceMode, ccOption, circuit, cup);
     } else {
-        host.launchSeries(raceMode, ccOption, first);
+        host.launchSeries(raceMode, ccOption, circuit, cup);
     }
 }

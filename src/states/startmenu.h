@@ -35,6 +35,9 @@ enum class StartMenuState : int {
     MENU_TO_TITLE = 17,
     RACE_FADE_OUT = 18,
     EXIT_QUESTION = 19,
+    CC_TO_CUP = 20,
+    CUP = 21,
+    CUP_TO_CC = 22,
 };
 
 // The title screen's flat state machine: which menu is shown, the highlighted line, the panel
@@ -51,6 +54,7 @@ class StartMenu {
     static constexpr float TIME_MENU_TWEEN = 0.25f;
     static constexpr float TIME_CC_TWEEN = 0.25f;
     static constexpr float TIME_CIRCUIT_TWEEN = 0.25f;
+    static constexpr float TIME_CUP_TWEEN = 0.25f;
     static constexpr float TIME_CONTROLS_TWEEN = 0.5f;
     static constexpr float TIME_SETTINGS_TWEEN = 0.25f;
     // An action that gave up its key to the one just bound, taking that one's old key, flashes
@@ -72,8 +76,10 @@ class StartMenu {
     // "2 players" opens these two lines in the same panel.
     static constexpr int TWO_PLAYER_LINES = 2;  // grand prix, versus
     static constexpr int CC_LINES = 3;
-    // The circuit menu lists the grand prix's circuits.
-    static constexpr int CIRCUIT_LINES = GRAND_PRIX_RACES;
+    // A grand prix chooses its cup; versus and time trial choose from every circuit, shown a cup
+    // at a time: up and down go through them in the cups' order, left and right to the next cup.
+    static constexpr int CUP_LINES = NUM_CUPS;
+    static constexpr int CIRCUIT_LINES = NUM_CIRCUITS;
     static constexpr int SETTINGS_LINES = 5;
     static constexpr int SETTING_MUSIC_VOLUME = 0;
     static constexpr int SETTING_SFX_VOLUME = 1;
@@ -97,10 +103,12 @@ class StartMenu {
         // Whether the game has an attract-mode demo to hand over to.
         virtual bool isDemoAvailable() const = 0;
         virtual void startDemo() = 0;
-        virtual void launchSeries(RaceMode raceMode, CCOption ccOption, RaceCircuit circuit) = 0;
+        // The circuit of a versus race or time trial, the cup of a grand prix.
+        virtual void launchSeries(RaceMode raceMode, CCOption ccOption, RaceCircuit circuit,
+                                  RaceCup cup) = 0;
         // The same for two players sharing the screen.
         virtual void launchTwoPlayerSeries(RaceMode raceMode, CCOption ccOption,
-                                           RaceCircuit circuit) = 0;
+                                           RaceCircuit circuit, RaceCup cup) = 0;
         // Opens the list of replays over the title; the main menu is there again after it.
         virtual void openReplays() = 0;
         virtual void exitGame() = 0;
@@ -136,6 +144,11 @@ class StartMenu {
     // Whether the main menu shows the two-player lines (and a series chosen there is for two).
     bool isTwoPlayers() const { return twoPlayers; }
     RaceCircuit getCircuit() const { return circuit; }
+    RaceCup getCup() const { return cup; }
+    // The circuit of a line of the circuit menu (the cups' circuits in order), and the cup whose
+    // circuits the menu shows with the cursor on that line.
+    static RaceCircuit circuitOfLine(int line);
+    static RaceCup cupOfLine(int line);
     CCOption getCCOption() const { return ccOption; }
     // The karts parade while the title fades in and while it waits.
     bool showsParade() const;
@@ -162,6 +175,7 @@ class StartMenu {
     void handleMainMenu(MenuKey key);
     void handleTwoPlayerLines(MenuKey key);
     void handleEngineClass(MenuKey key);
+    void handleCup(MenuKey key);
     void handleCircuit(MenuKey key);
     void handleControls(const sf::Event& event, MenuKey key);
     bool rebind(const sf::Event& event);
@@ -186,6 +200,7 @@ class StartMenu {
     bool waitingForKey = false;
     RaceMode raceMode = RaceMode::GRAND_PRIX;
     RaceCircuit circuit = RaceCircuit::MAPLE_MEADOWS_1;
+    RaceCup cup = RaceCup::SPROUT_CUP;
     CCOption ccOption = CCOption::CC_50;
     bool handedOver = false;  // the demo or the series has been started
     bool twoPlayers = false;

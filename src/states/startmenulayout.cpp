@@ -40,6 +40,11 @@ const PanelMotion PANEL_MOTIONS[] = {
     {P::CC, S::CIRCUIT_TO_CC, Motion::OPEN, M::TIME_CIRCUIT_TWEEN, M::TIME_CC_TWEEN},
     {P::CC, S::CC_TO_MENU, Motion::CLOSE, 0.0f, M::TIME_CC_TWEEN},
     {P::CC, S::CC_TO_CIRCUIT, Motion::CLOSE, 0.0f, M::TIME_CC_TWEEN},
+    {P::CC, S::CUP_TO_CC, Motion::OPEN, M::TIME_CUP_TWEEN, M::TIME_CC_TWEEN},
+    {P::CC, S::CC_TO_CUP, Motion::CLOSE, 0.0f, M::TIME_CC_TWEEN},
+    {P::CUP, S::CUP, Motion::SHOWN, 0.0f, 0.0f},
+    {P::CUP, S::CC_TO_CUP, Motion::OPEN, M::TIME_CC_TWEEN, M::TIME_CUP_TWEEN},
+    {P::CUP, S::CUP_TO_CC, Motion::CLOSE, 0.0f, M::TIME_CUP_TWEEN},
     {P::CIRCUIT, S::CIRCUIT, Motion::SHOWN, 0.0f, 0.0f},
     {P::CIRCUIT, S::CC_TO_CIRCUIT, Motion::OPEN, M::TIME_CC_TWEEN, M::TIME_CIRCUIT_TWEEN},
     {P::CIRCUIT, S::CIRCUIT_TO_CC, Motion::CLOSE, 0.0f, M::TIME_CIRCUIT_TWEEN},
@@ -89,6 +94,8 @@ sf::Vector2f StartMenuLayout::panelCenter(Panel panel) {
             return ABS_MENU_CENTER;
         case Panel::CC:
             return ABS_CC_CENTER;
+        case Panel::CUP:
+            return ABS_CUP_CENTER;
         case Panel::CIRCUIT:
             return ABS_CIRCUIT_CENTER;
         case Panel::CIRCUIT_RECORDS:
@@ -107,6 +114,8 @@ sf::Vector2f StartMenuLayout::panelSize(Panel panel) {
             return MENU_SIZE;
         case Panel::CC:
             return CC_SIZE;
+        case Panel::CUP:
+            return CUP_SIZE;
         case Panel::CIRCUIT:
             return CIRCUIT_SIZE;
         case Panel::CIRCUIT_RECORDS:
@@ -150,6 +159,10 @@ int StartMenuLayout::previewAlpha(StartMenuState state, float t) {
 sf::Vector2u StartMenuLayout::previewSize(const sf::Vector2u& window) {
     return {static_cast<unsigned int>(static_cast<float>(window.x) / PREVIEW_OVERSIZE),
             static_cast<unsigned int>(static_cast<float>(window.y) / PREVIEW_OVERSIZE)};
+}
+
+std::string StartMenuLayout::cupHeading(RaceCup cup) {
+    return "< " + CUP_DISPLAY_NAMES[static_cast<std::size_t>(cup)] + " >";
 }
 
 std::string StartMenuLayout::volumeText(float volume) {

@@ -41,14 +41,32 @@ class StartMenuLayout {
     static inline const sf::Vector2f REL_CC0{18.0f / 256.0f, 8.0f / 224.0f};
     static inline const sf::Vector2f REL_CCDY{0.0f, 12.0f / 224.0f};
 
+    // A grand prix's cups, each with the trophies won in it at the three classes in columns
+    // headed by the classes, a trophy's picture or a dash where none is won yet.
+    static inline const sf::Vector2f ABS_CUP{28.0f / 256.0f, 112.0f / 224.0f};
+    static inline const sf::Vector2f CUP_SIZE{200.0f / 256.0f, 88.0f / 224.0f};
+    static inline const sf::Vector2f ABS_CUP_CENTER =
+        ABS_CUP + sf::Vector2f(100.0f / 256.0f, 44.0f / 224.0f);
+    // The classes' heads over the columns, then the cups' rows (a trophy's height apart).
+    static inline const sf::Vector2f REL_CUP_HEADS{0.0f, 8.0f / 224.0f};
+    static inline const sf::Vector2f REL_CUP0{18.0f / 256.0f, 18.0f / 224.0f};
+    static inline const sf::Vector2f REL_CUPDY{0.0f, 16.0f / 224.0f};
+    // A cup's name sits this far down its row, centred on the trophy's height.
+    static inline const sf::Vector2f REL_CUP_NAME{0.0f, 4.0f / 224.0f};
+    // The centre of the first trophy column from the panel's corner, and the columns' pitch.
+    static inline const sf::Vector2f REL_CUP_TROPHY0{120.0f / 256.0f, 0.0f};
+    static inline const sf::Vector2f REL_CUP_TROPHYDX{30.0f / 256.0f, 0.0f};
+
     // Wider than the other small panels: "fennick circuit 2" takes 152 native pixels after the
-    // cursor. Under the circuit's layout, which takes the upper half.
+    // cursor. Under the circuit's layout, which takes the upper half. Its first line names the
+    // cup whose circuits it shows.
     static inline const sf::Vector2f ABS_CIRCUIT{38.0f / 256.0f, 113.0f / 224.0f};
     static inline const sf::Vector2f CIRCUIT_SIZE{180.0f / 256.0f, 72.0f / 224.0f};
     static inline const sf::Vector2f ABS_CIRCUIT_CENTER =
         ABS_CIRCUIT + sf::Vector2f(90.0f / 256.0f, 36.0f / 224.0f);
-    static inline const sf::Vector2f REL_CIRCUIT0{18.0f / 256.0f, 8.0f / 224.0f};
-    static inline const sf::Vector2f REL_CIRCUITDY{0.0f, 12.0f / 224.0f};
+    static inline const sf::Vector2f REL_CIRCUIT_CUP{90.0f / 256.0f, 4.0f / 224.0f};
+    static inline const sf::Vector2f REL_CIRCUIT0{18.0f / 256.0f, 15.0f / 224.0f};
+    static inline const sf::Vector2f REL_CIRCUITDY{0.0f, 11.0f / 224.0f};
     // The highlighted circuit's records at the chosen class and its ghost's time, in a panel of
     // their own under the circuits: labels on the left, times ending at the right.
     static inline const sf::Vector2f ABS_CIRCUIT_RECORDS{38.0f / 256.0f, 188.0f / 224.0f};
@@ -105,7 +123,7 @@ class StartMenuLayout {
     static constexpr float PREVIEW_OVERSIZE = 0.4107143f;
 
     // CIRCUIT_RECORDS opens and closes with CIRCUIT.
-    enum class Panel { MENU, CC, CIRCUIT, CIRCUIT_RECORDS, CONTROLS, SETTINGS };
+    enum class Panel { MENU, CC, CUP, CIRCUIT, CIRCUIT_RECORDS, CONTROLS, SETTINGS };
 
     // How far a panel is open (0 closed, 1 fully open) in a menu state, t seconds into it.
     static float panelOpening(Panel panel, StartMenuState state, float t);
@@ -127,6 +145,8 @@ class StartMenuLayout {
     // Size in pixels the preview is rendered at for a window.
     static sf::Vector2u previewSize(const sf::Vector2u& window);
 
+    // The circuit menu's first line: the cup of its circuits between arrows.
+    static std::string cupHeading(RaceCup cup);
     // A volume 0..1 as a whole percentage, the window scale the player chose ("3x") and an on
     // or off setting, as the settings menu shows them.
     static std::string volumeText(float volume);

@@ -10,6 +10,9 @@
 // a time trial, written to FILE as the ghost a circuit ships with.
 // rallora-sim --record-ghosts FOLDER: those of every circuit and class, under the names the
 // game looks for.
+// rallora-sim --synctest CIRCUIT CC LAPS: the race of the eight computer drivers run under the
+// determinism check (every step saved, run ahead, restored and run again); exits 0 when every
+// step runs the same, 1 with one line naming the first step and part of the race that differ.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +30,7 @@
 #include "net/worldmodel.h"
 #include "race/headlessrace.h"
 #include "race/resultlines.h"
+#include "race/synccheck.h"
 #include "replay/ghostfiles.h"
 #include "replay/ghostmaker.h"
 #include "replay/replayfile.h"
@@ -46,7 +50,7 @@ constexpr int EXIT_UNREADABLE = 2;
 const std::string CIRCUITS_FOLDER = "assets/circuit/";
 
 int usage() {
-    std::cerr << "usage: rallora-sim [--record FILE] CIRCUIT CC LAPS | --check FILE | "
+    std::cerr << "usage: rallora-sim [--record FILE | --synctest] CIRCUIT CC LAPS | --check FILE | "
                  "--record-ghost FILE CIRCUIT CC | --record-ghosts FOLDER | --join HOST:PORT "
                  "[--bot]   (CIRCUIT e.g. "
                  "maple_meadows_1, CC 0, 1 or 2, LAPS 1 to 100)"
@@ -103,6 +107,25 @@ int race(const std::string& circuit, int cc, int laps, const char* replayPath) {
         return 1;
     }
     return status;
+}
+
+int synctest(const std::string& circuit, int cc, int laps) {
+    if (!isCircuitName(circuit)) return EXIT_UNREADABLE;
+    HeadlessRace race(static_cast<CCOption>(cc), laps, SEED);
+    if (!race.load(CIRCUITS_FOLDER + circuit)) return EXIT_UNREADABLE;
+    SyncCheck check(race, nullptr);
+    const std::optional<SyncCheck::Difference> difference =
+        check.run(SECONDS_PER_LAP_LIMIT * static_cast<float>(laps));
+    if (difference) {
+        std::cerr << "rallora-sim: " << circuit << " " << CC_OPTION_TEXTS[cc]
+                  << " does not run the same after a restore: " << SyncCheck::describe(*difference)
+                  << std::endl;
+        return EXIT_DIFFERS;
+    }
+    std::printf("%s, %s, %d laps: every step runs the same after a restore (%llu steps checked)\n",
+                circuit.c_str(), CC_OPTION_TEXTS[cc].c_str(), laps,
+                static_cast<unsigned long long>(check.getStepsChecked()));
+    return race.allFinished() ? 0 : 1;
 }
 
 int check(const char* path) {
@@ -231,11 +254,13 @@ int main(int argc, char** argv) {
         return recordGhost(argv[2], argv[3], static_cast<CCOption>(cc));
     }
     const bool record = argc == 6 && std::strcmp(argv[1], "--record") == 0;
-    const int first = record ? 3 : 1;
+    const bool sync = argc == 5 && std::strcmp(argv[1], "--synctest") == 0;
+    const int first = record ? 3 : sync ? 2 : 1;
     int cc = 0, laps = 0;
-    if ((argc != 4 && !record) || !parseInt(argv[first + 1], cc) ||
+    if ((argc != 4 && !record && !sync) || !parseInt(argv[first + 1], cc) ||
         !parseInt(argv[first + 2], laps) || cc < 0 || cc > 2 || laps < 1 || laps > 100) {
         return usage();
     }
+    if (sync) return synctest(argv[first], cc, laps);
     return race(argv[first], cc, laps, record ? argv[2] : nullptr);
 }
