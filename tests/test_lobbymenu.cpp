@@ -4,6 +4,7 @@
 // test, which takes every choice it is asked for.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "input/input.h"
@@ -44,7 +45,13 @@ class FakeServer : public LobbyMenu::Client {
         }
         choices++;
     }
-    void setRace(const Net::LobbySettings& settings) override { lobby.settings = settings; }
+    void setRace(const Net::LobbySettings& settings) override {
+        if (onRace) {
+            onRace(settings);
+        } else {
+            lobby.settings = settings;
+        }
+    }
     void startRace() override { starts++; }
     void leave() override { left++; }
     void playSound(SFX) override {}
@@ -53,6 +60,8 @@ class FakeServer : public LobbyMenu::Client {
 
     Net::LobbyState lobby;
     int choices = 0, starts = 0, left = 0;
+    // When set, the race asked for goes here and the lobby waits (a server slow to answer).
+    std::function<void(const Net::LobbySettings&)> onRace;
 };
 
 class LobbyMenuTest : public ::testing::Test {
@@ -115,6 +124,19 @@ TEST_F(LobbyMenuTest, TheHostPicksTheRaceAndStartsOnceEveryoneIsReady) {
     EXPECT_EQ(server.lobby.settings.laps, 1);
     press(sf::Keyboard::Left);
     EXPECT_EQ(server.lobby.settings.laps, LobbyMenu::MOST_LAPS);
+    // Keys quicker than the server: each goes on from the one before, as the server answers
+    // them in turn.
+    Net::LobbySettings answered = server.lobby.settings;
+    std::vector<Net::LobbySettings> sent;
+    server.onRace = [&](const Net::LobbySettings& settings) { sent.push_back(settings); };
+    for (int k = 0; k < 3; k++) press(sf::Keyboard::Left);
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent.back().laps, LobbyMenu::MOST_LAPS - 3);
+    server.lobby.settings = sent[0];  // the first answer is in
+    press(sf::Keyboard::Left);
+    EXPECT_EQ(sent.back().laps, LobbyMenu::MOST_LAPS - 4);
+    server.onRace = nullptr;
+    server.lobby.settings = answered;
 
     press(sf::Keyboard::Down);
     ASSERT_EQ(menu.getLine(), Line::START);

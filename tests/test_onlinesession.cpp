@@ -30,6 +30,7 @@ constexpr std::uint16_t PORT = 4000;
 constexpr std::uint64_t FINGERPRINT = 77;
 constexpr std::uint64_t TICK_US = 1000;
 constexpr std::uint64_t SECOND_US = 1000000;
+constexpr std::uint16_t COUNTDOWN_STEPS = 60;
 
 Net::ServerAddress address(const std::string& text) {
     Net::ServerAddress parsed;
@@ -48,6 +49,8 @@ class SessionTest : public ::testing::Test {
         Net::ServerOptions options;
         options.players = players;
         options.race.laps = static_cast<std::uint8_t>(laps);
+        // A short countdown: these races need no fly-over before the start.
+        options.countdownSteps = COUNTDOWN_STEPS;
         server = std::make_unique<Net::RaceServer>(options, network.listen(PORT), factory,
                                                    FINGERPRINT, log);
     }

@@ -14,7 +14,7 @@ void OnlineRunner::handCommands(const RaceStep::Input& input) {
     const std::vector<std::uint8_t>& karts = client->ownKarts();
     for (std::size_t player = 0; player < karts.size() && player < drivenOn.size(); player++) {
         const KartCommand command =
-            drivenOn[player] ? model->computerCommand(karts[player]) : input.players[player];
+            drivenOn[player] || away ? model->computerCommand(karts[player]) : input.players[player];
         client->setCommand(static_cast<int>(player), command);
     }
 }
@@ -47,6 +47,15 @@ void OnlineRunner::driveOn(RaceWorld& world, Driver& kart) {
 
 void OnlineRunner::finish(RaceWorld&, const std::vector<Driver*>&) {
     std::fill(drivenOn.begin(), drivenOn.end(), true);
+}
+
+void OnlineRunner::windowFocus(bool focused) {
+    away = !focused;
+    if (isAway()) computerDrove = true;
+}
+
+bool OnlineRunner::isAway() const {
+    return away && std::find(drivenOn.begin(), drivenOn.end(), false) != drivenOn.end();
 }
 
 bool OnlineRunner::endedElsewhere() const {

@@ -26,6 +26,11 @@ class OnlineRunner : public RaceRunner {
     // The server's race is over (or the session ended: there is no race to go on with).
     bool endedElsewhere() const override;
     bool isOver() const override { return endedElsewhere(); }
+    void windowFocus(bool focused) override;
+    bool playersDroveThemselves() const override { return !computerDrove; }
+    // The window is away while this machine's players race: the computer steering drives their
+    // karts.
+    bool isAway() const;
 
    private:
     void handCommands(const RaceStep::Input& input);
@@ -33,4 +38,7 @@ class OnlineRunner : public RaceRunner {
     std::shared_ptr<OnlineSession> session;
     // By local player: the computer steering drives their kart on.
     std::vector<bool> drivenOn;
+    bool away = false;
+    // The computer drove this machine's karts (the window away) before they were through.
+    bool computerDrove = false;
 };

@@ -183,6 +183,7 @@ void OnlineSession::followClient() {
             current = Phase::RACING;
             return;
         case State::FINISHED:
+            reportResults();
             current = Phase::FINISHED;
             keepToken(0);
             return;
@@ -241,33 +242,32 @@ Net::WorldModel* OnlineSession::worldModel() {
 }
 
 // A new try every RETRY_SECONDS while the last one has not come through, until the time is up.
-// The server refuses the token while it still counts the old connection as there (a few
-// seconds after a machine vanished): that is tried again too, for TOKEN_PATIENCE_SECONDS; after
-// that the token is for a race that is over, and a kept one is dropped for a fresh join.
+// A token the server does not know belongs to a race that is over (the server hands a seat to
+// its token at once, even from a connection it still counts as there): a kept one is dropped
+// for a fresh join, a lost race's ends the session.
 void OnlineSession::followRejoin() {
     using State = Net::RaceClient::State;
     const State state = raceClient->state();
     const bool unknownToken =
         state == State::REFUSED && raceClient->refusal() == Net::RefusalReason::UNKNOWN_TOKEN;
-    const std::uint64_t waited = now - lostAtUs;
-    if (unknownToken && waited > microseconds(TOKEN_PATIENCE_SECONDS) && fromKeptToken) {
+    if (unknownToken && fromKeptToken) {
         fromKeptToken = false;
         keepToken(0);
         current = Phase::CONNECTING;
         connectTo(serverIpv4, 0);
         return;
     }
-    if (waited > microseconds(REJOIN_SECONDS) ||
-        (unknownToken && waited > microseconds(TOKEN_PATIENCE_SECONDS))) {
+    if (now - lostAtUs > microseconds(REJOIN_SECONDS) || unknownToken) {
         raceClient->leave();
+        keepToken(0);
         fail(NO_WAY_BACK);
         return;
     }
-    if (state == State::REFUSED && !unknownToken) {
+    if (state == State::REFUSED) {
         fail(raceClient->problem());
         return;
     }
-    const bool stuck = state == State::LOST || state == State::CONNECTING || unknownToken;
+    const bool stuck = state == State::LOST || state == State::CONNECTING;
     if (stuck && now - lastTryUs >= microseconds(RETRY_SECONDS)) tryAgain();
 }
 
@@ -284,6 +284,16 @@ void OnlineSession::keepToken(std::uint64_t given) {
     if (asked.purpose != Purpose::JOIN) return;
     Preferences::setRejoin(tokenKey(asked.server), given);
     if (links.keepPreferences) links.keepPreferences();
+}
+
+// The race as this machine ran it, to be compared with the server's and the other players'; the
+// server's word stands when they differ (a fault worth a line of its own).
+void OnlineSession::reportResults() {
+    std::ostream& log = *links.serverLog;
+    if (!(raceClient->ownResults() == raceClient->serverResults())) {
+        log << "online: this machine's race ended otherwise than the server's" << std::endl;
+    }
+    log << "online: the race's results:\n" << raceClient->resultLines() << std::flush;
 }
 
 void OnlineSession::leave() {

@@ -39,9 +39,6 @@ class OnlineSession {
     static constexpr float CONNECT_SECONDS = 4.0f;
     static constexpr float REJOIN_SECONDS = 30.0f;
     static constexpr float RETRY_SECONDS = 1.0f;
-    // A server counts a vanished connection gone within six seconds; until then it refuses the
-    // token of the seats that connection had.
-    static constexpr float TOKEN_PATIENCE_SECONDS = 7.0f;
 
     // What the session uses of the world outside, so that tests can stand in for it.
     struct Links {
@@ -53,7 +50,8 @@ class OnlineSession {
                                                       std::string& problem)>
             connect;
         Net::HostLookup::Resolver resolver = Net::HostLookup::systemResolver;
-        // Where the hosted server writes a line for each of its events.
+        // Where the hosted server writes a line for each of its events, and the session the
+        // results of its race (as rallora-sim writes them).
         std::ostream* serverLog = nullptr;
         // Keeps the preferences (the rejoin token) at once; nothing when empty.
         std::function<void()> keepPreferences;
@@ -109,6 +107,7 @@ class OnlineSession {
     void followClient();
     void welcomed();
     void keepToken(std::uint64_t token);
+    void reportResults();
     void beginRejoin();
     void startRejoining();
     void tryAgain();

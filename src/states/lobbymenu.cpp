@@ -1,5 +1,7 @@
 #include "states/lobbymenu.h"
 
+#include <algorithm>
+
 #include "shared/definitions.h"
 
 namespace {
@@ -147,7 +149,15 @@ void LobbyMenu::handleHostLine(Move move, const View& view) {
 }
 
 void LobbyMenu::changeSetting(const View& view, int direction) {
-    Net::LobbySettings settings = view.lobby->settings;
+    // Keys quicker than the server's answers each go on from the race asked for last; once the
+    // server says something it was not asked, its word stands.
+    const auto said = std::find(asked.begin(), asked.end(), view.lobby->settings);
+    if (said == asked.end()) {
+        asked = {view.lobby->settings};
+    } else {
+        asked.erase(asked.begin(), said);
+    }
+    Net::LobbySettings settings = asked.back();
     const auto wrap = [direction](int value, int count) {
         return static_cast<std::uint8_t>((value + direction + count) % count);
     };
@@ -164,6 +174,7 @@ void LobbyMenu::changeSetting(const View& view, int direction) {
         default:
             return;
     }
+    asked.push_back(settings);
     client.setRace(settings);
     client.playSound(SFX::MENU_MOVE);
 }

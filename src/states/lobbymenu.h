@@ -76,4 +76,7 @@ class LobbyMenu {
     LeaveQuestion leaveQuestion;
     // Where each local player's picking stands (NO_CHARACTER: not started).
     std::array<std::uint8_t, 2> picking = {Net::NO_CHARACTER, Net::NO_CHARACTER};
+    // The race as the server last said it, then each change asked of it since, in order (the
+    // server takes them in turn).
+    std::vector<Net::LobbySettings> asked;
 };

@@ -15,8 +15,8 @@ constexpr float LINE_PITCH = 10.0f;
 
 }  // namespace
 
-OnlineOverlay::OnlineOverlay(std::shared_ptr<OnlineSession> session)
-    : session(std::move(session)) {}
+OnlineOverlay::OnlineOverlay(std::shared_ptr<OnlineSession> session, float noticeTop)
+    : session(std::move(session)), noticeTop(noticeTop) {}
 
 std::string OnlineOverlay::rejoiningText(int seconds) {
     return "reconnecting: " + std::to_string(seconds) + " s left";
@@ -36,7 +36,12 @@ std::vector<std::string> OnlineOverlay::fitted(const std::string& text) {
 
 std::string OnlineOverlay::roundTripText() const {
     const Net::RaceClient* client = session->client();
-    if (!client || session->phase() == OnlineSession::Phase::REJOINING) return "";
+    const OnlineSession::Phase phase = session->phase();
+    // No connection to time: coming back, or the server's race is over.
+    if (!client || phase == OnlineSession::Phase::REJOINING ||
+        phase == OnlineSession::Phase::FINISHED) {
+        return "";
+    }
     return std::to_string(client->roundTripMs()) + " ms";
 }
 
@@ -61,6 +66,9 @@ std::vector<std::string> OnlineOverlay::lines() const {
     for (const Notice& notice : notices) {
         for (const std::string& line : fitted(notice.text)) shown.push_back(line);
     }
+    if (away && away()) {
+        for (const std::string& line : fitted(AWAY_TEXT)) shown.push_back(line);
+    }
     if (session->phase() == OnlineSession::Phase::REJOINING) {
         shown.push_back(rejoiningText(session->rejoinSecondsLeft()));
     }
@@ -74,7 +82,7 @@ void OnlineOverlay::draw(sf::RenderTarget& target) const {
     const std::vector<std::string> shown = lines();
     if (shown.empty()) return;
     const float height = LINE_PITCH * static_cast<float>(shown.size()) + NOTICE_PADDING;
-    const float top = NOTICE_TOP - LINE_PITCH * static_cast<float>(shown.size() - 1);
+    const float top = noticeTop;
     MenuPanel::draw(target, {0.0f, (top - NOTICE_PADDING) * scale, NATIVE_WIDTH * scale,
                              (height + NOTICE_PADDING) * scale},
                     scale);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,7 +13,7 @@
 #include "online/onlinesession.h"
 
 // What an online race shows over its pictures: the round trip to the server, small, in the top
-// left corner; and a line across the foot of the course view for a few seconds whenever a
+// left corner; and a line across the top of the minimap for a few seconds whenever a
 // player leaves ("TUMBO LEFT: THE COMPUTER DRIVES", their kart driven on by the computer) or
 // comes back ("TUMBO IS BACK"), and for as long as this machine tries to come back itself.
 class OnlineOverlay {
@@ -21,10 +22,17 @@ class OnlineOverlay {
     // Native pixels.
     static constexpr float ROUND_TRIP_LEFT = 3.0f;
     static constexpr float ROUND_TRIP_TOP = 3.0f;
-    static constexpr float NOTICE_TOP = 96.0f;
+    // At the top of the minimap, clear of the course view's lap and coin counters.
+    static constexpr float NOTICE_TOP = 118.0f;
+    // Behind the results: under the table of places, above the choices.
+    static constexpr float RESULTS_NOTICE_TOP = 160.0f;
     static constexpr float NOTICE_PADDING = 2.0f;
 
-    explicit OnlineOverlay(std::shared_ptr<OnlineSession> session);
+    explicit OnlineOverlay(std::shared_ptr<OnlineSession> session, float noticeTop = NOTICE_TOP);
+    // Whether the computer drives this machine's karts while the window is away (the line
+    // AWAY_TEXT shows meanwhile).
+    void showAway(std::function<bool()> isAway) { away = std::move(isAway); }
+    static constexpr const char* AWAY_TEXT = "away: the computer drives for you";
 
     // Takes in what the lobby says now (players gone, players back) at the session's clock.
     void update();
@@ -48,4 +56,6 @@ class OnlineOverlay {
     Net::LobbyState lastLobby;
     bool seenLobby = false;
     std::deque<Notice> notices;
+    std::function<bool()> away;
+    float noticeTop;
 };

@@ -48,17 +48,22 @@ bool OnlineRace::push(Game& game, const std::shared_ptr<OnlineSession>& session,
     const bool second = players.size() > 1;
     const auto runner = std::make_shared<OnlineRunner>(session);
     const auto overlay = std::make_shared<OnlineOverlay>(session);
-    const auto drawOverlay = [overlay](sf::RenderTarget& target) {
-        overlay->update();
-        overlay->draw(target);
+    overlay->showAway([runner] { return runner->isAway(); });
+    const auto drawing = [](const std::shared_ptr<OnlineOverlay>& shown) {
+        return [shown](sf::RenderTarget& target) {
+            shown->update();
+            shown->draw(target);
+        };
     };
+    const auto drawOverlay = drawing(overlay);
     RaceSetup::showStartOnTheHud(world->getRanking(), players, world->getContext().laps);
 
     auto end = std::make_shared<StateRaceEnd>(game, world, player);
     end->init();
     end->runWith(runner);
     end->showNames(SeatNotices::namesByKart(client->lobby(), client->kartOfSeat()));
-    end->setOverlay(drawOverlay);
+    end->setOverlay(drawing(
+        std::make_shared<OnlineOverlay>(session, OnlineOverlay::RESULTS_NOTICE_TOP)));
     game.pushState(end);
 
     auto race = std::make_shared<StateRace>(game, world, player, drivers);

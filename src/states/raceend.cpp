@@ -144,6 +144,7 @@ void StateRaceEnd::enterRecords() {
     if (recordsEntered || !playerTimes) return;
     recordsEntered = true;
     if (raceAgainLine) choices.setText(*raceAgainLine, raceAgainTextNow());
+    if (!runner->playersDroveThemselves()) return;
     if (secondTimes && secondTimes->isFinished()) {
         const sf::Time total = secondTimes->getTotal();
         const std::vector<sf::Time>& laps = secondTimes->getLaps();
