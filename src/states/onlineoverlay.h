@@ -24,6 +24,8 @@ class OnlineOverlay {
     static constexpr float ROUND_TRIP_TOP = 3.0f;
     // At the top of the minimap, clear of the course view's lap and coin counters.
     static constexpr float NOTICE_TOP = 118.0f;
+    // Two players here: below the second player's sky band, clear of their clock and item box.
+    static constexpr float TWO_PLAYER_NOTICE_TOP = 138.0f;
     // Behind the results: under the table of places, above the choices.
     static constexpr float RESULTS_NOTICE_TOP = 160.0f;
     static constexpr float NOTICE_PADDING = 2.0f;

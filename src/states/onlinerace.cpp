@@ -47,7 +47,8 @@ bool OnlineRace::push(Game& game, const std::shared_ptr<OnlineSession>& session,
     const std::shared_ptr<Driver>& player = players.front();
     const bool second = players.size() > 1;
     const auto runner = std::make_shared<OnlineRunner>(session);
-    const auto overlay = std::make_shared<OnlineOverlay>(session);
+    const auto overlay = std::make_shared<OnlineOverlay>(
+        session, second ? OnlineOverlay::TWO_PLAYER_NOTICE_TOP : OnlineOverlay::NOTICE_TOP);
     overlay->showAway([runner] { return runner->isAway(); });
     const auto drawing = [](const std::shared_ptr<OnlineOverlay>& shown) {
         return [shown](sf::RenderTarget& target) {

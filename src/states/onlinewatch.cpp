@@ -42,8 +42,8 @@ bool StateOnlineWatch::init(std::string& problem) {
     return true;
 }
 
-std::string StateOnlineWatch::keyLine() const {
-    return "tab kart  space camera  " + keyName(Key::CANCEL) + " leave";
+std::vector<std::string> StateOnlineWatch::keyLines() const {
+    return {"tab kart  space camera", keyName(Key::CANCEL) + " leave"};
 }
 
 void StateOnlineWatch::handleEvent(const sf::Event& event) {
@@ -97,10 +97,14 @@ void StateOnlineWatch::draw(sf::RenderTarget& target) {
     const float scale = static_cast<float>(target.getSize().x) / NATIVE_WIDTH;
     MenuPanel::draw(target,
                     {0.0f, (KEYS_TOP - KEYS_PADDING) * scale, NATIVE_WIDTH * scale,
-                     (KEYS_HEIGHT + 2.0f * KEYS_PADDING) * scale},
+                     (KEYS_PITCH + KEYS_HEIGHT + 2.0f * KEYS_PADDING) * scale},
                     scale);
-    TextUtils::write(target, keyLine(), {NATIVE_WIDTH / 2.0f * scale, KEYS_TOP * scale}, scale,
-                     Color::MenuPrimaryOnFocus, true, TextUtils::TextAlign::CENTER);
+    const std::vector<std::string> lines = keyLines();
+    for (std::size_t k = 0; k < lines.size(); k++) {
+        const float top = KEYS_TOP + KEYS_PITCH * static_cast<float>(k);
+        TextUtils::write(target, lines[k], {NATIVE_WIDTH / 2.0f * scale, top * scale}, scale,
+                         Color::MenuPrimaryOnFocus, true, TextUtils::TextAlign::CENTER);
+    }
     if (question.isAsking()) {
         LeavePanel::draw(target, LEAVE_TEXT, question.getCursor() == LeaveQuestion::YES);
     }

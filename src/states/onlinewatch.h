@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/state.h"
 #include "online/onlinesession.h"
@@ -16,8 +17,9 @@
 // over, or the session ends.
 class StateOnlineWatch : public State {
    public:
-    // Native pixels: the keys' line at the foot of the screen.
-    static constexpr float KEYS_TOP = 212.0f;
+    // Native pixels: the keys' two lines at the foot of the screen.
+    static constexpr float KEYS_TOP = 204.0f;
+    static constexpr float KEYS_PITCH = 9.0f;
 
     // leaveTo: the number of states to keep when the player leaves (the title and below).
     StateOnlineWatch(Game& game, std::shared_ptr<OnlineSession> session, unsigned int leaveTo);
@@ -32,7 +34,7 @@ class StateOnlineWatch : public State {
     std::string string() const override { return "OnlineWatch"; }
 
     const RaceViewer& getViewer() const { return *viewer; }
-    std::string keyLine() const;
+    std::vector<std::string> keyLines() const;
 
    private:
     void answer(LeaveQuestion::Move move);
