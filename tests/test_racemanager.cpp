@@ -243,6 +243,41 @@ TEST_F(RaceManager, TheFlyOversTitlesAreOutlined) {
     }
 }
 
+// The fly-over's titles stand where the lap counter stands, and the gap between the words of
+// "maple meadows 1" would show the lap's white letters: the lap comes once the titles have gone.
+TEST_F(RaceManager, TheLapCounterComesOnceTheFlyOversTitlesHaveGone) {
+    auto manager = startSeries(VERSUS, CC_100, MAPLE_MEADOWS_1);
+    runToFirstRace(*manager, 0);
+    const auto start = std::dynamic_pointer_cast<StateRaceStart>(game->getTopState());
+    ASSERT_NE(start, nullptr);
+    frame(sf::seconds(1.0f));
+    ScreenLayout hud;
+    Gui::layout(hud);
+    const sf::FloatRect lap = hud.find("lap");
+    ASSERT_GT(lap.width, 0.0f) << "the lap is shown from the start";
+    sf::RenderTexture target;
+    const sf::Vector2u size = game->getCanvas().getSize();
+    ASSERT_TRUE(target.create(size.x, size.y));
+    // The lap counter's letters are pure white; nothing else under its place is.
+    const auto lapLetters = [&] {
+        target.clear();
+        start->draw(target);
+        target.display();
+        const sf::Image shot = target.getTexture().copyToImage();
+        int white = 0;
+        for (int y = int(lap.top); y < int(lap.top + lap.height); y++) {
+            for (int x = int(lap.left); x < int(lap.left + lap.width); x++) {
+                white += shot.getPixel(unsigned(x), unsigned(y)) == sf::Color::White;
+            }
+        }
+        return white;
+    };
+    EXPECT_EQ(lapLetters(), 0) << "under the titles";
+    start->skipFlyOver();
+    frame(sf::milliseconds(20));
+    EXPECT_GT(lapLetters(), 100) << "after them";
+}
+
 // A time trial's results offer the race again, under "continue": with the shipped ghost raced
 // and the run not kept as the player's, "race the ghost again". It starts the same circuit and
 // class at once, at the lights, the player alone on place one again.
