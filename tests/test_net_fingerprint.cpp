@@ -1,11 +1,13 @@
 // The fingerprint two builds compare before they race: it follows every circuit's land and
-// objects and nothing else of the assets, and a circuit that cannot be read gives none.
+// objects and the floor objects' pictures (their size on the course), nothing else of the
+// assets, and a file that cannot be read gives none.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "map/circuitfolder.h"
+#include "map/floorobjectpictures.h"
 #include "net/assetfingerprint.h"
 #include "shared/definitions.h"
 
@@ -24,6 +26,10 @@ class AssetFingerprintTest : public ::testing::Test {
                 fs::copy_file(circuit + file, root.string() + "/" + circuit + file);
             }
         }
+        for (const char* picture : FloorObjectPictures::FILES) {
+            fs::create_directories((root / picture).parent_path());
+            fs::copy_file(picture, root / picture);
+        }
     }
     void TearDown() override { fs::remove_all(root); }
     std::uint64_t fingerprint() {
@@ -34,13 +40,19 @@ class AssetFingerprintTest : public ::testing::Test {
     std::string problem;
 };
 
-TEST_F(AssetFingerprintTest, FollowsTheCircuitsRaceFilesAlone) {
+TEST_F(AssetFingerprintTest, FollowsTheRaceFilesAlone) {
     std::string ownProblem;
     const std::uint64_t game = Net::AssetFingerprint::compute("", ownProblem);
     ASSERT_NE(game, 0u) << ownProblem;
     EXPECT_EQ(fingerprint(), game) << problem;
-    // A picture is no part of it.
+    // A circuit's picture is no part of it.
     std::ofstream(root.string() + "/" + CIRCUIT_ASSET_NAMES[0] + CircuitFolder::BASE_FILE) << "x";
+    EXPECT_EQ(fingerprint(), game);
+    // The floor objects' pictures are.
+    const fs::path panels = root / FloorObjectPictures::FILES[1];
+    std::ofstream(panels, std::ios::app) << "x";
+    EXPECT_NE(fingerprint(), game);
+    fs::copy_file(FloorObjectPictures::FILES[1], panels, fs::copy_options::overwrite_existing);
     EXPECT_EQ(fingerprint(), game);
     // One object moved on the last circuit is.
     const std::string objects =

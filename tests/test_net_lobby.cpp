@@ -75,14 +75,21 @@ TEST(NetLobby, APlayerWhoDropsOutOfARaceComesBackWithItsToken) {
     ASSERT_EQ(lobby.state().seats.size(), 3u);
     EXPECT_FALSE(lobby.state().seats[1].connected);
     EXPECT_FALSE(lobby.state().seats[2].connected);
-    EXPECT_FALSE(lobby.rejoin(4, 111).ok) << "ada is still there";
     EXPECT_EQ(lobby.rejoin(4, 999).refusal, RefusalReason::UNKNOWN_TOKEN);
     const Lobby::Joined back = lobby.rejoin(5, 222);
     ASSERT_TRUE(back.ok);
     EXPECT_EQ(back.seats, (std::vector<std::uint8_t>{1, 2}));
     EXPECT_EQ(lobby.seatsOf(5), back.seats);
+    EXPECT_EQ(back.replaced, 0) << "bo and cy's old connection was gone already";
+    // Ada's game started again before the server found her old connection gone: her token
+    // takes the seat from it.
+    const Lobby::Joined again = lobby.rejoin(4, 111);
+    ASSERT_TRUE(again.ok);
+    EXPECT_EQ(again.seats, (std::vector<std::uint8_t>{0}));
+    EXPECT_EQ(again.replaced, 1);
+    EXPECT_TRUE(lobby.seatsOf(1).empty());
     // Away when the race ends: the seat is freed.
-    lobby.leave(1);
+    lobby.leave(4);
     lobby.setRacing(false);
     ASSERT_EQ(lobby.state().seats.size(), 2u);
     EXPECT_EQ(lobby.state().seats[0].name, "bo");

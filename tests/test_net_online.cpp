@@ -32,6 +32,8 @@ struct Rig {
     explicit Rig(std::uint64_t seed, int players, int laps = 2, int rounds = 1) : network(seed) {
         ServerOptions options;
         options.players = players;
+        // Two seconds: no start lights to show here.
+        options.countdownSteps = 120;
         options.rounds = rounds;
         options.race.laps = static_cast<std::uint8_t>(laps);
         factory = std::make_shared<toyrace::ToyFactory>();
@@ -148,40 +150,97 @@ TEST(OnlineRace, TheSamePlayersRaceAgainRoundAfterRound) {
     rig.join(c, {"bo"});
     ASSERT_TRUE(rig.runUntil([&] { return !rig.serverRunning; })) << rig.log.str();
     ASSERT_EQ(rig.server->ends().size(), 2u);
+    // The server's goodbye is on its way.
+    ASSERT_TRUE(rig.runUntil(
+        [&] { return rig.clients[0]->closing() && rig.clients[1]->closing(); }, 2000000));
     for (const auto& client : rig.clients) {
         EXPECT_EQ(client->state(), RaceClient::State::FINISHED) << client->problem();
         EXPECT_EQ(client->ownResults(), rig.server->ends().back());
+        EXPECT_EQ(client->closing(), ClosingReason::RACE_OVER);
+    }
+    // No number of rounds: race after race until it is stopped.
+    Rig forever(22, 1, 1, 0);
+    forever.join(c, {"cy"});
+    ASSERT_TRUE(forever.runUntil([&] { return forever.server->ends().size() == 3; }))
+        << forever.log.str();
+    EXPECT_TRUE(forever.serverRunning);
+}
+
+// Both ways back: a new client with the token (a game started again), and the same client
+// reconnecting, which keeps its race's model (the screen keeps drawing the same world).
+TEST(OnlineRace, AVanishedPlayersKartDrivesOnAndItsTokenTakesItBack) {
+    for (const bool sameClient : {false, true}) {
+        SCOPED_TRACE(sameClient ? "reconnected" : "a new client");
+        Rig rig(5, 2, 3);
+        const SimNetwork::Conditions c = SimNetwork::symmetric(80, 10, 0.02);
+        RaceClient& stays = rig.join(c, {"stays"});
+        RaceClient& leaves = rig.join(c, {"leaves"});
+        ASSERT_TRUE(rig.runUntil([&] { return stays.step() > 600; })) << rig.log.str();
+        const std::uint64_t token = leaves.rejoinToken();
+        ASSERT_NE(token, 0u);
+        const std::uint8_t kart = leaves.ownKarts().front();
+        EXPECT_FALSE(stays.computerDrives(kart));
+        rig.network.sever(*rig.links[1]);
+        // Gone for five seconds: the server notices, the computer drives its kart.
+        ASSERT_TRUE(rig.runUntil([&] { return stays.step() > 900; }));
+        EXPECT_GT(rig.server->stats().computerSteps, 0u);
+        EXPECT_TRUE(stays.computerDrives(kart));
+        ASSERT_TRUE(rig.runUntil([&] { return leaves.state() == RaceClient::State::LOST; }));
+        EXPECT_EQ(leaves.problem(), "the connection to the server was lost");
+        EXPECT_FALSE(leaves.closing().has_value());
+        EXPECT_NE(rig.log.str().find("server: left: leaves"), std::string::npos) << rig.log.str();
+        // Back with its token, on a new connection: the race as it stands, then its own kart
+        // again.
+        const RaceModel* model = leaves.race();
+        RaceClient* back = &leaves;
+        if (sameClient) {
+            leaves.reconnect(rig.network.connect(PORT, c, c));
+        } else {
+            back = &rig.join(c, {}, true, token);
+        }
+        ASSERT_TRUE(rig.runUntil([&] {
+            return stays.state() == RaceClient::State::FINISHED &&
+                   back->state() == RaceClient::State::FINISHED;
+        })) << rig.log.str();
+        EXPECT_NE(rig.log.str().find("server: back: leaves"), std::string::npos) << rig.log.str();
+        EXPECT_EQ(back->ownKarts(), std::vector<std::uint8_t>{kart});
+        EXPECT_FALSE(stays.computerDrives(kart));
+        if (sameClient) {
+            EXPECT_EQ(leaves.race(), model);
+        }
+        for (const RaceClient* client : {&stays, back}) {
+            EXPECT_EQ(client->ownResults(), rig.server->ends().front());
+            EXPECT_EQ(client->stats().resyncs, 0u);
+        }
+        EXPECT_EQ(stays.stats().ownReplaced, 0u);
     }
 }
 
-TEST(OnlineRace, AVanishedPlayersKartDrivesOnAndItsTokenTakesItBack) {
-    Rig rig(5, 2, 3);
-    const SimNetwork::Conditions c = SimNetwork::symmetric(80, 10, 0.02);
-    RaceClient& stays = rig.join(c, {"stays"});
-    RaceClient& leaves = rig.join(c, {"leaves"});
-    ASSERT_TRUE(rig.runUntil([&] { return stays.step() > 600; })) << rig.log.str();
-    const std::uint64_t token = leaves.rejoinToken();
-    ASSERT_NE(token, 0u);
-    rig.network.sever(*rig.links[1]);
-    // Gone for five seconds: the server notices, the computer drives its kart.
-    ASSERT_TRUE(rig.runUntil([&] { return stays.step() > 900; }));
-    EXPECT_GT(rig.server->stats().computerSteps, 0u);
-    ASSERT_TRUE(rig.runUntil([&] { return leaves.state() == RaceClient::State::LOST; }));
-    EXPECT_EQ(leaves.problem(), "the connection to the server was lost");
-    EXPECT_NE(rig.log.str().find("server: left: leaves"), std::string::npos) << rig.log.str();
-    // Back with its token, on a new connection: the race as it stands, then its own kart again.
-    RaceClient& back = rig.join(c, {}, true, token);
+// A game started again at once comes back before the server has found its old connection
+// gone: the token takes the seat from it, and the old connection is told why it ends.
+TEST(OnlineRace, ATokenTakesItsSeatFromAConnectionNotYetGone) {
+    Rig rig(6, 2, 2);
+    const SimNetwork::Conditions c = SimNetwork::symmetric(60, 10, 0.0);
+    rig.join(c, {"host"});
+    rig.join(c, {"other"});
+    ASSERT_TRUE(rig.runUntil([&] { return rig.clients[0]->step() > 200; })) << rig.log.str();
+    // The one who hosts (the first greeted) comes back.
+    RaceClient& host = rig.clients[0]->isHost() ? *rig.clients[0] : *rig.clients[1];
+    ASSERT_TRUE(host.isHost());
+    RaceClient& again = rig.join(c, {}, true, host.rejoinToken());
     ASSERT_TRUE(rig.runUntil([&] {
-        return stays.state() == RaceClient::State::FINISHED &&
-               back.state() == RaceClient::State::FINISHED;
+        return host.state() == RaceClient::State::LOST &&
+               again.state() == RaceClient::State::RACING;
     })) << rig.log.str();
-    EXPECT_NE(rig.log.str().find("server: back: leaves"), std::string::npos) << rig.log.str();
-    EXPECT_EQ(back.ownKarts(), leaves.ownKarts());
-    for (const RaceClient* client : {&stays, &back}) {
-        EXPECT_EQ(client->ownResults(), rig.server->ends().front());
-        EXPECT_EQ(client->stats().resyncs, 0u);
-    }
-    EXPECT_EQ(stays.stats().ownReplaced, 0u);
+    EXPECT_EQ(host.closing(), ClosingReason::REPLACED);
+    EXPECT_EQ(host.problem(), "this player has joined again from another connection");
+    EXPECT_TRUE(rig.server->getLobby().isHost(again.clientId())) << "the host still hosts";
+    EXPECT_NE(rig.log.str().find("has joined again on another connection"), std::string::npos)
+        << rig.log.str();
+    ASSERT_TRUE(rig.runUntil([&] { return again.state() == RaceClient::State::FINISHED; }))
+        << rig.log.str();
+    EXPECT_EQ(again.ownKarts(), host.ownKarts());
+    EXPECT_EQ(again.ownResults(), rig.server->ends().front());
 }
 
 TEST(OnlineRace, AClientWhoseRaceDiffersIsRepairedFromTheServersSnapshot) {
@@ -268,6 +327,8 @@ TEST(OnlineRace, ClientsOfAnotherBuildAreRefusedWithTheReason) {
     EXPECT_EQ(oldGame.problem(), std::string("the server runs another version of the game (") +
                                      InstallLayout::VERSION + ", this one 0.9.0)");
     EXPECT_EQ(otherCircuits.problem(), "the server's circuits or karts differ from this game's");
+    EXPECT_EQ(oldGame.refusal(), RefusalReason::GAME_VERSION);
+    EXPECT_EQ(otherCircuits.refusal(), RefusalReason::ASSETS);
     EXPECT_NE(rig.log.str().find("server: refused client 1: the server runs another version"),
               std::string::npos)
         << rig.log.str();
@@ -291,6 +352,8 @@ TEST(OnlineRace, AStoppedServerSendsItsClientsBackWithOneLine) {
         },
         5000000));
     EXPECT_EQ(a.problem(), "the server has stopped");
+    EXPECT_EQ(a.closing(), ClosingReason::SERVER_STOPPED);
+    EXPECT_FALSE(a.refusal().has_value());
     EXPECT_FALSE(rig.server->update(rig.network.now()));
 }
 

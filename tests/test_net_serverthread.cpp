@@ -53,7 +53,12 @@ struct RealRig {
         return false;
     }
     std::shared_ptr<toyrace::ToyFactory> factory = std::make_shared<toyrace::ToyFactory>();
-    ServerOptions options;
+    // Two seconds of countdown: no start lights to show here.
+    ServerOptions options = [] {
+        ServerOptions o;
+        o.countdownSteps = 120;
+        return o;
+    }();
     std::ostringstream log;
     std::unique_ptr<ServerThread> thread;
 };

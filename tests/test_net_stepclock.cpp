@@ -30,6 +30,10 @@ TEST(NetStepClock, RunsTheFirstStepHalfARoundTripAndTheMarginBeforeTheServer) {
         static_cast<double>(first),
         static_cast<double>(serverRunsFirst - roundTrip / 2 - StepClock::TARGET_LEAD * STEP), 2.0);
     EXPECT_EQ(clock.due(first - 1), 0u);
+    // What a screen asks to time the start lights: how long until a step.
+    EXPECT_EQ(clock.untilStep(1, first - 500), 500);
+    EXPECT_EQ(clock.untilStep(61, first), static_cast<std::int64_t>(60 * STEP));
+    EXPECT_LT(clock.untilStep(1, first + 1), 0);
     // Then one step every sixtieth of a second.
     EXPECT_EQ(clock.due(first + 600 * STEP), 601u);
 }

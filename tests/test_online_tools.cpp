@@ -42,7 +42,7 @@ TEST(OnlineTools, AServerAndThreeBotsThroughTheRelayEndWithTheSameResults) {
     const std::string limit = "timeout " + std::to_string(PROGRAM_LIMIT_S) + " ";
     FILE* server = ::popen((limit +
                             "./rallora-server --port 0 --address 127.0.0.1 --players 3 "
-                            "--laps 1 --cc 2 2> " +
+                            "--laps 1 --cc 2 --countdown 2 2> " +
                             log)
                                .c_str(),
                            "r");

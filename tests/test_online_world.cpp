@@ -1,10 +1,13 @@
 // Online races of the game's own race on its circuits, server and bots in one process on the
 // network simulator: every client ends with the server's results to the step and its lines to
-// the character, none of its commands replaced, no repair needed.
+// the character, none of its commands replaced, no repair needed. And what the race's model
+// tells a screen: the events of each step once, the floor when it changed.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "net/raceclient.h"
 #include "net/raceserver.h"
@@ -23,6 +26,8 @@ struct WorldRig {
     WorldRig(std::uint64_t seed, int players, LobbySettings race) : network(seed) {
         ServerOptions options;
         options.players = players;
+        // Two seconds: no start lights to show here.
+        options.countdownSteps = 120;
         options.race = race;
         server =
             std::make_unique<RaceServer>(options, network.listen(PORT), factory, FINGERPRINT, log);
@@ -68,6 +73,60 @@ TEST(OnlineWorldRace, BotsAt150MsAnd5PercentLossEndWithTheServersRace) {
         EXPECT_GT(client->stats().rollbacks, 0u);
     }
     EXPECT_EQ(rig.server->stats().resyncs, 0u);
+}
+
+// The events of a step are told once, when it first runs: a rollback that runs steps again
+// tells nothing more, and the steps after it are told as a race run straight would tell them.
+// The floor is told whenever it differs from what was last shown, a rollback's too.
+TEST(OnlineWorldModel, EventsComeOnceAndTheFloorIsToldWhenARollbackChangesIt) {
+    WorldFactory factory;
+    const RaceStart start = factory.open(LobbySettings{0, 1, 1}, {3});
+    std::string problem;
+    const std::unique_ptr<RaceModel> made = factory.create(start, problem);
+    const std::unique_ptr<RaceModel> straightMade = factory.create(start, problem);
+    ASSERT_TRUE(made && straightMade) << problem;
+    auto& model = dynamic_cast<WorldModel&>(*made);
+    auto& straight = dynamic_cast<WorldModel&>(*straightMade);
+    KartCommand forward;
+    forward.hold(KartCommand::ACCELERATE);
+    const std::vector<ConfirmedCommand> humans{{forward, false}};
+    const auto run = [&](WorldModel& m) {
+        m.step(humans);
+        m.keep();
+    };
+    // On until a kart takes something from the floor.
+    std::uint32_t changed = 0;
+    std::size_t events = 0;
+    for (std::uint32_t s = 1; s <= 3000 && changed == 0; s++) {
+        run(model);
+        events += model.takeEvents().size();
+        if (model.takeFloorChanged()) changed = s;
+    }
+    ASSERT_NE(changed, 0u) << "nobody took a coin or a panel";
+    EXPECT_GT(events, 0u);
+    EXPECT_FALSE(model.takeFloorChanged()) << "told once";
+    // Back to before it: the floor shown is no longer the race's.
+    ASSERT_TRUE(model.restoreKept(changed - 10));
+    EXPECT_TRUE(model.takeFloorChanged());
+    EXPECT_FALSE(model.takeFloorChanged());
+    for (std::uint32_t s = changed - 9; s <= changed; s++) run(model);
+    EXPECT_TRUE(model.takeEvents().empty()) << "steps run again tell nothing";
+    EXPECT_TRUE(model.takeFloorChanged());
+    // The steps after: the same events as the same race run straight.
+    for (std::uint32_t s = 1; s <= changed; s++) run(straight);
+    straight.takeEvents();
+    for (int s = 0; s < 600; s++) {
+        run(model);
+        run(straight);
+    }
+    const std::vector<KartEvent> told = model.takeEvents(), expected = straight.takeEvents();
+    ASSERT_EQ(told.size(), expected.size());
+    EXPECT_FALSE(told.empty());
+    for (std::size_t k = 0; k < told.size(); k++) {
+        EXPECT_EQ(told[k].type, expected[k].type);
+        EXPECT_EQ(told[k].value, expected[k].value);
+        EXPECT_EQ(model.world().indexOf(told[k].kart), straight.world().indexOf(expected[k].kart));
+    }
 }
 
 }  // namespace

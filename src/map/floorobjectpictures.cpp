@@ -1,5 +1,7 @@
 #include "map/floorobjectpictures.h"
 
+#include <mutex>
+
 #include "map/coin.h"
 #include "map/oilslick.h"
 #include "map/questionpanel.h"
@@ -14,6 +16,8 @@ using Group = AssetLoadList::Group;
 }  // namespace
 
 namespace FloorObjectPictures {
+
+const char* const FILES[2] = {FLOOR_MISC, QUESTION_PANEL};
 
 std::vector<AssetLoadList::Entry> loadEntries() {
     return {
@@ -32,5 +36,10 @@ std::vector<AssetLoadList::Entry> loadEntries() {
 }
 
 void load() { AssetLoadList(loadEntries()).run(); }
+
+void loadOnce() {
+    static std::once_flag loaded;
+    std::call_once(loaded, load);
+}
 
 }  // namespace FloorObjectPictures

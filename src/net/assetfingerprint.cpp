@@ -2,6 +2,7 @@
 
 #include "entities/vehicleproperties.h"
 #include "map/circuitfolder.h"
+#include "map/floorobjectpictures.h"
 #include "shared/definitions.h"
 #include "shared/regularfile.h"
 
@@ -10,6 +11,7 @@ namespace Net {
 namespace {
 constexpr std::uint64_t FNV_OFFSET = 14695981039346656037ull;
 constexpr std::uint64_t FNV_PRIME = 1099511628211ull;
+constexpr std::size_t LARGEST_PICTURE = 4u << 20;
 
 void mix(std::uint64_t& hash, const std::string& bytes) {
     for (const char c : bytes) {
@@ -41,6 +43,16 @@ std::uint64_t AssetFingerprint::compute(const std::string& root, std::string& pr
             }
             mix(hash, contents.bytes);
         }
+    }
+    // The floor objects' pictures give them their size on the course.
+    for (const char* picture : FloorObjectPictures::FILES) {
+        const std::string path = prefix + picture;
+        const RegularFile::Contents contents = RegularFile::read(path, LARGEST_PICTURE);
+        if (contents.outcome != RegularFile::Contents::Outcome::READ) {
+            problem = path + " cannot be read";
+            return 0;
+        }
+        mix(hash, contents.bytes);
     }
     mix(hash, VehicleProperties::describeHandling());
     return hash;

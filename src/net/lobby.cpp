@@ -48,7 +48,10 @@ Lobby::Joined Lobby::rejoin(std::uint8_t client, std::uint64_t token) {
     joined.token = token;
     joined.refusal = RefusalReason::UNKNOWN_TOKEN;
     for (std::size_t k = 0; k < lobby.seats.size(); k++) {
-        if (token == 0 || tokens[k] != token || lobby.seats[k].connected) continue;
+        if (token == 0 || tokens[k] != token) continue;
+        if (lobby.seats[k].connected && lobby.seats[k].clientId != client) {
+            joined.replaced = lobby.seats[k].clientId;
+        }
         lobby.seats[k].clientId = client;
         lobby.seats[k].connected = true;
         joined.seats.push_back(static_cast<std::uint8_t>(k));

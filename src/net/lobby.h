@@ -27,10 +27,14 @@ class Lobby {
         RefusalReason refusal = RefusalReason::FULL;
         std::vector<std::uint8_t> seats;
         std::uint64_t token = 0;
+        // A rejoin that took the seats from a connection still open: its client (0: none).
+        std::uint8_t replaced = 0;
     };
     // `token` is the one the client is to keep (the caller draws it).
     Joined join(std::uint8_t client, const std::vector<std::string>& names, std::uint64_t token);
-    // Takes back the seats that `token` was given, now for `client`.
+    // Takes back the seats that `token` was given, now for `client`; also from a connection
+    // the server has not yet found gone (a game started again at once): the token proves who
+    // it is, and the old connection is to be ended.
     Joined rejoin(std::uint8_t client, std::uint64_t token);
     void leave(std::uint8_t client);
 

@@ -32,6 +32,8 @@ const char* describe(ClosingReason reason) {
             return "the race is over";
         case ClosingReason::KICKED:
             return "the server ended the connection";
+        case ClosingReason::REPLACED:
+            return "this player has joined again from another connection";
     }
     return "the connection has ended";
 }

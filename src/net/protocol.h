@@ -96,8 +96,14 @@ enum class RefusalReason : std::uint8_t {
 constexpr std::uint8_t MAX_REFUSAL_REASON = 8;
 
 // Why the server ends a client's connection on its own (ENet's disconnect data).
-enum class ClosingReason : std::uint8_t { SERVER_STOPPED = 1, RACE_OVER = 2, KICKED = 3 };
-constexpr std::uint8_t MAX_CLOSING_REASON = 3;
+// REPLACED: the same player came back on another connection (its token), this one is over.
+enum class ClosingReason : std::uint8_t {
+    SERVER_STOPPED = 1,
+    RACE_OVER = 2,
+    KICKED = 3,
+    REPLACED = 4,
+};
+constexpr std::uint8_t MAX_CLOSING_REASON = 4;
 
 // The text a player reads for a refusal ("the server runs another version of the game").
 const char* describe(RefusalReason reason);

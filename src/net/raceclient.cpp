@@ -57,8 +57,36 @@ void RaceClient::setCommand(int localPlayer, const KartCommand& command) {
 
 std::string RaceClient::resultLines() const { return finalLines; }
 
+std::uint32_t RaceClient::roundTripMs() const {
+    return connected ? transport->roundTripMs(server) : 0;
+}
+
 std::uint64_t RaceClient::roundTripUs() const {
-    return transport->roundTripMs(server) * MICROSECONDS_PER_MILLISECOND;
+    return static_cast<std::uint64_t>(roundTripMs()) * MICROSECONDS_PER_MILLISECOND;
+}
+
+std::int64_t RaceClient::microsecondsToStep(std::uint32_t step, std::uint64_t now) const {
+    return clock.untilStep(step, now);
+}
+
+bool RaceClient::computerDrives(std::uint8_t kart) const {
+    const auto slot = std::find(humanKarts.begin(), humanKarts.end(), kart);
+    if (slot == humanKarts.end()) return false;
+    return lastConfirmed[static_cast<std::size_t>(slot - humanKarts.begin())].computer;
+}
+
+void RaceClient::reconnect(std::unique_ptr<Transport> newTransport) {
+    if (connected) transport->disconnect(server, 0);
+    transport = std::move(newTransport);
+    reader = PacketReader();
+    connected = false;
+    server = 0;
+    // A watcher has no seats to take back: it simply watches again.
+    options.rejoinToken = options.names.empty() ? 0 : token;
+    why.clear();
+    refusedFor.reset();
+    closedFor.reset();
+    current = State::CONNECTING;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -103,8 +131,9 @@ void RaceClient::handle(const TransportEvent& event) {
             if (event.reason == 0 || event.reason > MAX_CLOSING_REASON) {
                 lose(current == State::CONNECTING ? "the server does not answer"
                                                   : "the connection to the server was lost");
-            } else if (current != State::FINISHED) {
-                lose(describe(static_cast<ClosingReason>(event.reason)));
+            } else {
+                closedFor = static_cast<ClosingReason>(event.reason);
+                if (current != State::FINISHED) lose(describe(*closedFor));
             }
             return;
         case TransportEvent::Kind::RECEIVED: {
@@ -125,6 +154,7 @@ void RaceClient::handleMessage(const Message& message) {
         if (current == State::CONNECTING) current = State::LOBBY;
     } else if (const auto* refused = std::get_if<Refused>(&message)) {
         why = describe(refused->reason);
+        refusedFor = refused->reason;
         if (refused->reason == RefusalReason::GAME_VERSION) {
             why += " (" + refused->serverGameVersion + ", this one " + options.gameVersion + ")";
         }
@@ -150,6 +180,7 @@ void RaceClient::handleMessage(const Message& message) {
             clock.observe(nowUs, 0, countdown->microsecondsToFirstStep, roundTripUs(), true);
         }
     } else if (const auto* closing = std::get_if<Closing>(&message)) {
+        if (current != State::LOST) closedFor = closing->reason;
         if (current != State::FINISHED) lose(describe(closing->reason));
     }
 }
@@ -180,12 +211,18 @@ void RaceClient::chooseAsBot() {
 // The race
 
 void RaceClient::beginRace(const RaceStart& start) {
-    std::string problem;
-    model = factory->create(start, problem);
-    if (!model) {
-        lose("the race cannot be made here: " + problem);
-        return;
+    // The same race again after a reconnection keeps its model: the snapshot that follows puts
+    // it where the server is.
+    const bool same = model && start == raceStart;
+    if (!same) {
+        std::string problem;
+        model = factory->create(start, problem);
+        if (!model) {
+            lose("the race cannot be made here: " + problem);
+            return;
+        }
     }
+    raceStart = start;
     humanKarts = start.kartOfSeat;
     std::sort(humanKarts.begin(), humanKarts.end());
     ownKartList.clear();
@@ -207,7 +244,7 @@ void RaceClient::beginRace(const RaceStart& start) {
     fingerprinted = start.firstStep / FINGERPRINT_INTERVAL * FINGERPRINT_INTERVAL;
     lastStep = 0;
     ended = false;
-    model->keep();
+    if (!same) model->keep();
     clock = StepClock();
     clock.start(nowUs, start.firstStep, start.countdownSteps * StepClock::STEP_US, roundTripUs());
     current = State::RACING;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,10 +69,20 @@ class RaceClient {
     void update(std::uint64_t nowUs);
     // Leaves the server (the connection ends once what is queued is sent).
     void leave();
+    // After a lost connection: greets the server again over `transport` with this machine's
+    // token and takes its seats back. The race under way stays the same model (the screens keep
+    // drawing the same world), put where the server is by its snapshot.
+    void reconnect(std::unique_ptr<Transport> transport);
 
     State state() const { return current; }
     // Why it was refused or lost, in one line for the player.
     const std::string& problem() const { return why; }
+    // The same as values: the server's refusal (REFUSED), and the reason the server gave for
+    // ending the connection (none when it was simply lost, or left).
+    std::optional<RefusalReason> refusal() const { return refusedFor; }
+    std::optional<ClosingReason> closing() const { return closedFor; }
+    // The transport's round trip to the server, in milliseconds.
+    std::uint32_t roundTripMs() const;
 
     // The lobby.
     const LobbyState& lobby() const { return lobbyState; }
@@ -84,8 +95,17 @@ class RaceClient {
 
     // The race: the command each local player holds from now on.
     void setCommand(int localPlayer, const KartCommand& command);
-    // The race as this machine predicts it (null before the start).
+    // The race as this machine predicts it (null before the start). The game's is a
+    // Net::WorldModel.
     const RaceModel* race() const { return model.get(); }
+    RaceModel* race() { return model.get(); }
+    // How long until this machine runs `step` (negative once it is past): step 1 is the start.
+    std::int64_t microsecondsToStep(std::uint32_t step, std::uint64_t nowUs) const;
+    // The race start's kart of each lobby seat.
+    const std::vector<std::uint8_t>& kartOfSeat() const { return raceStart.kartOfSeat; }
+    // Whether the computer steering drove a human kart in the newest confirmed step (its player
+    // away or silent).
+    bool computerDrives(std::uint8_t kart) const;
     std::uint32_t step() const { return currentStep; }
     std::uint32_t confirmedStep() const { return confirmedThrough; }
     // The karts this machine's players drive, in the order of the players.
@@ -123,6 +143,8 @@ class RaceClient {
     PacketReader reader;
     State current = State::CONNECTING;
     std::string why;
+    std::optional<RefusalReason> refusedFor;
+    std::optional<ClosingReason> closedFor;
     PeerId server = 0;
     bool connected = false;
     std::uint64_t nowUs = 0;
@@ -134,6 +156,7 @@ class RaceClient {
 
     // The race.
     std::unique_ptr<RaceModel> model;
+    RaceStart raceStart;
     StepClock clock;
     std::vector<std::uint8_t> humanKarts;
     std::vector<std::uint8_t> ownKartList;

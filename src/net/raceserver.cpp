@@ -204,6 +204,7 @@ void RaceServer::greet(Peer& peer, const Hello& hello) {
                                      ? lobby.rejoin(peer.client, hello.rejoinToken)
                                      : lobby.join(peer.client, hello.names, tokens.next() | 1u);
     if (!joined.ok) return refuse(peer, joined.refusal);
+    if (joined.replaced != 0) endReplacedConnection(joined.replaced);
     peer.greeted = true;
     const std::vector<std::uint8_t> seats = lobby.seatsOf(peer.client);
     for (const std::uint8_t seat : seats) {
@@ -224,6 +225,20 @@ void RaceServer::greet(Peer& peer, const Hello& hello) {
         sendSnapshot(peer);
     }
     startIfReady();
+}
+
+// The connection whose seats a token has just taken: it is told and dropped, its seats stay.
+void RaceServer::endReplacedConnection(std::uint8_t client) {
+    for (const auto& entry : peers) {
+        Peer& old = *entry.second;
+        if (old.client != client || !old.greeted) continue;
+        log << "server: " << nameOf(old) << " has joined again on another connection" << std::endl;
+        send(old.id, Channel::RELIABLE, Closing{ClosingReason::REPLACED});
+        transport->disconnect(old.id, static_cast<std::uint32_t>(ClosingReason::REPLACED));
+        goneCounts += old.reader.counts();
+        peers.erase(entry.first);
+        return;
+    }
 }
 
 void RaceServer::refuse(Peer& peer, RefusalReason reason) {
@@ -276,7 +291,7 @@ void RaceServer::startRace() {
     for (const LobbySeat& seat : lobby.state().seats) characters.push_back(seat.character);
     start = factory->open(lobby.state().settings, characters);
     start.firstStep = 0;
-    start.countdownSteps = COUNTDOWN_STEPS;
+    start.countdownSteps = options.countdownSteps;
     std::string problem;
     model = factory->create(start, problem);
     if (!model) {
@@ -292,7 +307,7 @@ void RaceServer::startRace() {
     lastSent.assign(humans.size(), 0);
     fingerprints.clear();
     lobby.setRacing(true);
-    firstStepUs = nowUs + COUNTDOWN_STEPS * StepClock::STEP_US;
+    firstStepUs = nowUs + options.countdownSteps * StepClock::STEP_US;
     for (const auto& entry : peers) {
         if (!entry.second->greeted) continue;
         send(entry.first, Channel::RELIABLE, start);
@@ -450,7 +465,7 @@ void RaceServer::closeRaceWhenConfirmed() {
     ledger.reset();
     lobby.setRacing(false);
     broadcastLobby();
-    if (counted.racesRun < options.rounds) return;
+    if (options.rounds == 0 || counted.racesRun < options.rounds) return;
     for (const auto& entry : peers) {
         if (entry.second->greeted)
             send(entry.first, Channel::RELIABLE, Closing{ClosingReason::RACE_OVER});

@@ -37,8 +37,6 @@ class RaceServer {
         int racesRun = 0;
     };
 
-    // Steps of the countdown between the race's start message and its first step.
-    static constexpr std::uint16_t COUNTDOWN_STEPS = 120;
     // A player silent this long drives under the computer steering until it sends again.
     static constexpr std::uint32_t SILENT_STEPS = 30;
     // Steps caught up at most in one update after a stall (the rest follow in the next ones).
@@ -86,6 +84,7 @@ class RaceServer {
     void handleMessage(Peer& peer, const Message& message);
     void greet(Peer& peer, const Hello& hello);
     void refuse(Peer& peer, RefusalReason reason);
+    void endReplacedConnection(std::uint8_t client);
     void leave(Peer& peer);
     void cutOff(PeerId id, const char* why);
     void takeCommands(Peer& peer, const Commands& commands);

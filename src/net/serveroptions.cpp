@@ -14,6 +14,8 @@ constexpr int MOST_RACES = 1000;
 // Races at once: each takes a port and a thread.
 constexpr int MOST_RACES_AT_ONCE = 64;
 constexpr long LARGEST_PORT = 65535;
+constexpr long MOST_COUNTDOWN_SECONDS = 60;
+constexpr long STEPS_PER_SECOND = 60;
 
 bool parseNumber(const std::string& text, long lowest, long highest, long& value) {
     if (text.empty()) return false;
@@ -28,8 +30,8 @@ bool parseNumber(const std::string& text, long lowest, long highest, long& value
 
 const char* ServerOptions::usage() {
     return "usage: rallora-server [--port P] [--circuit C] [--cc 0|1|2] [--laps N] [--players N] "
-           "[--rounds N] [--races N] [--address A]   (C e.g. maple_meadows_1; P 37412 unless "
-           "given)";
+           "[--rounds N] [--races N] [--countdown S] [--address A]   (C e.g. maple_meadows_1; P "
+           "37412 unless given; --rounds 0: race after race)";
 }
 
 ServerOptions::Parsed ServerOptions::parse(const std::vector<std::string>& arguments) {
@@ -66,12 +68,16 @@ ServerOptions::Parsed ServerOptions::parse(const std::vector<std::string>& argum
                 return refuse("bad players " + value);
             parsed.options.players = static_cast<int>(number);
         } else if (option == "--rounds") {
-            if (!parseNumber(value, 1, MOST_RACES, number)) return refuse("bad rounds " + value);
+            if (!parseNumber(value, 0, MOST_RACES, number)) return refuse("bad rounds " + value);
             parsed.options.rounds = static_cast<int>(number);
         } else if (option == "--races") {
             if (!parseNumber(value, 1, MOST_RACES_AT_ONCE, number))
                 return refuse("bad races " + value);
             parsed.options.races = static_cast<int>(number);
+        } else if (option == "--countdown") {
+            if (!parseNumber(value, 1, MOST_COUNTDOWN_SECONDS, number))
+                return refuse("bad countdown " + value);
+            parsed.options.countdownSteps = static_cast<std::uint16_t>(number * STEPS_PER_SECOND);
         } else if (option == "--address") {
             parsed.options.address = value;
         } else {
@@ -79,25 +85,6 @@ ServerOptions::Parsed ServerOptions::parse(const std::vector<std::string>& argum
         }
     }
     return parsed;
-}
-
-bool HostPort::parse(const std::string& text, HostPort& out, std::string& problem) {
-    const std::size_t colon = text.rfind(':');
-    out.host = colon == std::string::npos ? text : text.substr(0, colon);
-    out.port = DEFAULT_PORT;
-    if (colon != std::string::npos) {
-        long number = 0;
-        if (!parseNumber(text.substr(colon + 1), 1, LARGEST_PORT, number)) {
-            problem = "bad port in " + text;
-            return false;
-        }
-        out.port = static_cast<std::uint16_t>(number);
-    }
-    if (out.host.empty()) {
-        problem = "no server named in " + text;
-        return false;
-    }
-    return true;
 }
 
 }  // namespace Net

@@ -47,6 +47,11 @@ std::uint32_t StepClock::due(std::uint64_t nowUs) const {
     return originStep + static_cast<std::uint32_t>(elapsed / static_cast<std::int64_t>(STEP_US));
 }
 
+std::int64_t StepClock::untilStep(std::uint32_t step, std::uint64_t nowUs) const {
+    const std::int64_t steps = static_cast<std::int64_t>(step) - originStep;
+    return originUs + steps * static_cast<std::int64_t>(STEP_US) - static_cast<std::int64_t>(nowUs);
+}
+
 void StepClock::report(int lead) {
     if (!running) return;
     reports.push_back(lead);

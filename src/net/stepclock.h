@@ -38,6 +38,8 @@ class StepClock {
     bool started() const { return running; }
     // The last step the client should have run by now (firstStep before the first is due).
     std::uint32_t due(std::uint64_t nowUs) const;
+    // How long until the client runs `step` (negative once its time has passed).
+    std::int64_t untilStep(std::uint32_t step, std::uint64_t nowUs) const;
     // The server's report: the client's commands arrived `lead` steps before they were needed.
     void report(int lead);
 

@@ -6,6 +6,7 @@
 
 #include "ai/computersteering.h"
 #include "map/circuit.h"
+#include "map/floorobjectpictures.h"
 #include "race/resultlines.h"
 #include "shared/bytereader.h"
 #include "shared/bytewriter.h"
@@ -69,6 +70,14 @@ void writeProgress(ByteWriter& out, const HeadlessRace::Progress& progress) {
     out.varint(progress.peakItemCount);
 }
 
+std::uint64_t floorFingerprint(const RaceWorld& world) {
+    std::uint64_t hash = FNV_OFFSET;
+    for (const auto& object : world.getFloorObjects()) {
+        hash = (hash ^ static_cast<std::uint64_t>(object->getState())) * FNV_PRIME;
+    }
+    return hash;
+}
+
 HeadlessRace::Progress readProgress(ByteReader& in) {
     HeadlessRace::Progress progress;
     const unsigned int count = in.u8();
@@ -116,6 +125,7 @@ WorldModel::WorldModel(std::shared_ptr<const Circuit> circuit, const RaceStart& 
                                                                : static_cast<std::size_t>(player));
     }
     limit = SECONDS_PER_LAP_LIMIT * static_cast<float>(opening.laps);
+    floorShown = floorFingerprint(race.getWorld());
 }
 
 void WorldModel::step(const std::vector<ConfirmedCommand>& humans) {
@@ -127,7 +137,22 @@ void WorldModel::step(const std::vector<ConfirmedCommand>& humans) {
     // Each player's kart follows its own turn keys, the computer drivers player 1's.
     input.turnKeys = input.players[0];
     input.playersFollowOwnTurnKeys = true;
-    race.step(input);
+    const bool firstRun = steps() + 1 > newestRun;
+    race.step(input, firstRun ? &events : nullptr);
+    if (firstRun) newestRun = steps();
+}
+
+std::vector<KartEvent> WorldModel::takeEvents() {
+    std::vector<KartEvent> taken;
+    taken.swap(events);
+    return taken;
+}
+
+bool WorldModel::takeFloorChanged() {
+    const std::uint64_t now = floorFingerprint(race.getWorld());
+    const bool changed = now != floorShown;
+    floorShown = now;
+    return changed;
 }
 
 std::uint32_t WorldModel::steps() const {
@@ -233,7 +258,9 @@ std::string WorldModel::resultLines() const {
                                  opening.laps);
 }
 
-WorldFactory::WorldFactory(std::string root) : root(std::move(root)) {}
+WorldFactory::WorldFactory(std::string root) : root(std::move(root)) {
+    FloorObjectPictures::loadOnce();
+}
 
 std::shared_ptr<const Circuit> WorldFactory::circuit(int index, std::string& problem) {
     std::lock_guard<std::mutex> lock(mutex);

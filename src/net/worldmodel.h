@@ -38,6 +38,17 @@ class WorldModel : public RaceModel {
     std::string resultLines() const override;
 
     const HeadlessRace& getRace() const { return race; }
+    // What a race screen draws: the same world for the whole race (a rollback or a snapshot puts
+    // it back in place). The screens only read it.
+    RaceWorld& world() { return race.getWorld(); }
+    const RaceWorld& world() const { return race.getWorld(); }
+    // The events of the steps run for the first time since the last call. A step run again
+    // after a rollback raises none: its sounds were heard and its notices shown when it first
+    // ran.
+    std::vector<KartEvent> takeEvents();
+    // Whether the floor (coins, panels) differs from what it was at the last call: after a step
+    // that changed it, and after a rollback or snapshot that put it back otherwise.
+    bool takeFloorChanged();
 
    private:
     struct Kept {
@@ -53,13 +64,19 @@ class WorldModel : public RaceModel {
     std::vector<std::size_t> playerOfSlot;
     sf::Time limit;
     std::vector<Kept> kept;
+    std::uint32_t newestRun = 0;
+    std::vector<KartEvent> events;
+    std::uint64_t floorShown;
 };
 
 // Makes the game's races for a server and its clients: each circuit loaded once, its guidance
-// field with it, and shared by every race on it, whatever thread asks.
+// field with it, and shared by every race on it, whatever thread asks. The floor objects take
+// their size on the course from their pictures, so the first factory of the process reads
+// those (from the working folder's assets/, as the game does): a server or a bot that never
+// draws races exactly as the game does.
 class WorldFactory : public RaceFactory {
    public:
-    // root: the folder that holds assets/ ("" for the current one).
+
     explicit WorldFactory(std::string root = "");
     std::unique_ptr<RaceModel> create(const RaceStart& start, std::string& problem) override;
     RaceStart open(const LobbySettings& settings,

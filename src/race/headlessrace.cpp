@@ -143,10 +143,15 @@ void HeadlessRace::placeOnGrid() {
     }
 }
 
-void HeadlessRace::step(const RaceStep::Input& input) {
+void HeadlessRace::step(const RaceStep::Input& input, std::vector<KartEvent>* events) {
     if (RaceStep::run(*world, STEP, input)) floorChanged = true;
-    // Nobody listens or watches.
-    world->dropEvents();
+    if (events) {
+        const std::vector<KartEvent> taken = world->takeEvents();
+        events->insert(events->end(), taken.begin(), taken.end());
+    } else {
+        // Nobody listens or watches.
+        world->dropEvents();
+    }
     recordProgress();
 }
 

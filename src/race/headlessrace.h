@@ -52,8 +52,10 @@ class HeadlessRace {
     // circuit any number of races may share).
     void start(std::shared_ptr<const Circuit> circuit);
 
-    // One fixed step, with the players' commands.
-    void step(const RaceStep::Input& input = RaceStep::Input());
+    // One fixed step, with the players' commands; its events appended to `events` when given
+    // (an online race's screen hears them), else dropped.
+    void step(const RaceStep::Input& input = RaceStep::Input(),
+              std::vector<KartEvent>* events = nullptr);
     // A step that moves no time forward, as the race screen runs one when the pause opens.
     void stepZeroTime(const RaceStep::Input& input);
     // Steps until every kart has finished or the race clock reaches the limit, with no

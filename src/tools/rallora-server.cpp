@@ -1,17 +1,21 @@
 // rallora-server [--port P] [--circuit C] [--cc 0|1|2] [--laps N] [--players N] [--rounds N]
-// [--races N] [--address A]: a race server with no window and no sound. It waits for its
-// players, runs each race at the real fixed rate as the authority, prints each race's results in
-// rallora-sim's lines and exits 0 once its races are over. One line per event on the error
-// stream; SIGTERM (or Ctrl+C) ends it cleanly, the clients told. Exit status 1 when the assets
-// cannot be read, 2 for a bad command line or a port that cannot be had.
+// [--races N] [--countdown S] [--address A]: a race server with no window and no sound. It waits
+// for its players, runs each race at the real fixed rate as the authority, prints each race's
+// results in rallora-sim's lines as soon as it is over and exits 0 once its races are over. One
+// line per event on the error stream; SIGTERM (or Ctrl+C) ends it cleanly, the clients told. It
+// reads the assets where the game does (beside it, or the installed data folder). Exit status 1
+// when the assets cannot be read, 2 for a bad command line or a port that cannot be had.
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/gamefolder.h"
 #include "app/shutdownsignal.h"
 #include "net/assetfingerprint.h"
 #include "net/serverthread.h"
@@ -35,6 +39,15 @@ int main(int argc, char** argv) {
         return EXIT_USAGE;
     }
     std::string problem;
+    const std::optional<GameFolder::Place> place = GameFolder::find(argv[0]);
+    std::error_code moved;
+    if (place) std::filesystem::current_path(place->folder, moved);
+    if (!place || moved) {
+        std::cerr << "rallora-server: no assets folder found beside the program, in its "
+                     "installed data folder or here"
+                  << std::endl;
+        return EXIT_ASSETS;
+    }
     const std::uint64_t fingerprint = Net::AssetFingerprint::compute("", problem);
     if (fingerprint == 0) {
         std::cerr << "rallora-server: " << problem << std::endl;
@@ -53,6 +66,17 @@ int main(int argc, char** argv) {
         }
     }
     ShutdownSignal::install();
+    // Each race's lines as soon as it is over (a server racing for ever prints as it goes).
+    std::vector<std::size_t> printed(servers.size(), 0);
+    const auto printNewResults = [&] {
+        for (std::size_t k = 0; k < servers.size(); k++) {
+            const std::vector<std::string> results = servers[k]->results();
+            for (; printed[k] < results.size(); printed[k]++) {
+                std::fputs(results[printed[k]].c_str(), stdout);
+            }
+        }
+        std::fflush(stdout);
+    };
     for (;;) {
         bool running = false;
         for (const auto& server : servers) running = running || server->running();
@@ -61,11 +85,10 @@ int main(int argc, char** argv) {
             for (const auto& server : servers) server->stop();
             break;
         }
+        printNewResults();
         std::this_thread::sleep_for(POLL);
     }
-    for (const auto& server : servers) {
-        server->wait();
-        for (const std::string& lines : server->results()) std::fputs(lines.c_str(), stdout);
-    }
+    for (const auto& server : servers) server->wait();
+    printNewResults();
     return 0;
 }

@@ -26,7 +26,7 @@
 #include "net/assetfingerprint.h"
 #include "net/enettransport.h"
 #include "net/raceclient.h"
-#include "net/serveroptions.h"
+#include "net/serveraddress.h"
 #include "net/worldmodel.h"
 #include "race/headlessrace.h"
 #include "race/resultlines.h"
@@ -197,10 +197,14 @@ int recordGhosts(const std::string& folder) {
 // race's results lines once it holds the whole race, and exits 0; 1 when its race could not be
 // repaired to the server's; 2 with one line when it is refused or loses the server.
 int join(const std::string& where, bool bot) {
-    Net::HostPort at;
+    Net::ServerAddress at;
     std::string problem;
-    if (!Net::HostPort::parse(where, at, problem)) {
+    if (!Net::ServerAddress::parse(where, at, problem)) {
         std::cerr << "rallora-sim: " << problem << std::endl;
+        return EXIT_UNREADABLE;
+    }
+    if (at.ipv6) {
+        std::cerr << "rallora-sim: servers are reached by IPv4 only" << std::endl;
         return EXIT_UNREADABLE;
     }
     const std::uint64_t fingerprint = Net::AssetFingerprint::compute("", problem);
