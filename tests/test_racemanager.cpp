@@ -52,6 +52,15 @@ class RaceManager : public series::SeriesTest {
         frame(sf::milliseconds(20));
     }
 
+    // The start sequence of the series' first race, a second into its fly-over (the titles
+    // shown), or null when it is not on top.
+    std::shared_ptr<StateRaceStart> intoTheFlyOver(StateRaceManager& manager) {
+        runToFirstRace(manager, 0);
+        auto start = std::dynamic_pointer_cast<StateRaceStart>(game->getTopState());
+        if (start) frame(sf::seconds(1.0f));
+        return start;
+    }
+
     // The race just set up, as a player would find it on the grid.
     void expectRaceSetUp(const StateRaceManager& manager, RaceCircuit circuit, const Order& grid) {
         EXPECT_EQ(Map::getCourse(), CIRCUIT_ASSET_NAMES[circuit]);
@@ -217,10 +226,8 @@ int faceTouchingTheGround(const sf::Image& shot, const sf::IntRect& band, const 
 // Fennick Circuit 2 and its beach) right against their letters.
 TEST_F(RaceManager, TheFlyOversTitlesAreOutlined) {
     auto manager = startSeries(VERSUS, CC_100, FENNICK_CIRCUIT_2);
-    runToFirstRace(*manager, 0);
-    const auto start = std::dynamic_pointer_cast<StateRaceStart>(game->getTopState());
+    const auto start = intoTheFlyOver(*manager);
     ASSERT_NE(start, nullptr);
-    frame(sf::seconds(1.0f));
     for (const unsigned scale : {2u, 3u}) {
         SCOPED_TRACE(scale);
         sf::RenderTexture target;
@@ -247,10 +254,8 @@ TEST_F(RaceManager, TheFlyOversTitlesAreOutlined) {
 // "maple meadows 1" would show the lap's white letters: the lap comes once the titles have gone.
 TEST_F(RaceManager, TheLapCounterComesOnceTheFlyOversTitlesHaveGone) {
     auto manager = startSeries(VERSUS, CC_100, MAPLE_MEADOWS_1);
-    runToFirstRace(*manager, 0);
-    const auto start = std::dynamic_pointer_cast<StateRaceStart>(game->getTopState());
+    const auto start = intoTheFlyOver(*manager);
     ASSERT_NE(start, nullptr);
-    frame(sf::seconds(1.0f));
     ScreenLayout hud;
     Gui::layout(hud);
     const sf::FloatRect lap = hud.find("lap");
