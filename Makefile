@@ -12,7 +12,7 @@ SOAK_SANITIZE_MINUTES ?= 3
 PREFIX ?= /usr/local
 
 .PHONY: deps build run test bench clean sanitize tsan fuzz soak soak-sanitize install package \
-	package-test
+	package-test contact-sheet
 
 deps:
 	@bash scripts/install-deps.sh
@@ -32,6 +32,10 @@ run: build
 
 test: build
 	bash scripts/run-tests.sh $(BUILD_DIR)
+
+# The twenty course pictures side by side, a row per cup, each named under it.
+contact-sheet: build
+	$(BUILD_DIR)/rallora-assetgen $(BUILD_DIR) --only sheets --course-sheet $(BUILD_DIR)/contact_sheet.png
 
 # The game installed under PREFIX (DESTDIR=... stages it elsewhere, as packagers do).
 install: build
