@@ -35,9 +35,17 @@ RaceViewer::RaceViewer(const RaceWorld& world, std::size_t followed)
     : world(world), followed(followed) {
     camera = RaceGrid::makeCamera(sf::Vector2f(0.0f, 0.0f), VehicleProperties::GODMODE,
                                   &cameraRanking);
+    showAnew();
+}
+
+void RaceViewer::showAnew() {
+    shownClock = sf::Time::Zero;
+    shownCoins = 0;
+    shownItem = PowerUps::NONE;
     Gui::reset(true);
     buildPicture();
     redrawFloor();
+    catchUpHud();
     moveCamera();
 }
 

@@ -30,6 +30,9 @@ class RaceViewer {
     // The race stays the caller's; `followed` a kart that takes part.
     RaceViewer(const RaceWorld& world, std::size_t followed);
 
+    // The HUD, the picture and the floor drawn anew for the race as it stands (after the race
+    // was put back or forward at once).
+    void showAnew();
     // The next kart that takes part.
     void followNextKart();
     void toggleRiding();
