@@ -4,13 +4,18 @@
 
 #include "net/worldmodel.h"
 
-OnlineRunner::OnlineRunner(std::shared_ptr<OnlineSession> session)
-    : session(std::move(session)), drivenOn(this->session->request().names.size(), false) {}
+OnlineRunner::OnlineRunner(std::shared_ptr<OnlineSession> session,
+                           std::function<bool()> windowHasFocus)
+    : session(std::move(session)),
+      drivenOn(this->session->request().names.size(), false),
+      windowHasFocus(std::move(windowHasFocus)) {}
 
 void OnlineRunner::handCommands(const RaceStep::Input& input) {
     Net::RaceClient* client = session->client();
     Net::RaceModel* model = client ? client->race() : nullptr;
     if (!model) return;
+    away = windowHasFocus && !windowHasFocus();
+    if (isAway()) computerDrove = true;
     const std::vector<std::uint8_t>& karts = client->ownKarts();
     for (std::size_t player = 0; player < karts.size() && player < drivenOn.size(); player++) {
         const KartCommand command =
@@ -47,11 +52,6 @@ void OnlineRunner::driveOn(RaceWorld& world, Driver& kart) {
 
 void OnlineRunner::finish(RaceWorld&, const std::vector<Driver*>&) {
     std::fill(drivenOn.begin(), drivenOn.end(), true);
-}
-
-void OnlineRunner::windowFocus(bool focused) {
-    away = !focused;
-    if (isAway()) computerDrove = true;
 }
 
 bool OnlineRunner::isAway() const {

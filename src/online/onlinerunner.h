@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -13,7 +14,10 @@
 // kart is driven on by the commands the computer steering gives it, which travel as any others.
 class OnlineRunner : public RaceRunner {
    public:
-    explicit OnlineRunner(std::shared_ptr<OnlineSession> session);
+    // `windowHasFocus`: whether the game's window has the keyboard. While it has not (the player
+    // is at another window), the race goes on and the computer steering drives this machine's
+    // karts.
+    OnlineRunner(std::shared_ptr<OnlineSession> session, std::function<bool()> windowHasFocus);
 
     void prepare(RaceWorld&) override {}
     std::vector<KartEvent> run(RaceWorld& world, const sf::Time& deltaTime,
@@ -26,10 +30,11 @@ class OnlineRunner : public RaceRunner {
     // The server's race is over (or the session ended: there is no race to go on with).
     bool endedElsewhere() const override;
     bool isOver() const override { return endedElsewhere(); }
-    void windowFocus(bool focused) override;
     bool playersDroveThemselves() const override { return !computerDrove; }
+    // This machine's players came back into a race under way: the computer drove meanwhile.
+    void cameBack() { computerDrove = true; }
     // The window is away while this machine's players race: the computer steering drives their
-    // karts.
+    // karts (as of the last step).
     bool isAway() const;
 
    private:
@@ -38,6 +43,7 @@ class OnlineRunner : public RaceRunner {
     std::shared_ptr<OnlineSession> session;
     // By local player: the computer steering drives their kart on.
     std::vector<bool> drivenOn;
+    std::function<bool()> windowHasFocus;
     bool away = false;
     // The computer drove this machine's karts (the window away) before they were through.
     bool computerDrove = false;

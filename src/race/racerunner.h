@@ -39,10 +39,6 @@ class RaceRunner {
     // Whether the race is over for everyone, so that its results may end (alone: once this
     // machine's players are through; online: once the server's race has ended).
     virtual bool isOver() const { return true; }
-    // The game's window lost the keyboard (false) or has it again (true). A race alone pauses
-    // (its screens see to that); an online race goes on, the computer steering driving this
-    // machine's karts until the window is back.
-    virtual void windowFocus(bool /*focused*/) {}
     // Whether this machine's players drove their own karts all race (a record counts only then).
     virtual bool playersDroveThemselves() const { return true; }
 

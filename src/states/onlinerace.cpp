@@ -2,6 +2,7 @@
 
 #include "app/game.h"
 #include "audio/audio.h"
+#include "gui/gui.h"
 #include "map/map.h"
 #include "net/worldmodel.h"
 #include "online/onlinerunner.h"
@@ -13,6 +14,7 @@
 #include "states/raceend.h"
 #include "states/racesetup.h"
 #include "states/racestart.h"
+#include "states/raceviewer.h"
 
 namespace {
 
@@ -46,7 +48,10 @@ bool OnlineRace::push(Game& game, const std::shared_ptr<OnlineSession>& session,
     }
     const std::shared_ptr<Driver>& player = players.front();
     const bool second = players.size() > 1;
-    const auto runner = std::make_shared<OnlineRunner>(session);
+    // Back in a race under way (the game started again): no start, the HUD as the race stands.
+    const bool underWay = client->step() > 0;
+    const auto runner = std::make_shared<OnlineRunner>(
+        session, [&game] { return game.getWindow().hasFocus(); });
     const auto overlay = std::make_shared<OnlineOverlay>(
         session, second ? OnlineOverlay::TWO_PLAYER_NOTICE_TOP : OnlineOverlay::NOTICE_TOP);
     overlay->showAway([runner] { return runner->isAway(); });
@@ -57,7 +62,16 @@ bool OnlineRace::push(Game& game, const std::shared_ptr<OnlineSession>& session,
         };
     };
     const auto drawOverlay = drawing(overlay);
-    RaceSetup::showStartOnTheHud(world->getRanking(), players, world->getContext().laps);
+    if (underWay) {
+        runner->cameBack();
+        for (std::size_t n = 0; n < players.size(); n++) {
+            const Gui::Scope hud(n);
+            RaceViewer::HudShown shown;
+            RaceViewer::catchUpHud(*world, *players[n], shown);
+        }
+    } else {
+        RaceSetup::showStartOnTheHud(world->getRanking(), players, world->getContext().laps);
+    }
 
     auto end = std::make_shared<StateRaceEnd>(game, world, player);
     end->init();
@@ -86,6 +100,12 @@ bool OnlineRace::push(Game& game, const std::shared_ptr<OnlineSession>& session,
                      race->getPlayerTimes());
     if (second) end->addSecondPlayer(players[1], race->getPlayerTimes(1));
 
+    if (underWay) {
+        RaceSetup::placeEngines(drivers, player->position, player->id);
+        Audio::playEngines(true);
+        Audio::play(Music::CIRCUIT_NORMAL, true);
+        return true;
+    }
     Audio::play(Music::CIRCUIT_OPENING, false);
     const sf::Vector2f gridPosition = RaceSetup::gridPositionOf(world->getRanking(), player.get());
     RaceSetup::placeEngines(drivers, gridPosition * Map::PIXELS_TO_NORMALISED, player->id);

@@ -298,9 +298,6 @@ void StateRace::endRace() {
 
 // The item and drift keys act at the next step, with the player's command.
 void StateRace::handleEvent(const sf::Event& event) {
-    if (event.type == sf::Event::LostFocus || event.type == sf::Event::GainedFocus) {
-        runner->windowFocus(event.type == sf::Event::GainedFocus);
-    }
     for (PlayerControls& control : controls) control.note(event);
     const auto request = StateRacePause::pauseRequest(event, players.size());
     if (!request || pausePushedThisStep) return;

@@ -39,9 +39,7 @@ RaceViewer::RaceViewer(const RaceWorld& world, std::size_t followed)
 }
 
 void RaceViewer::showAnew() {
-    shownClock = sf::Time::Zero;
-    shownCoins = 0;
-    shownItem = PowerUps::NONE;
+    shown = HudShown();
     Gui::reset(true);
     buildPicture();
     redrawFloor();
@@ -94,21 +92,22 @@ void RaceViewer::redrawFloor() {
     picture->minimapChanged();
 }
 
-void RaceViewer::catchUpHud() {
+void RaceViewer::catchUpHud() { catchUpHud(world, *followedKart(), shown); }
+
+void RaceViewer::catchUpHud(const RaceWorld& world, const Driver& kart, HudShown& shown) {
     const RaceContext& race = world.getContext();
     const sf::Time now = race.now;
-    if (now > shownClock) Gui::update(now - shownClock);
-    shownClock = now;
-    const Driver& kart = *followedKart();
+    if (now > shown.clock) Gui::update(now - shown.clock);
+    shown.clock = now;
     Gui::setRanking(kart.rank + 1);
-    if (kart.coins != shownCoins) Gui::addCoin(kart.coins - shownCoins);
-    shownCoins = kart.coins;
+    if (kart.coins != shown.coins) Gui::addCoin(kart.coins - shown.coins);
+    shown.coins = kart.coins;
     // As the race showed them: without the roulette where the panels give nothing, faded until
     // the kart may use the item.
-    if (kart.powerUp != shownItem) {
+    if (kart.powerUp != shown.item) {
         Gui::setPowerUp(static_cast<int>(kart.powerUp), race.questionPanels);
     }
-    shownItem = kart.powerUp;
+    shown.item = kart.powerUp;
     Gui::setItemReady(kart.powerUp == PowerUps::NONE || kart.canUsePowerUp());
     // The lap under way, until the kart is through.
     if (kart.laps > race.laps) {

@@ -50,6 +50,15 @@ class RaceViewer {
     // Full while shown, then down to nothing over FADE.
     static sf::Uint8 fadingAlpha(const sf::Time& since, const sf::Time& shown);
 
+    // What the HUD (of the Gui's scope now) shows of a kart.
+    struct HudShown {
+        sf::Time clock;
+        int coins = 0;
+        PowerUps item = PowerUps::NONE;
+    };
+    // Brings the HUD to the race clock and the kart's place, coins, item and lap as they stand.
+    static void catchUpHud(const RaceWorld& world, const Driver& kart, HudShown& shown);
+
    private:
     void buildPicture();
     void catchUpHud();
@@ -64,8 +73,5 @@ class RaceViewer {
     std::shared_ptr<Driver> camera;
     RaceRankingArray cameraRanking{};
     sf::Time sinceCaption;
-    // What the HUD shows.
-    sf::Time shownClock;
-    int shownCoins = 0;
-    PowerUps shownItem = PowerUps::NONE;
+    HudShown shown;
 };
