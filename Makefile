@@ -15,7 +15,7 @@ ONLINE_SOAK_THREADS ?= 4
 PREFIX ?= /usr/local
 
 .PHONY: deps build run test bench clean sanitize tsan fuzz soak soak-sanitize install package \
-	package-test online-soak
+	package-test contact-sheet online-soak
 
 deps:
 	@bash scripts/install-deps.sh
@@ -35,6 +35,10 @@ run: build
 
 test: build
 	bash scripts/run-tests.sh $(BUILD_DIR)
+
+# The twenty course pictures side by side, a row per cup, each named under it.
+contact-sheet: build
+	$(BUILD_DIR)/rallora-assetgen $(BUILD_DIR) --only sheets --course-sheet $(BUILD_DIR)/contact_sheet.png
 
 # The game installed under PREFIX (DESTDIR=... stages it elsewhere, as packagers do).
 install: build

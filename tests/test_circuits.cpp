@@ -201,6 +201,15 @@ TEST_P(Circuit, GridPositionsOneToTenStandOnClearRoad) {
         // A clear run to the line: no object in the slot's column.
         const Map::LandGrid race = raceLands(course);
         for (int r = lineRow; r <= row; r++) EXPECT_EQ(race[r][column], MapLand::TRACK) << "slot " << n << " row " << r;
+        // Nor a wall object in the slot's lane (half the gap to the other column on either
+        // side), from a row behind the slot to the line: none stands against a waiting kart.
+        constexpr float HALF_LANE = 16.0f, ROW = 24.0f;
+        for (const WallRecord& w : course.walls) {
+            const bool inLane = std::abs(w.x - slot.x) < HALF_LANE;
+            const bool beforeTheSlot = w.y >= course.goal.top && w.y < slot.y + ROW;
+            EXPECT_FALSE(inLane && beforeTheSlot)
+                << "wall object type " << w.type << " at " << w.x << "," << w.y << " by slot " << n;
+        }
     }
 }
 

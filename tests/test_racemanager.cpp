@@ -52,6 +52,15 @@ class RaceManager : public series::SeriesTest {
         frame(sf::milliseconds(20));
     }
 
+    // The start sequence of the series' first race, a second into its fly-over (the titles
+    // shown), or null when it is not on top.
+    std::shared_ptr<StateRaceStart> intoTheFlyOver(StateRaceManager& manager) {
+        runToFirstRace(manager, 0);
+        auto start = std::dynamic_pointer_cast<StateRaceStart>(game->getTopState());
+        if (start) frame(sf::seconds(1.0f));
+        return start;
+    }
+
     // The race just set up, as a player would find it on the grid.
     void expectRaceSetUp(const StateRaceManager& manager, RaceCircuit circuit, const Order& grid) {
         EXPECT_EQ(Map::getCourse(), CIRCUIT_ASSET_NAMES[circuit]);
@@ -217,10 +226,8 @@ int faceTouchingTheGround(const sf::Image& shot, const sf::IntRect& band, const 
 // Fennick Circuit 2 and its beach) right against their letters.
 TEST_F(RaceManager, TheFlyOversTitlesAreOutlined) {
     auto manager = startSeries(VERSUS, CC_100, FENNICK_CIRCUIT_2);
-    runToFirstRace(*manager, 0);
-    const auto start = std::dynamic_pointer_cast<StateRaceStart>(game->getTopState());
+    const auto start = intoTheFlyOver(*manager);
     ASSERT_NE(start, nullptr);
-    frame(sf::seconds(1.0f));
     for (const unsigned scale : {2u, 3u}) {
         SCOPED_TRACE(scale);
         sf::RenderTexture target;
@@ -241,6 +248,39 @@ TEST_F(RaceManager, TheFlyOversTitlesAreOutlined) {
             EXPECT_GT(skips, 50) << "the skip line";
         }
     }
+}
+
+// The fly-over's titles stand where the lap counter stands, and the gap between the words of
+// "maple meadows 1" would show the lap's white letters: the lap comes once the titles have gone.
+TEST_F(RaceManager, TheLapCounterComesOnceTheFlyOversTitlesHaveGone) {
+    auto manager = startSeries(VERSUS, CC_100, MAPLE_MEADOWS_1);
+    const auto start = intoTheFlyOver(*manager);
+    ASSERT_NE(start, nullptr);
+    ScreenLayout hud;
+    Gui::layout(hud);
+    const sf::FloatRect lap = hud.find("lap");
+    ASSERT_GT(lap.width, 0.0f) << "the lap is shown from the start";
+    sf::RenderTexture target;
+    const sf::Vector2u size = game->getCanvas().getSize();
+    ASSERT_TRUE(target.create(size.x, size.y));
+    // The lap counter's letters are pure white; nothing else under its place is.
+    const auto lapLetters = [&] {
+        target.clear();
+        start->draw(target);
+        target.display();
+        const sf::Image shot = target.getTexture().copyToImage();
+        int white = 0;
+        for (int y = int(lap.top); y < int(lap.top + lap.height); y++) {
+            for (int x = int(lap.left); x < int(lap.left + lap.width); x++) {
+                white += shot.getPixel(unsigned(x), unsigned(y)) == sf::Color::White;
+            }
+        }
+        return white;
+    };
+    EXPECT_EQ(lapLetters(), 0) << "under the titles";
+    start->skipFlyOver();
+    frame(sf::milliseconds(20));
+    EXPECT_GT(lapLetters(), 100) << "after them";
 }
 
 // A time trial's results offer the race again, under "continue": with the shipped ghost raced

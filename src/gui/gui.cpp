@@ -66,12 +66,12 @@ void Gui::update(const sf::Time& deltaTime) {
 
 void Gui::updateAfterFinish(const sf::Time& deltaTime) { self().others.update(deltaTime); }
 
-void Gui::draw(sf::RenderTarget& target, const sf::Color& timerColor) {
+void Gui::draw(sf::RenderTarget& target, const sf::Color& timerColor, bool withLap) {
     self().effects.draw(target);
     self().timer.draw(target, timerColor);
     self().itemIndicator.draw(target);
     self().others.draw(target);
-    self().lapCounter.draw(target);
+    if (withLap) self().lapCounter.draw(target);
 }
 
 void Gui::reset(bool newSeries) {

@@ -50,7 +50,8 @@ class Gui {
     // After the finish, with the clock stopped: the place number settles after its pop and goes
     // on flashing, the coin count follows the coins.
     static void updateAfterFinish(const sf::Time& deltaTime);
-    static void draw(sf::RenderTarget& target, const sf::Color& timerColor);
+    // withLap false leaves the lap counter out (something else stands in its place for a while).
+    static void draw(sf::RenderTarget& target, const sf::Color& timerColor, bool withLap = true);
     static void reset(bool newSeries);
     static void stopEffects();
 

@@ -45,7 +45,7 @@ void RacePicture::draw(sf::RenderTarget& target, const std::shared_ptr<Driver>& 
     if (style.particles) drawParticles(target);
     drawMinimap(target, scale);
     Cloudmarshal::draw(target);
-    Gui::draw(target, hudTint);
+    Gui::draw(target, hudTint, style.lapCounter);
     if (style.endRanks) EndRanks::draw(target);
 }
 
@@ -87,7 +87,7 @@ void RacePicture::drawRenderedHalf(sf::RenderTarget& target, const std::shared_p
     drawSprites(target, camera, style.cameraIsPlayer ? player : nullptr, scale, states);
     if (style.particles) drawParticles(target);
     Cloudmarshal::draw(target);
-    Gui::draw(target, hudTint);
+    Gui::draw(target, hudTint, style.lapCounter);
     if (style.endRanks) EndRanks::draw(target);
     target.setView(previous);
 }

@@ -41,10 +41,13 @@ class RacePicture {
         bool particles = true;
         MinimapIcons icons = MinimapIcons::SHOWN_KARTS;
         bool endRanks = true;
+        bool lapCounter = true;
     };
 
     // Whether the finishers are drawn (a screen may give their place to something else).
     void showEndRanks(bool shown) { style.endRanks = shown; }
+    // Whether the HUD's lap counter is drawn (a screen may give its place to something else).
+    void showLapCounter(bool shown) { style.lapCounter = shown; }
 
     // The race drawn (its karts, in character order, its wall objects and items), and the same
     // karts for the minimap icons (that copy is re-sorted every frame). The race outlives the

@@ -313,14 +313,19 @@ void StateRaceStart::openPause(const StateRacePause::Players& who) {
 // Drawing
 
 void StateRaceStart::draw(sf::RenderTarget& target) {
+    // The titles stand where the lap counter stands, which would show through the gaps between
+    // their letters: the lap comes once they have gone.
+    const bool titlesShown = elapsed < ANIMATION_TURN_TIME;
+    picture.showLapCounter(!titlesShown);
+    if (secondPicture) secondPicture->showLapCounter(!titlesShown);
     if (!secondPicture) {
         picture.draw(target, cameraDriver, sf::Color::White);
-        if (elapsed < ANIMATION_TURN_TIME) drawTitles(target);
+        if (titlesShown) drawTitles(target);
         return;
     }
     RacePicture::drawSplit(target, picture, cameraDriver, *secondPicture, revs[1].kart,
                            sf::Color::White);
-    if (elapsed >= ANIMATION_TURN_TIME) return;
+    if (!titlesShown) return;
     // The titles stand in each half where they stand in the one picture.
     const sf::View whole = target.getView();
     for (const std::size_t half : {Input::PLAYER_1, Input::PLAYER_2}) {

@@ -13,5 +13,7 @@ bool generateSounds(const std::string& outDir, const std::string& dataDir);
 
 // One PNG showing every picture under outDir/assets, for looking at the art in one go.
 bool writeContactSheet(const std::string& outDir, const std::string& sheetPath);
+// One PNG of the twenty course pictures, a row per cup, each named under it.
+bool writeCourseSheet(const std::string& outDir, const std::string& sheetPath);
 
 }  // namespace assetgen

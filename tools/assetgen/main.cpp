@@ -1,6 +1,8 @@
-// rallora-assetgen OUTDIR [--data DATADIR] [--only circuits|pictures|sounds] [--contact-sheet FILE]
+// rallora-assetgen OUTDIR [--data DATADIR] [--only circuits|pictures|sounds|sheets]
+//                  [--contact-sheet FILE] [--course-sheet FILE]
 // Writes every picture, sound and course of the game into OUTDIR/assets. Deterministic: the same
-// sources always give the same files.
+// sources always give the same files. "--only sheets" generates nothing and only draws the
+// sheets asked for from the assets already there.
 #include <iostream>
 #include <string>
 
@@ -13,6 +15,7 @@ struct Options {
     std::string dataDir = "tools/assetgen/data";
     std::string only;
     std::string contactSheet;
+    std::string courseSheet;
 };
 
 bool parseArguments(int argc, char** argv, Options& options) {
@@ -25,13 +28,18 @@ bool parseArguments(int argc, char** argv, Options& options) {
             options.only = argv[++i];
         } else if (arg == "--contact-sheet" && hasValue) {
             options.contactSheet = argv[++i];
+        } else if (arg == "--course-sheet" && hasValue) {
+            options.courseSheet = argv[++i];
         } else if (options.outDir.empty() && arg.rfind("--", 0) != 0) {
             options.outDir = arg;
         } else {
             return false;
         }
     }
-    return !options.outDir.empty();
+    const bool knownPart = options.only.empty() || options.only == "circuits" ||
+                           options.only == "pictures" || options.only == "sounds" ||
+                           options.only == "sheets";
+    return !options.outDir.empty() && knownPart;
 }
 
 }  // namespace
@@ -40,7 +48,8 @@ int main(int argc, char** argv) {
     Options options;
     if (!parseArguments(argc, argv, options)) {
         std::cerr << "usage: rallora-assetgen OUTDIR [--data DATADIR] "
-                     "[--only circuits|pictures|sounds] [--contact-sheet FILE]"
+                     "[--only circuits|pictures|sounds|sheets] [--contact-sheet FILE] "
+                     "[--course-sheet FILE]"
                   << std::endl;
         return 2;
     }
@@ -56,6 +65,9 @@ int main(int argc, char** argv) {
     }
     if (!options.contactSheet.empty()) {
         ok = assetgen::writeContactSheet(options.outDir, options.contactSheet) && ok;
+    }
+    if (!options.courseSheet.empty()) {
+        ok = assetgen::writeCourseSheet(options.outDir, options.courseSheet) && ok;
     }
     return ok ? 0 : 1;
 }
