@@ -8,11 +8,14 @@ FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 SOAK_MINUTES ?= 10
 SOAK_SANITIZE_MINUTES ?= 3
+# Whole online races for online-soak, and the threads that run them side by side.
+ONLINE_SOAK_RACES ?= 200
+ONLINE_SOAK_THREADS ?= 4
 # Where `make install` puts the game (the program in PREFIX/bin, its data in PREFIX/share).
 PREFIX ?= /usr/local
 
 .PHONY: deps build run test bench clean sanitize tsan fuzz soak soak-sanitize install package \
-	package-test contact-sheet
+	package-test contact-sheet online-soak
 
 deps:
 	@bash scripts/install-deps.sh
@@ -75,6 +78,13 @@ soak: build
 soak-sanitize: deps
 	JOBS=$(JOBS) bash scripts/sanitize.sh address $(ASAN_DIR) --build-only
 	bash -c 'source scripts/sanitizers/environment.sh && keep_gl_driver_loaded && bash scripts/soak.sh $(SOAK_SANITIZE_MINUTES) $(ASAN_DIR)'
+
+# ONLINE_SOAK_RACES whole online races (every circuit, 2 to 8 players with computer drivers
+# filling the field, 150 ms +/- 30 ms round trip, 5 % loss), server and bots in one process on
+# the network simulator: one line per race, a summary, and a failure for any race whose clients
+# did not all end with the server's race.
+online-soak: build
+	cd $(BUILD_DIR) && ./rallora-onlinesoak $(ONLINE_SOAK_RACES) $(ONLINE_SOAK_THREADS)
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR) $(FUZZ_DIR)

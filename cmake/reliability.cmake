@@ -11,3 +11,10 @@ target_link_libraries(rallora-closewindow PRIVATE X11::X11)
 # Reads a settings file as the game does and says whether it loads without a complaint.
 add_executable(rallora-checksettings ${CMAKE_SOURCE_DIR}/tests/tools/checksettings.cpp)
 target_link_libraries(rallora-checksettings PRIVATE rallora_core)
+
+# Whole online races of the game's race on the network simulator, a server and its bots in one
+# process (make online-soak).
+add_executable(rallora-onlinesoak ${CMAKE_SOURCE_DIR}/tests/tools/onlinesoak.cpp)
+target_include_directories(rallora-onlinesoak PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+target_link_libraries(rallora-onlinesoak PRIVATE rallora_core)
+add_dependencies(rallora-onlinesoak assets)

@@ -5,6 +5,7 @@
 // one of its late commands, and need no repair.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -42,12 +43,16 @@ struct Rig {
     }
     RaceClient& join(const SimNetwork::Conditions& link, std::vector<std::string> names,
                      bool bot = true, std::uint64_t token = 0) {
+        return join(link, link, std::move(names), bot, token);
+    }
+    RaceClient& join(const SimNetwork::Conditions& up, const SimNetwork::Conditions& down,
+                     std::vector<std::string> names, bool bot, std::uint64_t token) {
         RaceClient::Options options;
         options.names = std::move(names);
         options.bot = bot;
         options.rejoinToken = token;
         options.assetFingerprint = FINGERPRINT;
-        std::unique_ptr<Transport> transport = network.connect(PORT, link, link);
+        std::unique_ptr<Transport> transport = network.connect(PORT, up, down);
         links.push_back(transport.get());
         clients.push_back(std::make_unique<RaceClient>(options, std::move(transport), factory));
         return *clients.back();
@@ -129,6 +134,27 @@ TEST(OnlineRace, ManyRacesAtTheIssuesConditionsNeedNoRepairAndReplaceNoCommand) 
         expectTheServersRace(rig);
         EXPECT_EQ(rig.server->stats().replacedSteps, 0u);
     }
+}
+
+// The server sends each step's decisions in a few packets only, trusting the ones on their way;
+// a client that lost all of them (here a third of what comes down is lost, so that happens
+// every few seconds) is sent them again once they are overdue, and races on to the end.
+TEST(OnlineRace, AClientWhoLostEveryCopyOfAStepIsSentItAgain) {
+    Rig rig(31, 2, 1);
+    const SimNetwork::Conditions good = SimNetwork::symmetric(150, 30, 0.05);
+    const SimNetwork::Conditions lossy = SimNetwork::symmetric(150, 30, 0.35);
+    rig.join(good, {"steady"});
+    rig.join(good, lossy, {"lossy"}, true, 0);
+    ASSERT_TRUE(rig.runUntil([&] { return rig.allFinished(); })) << rig.log.str();
+    expectTheServersRace(rig);
+    const auto deepest = [](const RaceClient& client) {
+        const std::vector<std::uint32_t>& depths = client.stats().rollbackDepths;
+        return depths.empty() ? 0u : *std::max_element(depths.begin(), depths.end());
+    };
+    // Only what was lost went again, a round trip and more later (nine steps at 150 ms): the
+    // lossy client's deepest rollback shows the wait, where copies in every packet would not.
+    constexpr std::uint32_t ROUND_TRIP_STEPS = 9;
+    EXPECT_GT(deepest(*rig.clients[1]), deepest(*rig.clients[0]) + ROUND_TRIP_STEPS);
 }
 
 TEST(OnlineRace, TwoPlayersOnOneMachineJoinAsTwoAndAWatcherSeesTheSameRace) {

@@ -57,15 +57,29 @@ TEST(NetStepClock, TheEarliestCountdownAndAFarOffConfirmationPlaceItAgain) {
                 static_cast<double>(expected(1100000, 120 * STEP - 25000)), 1.0);
     clock.observe(1200000, 0, 120 * STEP - 90000, roundTrip, true);
     EXPECT_EQ(whenDue(clock, 1, 2500000), placed);
-    // In the race: a confirmation a step off changes nothing, one far off moves it at once.
-    // Step 11 runs ten steps after step 1; the server runs it that lead and half a trip later.
+    // In the race. Step 11 runs ten steps after step 1; the server runs it that lead and half a
+    // trip later. A confirmation that arrives `off` later than that says the client runs early.
     const std::uint64_t serverRuns11 =
         placed + 10 * STEP + StepClock::TARGET_LEAD * STEP + roundTrip / 2;
-    clock.observe(serverRuns11 - STEP + roundTrip / 2 + 10000, 10, STEP, roundTrip, false);
+    const auto confirm = [&](std::int64_t off) {
+        clock.observe(static_cast<std::uint64_t>(
+                          static_cast<std::int64_t>(serverRuns11 - STEP + roundTrip / 2) + off),
+                      10, STEP, roundTrip, false);
+    };
+    // A step off changes nothing; one held up on the way, nor a window of them less the one
+    // that came in time (waiting would stop the client's commands).
+    confirm(10000);
     EXPECT_EQ(whenDue(clock, 1, 2500000), placed);
-    clock.observe(serverRuns11 - STEP + roundTrip / 2 + 200000, 10, STEP, roundTrip, false);
+    for (std::size_t k = 1; k < StepClock::REPORT_WINDOW; k++) confirm(200000);
+    EXPECT_EQ(whenDue(clock, 1, 2500000), placed);
+    // A whole window of them, and it waits as they say, from the earliest.
+    confirm(190000);
     EXPECT_NEAR(static_cast<double>(whenDue(clock, 1, 2500000)),
-                static_cast<double>(placed + 200000), 1.0);
+                static_cast<double>(placed + 190000), 1.0);
+    // Late by more than the snap: at once.
+    confirm(190000 - 200000);
+    EXPECT_NEAR(static_cast<double>(whenDue(clock, 1, 2500000)),
+                static_cast<double>(placed - 10000), 1.0);
 }
 
 TEST(NetStepClock, ReportsMoveItALittleEarlierOrLaterAtATime) {

@@ -49,6 +49,11 @@ void VehicleProperties::setScaleFactor(float speedScale, float playerCharacterMu
     PLAYER_CHARACTER_MULTIPLIER = playerCharacterMultiplier;
 }
 
+std::mutex& VehicleProperties::setupMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
 void VehicleProperties::restoreInitialSets() {
     BALANCED = fromBase(BALANCED_BASE);
     ACCELERATION = fromBase(ACCELERATION_BASE);

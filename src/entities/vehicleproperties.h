@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <string>
 
 // A kart's handling: a shared, read-only parameter set that drivers point to. The four
@@ -43,6 +44,9 @@ class VehicleProperties {
 
     // Rewrites the four character sets for an engine class and keeps the player's factor.
     static void setScaleFactor(float speedScale, float playerCharacterMultiplier);
+    // Held by whoever sets races up on several threads (an online server beside the game's own
+    // race, races run side by side): from the rescaling until each kart has taken its copy.
+    static std::mutex& setupMutex();
     // The sets as the program starts with them: unscaled, no player's factor.
     static void restoreInitialSets();
 

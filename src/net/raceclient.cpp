@@ -10,6 +10,10 @@ namespace Net {
 
 namespace {
 constexpr std::uint64_t MICROSECONDS_PER_MILLISECOND = 1000;
+// Steps more than the greatest lead reported that a command still travels: the reports are the
+// least lead of each step's packets, and a packet quicker than those of the last second may
+// still bring a command in time.
+constexpr std::uint32_t LEAD_ALLOWANCE = 1;
 }  // namespace
 
 RaceClient::RaceClient(Options options, std::unique_ptr<Transport> transport,
@@ -293,8 +297,10 @@ void RaceClient::takeConfirmed(const Confirmed& message) {
     if (!ownSlots.empty() && message.stepCount() > 0) {
         clock.report(message.lead);
         // Each of its packets holds every step from the last the server had on: the newest step
-        // the server has of this machine's commands, none lost before it.
-        const std::int64_t received = static_cast<std::int64_t>(message.serverStep) + message.lead;
+        // the server has of this machine's commands, none lost before it (the lead counts from
+        // the step before serverStep).
+        const std::int64_t received =
+            static_cast<std::int64_t>(message.serverStep) + message.lead - 1;
         if (received > static_cast<std::int64_t>(serverHas))
             serverHas = static_cast<std::uint32_t>(received);
     }
@@ -396,12 +402,18 @@ void RaceClient::sendCommands() {
         lastAckUs = nowUs;
         return;
     }
-    // The commands the server has not had yet, the newest at least, and never more than the
-    // window.
+    // The commands the server has not had yet and can still use, the newest at least: a packet
+    // reaches the server at most the greatest lead before its newest step runs, by when the
+    // steps before that lead have run.
     const std::uint32_t unreceived =
         std::min(std::max(confirmedThrough, serverHas) + 1, currentStep);
-    const std::uint32_t first = std::max<std::uint32_t>(
-        unreceived, currentStep >= COMMAND_WINDOW ? currentStep - COMMAND_WINDOW + 1 : 1);
+    const int lead = clock.greatestLead();
+    const std::uint32_t window = lead > 0 ? std::min<std::uint32_t>(
+                                                static_cast<std::uint32_t>(lead) + LEAD_ALLOWANCE,
+                                                COMMAND_WINDOW)
+                                          : COMMAND_WINDOW;
+    const std::uint32_t first =
+        std::max<std::uint32_t>(unreceived, currentStep >= window ? currentStep - window + 1 : 1);
     for (std::size_t player = 0; player < ownSlots.size(); player++) {
         Commands commands;
         commands.seat = static_cast<std::uint8_t>(player);

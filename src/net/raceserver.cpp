@@ -1,6 +1,7 @@
 #include "net/raceserver.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <random>
 
@@ -20,8 +21,10 @@ struct RaceServer::Peer {
     bool inRace = false;
     // The client holds every decision up to this step.
     std::uint32_t confirmedThrough = 0;
-    // How early its commands arrive, in steps: the least since the last confirmation told it.
-    int lead = 0;
+    // The newest step of its commands the server holds together with every one before it (those
+    // not yet run): the least newest of the packets since the last confirmation told it, so a
+    // packet held up behind a quicker one still counts.
+    std::uint32_t newestHeld = 0;
     bool leadReported = true;
     std::string name;
     // The last snapshot sent to repair it.
@@ -29,10 +32,21 @@ struct RaceServer::Peer {
     bool resynced = false;
     std::uint64_t lastResyncUs = 0;
     std::uint32_t lastResyncStep = 0;
+    // By step (modulo its size): when the step's decisions were last sent to this client.
+    std::array<std::uint64_t, RaceModel::KEPT_STEPS> confirmationSentUs{};
 };
 
 namespace {
 constexpr std::int16_t MOST_LEAD = 1000;
+// Each step's decisions go to a client in this many packets in a row (one a step): a step is
+// lost only when all of them are, and is then sent again once overdue (below).
+constexpr std::uint32_t CONFIRMATION_REPEATS = 4;
+// How long past a round trip the server waits for a client to say it holds a step before it
+// sends the step again.
+constexpr std::uint64_t CONFIRMATION_PATIENCE_US = 3 * StepClock::STEP_US;
+// Round trip assumed while the transport knows none yet.
+constexpr std::uint64_t UNKNOWN_ROUND_TRIP_US = 300000;
+constexpr std::uint64_t MICROSECONDS_PER_MILLISECOND = 1000;
 
 std::uint64_t freshSeed() {
     std::random_device device;
@@ -324,13 +338,14 @@ void RaceServer::takeCommands(Peer& peer, const Commands& commands) {
     if (seat >= slotOfSeat.size() || slotOfSeat[seat] < 0) return;
     const auto slot = static_cast<std::size_t>(slotOfSeat[seat]);
     const std::uint64_t before = ledger->lateCount(slot);
-    // The least since the last report: a packet held up behind a quicker one still counts.
-    const int lead = ledger->receive(slot, commands.firstStep, commands.commands);
-    peer.lead = peer.leadReported ? lead : std::min(peer.lead, lead);
-    peer.leadReported = false;
+    ledger->receive(slot, commands.firstStep, commands.commands);
     counted.lateCommands += ledger->lateCount(slot) - before;
     const std::uint32_t newest =
         commands.firstStep + static_cast<std::uint32_t>(commands.commands.size()) - 1;
+    // A packet starts after what the client was told the server holds, so the server holds
+    // everything up to its newest step once it is in.
+    peer.newestHeld = peer.leadReported ? newest : std::min(peer.newestHeld, newest);
+    peer.leadReported = false;
     lastSent[slot] = std::max(lastSent[slot], newest);
     if (commands.confirmedThrough != NO_STEP) {
         peer.confirmedThrough = std::max(peer.confirmedThrough, commands.confirmedThrough);
@@ -390,10 +405,18 @@ void RaceServer::confirmToEveryone() {
     for (const auto& entry : peers) {
         Peer& peer = *entry.second;
         if (!peer.inRace || peer.confirmedThrough >= ledger->lastDecided()) continue;
-        Confirmed confirmed = ledger->confirmation(peer.confirmedThrough + 1);
+        Confirmed confirmed = ledger->confirmation(firstToConfirm(entry.first, peer));
+        for (std::uint32_t k = 0; k < confirmed.stepCount(); k++) {
+            peer.confirmationSentUs[(confirmed.firstStep + k) % RaceModel::KEPT_STEPS] = nowUs;
+        }
         confirmed.serverStep = ledger->lastDecided();
+        // Counted from the step before the one just run, as it stood while the commands came
+        // (one step runs between their arrival and this confirmation); when nothing has come
+        // since the last one, the lead shrinks with every step run.
+        const std::int64_t lead = static_cast<std::int64_t>(peer.newestHeld) -
+                                  static_cast<std::int64_t>(confirmed.serverStep) + 1;
         confirmed.lead =
-            static_cast<std::int16_t>(std::clamp<int>(peer.lead, -MOST_LEAD, MOST_LEAD));
+            static_cast<std::int16_t>(std::clamp<std::int64_t>(lead, -MOST_LEAD, MOST_LEAD));
         peer.leadReported = true;
 
         for (const std::uint8_t seat : lobby.seatsOf(peer.client)) {
@@ -407,6 +430,22 @@ void RaceServer::confirmToEveryone() {
         }
         send(entry.first, Channel::UNRELIABLE, confirmed);
     }
+}
+
+// The client needs every step after the last it holds, but what it said it holds is a round trip
+// old: the steps sent since are on their way. So the newest few steps go, and the ones from the
+// first it lacks only when that one was sent more than a round trip ago (lost, or never sent).
+std::uint32_t RaceServer::firstToConfirm(PeerId id, const Peer& peer) const {
+    const std::uint32_t lacking = peer.confirmedThrough + 1;
+    const std::uint32_t newest = ledger->lastDecided();
+    const std::uint64_t sent = peer.confirmationSentUs[lacking % RaceModel::KEPT_STEPS];
+    const std::uint32_t roundTripMs = transport->roundTripMs(id);
+    const std::uint64_t roundTripUs = roundTripMs == 0
+                                          ? UNKNOWN_ROUND_TRIP_US
+                                          : std::uint64_t{roundTripMs} * MICROSECONDS_PER_MILLISECOND;
+    const bool overdue = sent == 0 || nowUs > sent + roundTripUs + CONFIRMATION_PATIENCE_US;
+    if (overdue || newest < lacking + CONFIRMATION_REPEATS) return lacking;
+    return newest - CONFIRMATION_REPEATS + 1;
 }
 
 void RaceServer::compareFingerprint(Peer& peer, const Fingerprint& fingerprint) {

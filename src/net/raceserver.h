@@ -96,6 +96,7 @@ class RaceServer {
     void sendCountdown();
     void runDueSteps(std::uint64_t nowUs);
     void confirmToEveryone();
+    std::uint32_t firstToConfirm(PeerId id, const Peer& peer) const;
     void endRace();
     bool everyoneHasTheEnd() const;
     void closeRaceWhenConfirmed();

@@ -1,7 +1,6 @@
 #include "net/stepclock.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace Net {
 
@@ -24,6 +23,7 @@ void StepClock::start(std::uint64_t nowUs, std::uint32_t firstStep, std::uint64_
     running = true;
     originStep = firstStep;
     reports.clear();
+    placements.clear();
     originUs = idealOrigin(nowUs, firstStep, usUntilFirst, roundTripUs);
 }
 
@@ -34,9 +34,18 @@ void StepClock::observe(std::uint64_t nowUs, std::uint32_t serverStep, std::uint
     if (beforeFirstStep) {
         // The earliest of the countdown's: a message held up on the way only seems later.
         originUs = std::min(originUs, ideal);
-    } else if (std::abs(ideal - originUs) > SNAP_STEPS * static_cast<std::int64_t>(STEP_US)) {
-        originUs = ideal;
+        return;
+    }
+    const std::int64_t snap = SNAP_STEPS * static_cast<std::int64_t>(STEP_US);
+    placements.push_back(ideal);
+    if (placements.size() > REPORT_WINDOW) placements.pop_front();
+    const std::int64_t earliest = *std::min_element(placements.begin(), placements.end());
+    const bool late = originUs - ideal > snap;
+    const bool early = placements.size() == REPORT_WINDOW && earliest - originUs > snap;
+    if (late || early) {
+        originUs = late ? ideal : earliest;
         reports.clear();
+        placements.clear();
     }
 }
 
@@ -62,6 +71,10 @@ void StepClock::report(int lead) {
     } else if (least > TARGET_LEAD + SLACK) {
         originUs += MAX_NUDGE_US;
     }
+}
+
+int StepClock::greatestLead() const {
+    return reports.empty() ? 0 : *std::max_element(reports.begin(), reports.end());
 }
 
 }  // namespace Net

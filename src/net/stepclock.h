@@ -31,8 +31,11 @@ class StepClock {
                std::uint64_t roundTripUs);
     // Another such word from the server (a countdown message, a confirmation: the step it has
     // just run, the next one a step later). During the countdown the earliest placement counts
-    // (a message held up on the way only seems later); in the race, one more than SNAP_STEPS
-    // from the clock moves it there at once (a race start that came late, a stall).
+    // (a message held up on the way only seems later); in the race, one that says the client
+    // runs more than SNAP_STEPS late moves it there at once (a race start that came late, a
+    // stall). Running early is mended only when the earliest of the last REPORT_WINDOW words
+    // says so: a client that stops to wait sends no commands meanwhile, so one word held up on
+    // the way must never make it wait.
     void observe(std::uint64_t nowUs, std::uint32_t serverStep, std::uint64_t usUntilNext,
                  std::uint64_t roundTripUs, bool beforeFirstStep);
     bool started() const { return running; }
@@ -42,6 +45,9 @@ class StepClock {
     std::int64_t untilStep(std::uint32_t step, std::uint64_t nowUs) const;
     // The server's report: the client's commands arrived `lead` steps before they were needed.
     void report(int lead);
+    // The greatest of the last reports (0: none yet): a packet arrives at most this many steps
+    // before its newest step is run.
+    int greatestLead() const;
 
    private:
     std::int64_t idealOrigin(std::uint64_t nowUs, std::uint32_t serverStep,
@@ -52,6 +58,8 @@ class StepClock {
     std::int64_t originUs = 0;
     std::uint32_t originStep = 0;
     std::deque<int> reports;
+    // In the race, where the last words from the server would place the origin.
+    std::deque<std::int64_t> placements;
 };
 
 }  // namespace Net

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <mutex>
 
+#include "entities/vehicleproperties.h"
 #include "map/circuit.h"
 #include "map/floorobjectpictures.h"
 #include "race/laptimes.h"
@@ -49,6 +51,9 @@ bool HeadlessRace::load(const std::string& circuitFolder) {
 }
 
 void HeadlessRace::start(std::shared_ptr<const Circuit> circuit) {
+    // The class sets are the program's: a race set up on another thread must not rescale them
+    // before every kart of this one has taken its copy.
+    std::lock_guard<std::mutex> setup(VehicleProperties::setupMutex());
     GameRandom::Generator draws(seed);
     VehicleProperties::setScaleFactor(CC_SPEED_SCALE_FACTORS[ccOption],
                                       CC_PLAYER_CHARACTER_MULTIPLIERS[ccOption]);
