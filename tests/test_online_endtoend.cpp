@@ -4,7 +4,11 @@
 // machines and they agree. A game killed in the middle of a race on a dedicated server,
 // started again with --join, takes its own kart back and ends with the server's race. And the
 // game races two bots through a relay that delays and loses datagrams, to the server's results.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -153,6 +157,23 @@ kill $game; wait $game
 exit 0
 )SH";
 
+// The game started with --join at a server it cannot have ($5): its window, then the line on
+// the error stream saying why, the title's online lines under the same words (the picture
+// "$6"), the game still running. Exit 11 when no line comes within ten seconds.
+const char* const JOIN_REFUSED = R"SH(
+out=$3
+cd "$2"
+"$1" --join "$5" > "$out/$6.log" 2>&1 &
+game=$!
+wait_for_window || exit 3
+wait_for_line "$out/$6.log" '^Online: ' 100 || exit 11
+sleep 1; shot "$6"
+kill -0 $game || exit 12
+kill $game; wait $game
+window=
+exit 0
+)SH";
+
 class OnlineEndToEnd : public ::testing::Test {
    protected:
     void SetUp() override {
@@ -164,6 +185,23 @@ class OnlineEndToEnd : public ::testing::Test {
         }
     }
 };
+
+// A loopback UDP port nothing listens on: one the system gives, given back at once.
+int freeUdpPort() {
+    const int socket = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (socket < 0) return 0;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    int port = 0;
+    if (::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    ::close(socket);
+    return port;
+}
 
 // The lines after `marker` in `text`, through its end.
 std::string after(const std::string& text, const std::string& marker) {
@@ -257,6 +295,33 @@ TEST_F(OnlineEndToEnd, TheGameAndTwoBotsThroughASlowLossyRelayEndWithTheServersR
     EXPECT_EQ(after(log, "online: the race's results:\n"), results) << log;
     EXPECT_EQ(log.find("otherwise than the server's"), std::string::npos) << log;
     EXPECT_GT(relay.counts().dropped, 0u);
+}
+
+// An address whose name cannot be found, and a port where nothing answers: each a clear line
+// (on the title, and on the error stream) within a few seconds, and the game goes on.
+TEST_F(OnlineEndToEnd, ServersThatCannotBeHadAreAnsweredInOneLineAndTheGameGoesOn) {
+    gamecopy::GameCopy game("online-refused", true);
+    std::ofstream(game.gameFolder / "rlr_preferences.cfg")
+        << "RALLORA PREFERENCES\nonline_name=ada\n";
+    const int silentPort = freeUdpPort();
+    ASSERT_NE(silentPort, 0);
+    const struct {
+        std::string server, picture, line;
+    } cases[] = {
+        {"nowhere.invalid", "no_such_name", "Online: cannot join nowhere.invalid: "},
+        {"127.0.0.1:" + std::to_string(silentPort), "no_answer",
+         "Online: cannot join 127.0.0.1:" + std::to_string(silentPort) +
+             ": the server does not answer"},
+    };
+    for (const auto& each : cases) {
+        const std::string script =
+            std::string(gamecopy::WAIT_FOR_WINDOW_AND_END) + HELPERS + JOIN_REFUSED;
+        const int status = game.run(script, "1024x768",
+                                    " '' '" + each.server + "' '" + each.picture + "'", 60);
+        const std::string log = game.read(each.picture + ".log");
+        EXPECT_EQ(status, 0) << each.server << ": " << log;
+        EXPECT_NE(log.find(each.line), std::string::npos) << log;
+    }
 }
 
 }  // namespace
