@@ -174,6 +174,36 @@ window=
 exit 0
 )SH";
 
+// Two bots race on a dedicated server ($5, its port); the game comes to watch from its menus
+// ("online", "watch a race", a new address typed) while they race, and watches to the end.
+const char* const WATCH_A_RACE = R"SH(
+out=$3
+tools=$4
+port=$5
+for bot in 1 2; do
+  (cd "$tools" && timeout 150 ./rallora-sim --join "127.0.0.1:$port" --bot > "$out/bot$bot.out" 2> "$out/bot$bot.err"; echo $? > "$out/bot$bot.status") &
+done
+cd "$2"
+"$1" > "$out/game.log" 2>&1 &
+game=$!
+wait_for_window || exit 3
+wait_for_title
+wait_for_line "$out/server.log" 'race 1 starts' 150 || exit 6
+xdotool key Return; sleep 1
+xdotool key Down Down Down Down; sleep 0.5; xdotool key Return; sleep 1
+xdotool key Down Down; sleep 0.3; xdotool key Return; sleep 1
+xdotool key Return; sleep 0.5; xdotool type "127.0.0.1:$port"; sleep 0.5
+xdotool key Return
+wait_for_line "$out/server.log" 'watching: ' 100 || exit 7
+sleep 20; shot watching
+xdotool key Tab; sleep 1; shot next_kart
+wait_for_line "$out/game.log" "the race's results" 900 || exit 10
+sleep 2; shot after_the_race
+kill -0 $game || exit 12
+kill $game; wait $game
+exit 0
+)SH";
+
 class OnlineEndToEnd : public ::testing::Test {
    protected:
     void SetUp() override {
@@ -201,6 +231,22 @@ int freeUdpPort() {
     }
     ::close(socket);
     return port;
+}
+
+// A dedicated server on loopback in the background, its results in server.out and its events
+// in server.log beside the game's copy; the port it listens on (0 when it does not).
+int startServer(const gamecopy::GameCopy& game, const std::string& options) {
+    const std::string command = "timeout 200 ./rallora-server --port 0 --address 127.0.0.1 " +
+                                options + " > '" + (game.root / "server.out").string() +
+                                "' 2> '" + (game.root / "server.log").string() + "' &";
+    if (std::system(command.c_str()) != 0) return 0;
+    for (int tries = 0; tries < SERVER_WAIT_TRIES; tries++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const std::string said = game.read("server.log");
+        const std::size_t at = said.find(LISTENING);
+        if (at != std::string::npos) return std::atoi(said.c_str() + at + std::strlen(LISTENING));
+    }
+    return 0;
 }
 
 // The race's results a game wrote to its error stream: the lines after its heading, through
@@ -277,18 +323,7 @@ TEST_F(OnlineEndToEnd, TheGameAndTwoBotsThroughASlowLossyRelayEndWithTheServersR
     gamecopy::GameCopy game("online-relay", true);
     std::ofstream(game.gameFolder / "rlr_preferences.cfg")
         << "RALLORA PREFERENCES\nonline_name=ada\n";
-    const fs::path serverLog = game.root / "server.log";
-    const std::string serverCommand =
-        "timeout 200 ./rallora-server --port 0 --address 127.0.0.1 --players 3 --laps 1 --cc 2 "
-        "> '" + (game.root / "server.out").string() + "' 2> '" + serverLog.string() + "' &";
-    ASSERT_EQ(std::system(serverCommand.c_str()), 0);
-    int port = 0;
-    for (int tries = 0; tries < SERVER_WAIT_TRIES && port == 0; tries++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const std::string said = game.read("server.log");
-        const std::size_t at = said.find(LISTENING);
-        if (at != std::string::npos) port = std::atoi(said.c_str() + at + std::strlen(LISTENING));
-    }
+    const int port = startServer(game, "--players 3 --laps 1 --cc 2");
     ASSERT_NE(port, 0) << game.read("server.log");
     // 150 ms there and back, a little jitter, one datagram in twenty lost each way.
     const Net::UdpRelay::Conditions link{75, 10, 0.05};
@@ -316,6 +351,26 @@ TEST_F(OnlineEndToEnd, TheGameAndTwoBotsThroughASlowLossyRelayEndWithTheServersR
     EXPECT_EQ(resultsIn(log), results) << log;
     EXPECT_EQ(log.find("otherwise than the server's"), std::string::npos) << log;
     EXPECT_GT(relay.counts().dropped, 0u);
+}
+
+// A viewer's race is the server's: the same results as the racers'.
+TEST_F(OnlineEndToEnd, TheGameWatchesARunningRaceFromItsMenusToTheServersResults) {
+    gamecopy::GameCopy game("online-watch", true);
+    std::ofstream(game.gameFolder / "rlr_preferences.cfg")
+        << "RALLORA PREFERENCES\nonline_name=ada\n";
+    const int port = startServer(game, "--players 2 --laps 2 --cc 2");
+    ASSERT_NE(port, 0) << game.read("server.log");
+    const std::string script = std::string(gamecopy::WAIT_FOR_WINDOW_AND_END) +
+                               gamecopy::WAIT_FOR_TITLE + HELPERS + WATCH_A_RACE;
+    const int status = game.run(
+        script, "1024x768", " '" + fs::current_path().string() + "' " + std::to_string(port), 240);
+    const std::string log = game.read("game.log");
+    const std::string server = game.read("server.log");
+    ASSERT_EQ(status, 0) << server << log;
+    const std::string bot = game.read("bot1.out");
+    EXPECT_NE(bot.find("8 of 8 finished"), std::string::npos) << bot;
+    EXPECT_EQ(game.read("bot2.out"), bot);
+    EXPECT_EQ(resultsIn(log), bot) << log;
 }
 
 // An address whose name cannot be found, and a port where nothing answers: each a clear line
