@@ -353,7 +353,7 @@ TEST_F(OnlineEndToEnd, TheGameAndTwoBotsThroughASlowLossyRelayEndWithTheServersR
     EXPECT_GT(relay.counts().dropped, 0u);
 }
 
-// A viewer's race is the server's: the same results as the racers'.
+// A viewer's race is the server's: no repair asked, the same results as the racers'.
 TEST_F(OnlineEndToEnd, TheGameWatchesARunningRaceFromItsMenusToTheServersResults) {
     gamecopy::GameCopy game("online-watch", true);
     std::ofstream(game.gameFolder / "rlr_preferences.cfg")
@@ -371,6 +371,7 @@ TEST_F(OnlineEndToEnd, TheGameWatchesARunningRaceFromItsMenusToTheServersResults
     EXPECT_NE(bot.find("8 of 8 finished"), std::string::npos) << bot;
     EXPECT_EQ(game.read("bot2.out"), bot);
     EXPECT_EQ(resultsIn(log), bot) << log;
+    EXPECT_EQ(server.find("resynced"), std::string::npos) << server;
 }
 
 // An address whose name cannot be found, and a port where nothing answers: each a clear line

@@ -25,10 +25,21 @@ constexpr std::uint16_t PORT = 3;
 constexpr std::uint64_t FINGERPRINT = 11;
 constexpr std::uint64_t TICK_US = 1000;
 constexpr std::uint64_t LIMIT_US = 300ull * 1000000;
-constexpr std::uint16_t COUNTDOWN_STEPS = 120;
-constexpr std::uint32_t WATCH_FROM_STEP = 400;
+// The game's countdown (the fly-over and the lights: 14 s).
+constexpr std::uint16_t COUNTDOWN_STEPS = 840;
+constexpr std::uint64_t SECOND_US = 1000000;
 
-TEST(OnlineWatch, AViewerComingInMidRaceAndAPlayersReplayEndWithTheServersRace) {
+// When the viewer comes: so long after the race's start was told (before its first step, the
+// countdown running), or once the server has run so many steps.
+struct Coming {
+    std::uint64_t afterStartUs = 0;
+    std::uint32_t fromStep = 0;
+};
+
+class OnlineWatch : public ::testing::TestWithParam<Coming> {};
+
+TEST_P(OnlineWatch, AViewerComingInWhileTheRaceRunsAndAPlayersReplayEndWithTheServersRace) {
+    const Coming coming = GetParam();
     SimNetwork network(7);
     const auto factory = std::make_shared<WorldFactory>();
     std::ostringstream log;
@@ -48,6 +59,7 @@ TEST(OnlineWatch, AViewerComingInMidRaceAndAPlayersReplayEndWithTheServersRace) 
     }
     bool watching = false;
     bool over = false;
+    std::uint64_t racingSince = 0;
     for (std::uint64_t t = 0; t < LIMIT_US && !over; t += TICK_US) {
         network.advance(TICK_US);
         server.update(network.now());
@@ -57,7 +69,10 @@ TEST(OnlineWatch, AViewerComingInMidRaceAndAPlayersReplayEndWithTheServersRace) 
             over = over && (client->state() == RaceClient::State::FINISHED);
             ASSERT_NE(client->state(), RaceClient::State::LOST) << client->problem() << log.str();
         }
-        if (!watching && server.step() >= WATCH_FROM_STEP) {
+        if (server.racing() && racingSince == 0) racingSince = t;
+        const bool due = racingSince != 0 && t > racingSince + coming.afterStartUs &&
+                         server.step() >= coming.fromStep;
+        if (!watching && due) {
             RaceClient::Options viewer;
             viewer.assetFingerprint = FINGERPRINT;
             clients.push_back(
@@ -97,5 +112,8 @@ TEST(OnlineWatch, AViewerComingInMidRaceAndAPlayersReplayEndWithTheServersRace) 
     EXPECT_FALSE(
         OnlineReplay::record(*dynamic_cast<const WorldModel*>(viewer.race()), lastStep, none, why));
 }
+
+INSTANTIATE_TEST_SUITE_P(InTheCountdownOrMidRace, OnlineWatch,
+                         ::testing::Values(Coming{5 * SECOND_US, 0}, Coming{0, 400}));
 
 }  // namespace

@@ -382,7 +382,10 @@ void RaceClient::takeSnapshot(const Snapshot& snapshot) {
         return;
     }
     if (currentStep != 0 || confirmedThrough != 0) counted.resyncs++;
-    if (!clock.started() || currentStep == 0) {
+    // A snapshot of the race under way places the clock at its step; one taken in the
+    // countdown (step 0) leaves it to the countdown's word, else this machine would run the
+    // race's first steps at once, the whole countdown ahead of the server.
+    if (!clock.started() || (currentStep == 0 && snapshot.step > 0)) {
         clock.start(nowUs, snapshot.step, StepClock::STEP_US, roundTripUs());
     }
     currentStep = confirmedThrough = snapshot.step;
