@@ -200,7 +200,9 @@ bool WorldModel::decode(const std::string& bytes) {
         if (size > in.left()) return false;
         RaceSnapshot snapshot;
         if (!RaceSnapshot::decode(bytes.substr(4, size), snapshot)) return false;
-        ByteReader rest(bytes.substr(4 + static_cast<std::size_t>(size)));
+        // The reader holds on to the bytes it reads: they must outlive it.
+        const std::string after = bytes.substr(4 + static_cast<std::size_t>(size));
+        ByteReader rest(after);
         const HeadlessRace::Progress progress = readProgress(rest);
         rest.expectEnd();
         if (!race.getWorld().restore(snapshot)) return false;
