@@ -83,6 +83,32 @@ TEST(OnlineWorldRace, AnAwayPlayersKartIsDrivenByTheComputerUntilItsTokenTakesIt
     EXPECT_EQ(stays.stats().ownReplaced, 0u);
 }
 
+// What a client coming into a race under way, or one being repaired, is sent: the race's bytes
+// put a model freshly made from the same start where the race stands, and the two race on alike.
+TEST(OnlineWorldModel, ItsBytesPutAFreshModelWhereTheRaceStands) {
+    WorldFactory factory;
+    const RaceStart start = factory.open(LobbySettings{0, 1, 1}, {0, 4});
+    std::string problem;
+    const std::unique_ptr<RaceModel> running = factory.create(start, problem);
+    const std::unique_ptr<RaceModel> fresh = factory.create(start, problem);
+    ASSERT_TRUE(running && fresh) << problem;
+    const std::vector<ConfirmedCommand> humans{{KartCommand(), true}, {KartCommand(), true}};
+    for (int s = 0; s < 900; s++) running->step(humans);
+    ASSERT_TRUE(fresh->decode(running->encode()));
+    EXPECT_EQ(fresh->steps(), running->steps());
+    EXPECT_EQ(fresh->hash(), running->hash());
+    for (int s = 0; s < 300; s++) {
+        running->step(humans);
+        fresh->step(humans);
+    }
+    EXPECT_EQ(fresh->hash(), running->hash());
+    EXPECT_EQ(fresh->resultLines(), running->resultLines());
+    // Bytes cut short are refused, the model left as it was.
+    const std::string bytes = running->encode();
+    EXPECT_FALSE(fresh->decode(bytes.substr(0, bytes.size() - 1)));
+    EXPECT_EQ(fresh->hash(), running->hash());
+}
+
 // The events of a step are told once, when it first runs: a rollback that runs steps again
 // tells nothing more, and the steps after it are told as a race run straight would tell them.
 // The floor is told whenever it differs from what was last shown, a rollback's too.
