@@ -69,6 +69,7 @@ TEST(OnlineWorldRace, AnAwayPlayersKartIsDrivenByTheComputerUntilItsTokenTakesIt
     ASSERT_TRUE(rig.runUntil(
         [&] {
             return stays.state() == RaceClient::State::FINISHED &&
+                   rig.clients[2]->state() == RaceClient::State::FINISHED &&
                    back.state() == RaceClient::State::FINISHED;
         },
         LIMIT_US))
