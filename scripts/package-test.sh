@@ -88,6 +88,14 @@ INSTALLED=yes
     { cat "$WORK/install.log" >&2; fail "apt-get could not install the package"; }
 GAME=$(PATH=$PLAYER_PATH command -v rallora) || fail "rallora is not in a player's PATH"
 say "installed as $GAME"
+SERVER=$(PATH=$PLAYER_PATH command -v rallora-server) || fail "rallora-server is not in a player's PATH"
+[ "$(dirname "$SERVER")" = "$(dirname "$GAME")" ] || fail "rallora-server is in $SERVER, not beside the game"
+man -w rallora-server > /dev/null 2>&1 || fail "rallora-server has no manual page"
+UNIT=/usr/lib/systemd/system/rallora-server.service
+grep -qx "ExecStart=$SERVER --port 37412" "$UNIT" || fail "the unit does not start $SERVER: $(grep ExecStart "$UNIT")"
+systemd-analyze verify "$UNIT" > "$WORK/unit.log" 2>&1 ||
+    { cat "$WORK/unit.log" >&2; fail "systemd-analyze does not accept $UNIT"; }
+say "rallora-server and its unit installed as $SERVER and $UNIT"
 DATA=/usr/share/rallora
 SERVER=$(PATH=$PLAYER_PATH command -v rallora-server) || fail "rallora-server is not in a player's PATH"
 [ "$(dirname "$SERVER")" = "$(dirname "$GAME")" ] || fail "rallora-server is in $SERVER, not beside the game"

@@ -53,6 +53,7 @@ class GameCopy {
    public:
     static constexpr int FIRST_DISPLAY = 1000;
     static constexpr int DISPLAY_SPREAD = 4000;
+    static constexpr int DEFAULT_SECONDS = 90;
 
     // Where a run's search for a free virtual display starts: a number of its own, far above
     // the numbers where other virtual displays start looking, since two processes that look at
@@ -85,13 +86,13 @@ class GameCopy {
     // Runs a bash script given the program, the folder to start it from and the folder for its
     // output as $1, $2 and $3 (then any further arguments, already quoted), on a virtual screen
     // of its own when a screen size is given (so that no other window takes the keyboard
-    // focus). Returns the script's exit status.
+    // focus), for at most `seconds`. Returns the script's exit status.
     int run(const std::string& script, const std::string& screen = "",
-            const std::string& moreArguments = "") const {
+            const std::string& moreArguments = "", int seconds = DEFAULT_SECONDS) const {
         std::ofstream(root / "run.sh") << "#!/bin/bash\nexport ALSOFT_CONF='"
                                        << (root / "alsoft.conf").string() << "'\n"
                                        << script;
-        const auto once = [&] { return runOnce(screen, moreArguments); };
+        const auto once = [&] { return runOnce(screen, moreArguments, seconds); };
         return screen.empty() ? once() : retriedWithoutDisplay(once, root / "game.log");
     }
 
@@ -103,7 +104,7 @@ class GameCopy {
     fs::path root, gameFolder, program, elsewhere;
 
    private:
-    int runOnce(const std::string& screen, const std::string& moreArguments) const {
+    int runOnce(const std::string& screen, const std::string& moreArguments, int seconds) const {
         const std::string arguments = "'" + program.string() + "' '" + elsewhere.string() +
                                       "' '" + root.string() + "'" + moreArguments;
         const std::string display =
@@ -111,7 +112,7 @@ class GameCopy {
                            : "xvfb-run -a -n " + std::to_string(firstDisplay()) +
                                  " -s '-screen 0 " + screen + "x24 -noreset' ";
         const int status = std::system(
-            ("timeout 90 " + display + "bash '" + (root / "run.sh").string() + "' " + arguments)
+            ("timeout " + std::to_string(seconds) + " " + display + "bash '" + (root / "run.sh").string() + "' " + arguments)
                 .c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }

@@ -34,6 +34,7 @@ class ExitCountingHost : public StartMenu::Host {
     void launchSeries(RaceMode, CCOption, RaceCircuit, RaceCup) override { launches++; }
     void launchTwoPlayerSeries(RaceMode, CCOption, RaceCircuit, RaceCup) override { launches++; }
     void openReplays() override {}
+    void startOnline(const OnlineMenu::Request&) override { launches++; }
     void exitGame() override { exits++; }
     void applyResolution() override {}
     void toggleFullscreen() override {}

@@ -83,6 +83,45 @@ TEST(CommandLineTest, EveryMistakeIsRefusedWithOneLineSayingWhat) {
     }
 }
 
+TEST(CommandLineTest, JoinTakesAServerAsTheAddressEntryDoesAndRefusesOneThatIsNone) {
+    const struct {
+        std::vector<std::string> arguments;
+        const char* host;
+        std::uint16_t port;
+    } taken[] = {
+        {{"--join", "192.168.1.20"}, "192.168.1.20", Net::DEFAULT_PORT},
+        {{"--join=host.example:4000"}, "host.example", 4000},
+        {{"--scale", "2", "--join", "[::1]:37412"}, "::1", 37412},
+    };
+    for (const auto& row : taken) {
+        const CommandLine::Options options = CommandLine::parse(row.arguments);
+        ASSERT_EQ(options.action, Action::RUN) << options.problem;
+        ASSERT_TRUE(options.join);
+        EXPECT_EQ(options.join->host, row.host);
+        EXPECT_EQ(options.join->port, row.port);
+    }
+    EXPECT_FALSE(CommandLine::parse({"--windowed"}).join);
+    const struct {
+        std::vector<std::string> arguments;
+        std::string problem;
+    } refused[] = {
+        {{"--join"}, "rallora: --join needs a server: HOST or HOST:PORT"},
+        {{"--join", "host.example:70000"},
+         "rallora: --join takes a server (HOST or HOST:PORT), not 'host.example:70000': port "
+         "70000 out of range"},
+        {{"--join=bad\x1b[2Jhost"},
+         "rallora: --join takes a server (HOST or HOST:PORT), not 'bad\\x1b[2Jhost': no such sign "
+         "in addresses"},
+    };
+    for (const auto& row : refused) {
+        const CommandLine::Options options = CommandLine::parse(row.arguments);
+        EXPECT_EQ(options.action, Action::REFUSE);
+        EXPECT_EQ(options.problem, row.problem);
+    }
+    EXPECT_NE(CommandLine::helpText(std::nullopt, std::nullopt).find("--join SERVER"),
+              std::string::npos);
+}
+
 // A stray argument is repeated in the refusal with its control characters escaped (the
 // eight-bit control introducer 0x9b too), its letters as they are, and cut short.
 TEST(CommandLineTest, ARefusedArgumentIsShownEscapedAndCutShort) {

@@ -118,6 +118,7 @@ TEST_F(PreferencesTest, MissingFileGivesTheDefaultsAndIsWrittenAtOnce) {
               "online_name=\n"
               "online_name_2=\n"
               "online_players=1\n"
+              "online_host_port=37412\n"
               "online_servers=\n");
 }
 
@@ -200,15 +201,22 @@ TEST_F(PreferencesTest, TheOnlineNamesAndServersAreKeptAndWhatIsNoNameOrServerIs
         "online_name=  Tumbo  \n"
         "online_name_2=Tu\x1b[2Jmbo\n"          // 2: control characters in a name
         "online_players=3\n"                    // 3: only 1 or 2 play on one machine
+        "online_host_port=65536\n"              // 4: no such port
         "online_servers=10.0.0.2 [::1]:4000 10.0.0.2:37412 a b c d\n"  // once each, five
-        "online_servers=a host.example:70000\n");                      // 5: no such port
+        "online_servers=a host.example:70000\n"                        // 6: no such port
+        "online_host_port=0\n"                                          // any free one
+        "online_rejoin=host.example:4000 1f\n"
+        "online_rejoin=host.example:4000 1f extra\n");                  // 9: one token only
     const std::string reported = loadReporting();
     EXPECT_EQ(Preferences::getOnlineName(Input::PLAYER_1), "Tumbo");
     EXPECT_EQ(Preferences::getOnlineName(Input::PLAYER_2), "");
     EXPECT_EQ(Preferences::getOnlinePlayers(), 1);
     EXPECT_EQ(Preferences::getRecentServers(),
               (std::vector<std::string>{"10.0.0.2", "[::1]:4000", "a", "b", "c"}));
-    for (int line : {2, 3, 5}) {
+    EXPECT_EQ(Preferences::getHostPort(), 0);
+    EXPECT_EQ(Preferences::getRejoinToken("host.example:4000"), 0x1fu);
+    EXPECT_EQ(Preferences::getRejoinToken("host.example"), 0u) << "another server";
+    for (int line : {2, 3, 4, 6, 9}) {
         EXPECT_NE(reported.find("line " + std::to_string(line) + ","), std::string::npos)
             << line << "\n" << reported;
     }

@@ -18,8 +18,10 @@
 #include "capture_support.h"
 #include "gui/cloudmarshal.h"
 #include "gui/endranks.h"
+#include "gui/finishernames.h"
 #include "gui/gui.h"
 #include "gui/screenlayout.h"
+#include "gui/textutils.h"
 #include "map/floorobjectpictures.h"
 #include "map/map.h"
 #include "race/laptimes.h"
@@ -288,6 +290,46 @@ TEST_F(ResultsLayout, ATimeTrialsLapsAndGhostStandOverTheMinimapAboveTheChoices)
         EXPECT_EQ(table.lapText(0), "lap 1 00'16\"00");
         ASSERT_EQ(table.ghostColumn().size(), 5u);
         EXPECT_EQ(table.ghostColumn()[1], "01'20\"00");
+        results.reset();
+        game->popStatesUntil(1);
+        game->runFrame(sf::Time::Zero);
+    }
+}
+
+// An online race's results name every kart's player over the minimap, above the choices; the
+// longest names (twelve letters) stay inside their column.
+TEST_F(ResultsLayout, AnOnlineRacesNamesStandOverTheMinimapAboveTheChoices) {
+    FinisherNames::Names names;
+    names[PLAYER] = "Tumboabcdefg";
+    names[5] = "WWWWWWWWWWWW";
+    for (const int scaleIndex : SCALE_INDICES) {
+        openGame(scaleIndex);
+        finishRace();
+        results->showNames(names);
+        SCOPED_TRACE("scale " + std::to_string(static_cast<int>(unit)));
+        runTo(6.0f);
+        keep(*results, "online_results_x" + std::to_string(static_cast<int>(unit)));
+        const ScreenLayout shown = results->layout(size());
+        EXPECT_TRUE(showsAll(shown, {"names", CHOICES})) << describe(shown, unit);
+        EXPECT_TRUE(noOverlaps(shown)) << describe(shown, unit);
+        ScreenLayout underTheView;
+        for (const char* name : {"names", "choices"}) underTheView.add(name, shown.find(name));
+        EXPECT_TRUE(within(underTheView, UNDER_THE_COURSE_VIEW, unit)) << describe(shown, unit);
+        const FinisherNames& listed = *results->getNames();
+        // The winner here is the player (first on the grid's last place swapped ahead).
+        for (std::size_t place = 0; place < positions.size(); place++) {
+            const std::string line = listed.name(place);
+            const float end =
+                FinisherNames::NAME_DX + TextUtils::bounds(line.size(), {0, 0}, 1.0f).width;
+            EXPECT_LE(end, FinisherNames::COLUMN_DX - 2.0f * FinisherNames::PADDING) << line;
+            const int kart = results->getWorld().indexOf(positions[place]);
+            EXPECT_EQ(listed.isPlayers(place), !names[static_cast<std::size_t>(kart)].empty());
+            EXPECT_NE(line.find(names[static_cast<std::size_t>(kart)].empty()
+                                    ? DRIVER_DISPLAY_NAMES[positions[place]->id]
+                                    : names[static_cast<std::size_t>(kart)]),
+                      std::string::npos)
+                << line;
+        }
         results.reset();
         game->popStatesUntil(1);
         game->runFrame(sf::Time::Zero);

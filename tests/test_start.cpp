@@ -26,6 +26,7 @@
 #include "map/mode7.h"
 #include "replay/ghostfiles.h"
 #include "menuscript.h"
+#include "saved/preferences.h"
 #include "saved/records.h"
 #include "saved/settings.h"
 #include "shared/definitions.h"
@@ -321,7 +322,8 @@ TEST_F(StartTest, SettingsTakeEffectAtOnceAndTheFileKeepsThemWhenTheGameIsLeft) 
 // The title as drawn at scale 1 while the main menu is open.
 TEST_F(StartTest, AnActionThatGaveItsKeyUpInExchangeFlashesItsLineAndTheHintNamesIt) {
     auto title = pushTitle();
-    play(*title, "wait enter wait down down down down down enter wait enter");  // capture for accelerate
+    // The capture for accelerate.
+    play(*title, "wait enter wait down down down down down down enter wait enter");
     title->handleEvent(menuscript::keyPress(sf::Keyboard::Down));  // item back's key
     title->update(FRAME);
     ASSERT_EQ(title->getMenu().getExchangedAction(), Key::ITEM_BACK);
@@ -429,17 +431,17 @@ TEST_F(StartTest, TheOpenMainMenuIsABlackPanelWithItsLinesInTheirColours) {
                                  const sf::Color& colour) {
         return countIn(shot, left, top, right, bottom, colour);
     };
-    // The panel covers (50, 112) to (206, 200); the landscape shows around it.
-    EXPECT_EQ(shot.getPixel(51, 113), sf::Color::Black);
-    EXPECT_EQ(shot.getPixel(204, 198), sf::Color::Black);
-    EXPECT_NE(shot.getPixel(48, 113), sf::Color::Black);
-    EXPECT_NE(shot.getPixel(208, 198), sf::Color::Black);
+    // The panel covers (50, 106) to (206, 218); the landscape shows around it.
+    EXPECT_EQ(shot.getPixel(51, 107), sf::Color::Black);
+    EXPECT_EQ(shot.getPixel(204, 216), sf::Color::Black);
+    EXPECT_NE(shot.getPixel(48, 107), sf::Color::Black);
+    EXPECT_NE(shot.getPixel(208, 216), sf::Color::Black);
     // "versus" (line 1) is highlighted, the cursor before it; the other lines are in the
     // normal colour, with no cursor.
-    EXPECT_EQ(countColour(70, 134, 130, 142, Color::MenuPrimary), 0);
-    EXPECT_GT(countColour(70, 134, 130, 142, Color::MenuPrimaryOnFocus), 20);
-    EXPECT_GT(countColour(60, 134, 68, 142, MenuLine::CURSOR_COLOUR), 5) << "the cursor";
-    for (const int top : {122, 146, 158, 170, 182}) {
+    EXPECT_EQ(countColour(70, 128, 130, 136, Color::MenuPrimary), 0);
+    EXPECT_GT(countColour(70, 128, 130, 136, Color::MenuPrimaryOnFocus), 20);
+    EXPECT_GT(countColour(60, 128, 68, 136, MenuLine::CURSOR_COLOUR), 5) << "the cursor";
+    for (const int top : {116, 140, 152, 164, 176, 188, 200}) {
         SCOPED_TRACE(top);
         EXPECT_GT(countColour(70, top, 150, top + 8, Color::MenuPrimary), 20);
         EXPECT_EQ(countColour(70, top, 150, top + 8, Color::MenuPrimaryOnFocus), 0);
@@ -475,6 +477,70 @@ TEST_F(StartTest, TheOpenMainMenuIsABlackPanelWithItsLinesInTheirColours) {
     EXPECT_EQ(countIn(question, 74, 124, 106, 144, Color::MenuPrimaryOnFocus), 0);
     EXPECT_GT(countIn(question, 74, 124, 106, 144, Color::MenuPrimary), 20);
     EXPECT_GT(countIn(question, 60, 64, 196, 92, Color::MenuSecondary), 50);
+}
+
+// The online panel as a player sees it at window scales 2 and 3: the name typed with its
+// cursor, a refusal, a long address scrolled to its end, and the servers used last. Every text
+// stays inside the panel, and the panel clear of the logo.
+TEST_F(StartTest, TheOnlinePanelKeepsItsTextsInsideAndClearOfTheLogo) {
+    Preferences::resetDefaults();
+    Preferences::rememberServer("192.168.1.20");
+    Preferences::rememberServer("host.example:4000");
+    auto title = pushTitle();
+    const auto type = [&](const std::string& text) {
+        for (const char c : text) {
+            sf::Event event;
+            event.type = sf::Event::TextEntered;
+            event.text.unicode = static_cast<unsigned char>(c);
+            title->handleEvent(event);
+            title->update(FRAME);
+        }
+    };
+    capture::ShotFolder shots("rallora_online_menu");
+    const auto shoot = [&](const std::string& name, const char* step) {
+        for (const unsigned int scale : {2u, 3u}) {
+            SCOPED_TRACE(name + " at scale " + std::to_string(scale));
+            sf::RenderTexture target;
+            ASSERT_TRUE(target.create(256 * scale, 224 * scale));
+            title->draw(target);
+            target.display();
+            const sf::Image shot = target.getTexture().copyToImage();
+            shot.saveToFile(shots.file(name + "_x" + std::to_string(scale)));
+            // The panel (8, 106) to (248, 216): its texts' colours show only inside it.
+            int inside = 0, outside = 0;
+            for (unsigned int y = 0; y < 224 * scale; y++) {
+                for (unsigned int x = 0; x < 256 * scale; x++) {
+                    const sf::Color c = shot.getPixel(x, y);
+                    const bool text = c == Color::MenuPrimaryOnFocus || c == Color::MenuSecondary;
+                    const bool within = x >= 8 * scale && x < 248 * scale && y >= 106 * scale &&
+                                        y < 216 * scale;
+                    (within ? inside : outside) += text;
+                }
+            }
+            EXPECT_GT(inside, 100) << step;
+            EXPECT_EQ(outside, 0) << step;
+        }
+    };
+
+    play(*title, "wait enter wait down down down down enter");
+    shoot("online_lines", "the lines");
+    play(*title, "enter wait");  // host: the name is asked
+    type("Tumbo2");
+    shoot("name_typed", "a name");
+    type("#");
+    ASSERT_EQ(title->getMenu().getOnline().getMessage(), "no such sign in a name");
+    shoot("name_refused", "a refusal");
+    play(*title, "esc wait down enter wait");  // join, without a name yet
+    type("Tumbo");
+    play(*title, "enter");
+    ASSERT_EQ(title->getMenu().getOnline().getStep(), OnlineMenu::Step::SERVERS);
+    shoot("servers", "the servers used last");
+    play(*title, "up enter");
+    type("a-very-long-machine-name.of.someone.example:70000");
+    play(*title, "enter");
+    ASSERT_EQ(title->getMenu().getOnline().getMessage(), "port 70000 out of range");
+    shoot("address_refused", "a long address refused");
+    Preferences::resetDefaults();
 }
 
 }  // namespace

@@ -12,65 +12,14 @@
 #include "menuscript.h"
 #include "saved/preferences.h"
 #include "saved/settings.h"
+#include "startmenuhost.h"
 #include "states/startmenu.h"
 #include "states/startmenulayout.h"
 
 namespace {
 
 using S = StartMenuState;
-
-struct Launch {
-    RaceMode raceMode;
-    CCOption ccOption;
-    RaceCircuit circuit;
-    RaceCup cup;
-};
-
-class RecordingHost : public StartMenu::Host {
-   public:
-    void playSound(SFX sfx) override { sounds.push_back(sfx); }
-    void loadPreview(RaceCircuit circuit) override {
-        previews.push_back(circuit);
-        previewLoaded = true;
-    }
-    bool isPreviewLoaded() const override { return previewLoaded; }
-    bool isDemoCircuitLoaded() const override { return demoCircuitLoaded; }
-    bool isDemoAvailable() const override { return true; }
-    void startDemo() override { demosStarted++; }
-    void launchSeries(RaceMode raceMode, CCOption ccOption, RaceCircuit circuit,
-                      RaceCup cup) override {
-        launches.push_back({raceMode, ccOption, circuit, cup});
-    }
-    void launchTwoPlayerSeries(RaceMode raceMode, CCOption ccOption, RaceCircuit circuit,
-                               RaceCup cup) override {
-        twoPlayerLaunches.push_back({raceMode, ccOption, circuit, cup});
-    }
-    void openReplays() override { replaysOpened++; }
-    void exitGame() override { exits++; }
-    void applyResolution() override { resolutionChanges++; }
-    void toggleFullscreen() override { fullscreenToggles++; }
-    unsigned int getDesktopHeight() const override { return desktopHeight; }
-
-    int count(SFX sfx) const {
-        int n = 0;
-        for (SFX s : sounds) n += s == sfx;
-        return n;
-    }
-
-    std::vector<SFX> sounds;
-    int fullscreenToggles = 0;
-    std::vector<RaceCircuit> previews;
-    std::vector<Launch> launches;
-    std::vector<Launch> twoPlayerLaunches;
-    bool previewLoaded = false;
-    bool demoCircuitLoaded = true;
-    int demosStarted = 0;
-    int replaysOpened = 0;
-    int exits = 0;
-    int resolutionChanges = 0;
-    unsigned int desktopHeight = 1080;
-};
-
+using startmenuhost::RecordingHost;
 using menuscript::FRAME;
 using menuscript::keyPress;
 using menuscript::play;
@@ -103,8 +52,9 @@ struct NavigationCase {
 const NavigationCase NAVIGATION_CASES[] = {
     {"any menu key opens the main menu", "right wait", S::MENU, 0},
     {"the accelerate key accepts too", "x wait", S::MENU, 0},
-    {"down from settings wraps to grand prix", "enter wait down down down down down down down", S::MENU, 0},
-    {"up from grand prix goes to settings", "enter wait up", S::MENU, 6},
+    {"down from settings wraps to grand prix",
+     "enter wait down down down down down down down down", S::MENU, 0},
+    {"up from grand prix goes to settings", "enter wait up", S::MENU, 7},
     {"back from the main menu closes it", "enter wait esc wait", S::TITLE, 0},
     {"back on the title asks with no! highlighted", "esc", S::EXIT_QUESTION, 1},
     {"accept on no! returns to the title", "esc enter", S::TITLE, 1},
@@ -125,14 +75,14 @@ const NavigationCase NAVIGATION_CASES[] = {
      S::CIRCUIT, 15},
     {"back from the circuits returns to the engine class",
      "enter wait down enter wait enter wait esc wait", S::CC, 0},
-    {"controls lines wrap", "enter wait down down down down down enter wait up", S::CONTROLS,
-     Input::NUM_ACTIONS - 1},
+    {"controls lines wrap", "enter wait down down down down down down enter wait up",
+     S::CONTROLS, Input::NUM_ACTIONS - 1},
     {"settings lines wrap", "enter wait up enter wait up", S::SETTINGS, 4},
     // Each panel closed over a menu leaves it on the line that opened the panel.
     {"back from the controls returns to their line",
-     "enter wait down down down down down enter wait esc wait", S::MENU, 5},
+     "enter wait down down down down down down enter wait esc wait", S::MENU, 6},
     {"back from the settings returns to their line", "enter wait up enter wait esc wait",
-     S::MENU, 6},
+     S::MENU, 7},
     {"back from a class returns to its line",
      "enter wait down enter wait down enter wait esc wait", S::CC, 1},
     {"back from the classes returns to versus",
@@ -183,10 +133,10 @@ TEST_F(StartMenuTest, EveryMenuKeySoundsAndTransitionsLastBothPanelsTimes) {
     EXPECT_EQ(menu.getState(), S::MENU);
 
     menu.update(FRAME);  // keys in the frame right after the change would be ignored
-    play(menu, "down down down down down");
+    play(menu, "down down down down down down");
     play(menu, "enter");  // controls
     EXPECT_EQ(host.count(SFX::MENU_SELECTION), 1);
-    EXPECT_EQ(host.count(SFX::MENU_MOVE), 6);
+    EXPECT_EQ(host.count(SFX::MENU_MOVE), 7);
     EXPECT_EQ(menu.getState(), S::MENU_TO_CONTROLS);
     menu.update(sf::seconds(0.73f));
     EXPECT_EQ(menu.getState(), S::MENU_TO_CONTROLS);  // 0.25 s closing plus 0.5 s opening
@@ -370,7 +320,7 @@ TEST_F(StartMenuTest, TheWindowScaleIsRefusedAboveTheDesktopHeight) {
 }
 
 TEST_F(StartMenuTest, AKeyWithoutANameIsNeverBoundAndANamedOneIs) {
-    play(menu, "enter wait down down down down down enter wait down");  // controls, on "brake"
+    play(menu, "enter wait down down down down down down enter wait down");  // controls, on "brake"
     menu.handleEvent(keyPress(sf::Keyboard::Enter));
     EXPECT_FALSE(menu.isWaitingForKey());  // the capture starts with the next update
     menu.update(FRAME);
@@ -396,7 +346,7 @@ TEST_F(StartMenuTest, AKeyWithoutANameIsNeverBoundAndANamedOneIs) {
 
 // Opens the capture on the controls line of the action (from the title) and presses the key.
 void bindOnTheControlsLine(StartMenu& menu, Key action, sf::Keyboard::Key key) {
-    play(menu, "enter wait down down down down down enter wait");
+    play(menu, "enter wait down down down down down down enter wait");
     for (int line = 0; line < static_cast<int>(action); line++) play(menu, "down");
     play(menu, "enter");
     menu.handleEvent(keyPress(key));
@@ -475,7 +425,7 @@ TEST_F(StartMenuTest, AOnePlayerSeriesIsLaunchedForOneAfterTheTwoPlayerLinesWere
 }
 
 TEST_F(StartMenuTest, LeftAndRightTurnTheControlsPanelToTheOtherPlayersKeys) {
-    play(menu, "wait enter wait down down down down down enter wait");
+    play(menu, "wait enter wait down down down down down down enter wait");
     ASSERT_EQ(menu.getState(), S::CONTROLS);
     EXPECT_EQ(menu.getControlsPlayer(), Input::PLAYER_1);
     play(menu, "right down");
@@ -525,7 +475,7 @@ TEST_F(StartMenuTest, TheExchangedLineFlashesForTwoSecondsOnlyInTheControlsPanel
 // on Escape from the start) it is taken, so that the player can always have them back.
 TEST_F(StartMenuTest, TheCancelKeyGivesACaptureUpUnlessItIsTheLinesOwnDefault) {
     Input::set(Key::CANCEL, sf::Keyboard::Comma);  // a key the capture refuses
-    play(menu, "enter wait down down down down down enter wait enter");
+    play(menu, "enter wait down down down down down down enter wait enter");
     ASSERT_TRUE(menu.isWaitingForKey());
     play(menu, "comma");
     EXPECT_FALSE(menu.isWaitingForKey());
@@ -665,7 +615,7 @@ class StartMenuPadTest : public StartMenuTest {
     }
     // Opens the capture on the controls line of `action`.
     void startCapture(Key action) {
-        play(menu, "enter wait down down down down down enter wait");
+        play(menu, "enter wait down down down down down down enter wait");
         ASSERT_EQ(menu.getState(), S::CONTROLS);
         for (int line = 0; line < static_cast<int>(action); line++) play(menu, "down");
         play(menu, "enter");
@@ -734,7 +684,7 @@ TEST_F(StartMenuPadTest, TheStickGivesACaptureUpWithoutBindingOrMoving) {
 
 
 TEST_F(StartMenuTest, TheReplaysLineOpensTheListAndTheMenuStaysOnIt) {
-    play(menu, "enter wait down down down down enter");
+    play(menu, "enter wait down down down down down enter");
     EXPECT_EQ(host.replaysOpened, 1);
     EXPECT_EQ(host.count(SFX::MENU_SELECTION), 1);
     // Back from the list, the main menu is as it was left.

@@ -35,9 +35,9 @@ void expectRect(const sf::FloatRect& actual, float left, float top, float width,
 
 TEST(StartMenuLayout, TextsAndPanelsFallOnTheirNativePixelsAtScaleOne) {
     for (int line = 0; line < StartMenu::MENU_LINES; line++) {
-        expectPoint(native(L::ABS_MENU + L::menuLine(line)), 70, 122 + 12 * line);
+        expectPoint(native(L::ABS_MENU + L::menuLine(line)), 70, 116 + 12 * line);
     }
-    // Seven lines fit between the logo (down to 102) and the foot of the screen.
+    // Eight lines fit between the logo (down to 102) and the foot of the screen.
     EXPECT_GE(L::MENU_TOP, 102.0f);
     EXPECT_LE(L::MENU_TOP + L::MENU_LINE_GAP * L::MOST_MENU_LINES + L::MENU_BELOW_LINES, 224.0f);
     expectPoint(native(L::ABS_LOGO), 128, 26);
@@ -70,10 +70,11 @@ TEST(StartMenuLayout, TextsAndPanelsFallOnTheirNativePixelsAtScaleOne) {
     const struct {
         P panel;
         float left, top, width, height;
-    } panels[] = {{P::MENU, 50, 112, 156, 100},    {P::CC, 50, 128, 156, 48},
+    } panels[] = {{P::MENU, 50, 106, 156, 112},   {P::CC, 50, 128, 156, 48},
                   {P::CUP, 28, 112, 200, 88},
                   {P::CIRCUIT, 38, 113, 180, 72}, {P::CIRCUIT_RECORDS, 38, 188, 180, 34},
-                  {P::CONTROLS, 0, 12, 256, 200}, {P::SETTINGS, 8, 112, 240, 86}};
+                  {P::CONTROLS, 0, 12, 256, 200}, {P::SETTINGS, 8, 112, 240, 86},
+                  {P::ONLINE, 8, 106, 240, 110}};
     for (const auto& p : panels) {
         SCOPED_TRACE(static_cast<int>(p.panel));
         expectRect(L::panelArea(L::panelCenter(p.panel), L::panelSize(p.panel), 1.0f, NATIVE),
@@ -104,10 +105,10 @@ TEST(StartMenuLayout, EveryMenuLineHasRoomForTheCursorInsideItsPanel) {
 TEST(StartMenuLayout, HalfwayThroughTheMenuOpeningThePanelIsHalfItsSizeAroundItsCentre) {
     const float opening = L::panelOpening(P::MENU, S::TITLE_TO_MENU, 0.125f);
     EXPECT_FLOAT_EQ(opening, 0.5f);
-    expectRect(L::panelArea(L::ABS_MENU_CENTER, L::MENU_SIZE, opening, NATIVE), 89, 137, 78, 50);
+    expectRect(L::panelArea(L::ABS_MENU_CENTER, L::MENU_SIZE, opening, NATIVE), 89, 134, 78, 56);
     // At scale 3 the same panel in window pixels.
-    expectRect(L::panelArea(L::ABS_MENU_CENTER, L::MENU_SIZE, opening, 3.0f * NATIVE), 267, 411,
-               234, 150);
+    expectRect(L::panelArea(L::ABS_MENU_CENTER, L::MENU_SIZE, opening, 3.0f * NATIVE), 267, 402,
+               234, 168);
 }
 
 TEST(StartMenuLayout, EachPanelChangeClosesOnePanelThenOpensTheNext) {
@@ -131,6 +132,12 @@ TEST(StartMenuLayout, EachPanelChangeClosesOnePanelThenOpensTheNext) {
         {P::CONTROLS, S::CONTROLS_TO_MENU, 0.25f, 0.5f},
         {P::MENU, S::CONTROLS_TO_MENU, 0.25f, 0.0f},
         {P::MENU, S::CONTROLS_TO_MENU, 0.625f, 0.5f},
+        {P::MENU, S::MENU_TO_ONLINE, 0.125f, 0.5f},
+        {P::ONLINE, S::MENU_TO_ONLINE, 0.125f, 0.0f},
+        {P::ONLINE, S::MENU_TO_ONLINE, 0.375f, 0.5f},
+        {P::ONLINE, S::ONLINE, 9.0f, 1.0f},
+        {P::ONLINE, S::ONLINE_TO_MENU, 0.125f, 0.5f},
+        {P::MENU, S::ONLINE_TO_MENU, 0.375f, 0.5f},
         {P::MENU, S::MENU_TO_CC, 0.125f, 0.5f},
         {P::CC, S::MENU_TO_CC, 0.125f, 0.0f},
         {P::CC, S::MENU_TO_CC, 0.375f, 0.5f},
@@ -199,6 +206,30 @@ TEST(StartMenuLayout, SettingsValuesReadAsThePlayerExpects) {
     EXPECT_EQ(L::scaleText(3), "3x");
     EXPECT_EQ(L::onOffText(true), "on");
     EXPECT_EQ(L::onOffText(false), "off");
+}
+
+TEST(StartMenuLayout, ATypedTextScrollsToKeepItsCursorInView) {
+    const struct {
+        const char* text;
+        std::size_t cursor;
+        const char* shown;
+        std::size_t column;
+    } cases[] = {
+        {"", 0, "", 0},
+        {"abc", 3, "abc", 3},          // the cursor after the text has a column of its own
+        {"abcdef", 0, "abcd", 0},      // at the start: the text's beginning, cut
+        {"abcdef", 3, "abcd", 3},
+        {"abcdef", 4, "bcde", 3},      // the cursor's column is the last one
+        {"abcdef", 6, "def", 3},
+    };
+    for (const auto& c : cases) {
+        const L::FieldView view = L::fieldView(c.text, c.cursor, 4);
+        EXPECT_EQ(view.shown, c.shown) << c.text << " " << c.cursor;
+        EXPECT_EQ(view.cursorColumn, c.column) << c.text << " " << c.cursor;
+    }
+    EXPECT_TRUE(L::showsTextCursor(0.0f));
+    EXPECT_FALSE(L::showsTextCursor(L::ONLINE_CURSOR_BLINK * 0.75f));
+    EXPECT_TRUE(L::showsTextCursor(L::ONLINE_CURSOR_BLINK * 1.25f));
 }
 
 TEST(StartMenuLayout, ThePreviewIsRenderedLargerThanTheWindowAndMenusScaleWithTheHeight) {

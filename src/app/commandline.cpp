@@ -21,6 +21,7 @@ namespace {
 const char* const SCALE = "--scale";
 const char* const FULLSCREEN = "--fullscreen";
 const char* const WINDOWED = "--windowed";
+const char* const JOIN = "--join";
 const char* const HELP = "--help";
 const char* const SHORT_HELP = "-h";
 const char* const VERSION = "--version";
@@ -35,6 +36,9 @@ const char* const OPTIONS_TEXT =
     "                 kept in the settings file, as the settings menu keeps it\n"
     "  --fullscreen   play in full screen; kept in the preferences file, as F11 keeps it\n"
     "  --windowed     play in a window; kept in the preferences file\n"
+    "  --join SERVER  go straight into the lobby of an online race on SERVER: a name or an\n"
+    "                 IPv4 address (host.example, 192.168.1.20) and an optional :PORT (37412\n"
+    "                 unless given)\n"
     "  -h, --help     show this help and where the game keeps its files, then end\n"
     "  --version      show the game's version, then end\n";
 
@@ -152,6 +156,18 @@ CommandLine::Options CommandLine::parse(const std::vector<std::string>& argument
                 return refuse(std::string(SCALE) + " takes " + allowedScales() + ", not " +
                               inQuotes(*value));
             }
+            continue;
+        }
+        if (name == JOIN) {
+            if (!value && i + 1 < arguments.size()) value = arguments[++i];
+            if (!value) return refuse(std::string(JOIN) + " needs a server: HOST or HOST:PORT");
+            Net::ServerAddress server;
+            std::string problem;
+            if (!Net::ServerAddress::parse(*value, server, problem)) {
+                return refuse(std::string(JOIN) + " takes a server (HOST or HOST:PORT), not " +
+                              inQuotes(*value) + ": " + problem);
+            }
+            options.join = server;
             continue;
         }
         const bool known = name == FULLSCREEN || name == WINDOWED || name == HELP ||

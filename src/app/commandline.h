@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/gamefolder.h"
+#include "net/serveraddress.h"
 #include "saved/playerfolders.h"
 
 // The game's command line. The options only set what the settings menu and F11 set, so their
@@ -16,10 +17,11 @@
 //   --scale N      the window at N times 256 x 224, N one of the settings menu's scales
 //   --fullscreen   full screen
 //   --windowed     a window
+//   --join SERVER  straight into an online race's lobby (HOST or HOST:PORT, as the menus take it)
 //   -h, --help     the options and where the game keeps its files
 //   --version      the version
-// "--scale=N" is taken as well as "--scale N". When both --fullscreen and --windowed are given,
-// the last one counts.
+// "--scale=N" is taken as well as "--scale N", and so on. When both --fullscreen and --windowed
+// are given, the last one counts.
 class CommandLine {
    public:
     static constexpr const char* PROGRAM = "rallora";
@@ -31,6 +33,8 @@ class CommandLine {
         // The settings' resolution index of the scale asked for.
         std::optional<int> resolutionIndex;
         std::optional<bool> fullscreen;
+        // The online race server to join once the game has started.
+        std::optional<Net::ServerAddress> join;
         // Why the command line was refused: the one line to print.
         std::string problem;
     };

@@ -41,12 +41,19 @@ Game::Game(int nativeWidth, int nativeHeight, int updatesPerSecond,
     ReplayLibrary::cleanUpInterruptedSaves();
     GhostFiles::cleanUpInterruptedSaves();
     CommandLine::apply(commandLine);
+    joinRequest = commandLine.join;
     updateResolution();
     Map::setGameWindow(*this);
     Input::setWindow(&window);
     auto initialState = std::make_shared<StateInitLoad>(*this);
     initialState->init();
     pushState(initialState);
+}
+
+std::optional<Net::ServerAddress> Game::takeJoinRequest() {
+    std::optional<Net::ServerAddress> taken = joinRequest;
+    joinRequest.reset();
+    return taken;
 }
 
 Game::~Game() {

@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 
 #include "app/commandline.h"
 #include "app/frametimer.h"
@@ -61,6 +62,9 @@ class Game {
     std::shared_ptr<State> getTopState() const;
     sf::Time getAccumulatedTime() const { return frameTimer.getAccumulator(); }
 
+    // The server the command line asked to join (once: taken, it is gone).
+    std::optional<Net::ServerAddress> takeJoinRequest();
+
     static constexpr const char* WINDOW_TITLE = "Rallora";
 
    private:
@@ -83,4 +87,6 @@ class Game {
     int pendingPops = 0;
     std::deque<std::shared_ptr<State>> stateStack;
     FrameTimer frameTimer;
+    // --join's server, until the first title takes it.
+    std::optional<Net::ServerAddress> joinRequest;
 };

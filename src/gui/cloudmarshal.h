@@ -54,6 +54,12 @@ class Cloudmarshal {
 
     static void setWindowSize(sf::Vector2u size);
     static void showStart();
+    // The start lights timed from outside (an online race goes green when its server's first
+    // step is due): once the official hangs in place, the lights stand where they must for the
+    // green to come in `secondsToGreen`. Called every update after showStart.
+    static void timeStart(float secondsToGreen);
+    // From the official hanging in place to the green light.
+    static float lightsSeconds();
     static bool hasStarted();
     static bool isSleeping();
     static void showLap(int lap);

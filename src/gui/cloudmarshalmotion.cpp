@@ -69,6 +69,22 @@ void Cloudmarshal::update(const sf::Time& deltaTime) {
     }
 }
 
+float Cloudmarshal::lightsSeconds() {
+    return static_cast<float>(GO_AFTER_FRAME + 1) * START_FRAME_SECONDS;
+}
+
+void Cloudmarshal::timeStart(float secondsToGreen) {
+    Cloudmarshal& c = self();
+    const float lightsHeight = static_cast<float>(c.windowSize.y / START_HEIGHT_DIVISOR);
+    if (c.state != CloudmarshalState::START || c.started || c.sprite.getPosition().y < lightsHeight) {
+        return;
+    }
+    // As long as it hangs there since it stopped coming down.
+    const float hanging = std::max(0.0f, lightsSeconds() - std::max(0.0f, secondsToGreen));
+    c.frameCount = static_cast<int>(hanging / c.frameTime);
+    c.frameTimer = hanging - static_cast<float>(c.frameCount) * c.frameTime;
+}
+
 void Cloudmarshal::updateStart(float seconds) {
     const float lightsHeight = static_cast<float>(windowSize.y / START_HEIGHT_DIVISOR);
     if (sprite.getPosition().y < lightsHeight && !started) {

@@ -200,7 +200,7 @@ bool WorldModel::decode(const std::string& bytes) {
         if (size > in.left()) return false;
         RaceSnapshot snapshot;
         if (!RaceSnapshot::decode(bytes.substr(4, size), snapshot)) return false;
-        // The reader holds on to the bytes it reads: they must outlive it.
+        // The reader keeps a reference: the bytes after the world live as long as it does.
         const std::string after = bytes.substr(4 + static_cast<std::size_t>(size));
         ByteReader rest(after);
         const HeadlessRace::Progress progress = readProgress(rest);

@@ -199,12 +199,23 @@ void Preferences::rememberServer(const std::string& address) {
     tidyServers(instance.recentServers);
 }
 
+std::uint64_t Preferences::getRejoinToken(const std::string& server) {
+    return server == instance.rejoinServer ? instance.rejoinToken : 0;
+}
+
+void Preferences::setRejoin(const std::string& server, std::uint64_t token) {
+    instance.rejoinServer = token != 0 ? server : std::string();
+    instance.rejoinToken = token;
+}
+
 void Preferences::resetDefaults() {
     instance.fullscreen = false;
     instance.pauseOnFocusLoss = true;
     for (std::string& name : instance.onlineNames) name.clear();
     instance.onlinePlayers = 1;
     instance.recentServers.clear();
+    setRejoin("", 0);
+    instance.hostPort = Net::DEFAULT_PORT;
     for (int action = 0; action < Input::NUM_ACTIONS; action++) {
         const Key key = static_cast<Key>(action);
         Input::setPad(key, Input::getDefaultPad(key));
@@ -244,11 +255,16 @@ std::string Preferences::serialise() {
     out << ONLINE_NAME << "=" << instance.onlineNames[Input::PLAYER_1] << "\n";
     out << ONLINE_NAME_2 << "=" << instance.onlineNames[Input::PLAYER_2] << "\n";
     out << ONLINE_PLAYERS << "=" << instance.onlinePlayers << "\n";
+    out << ONLINE_HOST_PORT << "=" << instance.hostPort << "\n";
     out << ONLINE_SERVERS << "=";
     for (std::size_t k = 0; k < instance.recentServers.size(); k++) {
         out << (k > 0 ? " " : "") << instance.recentServers[k];
     }
     out << "\n";
+    if (instance.rejoinToken != 0) {
+        out << ONLINE_REJOIN << "=" << instance.rejoinServer << " " << std::hex
+            << instance.rejoinToken << std::dec << "\n";
+    }
     return out.str();
 }
 
@@ -313,6 +329,34 @@ bool Preferences::applyOnline(const std::string& name, const std::string& value,
         }
         setOnlinePlayers(value == "2" ? 2 : 1);
         return true;
+    }
+    if (name == ONLINE_HOST_PORT) {
+        const bool digits = !value.empty() && value.size() <= 5 &&
+                            value.find_first_not_of("0123456789") == std::string::npos;
+        const unsigned long port = digits ? std::stoul(value) : 0;
+        if (!digits || port > Net::ServerAddress::HIGHEST_PORT) {
+            problem = std::string(ONLINE_HOST_PORT) + " must be a port, 0 to 65535, not " +
+                      quoted(value);
+            return false;
+        }
+        setHostPort(static_cast<std::uint16_t>(port));
+        return true;
+    }
+    if (name == ONLINE_REJOIN) {
+        std::istringstream words(value);
+        std::string server, token, more;
+        Net::ServerAddress address;
+        std::string why;
+        words >> server >> token;
+        const bool hex = !token.empty() && token.size() <= 16 &&
+                         token.find_first_not_of("0123456789abcdef") == std::string::npos;
+        if (!(words >> more) && hex && Net::ServerAddress::parse(server, address, why)) {
+            setRejoin(address.text(), std::stoull(token, nullptr, 16));
+            return true;
+        }
+        problem = std::string(ONLINE_REJOIN) + " must be a server and a token, not " +
+                  quoted(value);
+        return false;
     }
     if (name == ONLINE_SERVERS) {
         std::vector<std::string> servers;

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "input/input.h"
+#include "net/protocol.h"
 #include "saved/playerfile.h"
 
 // The player's preferences beyond the settings file: full screen, pausing when the window loses
@@ -38,6 +40,11 @@ class Preferences {
     static constexpr const char* ONLINE_NAME_2 = "online_name_2";
     static constexpr const char* ONLINE_PLAYERS = "online_players";
     static constexpr const char* ONLINE_SERVERS = "online_servers";
+    // "online_rejoin=host.example 8f3a9c01d2e4b567": the race this machine's players may still
+    // come back to (the server, and the token it gave them), until the race is over.
+    static constexpr const char* ONLINE_REJOIN = "online_rejoin";
+    // "online_host_port=37412": the UDP port "host a race" listens on (0: any free one).
+    static constexpr const char* ONLINE_HOST_PORT = "online_host_port";
     static constexpr std::size_t RECENT_SERVERS = 5;
     static constexpr const char* ON = "on";
     static constexpr const char* OFF = "off";
@@ -58,6 +65,10 @@ class Preferences {
     int onlinePlayers = 1;
     // The servers last joined or watched, the last one first, as the player would type them.
     std::vector<std::string> recentServers;
+    // The race to come back to: its server (as typed) and token; none when the token is 0.
+    std::string rejoinServer;
+    std::uint64_t rejoinToken = 0;
+    std::uint16_t hostPort = Net::DEFAULT_PORT;
 
     static bool isFullscreen() { return instance.fullscreen; }
     static void setFullscreen(bool on) { instance.fullscreen = on; }
@@ -69,10 +80,15 @@ class Preferences {
     // A name that is no player name (see Net::PlayerName) is not taken: false.
     static bool setOnlineName(std::size_t player, const std::string& name);
     static int getOnlinePlayers() { return instance.onlinePlayers; }
+    static std::uint16_t getHostPort() { return instance.hostPort; }
+    static void setHostPort(std::uint16_t port) { instance.hostPort = port; }
     static void setOnlinePlayers(int players) { instance.onlinePlayers = players == 2 ? 2 : 1; }
     static const std::vector<std::string>& getRecentServers() { return instance.recentServers; }
     // Puts the server first in the list (once), the oldest going beyond RECENT_SERVERS.
     static void rememberServer(const std::string& address);
+    // The token to come back to a race on that server with (0: none).
+    static std::uint64_t getRejoinToken(const std::string& server);
+    static void setRejoin(const std::string& server, std::uint64_t token);
 
     // Reads the file. A missing file leaves the defaults and is written at once.
     static void load();

@@ -168,6 +168,10 @@ void StateInitLoad::pushNextScreen() {
     auto title = std::make_shared<StateStart>(game);
     title->init();
     game.pushState(title);
+    // Started to join a server: its lobby at once, over the title the player comes back to.
+    if (const std::optional<Net::ServerAddress> server = game.takeJoinRequest()) {
+        title->joinAtOnce(*server);
+    }
 }
 
 void StateInitLoad::draw(sf::RenderTarget& target) {

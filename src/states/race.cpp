@@ -54,8 +54,7 @@ void StateRace::addSecondPlayer(const std::shared_ptr<Driver>& second) {
 
 void StateRace::init() {
     pausePushedThisStep = false;
-    world->getContext().now = sf::Time::Zero;
-    RaceStep::restartItems(*world);
+    runner->prepare(*world);
     for (PlayerControls& control : controls) control.clear();
     finishSeen.assign(players.size(), false);
     lastPlaceDeadline = sf::Time::Zero;
@@ -75,11 +74,11 @@ bool StateRace::fixedUpdate(const sf::Time& deltaTime) {
 void StateRace::step(const sf::Time& deltaTime) {
     pausePushedThisStep = false;
     const RaceStep::Input input = readCommands();
-    RaceStep::run(*world, deltaTime, input);
+    const std::vector<KartEvent> events = runner->run(*world, deltaTime, input);
     if (recording) {
         recording->recordStep(input, deltaTime == sf::Time::Zero, world->getDrivers());
     }
-    showEvents(world->takeEvents());
+    showEvents(events);
     if (players.size() > 1) {
         RaceFeedback::moveEngines(world->getDrivers(), *player, *players[1]);
     } else {
@@ -152,7 +151,7 @@ void StateRace::letFinishedPlayersDriveOn() {
         if (finishSeen[n] || !hasFinished(*players[n])) continue;
         finishSeen[n] = true;
         times[n]->finish(now());
-        players[n]->controlType = DriverControlType::AI_GRADIENT;
+        runner->driveOn(*world, *players[n]);
         {
             const Gui::Scope hud(n);
             Gui::stopEffects();
@@ -243,7 +242,7 @@ bool StateRace::playerHasFinished() const {
 }
 
 bool StateRace::raceIsOver() const {
-    if (playerHasFinished()) return true;
+    if (playerHasFinished() || runner->endedElsewhere()) return true;
     if (lastPlaceDeadline == sf::Time::Zero || now() <= lastPlaceDeadline) return false;
     // A falling or rescued player is only stopped once back on the ground.
     for (const auto& kart : players) {
@@ -269,8 +268,6 @@ void StateRace::endRace() {
         if (hasFinished(*players[n]) && !times[n]->isFinished()) times[n]->finish(now());
     }
     keepRecording();
-    // Behind the results nothing collides, and the karts driving on steer round nothing.
-    world->clearCells();
     Audio::stopSFX();
     Audio::play(SFX::GOAL, false);
     Audio::setEnginesVolume(END_ENGINE_VOLUME);
@@ -285,13 +282,14 @@ void StateRace::endRace() {
     const bool won = bestRank <= LAST_WINNING_RANK;
     Audio::play(won ? SFX::WIN : SFX::LOSE, false);
     Audio::play(won ? Music::TOURNAMENT_WIN : Music::TOURNAMENT_LOSE, true);
-    for (const auto& driver : world->getDrivers()) driver->endRaceAndReset();
+    // Behind the results nothing collides, and every kart drives on by itself, the players' too.
+    std::vector<Driver*> karts;
+    for (const auto& kart : players) karts.push_back(kart.get());
+    runner->finish(*world, karts);
     for (std::size_t n = 0; n < players.size(); n++) {
         // A player through before the other has had the flag already.
         if (players.size() < 2 || !finishSeen[n]) showFinishOf(n);
     }
-    // The players' karts drive on by themselves behind the results.
-    for (const auto& kart : players) kart->controlType = DriverControlType::AI_GRADIENT;
     game.popState();
 }
 
@@ -302,7 +300,17 @@ void StateRace::endRace() {
 void StateRace::handleEvent(const sf::Event& event) {
     for (PlayerControls& control : controls) control.note(event);
     const auto request = StateRacePause::pauseRequest(event, players.size());
-    if (request && !pausePushedThisStep) openPause(*request);
+    if (!request || pausePushedThisStep) return;
+    if (runner->pauses()) {
+        openPause(*request);
+        return;
+    }
+    // A race that goes on (online): its pause key asks whether to leave; the window losing the
+    // focus asks nothing.
+    if (event.type != sf::Event::LostFocus && leaveAsker) {
+        pausePushedThisStep = true;
+        leaveAsker();
+    }
 }
 
 void StateRace::openPause(const StateRacePause::Players& who) {
@@ -334,7 +342,8 @@ void StateRace::draw(sf::RenderTarget& target) {
         picture.draw(target, player, tint);
         lapNotice.draw(target, Gui::getTimer().getBounds(),
                        static_cast<float>(target.getSize().x) / static_cast<float>(NATIVE_WIDTH));
-        return;
+    } else {
+        RacePicture::drawSplit(target, picture, player, *secondPicture, players[1], tint);
     }
-    RacePicture::drawSplit(target, picture, player, *secondPicture, players[1], tint);
+    if (overlay) overlay(target);
 }

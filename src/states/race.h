@@ -14,6 +14,7 @@
 #include "gui/lapnotice.h"
 #include "input/playercontrols.h"
 #include "race/laptimes.h"
+#include "race/racerunner.h"
 #include "race/racestep.h"
 #include "replay/racerecording.h"
 #include "shared/definitions.h"
@@ -53,6 +54,12 @@ class StateRace : public State {
     std::string string() const override { return "Race"; }
 
     void setPauseOpener(PauseOpener opener) { pauseOpener = std::move(opener); }
+    // Who moves the race (alone, the race step itself). Called before init.
+    void runWith(std::shared_ptr<RaceRunner> runner) { this->runner = std::move(runner); }
+    // What the pause key does in a race that cannot be paused: ask whether to leave.
+    void setLeaveAsker(std::function<void()> asker) { leaveAsker = std::move(asker); }
+    // Drawn over the race's picture (an online race's notices and round trip).
+    void setOverlay(std::function<void(sf::RenderTarget&)> overlay) { this->overlay = std::move(overlay); }
     // What the pause menu's "retry" does (none: no such line).
     void setRetry(std::function<void()> retry) { this->retry = std::move(retry); }
     // Every step from now on is recorded into it (once it is open), and the race is kept as
@@ -115,6 +122,7 @@ class StateRace : public State {
     sf::Time now() const { return world->getContext().now; }
 
     std::shared_ptr<RaceWorld> world;
+    std::shared_ptr<RaceRunner> runner = RaceRunner::local();
     std::shared_ptr<Driver> player;
     RaceRankingArray& positions;
     bool pausePushedThisStep = false;
@@ -129,6 +137,8 @@ class StateRace : public State {
     std::unique_ptr<RaceFeedback> secondFeedback;
     std::unique_ptr<RacePicture> secondPicture;
     PauseOpener pauseOpener;
+    std::function<void()> leaveAsker;
+    std::function<void(sf::RenderTarget&)> overlay;
     // Who opened the pause menu being pushed.
     StateRacePause::Players pausedBy;
     std::function<void()> retry;

@@ -144,6 +144,7 @@ void StateRaceEnd::enterRecords() {
     if (recordsEntered || !playerTimes) return;
     recordsEntered = true;
     if (raceAgainLine) choices.setText(*raceAgainLine, raceAgainTextNow());
+    if (!runner->playersDroveThemselves()) return;
     if (secondTimes && secondTimes->isFinished()) {
         const sf::Time total = secondTimes->getTotal();
         const std::vector<sf::Time>& laps = secondTimes->getLaps();
@@ -179,8 +180,7 @@ bool StateRaceEnd::fixedUpdate(const sf::Time& deltaTime) {
 
     // The karts drive on and their timers keep running; every kart's turn damping still
     // follows the player's turn keys. Nobody hears them now but their engines.
-    RaceStep::runAfterFinish(*world, deltaTime, heldCommands());
-    world->dropEvents();
+    runner->runAfterFinish(*world, deltaTime, heldCommands());
     if (secondPlayer) {
         RaceFeedback::moveEngines(world->getDrivers(), *player, *secondPlayer);
     } else {
@@ -204,7 +204,8 @@ bool StateRaceEnd::fixedUpdate(const sf::Time& deltaTime) {
         Cloudmarshal::update(deltaTime);
         Gui::updateAfterFinish(deltaTime);
     }
-    if (elapsed > ANIMATION_TOTAL_TIME && !done && !waitForChoice) {
+    // An online race's results stay until its server's race is over.
+    if (elapsed > ANIMATION_TOTAL_TIME && !done && !waitForChoice && runner->isOver()) {
         done = true;
         Cloudmarshal::showUntil(0.0f, deltaTime);
         if (secondPlayer) {
@@ -261,7 +262,8 @@ void StateRaceEnd::handleEvent(const sf::Event& event) {
     handleChoices(event);
     const std::size_t players = secondPlayer ? 2 : 1;
     const auto request = StateRacePause::pauseRequest(event, players);
-    if (request && !pausePushedThisStep && !done) openPause(*request);
+    // An online race goes on behind its results: nothing pauses it.
+    if (request && !pausePushedThisStep && !done && runner->pauses()) openPause(*request);
 }
 
 void StateRaceEnd::openPause(const StateRacePause::Players& who) {
@@ -283,7 +285,11 @@ ScreenLayout StateRaceEnd::layout(const sf::Vector2f& size) const {
     EndRanks::layout(shown, size);
     if (recordPanel) recordPanel->layout(shown, size);
     if (lapTable) lapTable->layout(shown, size);
-    if (showsFinishTimes()) finishTimes->layout(shown, size);
+    if (names && choicesShown()) {
+        names->layout(shown, size);
+    } else if (showsFinishTimes()) {
+        finishTimes->layout(shown, size);
+    }
     if (choicesShown()) choices.layout(shown, size);
     // While the camera swings round and backs away the kart crosses the picture; once it stands
     // still in front of the kart, the kart keeps its place.
@@ -294,11 +300,21 @@ ScreenLayout StateRaceEnd::layout(const sf::Vector2f& size) const {
 }
 
 void StateRaceEnd::draw(sf::RenderTarget& target) {
+    drawResults(target);
+    if (overlay) overlay(target);
+}
+
+void StateRaceEnd::drawResults(sf::RenderTarget& target) {
     if (!secondPlayer) {
         picture.draw(target, cameraDriver, sf::Color::White);
         if (recordPanel) recordPanel->draw(target, elapsed);
         if (lapTable) lapTable->draw(target);
-        if (showsFinishTimes()) finishTimes->draw(target);
+        // An online race names its finishers in the place of their times.
+        if (names) {
+            names->draw(target);
+        } else if (showsFinishTimes()) {
+            finishTimes->draw(target);
+        }
         choices.draw(target);
         return;
     }
@@ -315,5 +331,8 @@ void StateRaceEnd::draw(sf::RenderTarget& target) {
         (*panels[half])->draw(target, elapsed);
     }
     target.setView(whole);
-    if (choicesShown()) choices.draw(target);
+    if (choicesShown()) {
+        if (names) names->draw(target);
+        choices.draw(target);
+    }
 }

@@ -11,6 +11,7 @@
 
 #include "app/state.h"
 #include "entities/driver.h"
+#include "gui/finishernames.h"
 #include "gui/finishtimes.h"
 #include "gui/laptable.h"
 #include "gui/recordpanel.h"
@@ -18,6 +19,7 @@
 #include "input/input.h"
 #include "gui/screenlayout.h"
 #include "race/laptimes.h"
+#include "race/racerunner.h"
 #include "race/racestep.h"
 #include "replay/racerecording.h"
 #include "shared/definitions.h"
@@ -47,6 +49,10 @@ class StateRaceEnd : public State {
                  const std::shared_ptr<Driver>& player);
 
     void init();
+    // Who moves the race behind the results (alone, the race step itself).
+    void runWith(std::shared_ptr<RaceRunner> runner) { this->runner = std::move(runner); }
+    // Drawn over the results (an online race's notices and round trip).
+    void setOverlay(std::function<void(sf::RenderTarget&)> overlay) { this->overlay = std::move(overlay); }
     // A time trial's ghost, drawn at the race clock (on the grid until the green light).
     void setGhost(std::shared_ptr<GhostKart> ghost);
     // What the pause menu's "retry" does over the results (none: no such line).
@@ -74,6 +80,12 @@ class StateRaceEnd : public State {
     // the race takes them), and either player's pause key pauses.
     void addSecondPlayer(const std::shared_ptr<Driver>& second,
                          std::shared_ptr<const LapTimes> secondTimes);
+
+    // An online race's results name every kart's player (see FinisherNames): by kart index in
+    // the race's drivers, empty for a computer's kart.
+    void showNames(const FinisherNames::Names& byKart) { names.emplace(*world, byKart); }
+    const std::optional<FinisherNames>& getNames() const { return names; }
+    const RaceWorld& getWorld() const { return *world; }
 
     // The race was recorded: "save replay" copies it into the replay library.
     void offerReplay(std::shared_ptr<const RaceRecording> recording);
@@ -120,6 +132,7 @@ class StateRaceEnd : public State {
 
    private:
     void enterRecords();
+    void drawResults(sf::RenderTarget& target);
     std::string raceAgainTextNow() const;
     // The raced ghost's race time (none without a ghost, or one that never finished).
     std::optional<sf::Time> ghostFinish() const;
@@ -138,6 +151,7 @@ class StateRaceEnd : public State {
     bool pausePushedThisStep = false;
     std::shared_ptr<Driver> cameraDriver;
     std::shared_ptr<RaceWorld> world;
+    std::shared_ptr<RaceRunner> runner = RaceRunner::local();
     std::shared_ptr<Driver> player;
     RaceRankingArray cameraRanking{};
     RacePicture picture;
@@ -168,4 +182,6 @@ class StateRaceEnd : public State {
     // The finishers' times over the minimap, with one player outside a time trial (the split
     // picture has no minimap to give them).
     std::optional<FinishTimes> finishTimes;
+    std::optional<FinisherNames> names;
+    std::function<void(sf::RenderTarget&)> overlay;
 };

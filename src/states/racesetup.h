@@ -43,17 +43,20 @@ class RaceSetup {
 
     static RaceOpening::Series seriesOf(RaceMode raceMode);
 
-   private:
+    // What every race's set-up does, alone or online: the circuit's pictures and tune (false,
+    // with nothing else done, when the circuit cannot be loaded), the kart's place on the grid
+    // in course pixels, the engines heard from the grid, and each player's place on the grid and
+    // first lap shown on the HUD before the first step.
     static bool loadCircuit(int circuit);
-    // The ghost a time trial on the circuit races (null: none plays).
-    static std::shared_ptr<GhostKart> ghostFor(int circuit, CCOption ccOption);
-    // The kart's place on the grid in course pixels.
     static sf::Vector2f gridPositionOf(const RaceRankingArray& positions, const Driver* kart);
     static void placeEngines(const DriverArray& drivers, const sf::Vector2f& listener,
                              int playerCharacter);
-    // Each player's HUD shows their place on the grid and the first lap before the first step.
     static void showStartOnTheHud(const RaceRankingArray& positions,
                                   const std::vector<std::shared_ptr<Driver>>& players, int laps);
+
+   private:
+    // The ghost a time trial on the circuit races (null: none plays).
+    static std::shared_ptr<GhostKart> ghostFor(int circuit, CCOption ccOption);
     static sf::Vector2f ghostGridOffset();
     static void leavePlayerAlone(const DriverArray& drivers, const std::shared_ptr<Driver>& player,
                                  RaceWorld& world);

@@ -19,6 +19,7 @@
 
 const sf::Time StateRaceStart::ANIMATION_FORWARD_TIME = sf::seconds(8.75f);
 const sf::Time StateRaceStart::ANIMATION_TURN_TIME = sf::seconds(10.0f);
+const sf::Time StateRaceStart::ONLINE_LIGHTS_LEAD = sf::seconds(6.0f);
 const std::array<float, 3> StateRaceStart::PROB_HIT_BY_CC = {0.95f, 0.975f, 1.0f};
 const sf::Time StateRaceStart::MAX_ACCELERATING_TIME = sf::seconds(1.5f);
 std::function<void()> StateRaceStart::loadGuidance = [] { Map::loadAI(); };
@@ -173,7 +174,11 @@ bool StateRaceStart::update(const sf::Time& deltaTime) {
         Cloudmarshal::update(deltaTime);
     }
     moveCamera();
-    if (elapsed >= ANIMATION_TURN_TIME) waitForTheLights(deltaTime);
+    if (untilGreen) {
+        keepToTheServer(deltaTime);
+    } else if (elapsed >= ANIMATION_TURN_TIME) {
+        waitForTheLights(deltaTime);
+    }
     // The karts are off: the race below takes the engines and the listener over.
     if (raceStarted) return true;
 
@@ -203,15 +208,17 @@ void StateRaceStart::moveCamera() {
     }
 }
 
-void StateRaceStart::waitForTheLights(const sf::Time& deltaTime) {
-    if (!startLightsShown && Cloudmarshal::isSleeping() && asyncLoadFinished) {
+void StateRaceStart::showLights() {
+    Cloudmarshal::showStart();
+    if (secondPicture) {
+        const Cloudmarshal::Scope official(Input::PLAYER_2);
         Cloudmarshal::showStart();
-        if (secondPicture) {
-            const Cloudmarshal::Scope official(Input::PLAYER_2);
-            Cloudmarshal::showStart();
-        }
-        startLightsShown = true;
     }
+    startLightsShown = true;
+}
+
+void StateRaceStart::waitForTheLights(const sf::Time& deltaTime) {
+    if (!startLightsShown && Cloudmarshal::isSleeping() && asyncLoadFinished) showLights();
     if (startLightsShown) Audio::fadeOut(Music::CIRCUIT_OPENING, deltaTime, MUSIC_FADE_TIME);
     if (Cloudmarshal::hasStarted() && asyncLoadFinished && !raceStarted) startRace();
 }
@@ -291,14 +298,44 @@ bool StateRaceStart::startComputerDriver(Driver& driver, CCOption ccOption,
 // ---------------------------------------------------------------------------------------------
 // Keys
 
+void StateRaceStart::followServer(std::function<std::int64_t()> microsecondsToGreen) {
+    untilGreen = std::move(microsecondsToGreen);
+    // The fly-over ends as the lights come; with less time than the lights need, it is skipped.
+    const sf::Time toGreen = sf::microseconds(untilGreen());
+    const sf::Time flyOverLeft = toGreen - ONLINE_LIGHTS_LEAD;
+    elapsed = std::max(sf::Time::Zero, ANIMATION_TURN_TIME - std::max(sf::Time::Zero, flyOverLeft));
+}
+
+// The lights come ONLINE_LIGHTS_LEAD before the server's first step and go green on it; the
+// race screen below then runs the steps the server's clock says.
+void StateRaceStart::keepToTheServer(const sf::Time& deltaTime) {
+    const float toGreen = static_cast<float>(untilGreen()) / 1e6f;
+    if (!startLightsShown && toGreen <= ONLINE_LIGHTS_LEAD.asSeconds()) showLights();
+    if (startLightsShown) {
+        Cloudmarshal::timeStart(toGreen);
+        if (secondPicture) {
+            const Cloudmarshal::Scope official(Input::PLAYER_2);
+            Cloudmarshal::timeStart(toGreen);
+        }
+        Audio::fadeOut(Music::CIRCUIT_OPENING, deltaTime, MUSIC_FADE_TIME);
+    }
+    if (toGreen > 0.0f || raceStarted) return;
+    raceStarted = true;
+    joinLoadingThread();
+    Audio::playEngines(true);
+    Audio::play(Music::CIRCUIT_NORMAL, true);
+    game.popState();
+}
+
 void StateRaceStart::skipFlyOver() {
     if (elapsed < ANIMATION_TURN_TIME) elapsed = ANIMATION_TURN_TIME;
 }
 
 void StateRaceStart::handleEvent(const sf::Event& event) {
     if (Input::pressed(event, Key::ACCEPT)) skipFlyOver();
+    // An online race's start goes on whatever happens here.
     const auto request = StateRacePause::pauseRequest(event, revs.size());
-    if (request && !pausePushedThisUpdate && !raceStarted) openPause(*request);
+    if (request && !pausePushedThisUpdate && !raceStarted && !untilGreen) openPause(*request);
 }
 
 void StateRaceStart::openPause(const StateRacePause::Players& who) {
@@ -313,6 +350,11 @@ void StateRaceStart::openPause(const StateRacePause::Players& who) {
 // Drawing
 
 void StateRaceStart::draw(sf::RenderTarget& target) {
+    drawStart(target);
+    if (overlay) overlay(target);
+}
+
+void StateRaceStart::drawStart(sf::RenderTarget& target) {
     // The titles stand where the lap counter stands, which would show through the gaps between
     // their letters: the lap comes once they have gone.
     const bool titlesShown = elapsed < ANIMATION_TURN_TIME;

@@ -87,6 +87,17 @@ class StateRaceStart : public State {
     // The race is recorded from the green light on, as a race of the series given.
     void recordInto(std::shared_ptr<RaceRecording> recording, RaceOpening::Series series);
 
+    // An online race starts when its server runs its first step, on every machine at once: the
+    // fly-over ends and the lights go green on that time, which `microsecondsToGreen` tells.
+    // The karts' starts are the race's own (this screen changes nothing in the world), and the
+    // race cannot be paused. Called after init.
+    void followServer(std::function<std::int64_t()> microsecondsToGreen);
+    // Before the green light the official needs this long to come down and show his lights:
+    // an online race's lights come this long before its start.
+    static const sf::Time ONLINE_LIGHTS_LEAD;
+    // Drawn over the start's picture (an online race's notices and round trip).
+    void setOverlay(std::function<void(sf::RenderTarget&)> overlay) { this->overlay = std::move(overlay); }
+
     sf::Time getElapsed() const { return elapsed; }
     sf::Time getAcceleratingTime() const { return acceleratingTime; }
     // Player n's (0 for player 1).
@@ -117,6 +128,9 @@ class StateRaceStart : public State {
     void joinLoadingThread();
     void moveCamera();
     void waitForTheLights(const sf::Time& deltaTime);
+    void keepToTheServer(const sf::Time& deltaTime);
+    void drawStart(sf::RenderTarget& target);
+    void showLights();
     void startRace();
     void openRecording(const std::array<bool, 8>& spun);
     void openPause(const StateRacePause::Players& who);
@@ -132,6 +146,8 @@ class StateRaceStart : public State {
     std::thread loadingThread;
     std::atomic<bool> asyncLoadFinished{false};
     bool startLightsShown = false;
+    std::function<std::int64_t()> untilGreen;
+    std::function<void(sf::RenderTarget&)> overlay;
     bool pausePushedThisUpdate = false;
     bool raceStarted = false;
     RaceRankingArray cameraRanking{};

@@ -18,31 +18,11 @@
 
 namespace {
 
-// Watched from behind, the camera keeps to the kart's back.
-constexpr float BEHIND = PI;
-
-RacePicture::Style playbackStyle(bool riding) {
-    RacePicture::Style style;
-    style.cameraIsPlayer = riding;
-    style.particles = riding;
-    style.icons = RacePicture::MinimapIcons::SHOWN_KARTS;
-    // The finishers' column belongs to the end of a race the game runs, not to a replay.
-    style.endRanks = false;
-    return style;
-}
-
 std::string keyName(Key action) { return Input::getKeyCodeName(Input::get(action)); }
 
 std::string speedText(int quarters, int perStep) {
     if (quarters >= perStep) return "x" + std::to_string(quarters / perStep);
     return quarters * 2 == perStep ? "x0.5" : "x0.25";
-}
-
-// Full while shown, then down to nothing over the fade.
-sf::Uint8 fadingAlpha(const sf::Time& since, const sf::Time& shown, const sf::Time& fade) {
-    if (since <= shown) return 255;
-    if (since >= shown + fade) return 0;
-    return static_cast<sf::Uint8>(255.0f * (1.0f - (since - shown) / fade));
 }
 
 sf::Color withAlpha(sf::Color colour, sf::Uint8 alpha) {
@@ -57,10 +37,6 @@ StateReplayPlayback::StateReplayPlayback(Game& game, Replay replay, std::string 
     : State(game), replay(std::move(replay)), name(std::move(name)), report(std::move(report)) {}
 
 bool StateReplayPlayback::init() {
-    const int first = replay.opening.firstPlayerKart();
-    followed = first < 0 ? 0 : static_cast<std::size_t>(first);
-    camera = RaceGrid::makeCamera(sf::Vector2f(0.0f, 0.0f), VehicleProperties::GODMODE,
-                                  &cameraRanking);
     // The tune playing stops before the course is read: its streaming thread must not report
     // to the graphics library's error stream while picture loading redirects it.
     Audio::stopMusic();
@@ -83,7 +59,10 @@ bool StateReplayPlayback::restart() {
     timeline = std::make_unique<ReplayTimeline>(replay);
     timeline->start(Map::sharedCircuit());
     wanted.reset();
-    showRaceAnew();
+    owed = sf::Time::Zero;
+    const int first = replay.opening.firstPlayerKart();
+    viewer = std::make_unique<RaceViewer>(player->getRace().getWorld(),
+                                          first < 0 ? 0 : static_cast<std::size_t>(first));
     // The race is watched with its circuit's tune, from its start as the race had it.
     Audio::loadCircuit(std::string(ReplayPlayer::CIRCUITS_FOLDER) + "/" + replay.opening.circuit);
     Audio::play(Music::CIRCUIT_NORMAL, true);
@@ -92,14 +71,7 @@ bool StateReplayPlayback::restart() {
 
 void StateReplayPlayback::showRaceAnew() {
     owed = sf::Time::Zero;
-    shownClock = sf::Time::Zero;
-    shownCoins = 0;
-    shownItem = PowerUps::NONE;
-    Gui::reset(true);
-    buildPicture();
-    redrawFloor();
-    catchUpHud();
-    moveCamera();
+    viewer->showAnew();
 }
 
 // Back to the list over the title, with the title's tune.
@@ -108,16 +80,6 @@ void StateReplayPlayback::leave() {
     Audio::stopMusic();
     Audio::play(Music::MENU_TITLE_SCREEN, true);
     game.popState();
-}
-
-void StateReplayPlayback::buildPicture() {
-    const HeadlessRace& race = player->getRace();
-    picture = std::make_unique<RacePicture>(playbackStyle(riding), race.getWorld(), followedKart(),
-                                            race.getDrivers());
-}
-
-const std::shared_ptr<Driver>& StateReplayPlayback::followedKart() const {
-    return player->getRace().getDrivers()[followed];
 }
 
 void StateReplayPlayback::stop(const std::string& why, const std::string& shortly) {
@@ -141,32 +103,6 @@ bool StateReplayPlayback::stepOnce() {
     return status == ReplayPlayer::Status::PLAYING;
 }
 
-// The HUD follows the race clock and the followed kart's place, coins and item, whatever the
-// steps were (the replayed race hands on no events to show them by).
-void StateReplayPlayback::catchUpHud() {
-    const sf::Time now = player->getRace().now();
-    if (now > shownClock) Gui::update(now - shownClock);
-    shownClock = now;
-    const Driver& kart = *followedKart();
-    Gui::setRanking(kart.rank + 1);
-    if (kart.coins != shownCoins) Gui::addCoin(kart.coins - shownCoins);
-    shownCoins = kart.coins;
-    // As the race showed them: without the roulette where the panels give nothing, faded until
-    // the kart may use the item.
-    const RaceContext& race = player->getRace().getWorld().getContext();
-    if (kart.powerUp != shownItem) {
-        Gui::setPowerUp(static_cast<int>(kart.powerUp), race.questionPanels);
-    }
-    shownItem = kart.powerUp;
-    Gui::setItemReady(kart.powerUp == PowerUps::NONE || kart.canUsePowerUp());
-    // The lap under way, until the kart is through.
-    if (kart.laps > race.laps) {
-        Gui::showLap(0, 0);
-    } else {
-        Gui::showLap(kart.maxLapSoFar, race.laps);
-    }
-}
-
 bool StateReplayPlayback::update(const sf::Time&) {
     if (stopped) return false;
     timeline->scout(SCOUT_STEPS_PER_FRAME);
@@ -176,7 +112,6 @@ bool StateReplayPlayback::update(const sf::Time&) {
 bool StateReplayPlayback::fixedUpdate(const sf::Time& deltaTime) {
     if (stopped) return false;
     sinceKey += deltaTime;
-    sinceCaption += deltaTime;
     // While a jump waits the race holds where it is.
     if (!paused && !wanted) {
         owed += deltaTime * static_cast<sf::Int64>(QUARTERS[speed]);
@@ -187,21 +122,12 @@ bool StateReplayPlayback::fixedUpdate(const sf::Time& deltaTime) {
         }
     }
     if (stopped) return false;
-    redrawFloor();
-    catchUpHud();
-    moveCamera();
+    viewer->catchUp(deltaTime);
     return true;
 }
 
-// Karts take coins and use panels as they race: the minimap shows it, as in the race.
-void StateReplayPlayback::redrawFloor() {
-    if (!Map::showFloorOf(player->getRace().getWorld())) return;
-    Map::updateMinimap();
-    picture->minimapChanged();
-}
-
 int StateReplayPlayback::currentLap() const {
-    return std::clamp(followedKart()->laps, 1, replay.opening.laps);
+    return std::clamp(viewer->followedKart()->laps, 1, replay.opening.laps);
 }
 
 void StateReplayPlayback::jumpToLap(int lap) {
@@ -221,7 +147,7 @@ int StateReplayPlayback::lapBefore() const {
     if (wanted && wanted->toLap) return wanted->lap - 1;
     const int lap = currentLap();
     const std::optional<std::uint64_t> start =
-        lap == 1 ? std::optional<std::uint64_t>(0) : timeline->lapStart(followed, lap);
+        lap == 1 ? std::optional<std::uint64_t>(0) : timeline->lapStart(viewer->getFollowed(), lap);
     const bool wellInto = start && player->getStepsRun() >= *start + LAP_START_GRACE;
     return wellInto ? lap : lap - 1;
 }
@@ -230,7 +156,9 @@ bool StateReplayPlayback::jumpIfScouted() {
     if (!wanted || stopped) return false;
     std::optional<std::uint64_t> step = wanted->step;
     // The first lap starts with the race (the karts cross the line just after the grid).
-    if (wanted->toLap) step = wanted->lap == 1 ? 0 : timeline->lapStart(followed, wanted->lap);
+    if (wanted->toLap) {
+        step = wanted->lap == 1 ? 0 : timeline->lapStart(viewer->getFollowed(), wanted->lap);
+    }
     // A lap the kart never began: the end of the replay, once the scout has been there.
     if (!step && timeline->isScouted()) step = timeline->getScoutedSteps();
     if (!step || *step > timeline->getScoutedSteps()) return false;
@@ -248,26 +176,6 @@ bool StateReplayPlayback::jumpIfScouted() {
     if (player->getStatus() == ReplayPlayer::Status::FINISHED) paused = true;
     showRaceAnew();
     return true;
-}
-
-void StateReplayPlayback::followNextKart() {
-    const RaceStep::DriverArray& drivers = player->getRace().getDrivers();
-    for (std::size_t k = 1; k <= drivers.size(); k++) {
-        const std::size_t next = (followed + k) % drivers.size();
-        if (drivers[next]->takesPart) {
-            followed = next;
-            break;
-        }
-    }
-    buildPicture();
-    catchUpHud();
-    sinceCaption = sf::Time::Zero;
-}
-
-void StateReplayPlayback::moveCamera() {
-    if (riding) return;
-    const Driver& kart = *followedKart();
-    StateRaceDemo::followKart(*camera, kart, BEHIND);
 }
 
 void StateReplayPlayback::handleEvent(const sf::Event& event) {
@@ -289,13 +197,9 @@ void StateReplayPlayback::handleEvent(const sf::Event& event) {
         const std::uint64_t now = wanted && !wanted->toLap ? wanted->step : player->getStepsRun();
         jumpToStep(now > STEPS_BACK ? now - STEPS_BACK : 0);
     } else if (event.type == sf::Event::KeyPressed && event.key.code == sf::Keyboard::Tab) {
-        followNextKart();
+        viewer->followNextKart();
     } else if (event.type == sf::Event::KeyPressed && event.key.code == sf::Keyboard::Space) {
-        riding = !riding;
-        if (!riding) camera->position = followedKart()->position;
-        buildPicture();
-        moveCamera();
-        sinceCaption = sf::Time::Zero;
+        viewer->toggleRiding();
     }
 }
 
@@ -324,25 +228,13 @@ sf::Uint8 StateReplayPlayback::keysAlpha() const {
     // Paused, over or waiting for a jump, nothing moves under the panel and its first line
     // says why.
     if (paused || wanted || player->getStatus() != ReplayPlayer::Status::PLAYING) return 255;
-    return fadingAlpha(sinceKey, KEYS_SHOWN, FADE);
-}
-
-std::string StateReplayPlayback::caption() const {
-    return DRIVER_DISPLAY_NAMES[static_cast<std::size_t>(followedKart()->id)] + ", " +
-           (riding ? RIDING_TEXT : BEHIND_TEXT);
-}
-
-sf::Uint8 StateReplayPlayback::captionAlpha() const {
-    return fadingAlpha(sinceCaption, CAPTION_SHOWN, FADE);
+    return RaceViewer::fadingAlpha(sinceKey, KEYS_SHOWN);
 }
 
 void StateReplayPlayback::draw(sf::RenderTarget& target) {
-    if (!picture || stopped) return;
-    const std::shared_ptr<Driver>& kart = followedKart();
-    picture->draw(target, riding ? kart : camera, sf::Color::White);
-    const float scale = static_cast<float>(target.getSize().x) / NATIVE_WIDTH;
-    drawCaption(target, scale);
-    drawKeys(target, scale);
+    if (!viewer || stopped) return;
+    viewer->draw(target);
+    drawKeys(target, static_cast<float>(target.getSize().x) / NATIVE_WIDTH);
 }
 
 void StateReplayPlayback::drawKeys(sf::RenderTarget& target, float scale) const {
@@ -359,22 +251,4 @@ void StateReplayPlayback::drawKeys(sf::RenderTarget& target, float scale) const 
                          {KEYS_LEFT * scale, (KEYS_TOP + KEYS_LINE_GAP * static_cast<float>(k)) * scale},
                          scale, withAlpha(k == 0 ? sf::Color::White : Color::MenuPrimaryOnFocus, alpha));
     }
-}
-
-// On a panel of its own, whatever the course under it.
-void StateReplayPlayback::drawCaption(sf::RenderTarget& target, float scale) const {
-    const sf::Uint8 alpha = captionAlpha();
-    if (alpha == 0) return;
-    const std::string text = caption();
-    const sf::Vector2f middle(static_cast<float>(target.getSize().x) / 2.0f, CAPTION_TOP * scale);
-    const sf::FloatRect glyphs = TextUtils::bounds(text.size(), middle, scale,
-                                                   TextUtils::TextAlign::CENTER,
-                                                   TextUtils::TextVerticalAlign::CENTER);
-    const float margin = 3.0f * scale;
-    MenuPanel::draw(target,
-                    {glyphs.left - margin, glyphs.top - margin, glyphs.width + 2.0f * margin,
-                     glyphs.height + 2.0f * margin},
-                    scale, alpha);
-    TextUtils::write(target, text, middle, scale, withAlpha(sf::Color::White, alpha), true,
-                     TextUtils::TextAlign::CENTER, TextUtils::TextVerticalAlign::CENTER);
 }

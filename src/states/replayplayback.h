@@ -16,7 +16,7 @@
 #include "replay/replayplayer.h"
 #include "replay/replaytimeline.h"
 #include "shared/definitions.h"
-#include "states/racepicture.h"
+#include "states/raceviewer.h"
 
 // A replay watched on the race's own picture. The race runs again through the same race step
 // with the recorded commands (a ReplayPlayer), so what is seen is the race as it was, checked at
@@ -35,8 +35,9 @@
 // The keys' panel at the foot fades out a few seconds after the last key (while the replay runs:
 // it stays while it is paused, over or waiting for a jump) and comes back with any key; the
 // followed driver and the view are named for a moment at the start and after tab and space.
-// The HUD shows the race clock and the followed kart's place, coins and item as they stand; its
-// effects and sounds come from the race's events, which the replayed race does not hand on.
+// The race is seen through a RaceViewer: its HUD shows the race clock and the followed kart's
+// place, coins and item as they stand; its effects and sounds come from the race's events,
+// which the replayed race does not hand on.
 class StateReplayPlayback : public State {
    public:
     // In quarters of the normal speed, so that a quarter of a step is never lost to rounding.
@@ -57,15 +58,8 @@ class StateReplayPlayback : public State {
     static constexpr std::uint64_t STEPS_BACK = 5 * UPDATES_PER_SECOND;
     static constexpr std::uint64_t LAP_START_GRACE = 2 * UPDATES_PER_SECOND;
     static constexpr sf::Keyboard::Key BACK_KEY = sf::Keyboard::BackSpace;
-    // The keys' panel after the last key, and the driver's caption after tab or space: shown,
-    // then fading out.
+    // The keys' panel after the last key: shown, then fading out as the viewer's caption does.
     static inline const sf::Time KEYS_SHOWN = sf::seconds(4.0f);
-    static inline const sf::Time CAPTION_SHOWN = sf::seconds(2.0f);
-    static inline const sf::Time FADE = sf::seconds(0.5f);
-    // Native pixels: the caption's middle, in the race view under the HUD's top line.
-    static constexpr float CAPTION_TOP = 30.0f;
-    static constexpr const char* RIDING_TEXT = "riding along";
-    static constexpr const char* BEHIND_TEXT = "from behind";
 
     // Why the playback stopped, in a few words for the list to show under it (the whole line
     // goes to the error stream).
@@ -99,8 +93,8 @@ class StateReplayPlayback : public State {
     float getSpeed() const {
         return static_cast<float>(QUARTERS[speed]) / static_cast<float>(QUARTERS_PER_STEP);
     }
-    std::size_t getFollowed() const { return followed; }
-    bool isRiding() const { return riding; }
+    std::size_t getFollowed() const { return viewer->getFollowed(); }
+    bool isRiding() const { return viewer->isRiding(); }
     const ReplayPlayer& getPlayer() const { return *player; }
 
     // The lines of the keys at the foot of the screen, with the keys bound now: how the
@@ -111,8 +105,8 @@ class StateReplayPlayback : public State {
     sf::Uint8 keysAlpha() const;
     // The caption naming the followed driver and the view ("grumak, riding along"), and how
     // opaque it is now (0: gone).
-    std::string caption() const;
-    sf::Uint8 captionAlpha() const;
+    std::string caption() const { return viewer->caption(); }
+    sf::Uint8 captionAlpha() const { return viewer->captionAlpha(); }
 
    private:
     bool restart();
@@ -127,14 +121,7 @@ class StateReplayPlayback : public State {
     bool stepOnce();
     void stop(const std::string& why, const std::string& shortly);
     void leave();
-    void followNextKart();
-    void moveCamera();
-    void buildPicture();
-    void catchUpHud();
-    void redrawFloor();
     void drawKeys(sf::RenderTarget& target, float scale) const;
-    void drawCaption(sf::RenderTarget& target, float scale) const;
-    const std::shared_ptr<Driver>& followedKart() const;
 
     Replay replay;
     std::string name;
@@ -148,23 +135,14 @@ class StateReplayPlayback : public State {
         std::uint64_t step = 0;
     };
     std::optional<Jump> wanted;
-    std::unique_ptr<RacePicture> picture;
-    std::shared_ptr<Driver> camera;
-    RaceRankingArray cameraRanking{};
-    std::size_t followed = 0;
-    bool riding = true;
+    // The race shown, from the kart followed (player 1's at first).
+    std::unique_ptr<RaceViewer> viewer;
     bool paused = false;
     bool stopped = false;
     std::size_t speed = NORMAL_SPEED;
-    // Time watched since the last key, and since the caption came (fixed steps, whatever the
-    // replay's speed).
+    // Time watched since the last key (fixed steps, whatever the replay's speed).
     sf::Time sinceKey;
-    sf::Time sinceCaption;
     // Race time owed to the playback, in quarters: at speeds that are not whole steps per
     // frame the rest waits for the next frame.
     sf::Time owed;
-    // What the HUD shows.
-    sf::Time shownClock;
-    int shownCoins = 0;
-    PowerUps shownItem = PowerUps::NONE;
 };

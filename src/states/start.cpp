@@ -27,10 +27,13 @@
 #include "saved/records.h"
 #include "saved/settings.h"
 #include "shared/gamerandom.h"
+#include "online/gamelinks.h"
+#include "states/online.h"
 #include "states/congratulations.h"
 #include "states/racedemo.h"
 #include "states/racemanager.h"
 #include "states/replaysmenu.h"
+#include "states/startmenudrawing.h"
 #include "states/startmenulayout.h"
 
 sf::Texture StateStart::assetBackground;
@@ -40,9 +43,14 @@ namespace {
 
 using Layout = StartMenuLayout;
 using Panel = StartMenuLayout::Panel;
+using StartMenuDrawing::drawPanel;
+using StartMenuDrawing::scaled;
+using StartMenuDrawing::windowOf;
+using StartMenuDrawing::writeLine;
+using StartMenuDrawing::writeMenuLine;
 
 const std::array<const char*, StartMenu::MENU_LINES> MENU_TEXTS = {
-    "grand prix", "versus", "time trial", "2 players", "replays", "controls", "settings"};
+    "grand prix", "versus", "time trial", "2 players", "online", "replays", "controls", "settings"};
 static_assert(StartMenu::MENU_LINES <= StartMenuLayout::MOST_MENU_LINES,
               "the main menu's lines must fit under the logo");
 const std::array<const char*, StartMenu::TWO_PLAYER_LINES> TWO_PLAYER_TEXTS = {
@@ -66,42 +74,11 @@ const char* const WOULD_LOCK_HINT = "it would lock you in";
 constexpr int PREVIEW_GRID_PLACE_A = 10;
 constexpr int PREVIEW_GRID_PLACE_B = 9;
 
-sf::Vector2f scaled(const sf::Vector2f& fraction, const sf::Vector2f& window) {
-    return {fraction.x * window.x, fraction.y * window.y};
-}
-
-sf::Vector2f windowOf(const sf::RenderTarget& target) { return sf::Vector2f(target.getSize()); }
-
-// A heading or a text of a menu: set A, left- and top-aligned, at a position given in window
-// fractions.
-void writeLine(sf::RenderTarget& target, const std::string& text, const sf::Vector2f& fraction,
-               float scale, const sf::Color& color) {
-    TextUtils::write(target, text, scaled(fraction, windowOf(target)), scale, color);
-}
-
-// A line the cursor moves over, drawn as every menu's lines are.
-void writeMenuLine(sf::RenderTarget& target, const std::string& text,
-                   const sf::Vector2f& fraction, float scale, bool focused) {
-    MenuLine::write(target, text, scaled(fraction, windowOf(target)), scale, focused);
-}
-
 void fillRect(sf::RenderTarget& target, const sf::FloatRect& area, const sf::Color& color) {
     sf::RectangleShape rectangle({area.width, area.height});
     rectangle.setPosition(area.left, area.top);
     rectangle.setFillColor(color);
     target.draw(rectangle);
-}
-
-// A black panel opened as far as the menu state asks, edged inside with a thin line; false
-// while it is closed.
-bool drawPanel(sf::RenderTarget& target, Panel panel, const StartMenu& menu, float scale) {
-    const float opening = Layout::panelOpening(panel, menu.getState(), menu.getStateSeconds());
-    if (opening <= 0.0f) return false;
-    MenuPanel::draw(target,
-                    Layout::panelArea(Layout::panelCenter(panel), Layout::panelSize(panel),
-                                      opening, windowOf(target)),
-                    scale);
-    return true;
 }
 
 }  // namespace
@@ -253,6 +230,29 @@ void StateStart::openReplays() {
     game.pushState(replays);
 }
 
+void StateStart::startOnline(const OnlineMenu::Request& request) {
+    // The online race loads its circuit when it starts: never under the background load.
+    waitForBackgroundLoad();
+    std::string problem;
+    OnlineSession::Links links = GameLinks::make(problem);
+    if (!links.factory) {
+        std::cerr << "Error: no online race: " << problem << std::endl;
+        notice = TitleNotice(TitleNotice::wrap("no online race: " + problem));
+        return;
+    }
+    OnlineSession::Request asked;
+    asked.purpose = request.purpose == OnlineMenu::Purpose::HOST    ? OnlineSession::Purpose::HOST
+                    : request.purpose == OnlineMenu::Purpose::WATCH ? OnlineSession::Purpose::WATCH
+                                                                    : OnlineSession::Purpose::JOIN;
+    asked.names = request.names;
+    asked.server = request.server;
+    asked.hostPort = Preferences::getHostPort();
+    auto session = std::make_shared<OnlineSession>(asked, std::move(links));
+    auto screen = std::make_shared<StateOnline>(
+        game, session, [this](const std::vector<std::string>& lines) { showNotice(lines); });
+    game.pushState(screen);
+}
+
 void StateStart::exitGame() {
     // This state and the loading state beneath it: the stack empties and the game ends.
     game.popState();
@@ -283,6 +283,7 @@ void StateStart::draw(sf::RenderTarget& target) {
     drawCircuitRecords(target, scale);
     drawControlsMenu(target, scale);
     drawSettingsMenu(target, scale);
+    drawOnlineMenu(target, scale);
     notice.draw(target);
     drawExitQuestion(target, scale);
     drawFade(target);
@@ -360,10 +361,16 @@ void StateStart::drawTitlePrompt(sf::RenderTarget& target, float scale) const {
 void StateStart::drawMainMenu(sf::RenderTarget& target, float scale) const {
     if (!drawPanel(target, Panel::MENU, menu, scale) || menu.getState() != StartMenuState::MENU) return;
     const bool two = menu.isTwoPlayers();
-    const int lines = two ? StartMenu::TWO_PLAYER_LINES : StartMenu::MENU_LINES;
+    const bool online = menu.isOnlineLines();
+    const int lines = two      ? StartMenu::TWO_PLAYER_LINES
+                      : online ? StartMenu::ONLINE_LINES
+                               : StartMenu::MENU_LINES;
     for (int line = 0; line < lines; line++) {
-        writeMenuLine(target, two ? TWO_PLAYER_TEXTS[line] : MENU_TEXTS[line],
-                      Layout::ABS_MENU + Layout::menuLine(line), scale, line == menu.getCursor());
+        const std::string text = two      ? TWO_PLAYER_TEXTS[line]
+                                 : online ? onlineLineText(line)
+                                          : MENU_TEXTS[line];
+        writeMenuLine(target, text, Layout::ABS_MENU + Layout::menuLine(line), scale,
+                      line == menu.getCursor());
     }
 }
 

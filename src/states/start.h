@@ -56,6 +56,11 @@ class StateStart : public State, private StartMenu::Host {
     // rendered for a window of the given size.
     static void renderPreview(const sf::Vector2u& window, sf::Texture& texture);
 
+    // Straight into joining a server (the game was started with --join).
+    void joinAtOnce(const Net::ServerAddress& server) { menu.joinAtOnce(server); }
+    // Shows lines on the title, as its own notices are shown.
+    void showNotice(const std::vector<std::string>& lines) { notice = TitleNotice(lines); }
+
     const StartMenu& getMenu() const { return menu; }
     const KartParade& getParade() const { return parade; }
     bool isDemoCircuitLoaded() const override { return demoCircuitLoaded; }
@@ -88,6 +93,7 @@ class StateStart : public State, private StartMenu::Host {
     void launch(RaceMode raceMode, CCOption ccOption, RaceCircuit circuit, RaceCup cup,
                 std::size_t players);
     void openReplays() override;
+    void startOnline(const OnlineMenu::Request& request) override;
     void exitGame() override;
     void applyResolution() override;
     void toggleFullscreen() override;
@@ -112,6 +118,14 @@ class StateStart : public State, private StartMenu::Host {
     const sf::Color& controlsLineColor(Key action) const;
     std::string controlsHint() const;
     void drawSettingsMenu(sf::RenderTarget& target, float scale) const;
+    // The online panel (startonlineview.cpp).
+    void drawOnlineMenu(sf::RenderTarget& target, float scale) const;
+    void drawOnlineField(sf::RenderTarget& target, float scale, const sf::Vector2f& at) const;
+    void drawOnlineServers(sf::RenderTarget& target, float scale) const;
+    std::string onlineHeading() const;
+    std::string onlineKeys() const;
+    // The main menu's lines while it shows the online ones.
+    static std::string onlineLineText(int line);
     void drawExitQuestion(sf::RenderTarget& target, float scale) const;
     static std::string padText(Key action, std::size_t player = Input::PLAYER_1);
     static std::string playerTag(std::size_t player);

@@ -33,11 +33,18 @@ const TimedTransition TIMED_TRANSITIONS[] = {
     {S::CONTROLS_TO_MENU, M::TIME_CONTROLS_TWEEN + M::TIME_MENU_TWEEN, S::MENU},
     {S::MENU_TO_SETTINGS, M::TIME_MENU_TWEEN + M::TIME_SETTINGS_TWEEN, S::SETTINGS},
     {S::SETTINGS_TO_MENU, M::TIME_SETTINGS_TWEEN + M::TIME_MENU_TWEEN, S::MENU},
+    {S::MENU_TO_ONLINE, M::TIME_MENU_TWEEN + M::TIME_ONLINE_TWEEN, S::ONLINE},
+    {S::ONLINE_TO_MENU, M::TIME_ONLINE_TWEEN + M::TIME_MENU_TWEEN, S::MENU},
 };
 
 constexpr int NUM_MULTIPLIERS = static_cast<int>(Settings::ALLOWED_MULTIPLIERS.size());
 
 }  // namespace
+
+StartMenu::StartMenu(Host& host)
+    : host(host), online([&host](SFX sfx) { host.playSound(sfx); }) {
+    keysAhead.watch();
+}
 
 bool StartMenu::showsParade() const {
     return menuState == StartMenuState::FADE_IN || menuState == StartMenuState::TITLE;
@@ -65,6 +72,7 @@ bool StartMenu::isResting(StartMenuState state) {
         case StartMenuState::CIRCUIT:
         case StartMenuState::CONTROLS:
         case StartMenuState::SETTINGS:
+        case StartMenuState::ONLINE:
         case StartMenuState::EXIT_QUESTION: return true;
         default: return false;
     }
@@ -91,7 +99,9 @@ void StartMenu::handleEvent(const sf::Event& event) {
         return;
     }
     // Keys that arrive in the frame of a transition belong to the screen that just went away.
-    if (!Input::anyPressed(event) || stateTime == sf::Time::Zero) return;
+    if (stateTime == sf::Time::Zero) return;
+    // The online panel takes typed text as well as key presses.
+    if (menuState != StartMenuState::ONLINE && !Input::anyPressed(event)) return;
     dispatch(event);
 }
 
@@ -108,6 +118,10 @@ void StartMenu::replayKeysAhead() {
 }
 
 void StartMenu::dispatch(const sf::Event& event) {
+    if (menuState == StartMenuState::ONLINE) {
+        followOnline(online.handleEvent(event));
+        return;
+    }
     const MenuKey key = menuKey(event);
     switch (menuState) {
         case StartMenuState::TITLE:
@@ -153,6 +167,8 @@ void StartMenu::handleTitle(MenuKey key) {
 void StartMenu::handleMainMenu(MenuKey key) {
     if (twoPlayers) {
         handleTwoPlayerLines(key);
+    } else if (onlineLines) {
+        handleOnlineLines(key);
     } else if (key == MenuKey::UP || key == MenuKey::DOWN) {
         moveCursor(key, MENU_LINES);
     } else if (key == MenuKey::BACK) {
@@ -164,6 +180,10 @@ void StartMenu::handleMainMenu(MenuKey key) {
         switch (cursor) {
             case MENU_TWO_PLAYERS:
                 twoPlayers = true;
+                cursor = 0;
+                break;
+            case MENU_ONLINE:
+                onlineLines = true;
                 cursor = 0;
                 break;
             case MENU_GRAND_PRIX:
@@ -201,6 +221,71 @@ void StartMenu::handleTwoPlayerLines(MenuKey key) {
         menuLine = cursor;
         raceMode = cursor == MENU_GRAND_PRIX ? RaceMode::GRAND_PRIX : RaceMode::VERSUS;
         changeState(StartMenuState::MENU_TO_CC);
+    }
+}
+
+// The online lines: host, join, watch; left, right or accept on the players' line switches
+// between one player here and two; the last line changes the names. Back returns to "online".
+void StartMenu::handleOnlineLines(MenuKey key) {
+    if (key == MenuKey::UP || key == MenuKey::DOWN) {
+        moveCursor(key, ONLINE_LINES);
+    } else if (key == MenuKey::BACK) {
+        host.playSound(SFX::MENU_BACK);
+        onlineLines = false;
+        cursor = MENU_ONLINE;
+    } else if (cursor == ONLINE_PLAYERS &&
+               (key == MenuKey::LEFT || key == MenuKey::RIGHT || key == MenuKey::ACCEPT)) {
+        Preferences::setOnlinePlayers(3 - Preferences::getOnlinePlayers());
+        host.playSound(SFX::MENU_MOVE);
+    } else if (key == MenuKey::ACCEPT) {
+        host.playSound(SFX::MENU_SELECTION);
+        onlineLine = cursor;
+        switch (cursor) {
+            case ONLINE_HOST:
+                openOnline(OnlineMenu::Purpose::HOST);
+                break;
+            case ONLINE_JOIN:
+                openOnline(OnlineMenu::Purpose::JOIN);
+                break;
+            case ONLINE_WATCH:
+                openOnline(OnlineMenu::Purpose::WATCH);
+                break;
+            default:
+                openOnline(OnlineMenu::Purpose::NAMES);
+                break;
+        }
+    }
+}
+
+// The online panel opens only when something is to be asked.
+void StartMenu::openOnline(OnlineMenu::Purpose purpose) {
+    const OnlineMenu::Result result = online.start(purpose);
+    if (result == OnlineMenu::Result::ASKING) {
+        changeState(StartMenuState::MENU_TO_ONLINE);
+    } else {
+        followOnline(result);
+    }
+}
+
+void StartMenu::followOnline(OnlineMenu::Result result) {
+    if (result == OnlineMenu::Result::ASKING) return;
+    if (result == OnlineMenu::Result::DONE) host.startOnline(online.getRequest());
+    // Back on the online lines, also under the online race's screens while they run.
+    if (menuState == StartMenuState::ONLINE) changeState(StartMenuState::ONLINE_TO_MENU);
+}
+
+void StartMenu::joinAtOnce(const Net::ServerAddress& server) {
+    onlineLines = true;
+    onlineLine = ONLINE_JOIN;
+    cursor = ONLINE_JOIN;
+    const OnlineMenu::Result result = online.startJoining(server);
+    if (result == OnlineMenu::Result::ASKING) {
+        // The names' panel stands open at once, over the title.
+        changeState(StartMenuState::ONLINE);
+        stateTime = FIXED_STEP;
+    } else {
+        changeState(StartMenuState::MENU);
+        followOnline(result);
     }
 }
 
@@ -455,6 +540,7 @@ void StartMenu::update(const sf::Time& deltaTime) {
         default:
             break;
     }
+    if (menuState == StartMenuState::ONLINE) online.update(deltaTime);
     const StartMenuState next = timedTransition();
     if (next == menuState) return;
     if (menuState == StartMenuState::MENU_TO_CONTROLS ||
@@ -469,11 +555,13 @@ void StartMenu::update(const sf::Time& deltaTime) {
     const StartMenuState from = menuState;
     if (next == StartMenuState::TITLE) {
         twoPlayers = false;
+        onlineLines = false;
         menuLine = 0;
     }
     changeState(next);
     cursor = 0;
     if (next == StartMenuState::MENU && from != StartMenuState::TITLE_TO_MENU) cursor = menuLine;
+    if (from == StartMenuState::ONLINE_TO_MENU) cursor = onlineLine;
     if (next == StartMenuState::CC && from == StartMenuState::CIRCUIT_TO_CC) cursor = ccLine;
     replayKeysAhead();
 }

@@ -12,6 +12,7 @@
 #include "input/keysahead.h"
 #include "input/rebinding.h"
 #include "shared/definitions.h"
+#include "states/onlinemenu.h"
 
 // What the title screen shows: a resting menu, a panel change under way, or a fade.
 enum class StartMenuState : int {
@@ -38,6 +39,9 @@ enum class StartMenuState : int {
     CC_TO_CUP = 20,
     CUP = 21,
     CUP_TO_CC = 22,
+    MENU_TO_ONLINE = 23,
+    ONLINE = 24,
+    ONLINE_TO_MENU = 25,
 };
 
 // The title screen's flat state machine: which menu is shown, the highlighted line, the panel
@@ -57,6 +61,7 @@ class StartMenu {
     static constexpr float TIME_CUP_TWEEN = 0.25f;
     static constexpr float TIME_CONTROLS_TWEEN = 0.5f;
     static constexpr float TIME_SETTINGS_TWEEN = 0.25f;
+    static constexpr float TIME_ONLINE_TWEEN = 0.25f;
     // An action that gave up its key to the one just bound, taking that one's old key, flashes
     // its line this long, lit and unlit in turns.
     static constexpr float TIME_EXCHANGE_SHOWN = 2.0f;
@@ -64,17 +69,25 @@ class StartMenu {
     // Why a key was refused shows this long.
     static constexpr float TIME_REFUSAL_SHOWN = 2.0f;
 
-    // grand prix, versus, time trial, 2 players, replays, controls, settings
-    static constexpr int MENU_LINES = 7;
+    // grand prix, versus, time trial, 2 players, online, replays, controls, settings
+    static constexpr int MENU_LINES = 8;
     static constexpr int MENU_GRAND_PRIX = 0;
     static constexpr int MENU_VERSUS = 1;
     static constexpr int MENU_TIME_TRIAL = 2;
     static constexpr int MENU_TWO_PLAYERS = 3;
-    static constexpr int MENU_REPLAYS = 4;
-    static constexpr int MENU_CONTROLS = 5;
-    static constexpr int MENU_SETTINGS = 6;
+    static constexpr int MENU_ONLINE = 4;
+    static constexpr int MENU_REPLAYS = 5;
+    static constexpr int MENU_CONTROLS = 6;
+    static constexpr int MENU_SETTINGS = 7;
     // "2 players" opens these two lines in the same panel.
     static constexpr int TWO_PLAYER_LINES = 2;  // grand prix, versus
+    // "online" opens these: host, join, watch, how many play here, the names.
+    static constexpr int ONLINE_LINES = 5;
+    static constexpr int ONLINE_HOST = 0;
+    static constexpr int ONLINE_JOIN = 1;
+    static constexpr int ONLINE_WATCH = 2;
+    static constexpr int ONLINE_PLAYERS = 3;
+    static constexpr int ONLINE_NAMES = 4;
     static constexpr int CC_LINES = 3;
     // A grand prix chooses its cup; versus and time trial choose from every circuit, shown a cup
     // at a time: up and down go through them in the cups' order, left and right to the next cup.
@@ -111,6 +124,9 @@ class StartMenu {
                                            RaceCircuit circuit, RaceCup cup) = 0;
         // Opens the list of replays over the title; the main menu is there again after it.
         virtual void openReplays() = 0;
+        // Hosts, joins or watches an online race over the title; the online lines are there
+        // again after it.
+        virtual void startOnline(const OnlineMenu::Request& request) = 0;
         virtual void exitGame() = 0;
         // Recreates the window for the window scale now in the settings.
         virtual void applyResolution() = 0;
@@ -120,10 +136,13 @@ class StartMenu {
     };
 
     // The title fades in first: keys pressed meanwhile count for it.
-    explicit StartMenu(Host& host) : host(host) { keysAhead.watch(); }
+    explicit StartMenu(Host& host);
 
     void handleEvent(const sf::Event& event);
     void update(const sf::Time& deltaTime);
+    // Goes straight to joining this server (the game was started with --join): the names are
+    // asked first when they are not known.
+    void joinAtOnce(const Net::ServerAddress& server);
 
     StartMenuState getState() const { return menuState; }
     float getStateSeconds() const { return stateTime.asSeconds(); }
@@ -143,6 +162,9 @@ class StartMenu {
     RaceMode getRaceMode() const { return raceMode; }
     // Whether the main menu shows the two-player lines (and a series chosen there is for two).
     bool isTwoPlayers() const { return twoPlayers; }
+    // Whether the main menu shows the online lines.
+    bool isOnlineLines() const { return onlineLines; }
+    const OnlineMenu& getOnline() const { return online; }
     RaceCircuit getCircuit() const { return circuit; }
     RaceCup getCup() const { return cup; }
     // The circuit of a line of the circuit menu (the cups' circuits in order), and the cup whose
@@ -174,6 +196,9 @@ class StartMenu {
     void handleTitle(MenuKey key);
     void handleMainMenu(MenuKey key);
     void handleTwoPlayerLines(MenuKey key);
+    void handleOnlineLines(MenuKey key);
+    void openOnline(OnlineMenu::Purpose purpose);
+    void followOnline(OnlineMenu::Result result);
     void handleEngineClass(MenuKey key);
     void handleCup(MenuKey key);
     void handleCircuit(MenuKey key);
@@ -204,6 +229,10 @@ class StartMenu {
     CCOption ccOption = CCOption::CC_50;
     bool handedOver = false;  // the demo or the series has been started
     bool twoPlayers = false;
+    bool onlineLines = false;
+    // The online line chosen, where the cursor is again once the online panel closes.
+    int onlineLine = 0;
+    OnlineMenu online;
     std::optional<Key> exchangedAction;
     std::size_t exchangedPlayer = Input::PLAYER_1;
     std::size_t controlsPlayer = Input::PLAYER_1;

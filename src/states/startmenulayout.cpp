@@ -32,6 +32,8 @@ const PanelMotion PANEL_MOTIONS[] = {
     {P::MENU, S::MENU_TO_CC, Motion::CLOSE, 0.0f, M::TIME_MENU_TWEEN},
     {P::MENU, S::MENU_TO_CONTROLS, Motion::CLOSE, 0.0f, M::TIME_MENU_TWEEN},
     {P::MENU, S::MENU_TO_SETTINGS, Motion::CLOSE, 0.0f, M::TIME_MENU_TWEEN},
+    {P::MENU, S::MENU_TO_ONLINE, Motion::CLOSE, 0.0f, M::TIME_MENU_TWEEN},
+    {P::MENU, S::ONLINE_TO_MENU, Motion::OPEN, M::TIME_ONLINE_TWEEN, M::TIME_MENU_TWEEN},
     {P::MENU, S::CC_TO_MENU, Motion::OPEN, M::TIME_CC_TWEEN, M::TIME_MENU_TWEEN},
     {P::MENU, S::CONTROLS_TO_MENU, Motion::OPEN, M::TIME_CONTROLS_TWEEN, M::TIME_MENU_TWEEN},
     {P::MENU, S::SETTINGS_TO_MENU, Motion::OPEN, M::TIME_SETTINGS_TWEEN, M::TIME_MENU_TWEEN},
@@ -57,6 +59,9 @@ const PanelMotion PANEL_MOTIONS[] = {
     {P::SETTINGS, S::SETTINGS, Motion::SHOWN, 0.0f, 0.0f},
     {P::SETTINGS, S::MENU_TO_SETTINGS, Motion::OPEN, M::TIME_MENU_TWEEN, M::TIME_SETTINGS_TWEEN},
     {P::SETTINGS, S::SETTINGS_TO_MENU, Motion::CLOSE, 0.0f, M::TIME_SETTINGS_TWEEN},
+    {P::ONLINE, S::ONLINE, Motion::SHOWN, 0.0f, 0.0f},
+    {P::ONLINE, S::MENU_TO_ONLINE, Motion::OPEN, M::TIME_MENU_TWEEN, M::TIME_ONLINE_TWEEN},
+    {P::ONLINE, S::ONLINE_TO_MENU, Motion::CLOSE, 0.0f, M::TIME_ONLINE_TWEEN},
 };
 
 float motionOpening(const PanelMotion& m, float t) {
@@ -104,6 +109,8 @@ sf::Vector2f StartMenuLayout::panelCenter(Panel panel) {
             return ABS_CONTROLS_CENTER;
         case Panel::SETTINGS:
             return ABS_SETTINGS_CENTER;
+        case Panel::ONLINE:
+            return ABS_ONLINE_CENTER;
     }
     return ABS_MENU_CENTER;
 }
@@ -124,6 +131,8 @@ sf::Vector2f StartMenuLayout::panelSize(Panel panel) {
             return CONTROLS_SIZE;
         case Panel::SETTINGS:
             return SETTINGS_SIZE;
+        case Panel::ONLINE:
+            return ONLINE_SIZE;
     }
     return MENU_SIZE;
 }
@@ -159,6 +168,18 @@ int StartMenuLayout::previewAlpha(StartMenuState state, float t) {
 sf::Vector2u StartMenuLayout::previewSize(const sf::Vector2u& window) {
     return {static_cast<unsigned int>(static_cast<float>(window.x) / PREVIEW_OVERSIZE),
             static_cast<unsigned int>(static_cast<float>(window.y) / PREVIEW_OVERSIZE)};
+}
+
+StartMenuLayout::FieldView StartMenuLayout::fieldView(const std::string& text, std::size_t cursor,
+                                                      std::size_t width) {
+    if (width == 0) return {};
+    // The cursor may stand after the last character: that place needs a column too.
+    const std::size_t first = cursor >= width ? cursor - width + 1 : 0;
+    return {text.substr(std::min(first, text.size()), width), cursor - first};
+}
+
+bool StartMenuLayout::showsTextCursor(float t) {
+    return std::fmod(t, ONLINE_CURSOR_BLINK) < ONLINE_CURSOR_BLINK / 2.0f;
 }
 
 std::string StartMenuLayout::cupHeading(RaceCup cup) {

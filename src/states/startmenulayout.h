@@ -3,6 +3,7 @@
 #include <SFML/Graphics/Rect.hpp>
 #include <SFML/System/Vector2.hpp>
 
+#include <cstddef>
 #include <string>
 
 #include "shared/definitions.h"
@@ -15,10 +16,10 @@ class StartMenuLayout {
    public:
     static inline const sf::Vector2f ABS_LOGO{0.5f, 26.0f / 224.0f};
 
-    // The main menu grows downwards with its lines, 12 native pixels apart; up to seven fit
-    // between the logo and the foot of the screen.
-    static constexpr int MOST_MENU_LINES = 7;
-    static constexpr float MENU_TOP = 112.0f;
+    // The main menu grows downwards with its lines, 12 native pixels apart; up to eight fit
+    // between the logo (its foot at 102) and the foot of the screen.
+    static constexpr int MOST_MENU_LINES = 8;
+    static constexpr float MENU_TOP = 106.0f;
     static constexpr float MENU_LINE_GAP = 12.0f;
     static constexpr float MENU_FIRST_LINE = 10.0f;
     static constexpr float MENU_BELOW_LINES = 16.0f;
@@ -105,6 +106,24 @@ class StartMenuLayout {
     // From a settings value's column to the centre of its "<        >" box.
     static inline const sf::Vector2f REL_SETTING_VALUE_CENTER{45.0f / 256.0f, 0.0f};
 
+    // The online panel: the names, the servers and the address typed, nearly the whole width
+    // (an address is long); a heading, up to six lines, a line for refusals and one for the keys.
+    static inline const sf::Vector2f ABS_ONLINE{8.0f / 256.0f, 106.0f / 224.0f};
+    static inline const sf::Vector2f ONLINE_SIZE{240.0f / 256.0f, 110.0f / 224.0f};
+    static inline const sf::Vector2f ABS_ONLINE_CENTER =
+        ABS_ONLINE + sf::Vector2f(120.0f / 256.0f, 55.0f / 224.0f);
+    static inline const sf::Vector2f REL_ONLINE_HEADING{8.0f / 256.0f, 7.0f / 224.0f};
+    static inline const sf::Vector2f REL_ONLINE_LINE0{16.0f / 256.0f, 21.0f / 224.0f};
+    static inline const sf::Vector2f REL_ONLINE_DY{0.0f, 11.0f / 224.0f};
+    static inline const sf::Vector2f REL_ONLINE_MESSAGE{120.0f / 256.0f, 85.0f / 224.0f};
+    static inline const sf::Vector2f REL_ONLINE_KEYS{120.0f / 256.0f, 98.0f / 224.0f};
+    // The longest line the panel holds (its refusals, centred): 25 characters of 9 pixels.
+    static constexpr std::size_t ONLINE_LONGEST_LINE = 25;
+    // Characters of a typed text shown at once (the text scrolls to keep the cursor in view).
+    static constexpr std::size_t ONLINE_FIELD_WIDTH = 24;
+    // The text cursor blinks: shown, then hidden, in this period (seconds).
+    static constexpr float ONLINE_CURSOR_BLINK = 0.8f;
+
     // The exit question's texts, centred both ways.
     static inline const sf::Vector2f ABS_EXIT_QUESTION{0.5f, 0.35f};
     static inline const sf::Vector2f ABS_EXIT_YES{0.35f, 0.6f};
@@ -123,7 +142,7 @@ class StartMenuLayout {
     static constexpr float PREVIEW_OVERSIZE = 0.4107143f;
 
     // CIRCUIT_RECORDS opens and closes with CIRCUIT.
-    enum class Panel { MENU, CC, CUP, CIRCUIT, CIRCUIT_RECORDS, CONTROLS, SETTINGS };
+    enum class Panel { MENU, CC, CUP, CIRCUIT, CIRCUIT_RECORDS, CONTROLS, SETTINGS, ONLINE };
 
     // How far a panel is open (0 closed, 1 fully open) in a menu state, t seconds into it.
     static float panelOpening(Panel panel, StartMenuState state, float t);
@@ -144,6 +163,16 @@ class StartMenuLayout {
     static int previewAlpha(StartMenuState state, float t);
     // Size in pixels the preview is rendered at for a window.
     static sf::Vector2u previewSize(const sf::Vector2u& window);
+
+    // The part of a typed text shown in a field `width` characters wide, and where its cursor
+    // falls in it: the text scrolls so that the cursor stays in view.
+    struct FieldView {
+        std::string shown;
+        std::size_t cursorColumn = 0;
+    };
+    static FieldView fieldView(const std::string& text, std::size_t cursor, std::size_t width);
+    // Whether a text cursor shows, t seconds after its text last changed.
+    static bool showsTextCursor(float t);
 
     // The circuit menu's first line: the cup of its circuits between arrows.
     static std::string cupHeading(RaceCup cup);

@@ -1,5 +1,7 @@
 #include "states/titlenotice.h"
 
+#include <algorithm>
+
 #include "gui/menupanel.h"
 #include "gui/textutils.h"
 #include "shared/definitions.h"
@@ -29,6 +31,31 @@ TitleNotice TitleNotice::circuitRefused(int circuit, const std::string& problem)
     const std::string name =
         circuit >= 0 && circuit < NUM_CIRCUITS ? CIRCUIT_DISPLAY_NAMES[circuit] : "the circuit";
     return TitleNotice({fitForFont("no race on " + name), fitForFont(problem)});
+}
+
+std::vector<std::string> TitleNotice::wrap(const std::string& text, std::size_t width) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t start = 0;
+    while (start < text.size() && width > 0) {
+        const std::size_t space = std::min(text.find(' ', start), text.size());
+        std::string word = text.substr(start, space - start);
+        start = space + 1;
+        while (word.size() > width) {
+            if (!line.empty()) lines.push_back(line);
+            lines.push_back(word.substr(0, width));
+            word.erase(0, width);
+            line.clear();
+        }
+        if (word.empty()) continue;
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
 }
 
 void TitleNotice::post(const TitleNotice& notice) { pending = notice; }

@@ -23,6 +23,10 @@ class TitleNotice {
     // ("base.txt is missing").
     static TitleNotice circuitRefused(int circuit, const std::string& problem);
 
+    // A text cut into lines of at most `width` characters at its spaces (a word longer than a
+    // line is cut where the line ends).
+    static std::vector<std::string> wrap(const std::string& text, std::size_t width = LONGEST_LINE);
+
     // Leaves the message for the next title screen.
     static void post(const TitleNotice& notice);
     // The message left for this title screen (an empty one when there is none), taken away.

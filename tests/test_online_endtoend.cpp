@@ -1,0 +1,177 @@
+// Online races on the real game under a virtual display, against headless bots
+// (`rallora-sim --join ... --bot`), everything on loopback: the game hosts from its own menus,
+// a bot joins, the host picks the race, both are ready, the race runs to its results on both
+// machines and they agree. And a game killed in the middle of a race on a dedicated server,
+// started again with --join, takes its own kart back and ends with the server's race.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "gamecopy.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The host's menus, as a player goes through them: "online" (the fifth line of the main menu),
+// "host a race", then in the lobby a driver and ready, the next circuit, 150 cc and one lap,
+// and start. The game's window then gives the keyboard away, so that the computer drives the
+// host's kart to the finish. $4 is the folder of rallora-sim and the assets.
+const char* const HOST_A_RACE = R"SH(
+out=$3
+tools=$4
+wait_for_title
+xdotool key Return; sleep 1
+xdotool key Down Down Down Down; sleep 0.5; shot online_line
+xdotool key Return; sleep 1
+xdotool key Return
+# The host's own client first: the first to join hosts.
+wait_for_line "$out/game.log" 'joined: ada' 100 || { kill $game; exit 4; }
+port=$(sed -n 's/.*listening on UDP port \([0-9]*\).*/\1/p' "$out/game.log" | head -1)
+(cd "$tools" && timeout 150 ./rallora-sim --join "127.0.0.1:$port" --bot > "$out/bot.out" 2> "$out/bot.err"; echo $? > "$out/bot.status") &
+wait_for_line "$out/game.log" 'joined: bot' 100 || { kill $game; exit 5; }
+sleep 1; shot lobby
+xdotool key Return; sleep 0.3; xdotool key Return; sleep 0.3
+xdotool key Down; sleep 0.2; xdotool key Right; sleep 0.2
+xdotool key Down; sleep 0.2; xdotool key Left; sleep 0.2
+xdotool key Down; sleep 0.2; xdotool key Left Left Left Left; sleep 0.2
+xdotool key Down; sleep 0.8; shot lobby_ready
+xdotool key Return
+wait_for_line "$out/game.log" 'race 1 starts' 50 || { kill $game; exit 6; }
+sleep 4; shot fly_over
+sleep 12; shot racing
+look_away
+sleep 2; shot away
+for i in $(seq 1 1200); do
+  [ -f "$out/bot.status" ] && break
+  sleep 0.1
+done
+sleep 1; shot results
+sleep 4; shot results_later
+sleep 4; shot after_results
+kill -0 $game || exit 7
+kill $game; wait $game
+exit 0
+)SH";
+
+// The shell functions both scripts use ($out: the output folder).
+const char* const HELPERS = R"SH(
+shot() { import -window "$window" "$out/$1.png" 2> /dev/null; }
+# Until the file $1 has a line matching $2, $3 tenths of a second at most.
+wait_for_line() {
+  for i in $(seq 1 "$3"); do
+    grep -q "$2" "$1" 2> /dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# The game's window gives the keyboard away: the computer drives this machine's kart on.
+look_away() {
+  xdotool windowfocus "$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')"
+}
+)SH";
+
+// A dedicated server for two players and one lap, a bot, and the game straight in its lobby
+// with --join: ready, racing, killed outright once the race runs; the server drives its kart
+// on; started again with --join, it comes back into its kart (the token kept in its
+// preferences) and races to the end under the computer's hands, its window given away.
+const char* const KILLED_AND_BACK = R"SH(
+out=$3
+tools=$4
+(cd "$tools" && timeout 150 ./rallora-server --port 0 --players 2 --laps 2 --cc 2 > "$out/server.log" 2>&1) &
+wait_for_line "$out/server.log" 'listening on UDP port' 50 || exit 4
+port=$(sed -n 's/.*listening on UDP port \([0-9]*\).*/\1/p' "$out/server.log" | head -1)
+(cd "$tools" && timeout 150 ./rallora-sim --join "127.0.0.1:$port" --bot > "$out/bot.out" 2> "$out/bot.err"; echo $? > "$out/bot.status") &
+cd "$2"
+"$1" --join "127.0.0.1:$port" > "$out/game.log" 2>&1 &
+game=$!
+wait_for_window || exit 3
+wait_for_line "$out/server.log" 'joined: ada' 150 || exit 5
+sleep 1; shot lobby
+xdotool key Return; sleep 0.3; xdotool key Return
+wait_for_line "$out/server.log" 'race 1 starts' 100 || exit 6
+sleep 17; shot before_the_kill
+kill -KILL $game; wait $game 2> /dev/null
+wait_for_line "$out/server.log" 'left: ada' 100 || exit 7
+"$1" --join "127.0.0.1:$port" > "$out/game_again.log" 2>&1 &
+game=$!
+window=
+wait_for_window || exit 8
+wait_for_line "$out/server.log" 'back: ada' 150 || exit 9
+sleep 3; shot back_in_the_race
+look_away
+sleep 2; shot away
+wait_for_line "$out/game_again.log" "the race's results" 600 || exit 10
+sleep 1; shot results
+for i in $(seq 1 100); do
+  [ -f "$out/bot.status" ] && break
+  sleep 0.1
+done
+kill $game; wait $game
+exit 0
+)SH";
+
+class OnlineEndToEnd : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        for (const char* tool : {"xvfb-run", "xdotool", "import", "xwininfo"}) {
+            if (!gamecopy::toolAvailable(tool)) GTEST_SKIP() << tool << " is not installed";
+        }
+        if (!fs::exists("rallora") || !fs::exists("rallora-sim")) {
+            GTEST_SKIP() << "the game and rallora-sim are not in the working folder";
+        }
+    }
+};
+
+// The lines after `marker` in `text`, through its end.
+std::string after(const std::string& text, const std::string& marker) {
+    const std::size_t at = text.find(marker);
+    return at == std::string::npos ? "" : text.substr(at + marker.size());
+}
+
+TEST_F(OnlineEndToEnd, TheGameHostsABotJoinsAndBothSeeTheSameResults) {
+    gamecopy::GameCopy game("online-host", true);
+    // The name is known (else it is asked first); any free port for the hosted server.
+    std::ofstream(game.gameFolder / "rlr_preferences.cfg")
+        << "RALLORA PREFERENCES\nonline_name=ada\nonline_host_port=0\n";
+    const std::string script = gamecopy::startAndWaitForWindow() +
+                               std::string(gamecopy::WAIT_FOR_TITLE) + HELPERS + HOST_A_RACE;
+    const int status =
+        game.run(script, "1024x768", " '" + fs::current_path().string() + "'", 240);
+    const std::string log = game.read("game.log");
+    ASSERT_EQ(status, 0) << log << game.read("bot.err");
+    EXPECT_EQ(game.read("bot.status"), "0\n") << game.read("bot.err");
+
+    // The bot's race and the host's are the server's, karts and times alike.
+    const std::string bot = game.read("bot.out");
+    EXPECT_NE(bot.find("8 of 8 finished"), std::string::npos) << bot;
+    EXPECT_EQ(after(log, "online: the race's results:\n"), bot) << log;
+    EXPECT_EQ(log.find("otherwise than the server's"), std::string::npos) << log;
+    EXPECT_NE(log.find("server: race 1 finished"), std::string::npos) << log;
+}
+
+TEST_F(OnlineEndToEnd, AGameKilledMidRaceComesBackIntoItsKartAndEndsWithTheServersRace) {
+    gamecopy::GameCopy game("online-rejoin", true);
+    std::ofstream(game.gameFolder / "rlr_preferences.cfg")
+        << "RALLORA PREFERENCES\nonline_name=ada\n";
+    const std::string script =
+        std::string(gamecopy::WAIT_FOR_WINDOW_AND_END) + HELPERS + KILLED_AND_BACK;
+    const int status =
+        game.run(script, "1024x768", " '" + fs::current_path().string() + "'", 240);
+    const std::string server = game.read("server.log");
+    const std::string again = game.read("game_again.log");
+    ASSERT_EQ(status, 0) << server << game.read("game.log") << again;
+    EXPECT_NE(server.find("left: ada (the computer drives on for it)"), std::string::npos)
+        << server;
+    EXPECT_EQ(server.find("joined: ada", server.find("left: ada")), std::string::npos)
+        << "back in the seat it had, not a new one: " << server;
+    EXPECT_EQ(game.read("bot.status"), "0\n") << game.read("bot.err");
+    const std::string bot = game.read("bot.out");
+    EXPECT_NE(bot.find("8 of 8 finished"), std::string::npos) << bot;
+    EXPECT_EQ(after(again, "online: the race's results:\n"), bot) << again;
+    EXPECT_EQ(again.find("otherwise than the server's"), std::string::npos) << again;
+}
+
+}  // namespace
