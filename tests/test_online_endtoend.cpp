@@ -1,19 +1,32 @@
 // Online races on the real game under a virtual display, against headless bots
 // (`rallora-sim --join ... --bot`), everything on loopback: the game hosts from its own menus,
 // a bot joins, the host picks the race, both are ready, the race runs to its results on both
-// machines and they agree. And a game killed in the middle of a race on a dedicated server,
-// started again with --join, takes its own kart back and ends with the server's race.
+// machines and they agree. A game killed in the middle of a race on a dedicated server,
+// started again with --join, takes its own kart back and ends with the server's race. And the
+// game races two bots through a relay that delays and loses datagrams, to the server's results.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "gamecopy.h"
+#include "net/udprelay.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr int SERVER_WAIT_TRIES = 100;
+const char* const LISTENING = "listening on UDP port ";
 
 // The host's menus, as a player goes through them: "online" (the fifth line of the main menu),
 // "host a race", then in the lobby a driver and ready, the next circuit, 150 cc and one lap,
@@ -113,6 +126,54 @@ kill $game; wait $game
 exit 0
 )SH";
 
+// Two bots and the game, all through the relay ($5, its port) to a dedicated server: the game
+// ready in the lobby, its window given away once the race runs (the computer drives its kart in
+// the pack), a burst of pictures of the other karts close by and on the minimap, then the end.
+const char* const THROUGH_THE_RELAY = R"SH(
+out=$3
+tools=$4
+relay=$5
+for bot in 1 2; do
+  (cd "$tools" && timeout 150 ./rallora-sim --join "127.0.0.1:$relay" --bot > "$out/bot$bot.out" 2> "$out/bot$bot.err"; echo $? > "$out/bot$bot.status") &
+done
+cd "$2"
+"$1" --join "127.0.0.1:$relay" > "$out/game.log" 2>&1 &
+game=$!
+wait_for_window || exit 3
+wait_for_line "$out/server.log" 'joined: ada' 150 || exit 5
+sleep 1.5; xdotool key Return; sleep 0.5; xdotool key Return
+wait_for_line "$out/server.log" 'race 1 starts' 100 || exit 6
+sleep 15
+look_away
+sleep 4
+for i in $(seq 10 29); do shot "race_$i"; sleep 0.1; done
+wait_for_line "$out/game.log" "the race's results" 900 || exit 10
+sleep 1; shot results
+for i in $(seq 1 100); do
+  [ -f "$out/bot1.status" ] && [ -f "$out/bot2.status" ] && break
+  sleep 0.1
+done
+kill $game; wait $game
+exit 0
+)SH";
+
+// The game started with --join at a server it cannot have ($5): its window, then the line on
+// the error stream saying why, the title's online lines under the same words (the picture
+// "$6"), the game still running. Exit 11 when no line comes within ten seconds.
+const char* const JOIN_REFUSED = R"SH(
+out=$3
+cd "$2"
+"$1" --join "$5" > "$out/$6.log" 2>&1 &
+game=$!
+wait_for_window || exit 3
+wait_for_line "$out/$6.log" '^Online: ' 100 || exit 11
+sleep 1; shot "$6"
+kill -0 $game || exit 12
+kill $game; wait $game
+window=
+exit 0
+)SH";
+
 class OnlineEndToEnd : public ::testing::Test {
    protected:
     void SetUp() override {
@@ -124,6 +185,23 @@ class OnlineEndToEnd : public ::testing::Test {
         }
     }
 };
+
+// A loopback UDP port nothing listens on: one the system gives, given back at once.
+int freeUdpPort() {
+    const int socket = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (socket < 0) return 0;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    int port = 0;
+    if (::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    ::close(socket);
+    return port;
+}
 
 // The lines after `marker` in `text`, through its end.
 std::string after(const std::string& text, const std::string& marker) {
@@ -172,6 +250,78 @@ TEST_F(OnlineEndToEnd, AGameKilledMidRaceComesBackIntoItsKartAndEndsWithTheServe
     EXPECT_NE(bot.find("8 of 8 finished"), std::string::npos) << bot;
     EXPECT_EQ(after(again, "online: the race's results:\n"), bot) << again;
     EXPECT_EQ(again.find("otherwise than the server's"), std::string::npos) << again;
+}
+
+TEST_F(OnlineEndToEnd, TheGameAndTwoBotsThroughASlowLossyRelayEndWithTheServersRace) {
+    gamecopy::GameCopy game("online-relay", true);
+    std::ofstream(game.gameFolder / "rlr_preferences.cfg")
+        << "RALLORA PREFERENCES\nonline_name=ada\n";
+    const fs::path serverLog = game.root / "server.log";
+    const std::string serverCommand =
+        "timeout 200 ./rallora-server --port 0 --address 127.0.0.1 --players 3 --laps 1 --cc 2 "
+        "> '" + (game.root / "server.out").string() + "' 2> '" + serverLog.string() + "' &";
+    ASSERT_EQ(std::system(serverCommand.c_str()), 0);
+    int port = 0;
+    for (int tries = 0; tries < SERVER_WAIT_TRIES && port == 0; tries++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const std::string said = game.read("server.log");
+        const std::size_t at = said.find(LISTENING);
+        if (at != std::string::npos) port = std::atoi(said.c_str() + at + std::strlen(LISTENING));
+    }
+    ASSERT_NE(port, 0) << game.read("server.log");
+    // 150 ms there and back, a little jitter, one datagram in twenty lost each way.
+    const Net::UdpRelay::Conditions link{75, 10, 0.05};
+    Net::UdpRelay relay(static_cast<std::uint16_t>(port), link, link, 21);
+    std::string problem;
+    ASSERT_TRUE(relay.start(problem)) << problem;
+    const std::string script =
+        std::string(gamecopy::WAIT_FOR_WINDOW_AND_END) + HELPERS + THROUGH_THE_RELAY;
+    const int status = game.run(script, "1024x768",
+                                " '" + fs::current_path().string() + "' " +
+                                    std::to_string(relay.port()),
+                                240);
+    for (int tries = 0; tries < SERVER_WAIT_TRIES && game.read("server.out").empty(); tries++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    relay.stop();
+    const std::string log = game.read("game.log");
+    ASSERT_EQ(status, 0) << game.read("server.log") << log;
+    const std::string results = game.read("server.out");
+    EXPECT_NE(results.find("8 of 8 finished"), std::string::npos) << results;
+    for (const char* bot : {"bot1", "bot2"}) {
+        EXPECT_EQ(game.read(std::string(bot) + ".status"), "0\n") << game.read(std::string(bot) + ".err");
+        EXPECT_EQ(game.read(std::string(bot) + ".out"), results);
+    }
+    EXPECT_EQ(after(log, "online: the race's results:\n"), results) << log;
+    EXPECT_EQ(log.find("otherwise than the server's"), std::string::npos) << log;
+    EXPECT_GT(relay.counts().dropped, 0u);
+}
+
+// An address whose name cannot be found, and a port where nothing answers: each a clear line
+// (on the title, and on the error stream) within a few seconds, and the game goes on.
+TEST_F(OnlineEndToEnd, ServersThatCannotBeHadAreAnsweredInOneLineAndTheGameGoesOn) {
+    gamecopy::GameCopy game("online-refused", true);
+    std::ofstream(game.gameFolder / "rlr_preferences.cfg")
+        << "RALLORA PREFERENCES\nonline_name=ada\n";
+    const int silentPort = freeUdpPort();
+    ASSERT_NE(silentPort, 0);
+    const struct {
+        std::string server, picture, line;
+    } cases[] = {
+        {"nowhere.invalid", "no_such_name", "Online: cannot join nowhere.invalid: "},
+        {"127.0.0.1:" + std::to_string(silentPort), "no_answer",
+         "Online: cannot join 127.0.0.1:" + std::to_string(silentPort) +
+             ": the server does not answer"},
+    };
+    for (const auto& each : cases) {
+        const std::string script =
+            std::string(gamecopy::WAIT_FOR_WINDOW_AND_END) + HELPERS + JOIN_REFUSED;
+        const int status = game.run(script, "1024x768",
+                                    " '' '" + each.server + "' '" + each.picture + "'", 60);
+        const std::string log = game.read(each.picture + ".log");
+        EXPECT_EQ(status, 0) << each.server << ": " << log;
+        EXPECT_NE(log.find(each.line), std::string::npos) << log;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <SFML/Graphics/Sprite.hpp>
 #include <algorithm>
+#include <iostream>
 
 #include "app/game.h"
 #include "gui/leavepanel.h"
@@ -92,6 +93,7 @@ bool StateOnline::update(const sf::Time& deltaTime) {
     session->update();
     switch (session->phase()) {
         case Phase::FAILED:
+            std::cerr << "Online: " << failureHeading() << ": " << session->problem() << std::endl;
             end(failureLines());
             break;
         case Phase::RACING:
@@ -162,13 +164,17 @@ void StateOnline::end(const std::vector<std::string>& lines) {
     game.popState();
 }
 
-std::vector<std::string> StateOnline::failureLines() const {
+std::string StateOnline::failureHeading() const {
     const OnlineSession::Request& asked = session->request();
     std::string first = asked.purpose == OnlineSession::Purpose::HOST    ? "no race hosted"
                         : asked.purpose == OnlineSession::Purpose::WATCH ? "cannot watch"
                                                                          : "cannot join";
     if (asked.purpose != OnlineSession::Purpose::HOST) first += " " + asked.server.text();
-    std::vector<std::string> lines = TitleNotice::wrap(first);
+    return first;
+}
+
+std::vector<std::string> StateOnline::failureLines() const {
+    std::vector<std::string> lines = TitleNotice::wrap(failureHeading());
     for (const std::string& line : TitleNotice::wrap(session->problem())) lines.push_back(line);
     return lines;
 }

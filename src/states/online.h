@@ -35,8 +35,10 @@ class StateOnline : public State, private LobbyMenu::Client {
     LobbyMenu::View view() const;
     // What the screen says while there is no lobby yet ("looking up host.example").
     std::string statusLine() const;
-    // The lines the title shows when the session ended early.
+    // The lines the title shows when the session ended early (the error stream has them in
+    // one: "Online: cannot join host.example: no machine has that name").
     std::vector<std::string> failureLines() const;
+    std::string failureHeading() const;
 
     // Native pixels: panels from the top down, two pixels apart; the foot under this machine's
     // players (one or two lines).
