@@ -203,10 +203,16 @@ int freeUdpPort() {
     return port;
 }
 
-// The lines after `marker` in `text`, through its end.
-std::string after(const std::string& text, const std::string& marker) {
-    const std::size_t at = text.find(marker);
-    return at == std::string::npos ? "" : text.substr(at + marker.size());
+// The race's results a game wrote to its error stream: the lines after its heading, through
+// the summary.
+std::string resultsIn(const std::string& log) {
+    const std::string heading = "online: the race's results:\n";
+    const std::size_t at = log.find(heading);
+    if (at == std::string::npos) return "";
+    const std::size_t from = at + heading.size();
+    const std::size_t summary = log.find("summary: ", from);
+    const std::size_t end = summary == std::string::npos ? std::string::npos : log.find('\n', summary);
+    return end == std::string::npos ? log.substr(from) : log.substr(from, end + 1 - from);
 }
 
 TEST_F(OnlineEndToEnd, TheGameHostsABotJoinsAndBothSeeTheSameResults) {
@@ -225,9 +231,21 @@ TEST_F(OnlineEndToEnd, TheGameHostsABotJoinsAndBothSeeTheSameResults) {
     // The bot's race and the host's are the server's, karts and times alike.
     const std::string bot = game.read("bot.out");
     EXPECT_NE(bot.find("8 of 8 finished"), std::string::npos) << bot;
-    EXPECT_EQ(after(log, "online: the race's results:\n"), bot) << log;
+    EXPECT_EQ(resultsIn(log), bot) << log;
     EXPECT_EQ(log.find("otherwise than the server's"), std::string::npos) << log;
     EXPECT_NE(log.find("server: race 1 finished"), std::string::npos) << log;
+
+    // Kept as the last race: the headless tool plays it back to its end, every checkpoint met.
+    const fs::path lastRace = game.gameFolder / "rlr_last_race.rlr";
+    ASSERT_TRUE(fs::exists(lastRace)) << log;
+    const fs::path checked = game.root / "checked.txt";
+    EXPECT_EQ(std::system(("./rallora-sim --check '" + lastRace.string() + "' > '" +
+                           checked.string() + "' 2>&1")
+                              .c_str()),
+              0)
+        << game.read("checked.txt");
+    EXPECT_NE(game.read("checked.txt").find("every checkpoint matches"), std::string::npos)
+        << game.read("checked.txt");
 }
 
 TEST_F(OnlineEndToEnd, AGameKilledMidRaceComesBackIntoItsKartAndEndsWithTheServersRace) {
@@ -248,8 +266,11 @@ TEST_F(OnlineEndToEnd, AGameKilledMidRaceComesBackIntoItsKartAndEndsWithTheServe
     EXPECT_EQ(game.read("bot.status"), "0\n") << game.read("bot.err");
     const std::string bot = game.read("bot.out");
     EXPECT_NE(bot.find("8 of 8 finished"), std::string::npos) << bot;
-    EXPECT_EQ(after(again, "online: the race's results:\n"), bot) << again;
+    EXPECT_EQ(resultsIn(again), bot) << again;
     EXPECT_EQ(again.find("otherwise than the server's"), std::string::npos) << again;
+    // Its machine did not run the race from the start: no replay of it.
+    EXPECT_NE(again.find("not kept as the last race"), std::string::npos) << again;
+    EXPECT_FALSE(fs::exists(game.gameFolder / "rlr_last_race.rlr"));
 }
 
 TEST_F(OnlineEndToEnd, TheGameAndTwoBotsThroughASlowLossyRelayEndWithTheServersRace) {
@@ -292,7 +313,7 @@ TEST_F(OnlineEndToEnd, TheGameAndTwoBotsThroughASlowLossyRelayEndWithTheServersR
         EXPECT_EQ(game.read(std::string(bot) + ".status"), "0\n") << game.read(std::string(bot) + ".err");
         EXPECT_EQ(game.read(std::string(bot) + ".out"), results);
     }
-    EXPECT_EQ(after(log, "online: the race's results:\n"), results) << log;
+    EXPECT_EQ(resultsIn(log), results) << log;
     EXPECT_EQ(log.find("otherwise than the server's"), std::string::npos) << log;
     EXPECT_GT(relay.counts().dropped, 0u);
 }

@@ -1,5 +1,7 @@
-// Watching an online race of the game's own race: a viewer that comes in while the race runs
-// is put where the server is by a snapshot, then follows the confirmations to the same end.
+// Watching an online race of the game's own race, and keeping one as a replay: a viewer that
+// comes in while the race runs is put where the server is by a snapshot, then follows the
+// confirmations to the same end; a player's race is recorded from the steps its machine ran,
+// and the recording plays back to the race the server ran.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,6 +13,10 @@
 #include "net/raceserver.h"
 #include "net/simnetwork.h"
 #include "net/worldmodel.h"
+#include "online/onlinereplay.h"
+#include "replay/checkpointhash.h"
+#include "replay/racerecording.h"
+#include "replay/replayplayer.h"
 
 namespace {
 
@@ -22,7 +28,7 @@ constexpr std::uint64_t LIMIT_US = 300ull * 1000000;
 constexpr std::uint16_t COUNTDOWN_STEPS = 120;
 constexpr std::uint32_t WATCH_FROM_STEP = 400;
 
-TEST(OnlineWatch, AViewerComingInMidRaceEndsWithTheServersRace) {
+TEST(OnlineWatch, AViewerComingInMidRaceAndAPlayersReplayEndWithTheServersRace) {
     SimNetwork network(7);
     const auto factory = std::make_shared<WorldFactory>();
     std::ostringstream log;
@@ -67,6 +73,29 @@ TEST(OnlineWatch, AViewerComingInMidRaceEndsWithTheServersRace) {
     EXPECT_EQ(viewer.resultLines(), server.results().front());
     EXPECT_GT(viewer.stats().fingerprintsSent, 0u) << "the viewer's race is checked as it goes";
     EXPECT_EQ(server.stats().resyncs, 0u) << "and never differed from the server's";
+
+    // A player's race, kept as a replay, plays back to the server's race; the viewer's was not
+    // run here from its start and cannot be kept.
+    const std::uint32_t lastStep = server.ends().front().lastStep;
+    const auto& player = *clients.front();
+    const auto* model = dynamic_cast<const WorldModel*>(player.race());
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(model->steps(), lastStep);
+    RaceRecording recording;
+    std::string why;
+    ASSERT_TRUE(OnlineReplay::record(*model, lastStep, recording, why)) << why;
+    const Replay& replay = recording.getRecorder()->getReplay();
+    EXPECT_EQ(replay.totalSteps(), lastStep);
+    EXPECT_EQ(replay.finalHash, CheckpointHash::of(model->getRace().getDrivers()));
+    ReplayPlayer playback(replay);
+    playback.start(model->world().getSharedCircuit());
+    while (playback.step() == ReplayPlayer::Status::PLAYING) {
+    }
+    EXPECT_EQ(playback.getStatus(), ReplayPlayer::Status::FINISHED)
+        << ReplayPlayer::describe(playback.getDivergence());
+    RaceRecording none;
+    EXPECT_FALSE(
+        OnlineReplay::record(*dynamic_cast<const WorldModel*>(viewer.race()), lastStep, none, why));
 }
 
 }  // namespace

@@ -113,7 +113,9 @@ TEST_F(RecordsTest, ACupKeepsTheBestTrophyWonInItAtEachClass) {
         EXPECT_EQ(Records::recordTrophy(finish.cup, finish.cc, finish.place), finish.better);
         EXPECT_EQ(Records::trophy(finish.cup, finish.cc), finish.held);
         // Saved as soon as it changed (nothing to save before the first trophy).
-        if (finish.held != 0) EXPECT_EQ(read(path), Records::serialise());
+        if (finish.held != 0) {
+            EXPECT_EQ(read(path), Records::serialise());
+        }
     }
     EXPECT_EQ(Records::trophy(BREEZE_CUP, CC_50), 0);
     EXPECT_EQ(Records::trophy(SPROUT_CUP, CC_100), 0);

@@ -415,7 +415,7 @@ TEST(ReplayRace, ADamagedFileStopsAtTheFirstCheckpointThatDiffers) {
     constexpr std::size_t ANYWHERE = 0;
     constexpr std::size_t FINAL = ~std::size_t{0};
     // The step the 11th checkpoint is taken at, and the run it falls in.
-    const std::uint64_t step = 11 * Replay::STEPS_PER_CHECKPOINT;
+    constexpr std::uint64_t step = 11 * Replay::STEPS_PER_CHECKPOINT;
     const std::vector<Case> cases = {
         {"a checkpoint", [](Replay& r) { r.checkpoints[6] ^= 1; }, 7},
         {"the final checkpoint", [](Replay& r) { r.finalHash ^= 1; }, FINAL},
@@ -425,7 +425,7 @@ TEST(ReplayRace, ADamagedFileStopsAtTheFirstCheckpointThatDiffers) {
         // Shows once the race draws from the generator: the computer drivers' pace does.
         {"the generator's state", [](Replay& r) { r.opening.randomState ^= 1; }, ANYWHERE},
         {"a command",
-         [step](Replay& r) {
+         [](Replay& r) {
              // Player 1 brakes, hard left, through the 11th second.
              Replay damaged = r;
              damaged.runs.clear();

@@ -246,6 +246,9 @@ class Driver : public WallObject, public KartState, private KartInnerState {
 
     // The kart as it stands now, and back as it stood: state, animation, pictures. (What it is
     // built with, its character, handling and strength, is no part of it.)
+    // The wall object's own save and restore stay callable beside these (a different state).
+    using WallObject::save;
+    using WallObject::restore;
     void save(KartSnapshot& snapshot) const;
     void restore(const KartSnapshot& snapshot);
 

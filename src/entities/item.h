@@ -72,6 +72,9 @@ class Item : public WallObject {
     // whether it is finished and its kind's state, and back; its pictures are then shown as that
     // state has them. The race is where the karts it refers to are found.
     virtual ItemKind kind() const { return ItemKind::NONE; }
+    // The wall object's own save and restore stay callable beside these (a different state).
+    using WallObject::save;
+    using WallObject::restore;
     void save(ItemSnapshot& snapshot, const RaceWorld& race) const;
     void restore(const ItemSnapshot& snapshot, const RaceWorld& race);
     // An item of the kind, blank, to take a saved one's state (null for NONE).

@@ -138,6 +138,10 @@ void WorldModel::step(const std::vector<ConfirmedCommand>& humans) {
     input.turnKeys = input.players[0];
     input.playersFollowOwnTurnKeys = true;
     const bool firstRun = steps() + 1 > newestRun;
+    if (!fromSnapshot) {
+        inputs.resize(steps());
+        inputs.push_back(input);
+    }
     race.step(input, firstRun ? &events : nullptr);
     if (firstRun) newestRun = steps();
 }
@@ -207,6 +211,8 @@ bool WorldModel::decode(const std::string& bytes) {
         rest.expectEnd();
         if (!race.getWorld().restore(snapshot)) return false;
         race.restoreProgress(progress);
+        fromSnapshot = true;
+        inputs.clear();
         return true;
     } catch (const ByteReader::Refusal&) {
         return false;

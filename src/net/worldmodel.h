@@ -49,6 +49,10 @@ class WorldModel : public RaceModel {
     // Whether the floor (coins, panels) differs from what it was at the last call: after a step
     // that changed it, and after a rollback or snapshot that put it back otherwise.
     bool takeFloorChanged();
+    // The input of each step the race stands after, in order (a rollback rewrites those it runs
+    // again): with the opening, the race as a replay has it. Empty once a snapshot put the race
+    // where it stands (the steps before it were never run here).
+    const std::vector<RaceStep::Input>& stepInputs() const { return inputs; }
 
    private:
     struct Kept {
@@ -67,6 +71,8 @@ class WorldModel : public RaceModel {
     std::uint32_t newestRun = 0;
     std::vector<KartEvent> events;
     std::uint64_t floorShown;
+    std::vector<RaceStep::Input> inputs;
+    bool fromSnapshot = false;
 };
 
 // Makes the game's races for a server and its clients: each circuit loaded once, its guidance

@@ -1,8 +1,10 @@
 #include "online/onlinerunner.h"
 
 #include <algorithm>
+#include <iostream>
 
 #include "net/worldmodel.h"
+#include "online/onlinereplay.h"
 
 OnlineRunner::OnlineRunner(std::shared_ptr<OnlineSession> session,
                            std::function<bool()> windowHasFocus)
@@ -27,9 +29,24 @@ void OnlineRunner::handCommands(const RaceStep::Input& input) {
 std::vector<KartEvent> OnlineRunner::run(RaceWorld&, const sf::Time&, const RaceStep::Input& input) {
     handCommands(input);
     session->update();
+    if (session->phase() == OnlineSession::Phase::FINISHED) keepRace();
     auto* model = dynamic_cast<Net::WorldModel*>(session->client() ? session->client()->race()
                                                                    : nullptr);
     return model ? model->takeEvents() : std::vector<KartEvent>();
+}
+
+void OnlineRunner::keepRace() {
+    if (raceKept || !recording) return;
+    raceKept = true;
+    const Net::RaceClient* client = session->client();
+    const Net::WorldModel* model = session->worldModel();
+    if (!client || !model || client->ownKarts().empty()) return;
+    std::string why;
+    if (!OnlineReplay::record(*model, client->serverResults().lastStep, *recording, why)) {
+        std::cerr << "The online race is not kept as the last race: " << why << std::endl;
+        return;
+    }
+    recording->keepAsLastRace();
 }
 
 void OnlineRunner::runAfterFinish(RaceWorld& world, const sf::Time& deltaTime,

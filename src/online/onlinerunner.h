@@ -6,6 +6,7 @@
 
 #include "online/onlinesession.h"
 #include "race/racerunner.h"
+#include "replay/racerecording.h"
 
 // An online race's steps for the race's screens. The players' commands go to the race's
 // client, which runs the steps the server's clock says and rolls the race back when the
@@ -33,12 +34,16 @@ class OnlineRunner : public RaceRunner {
     bool playersDroveThemselves() const override { return !computerDrove; }
     // This machine's players came back into a race under way: the computer drove meanwhile.
     void cameBack() { computerDrove = true; }
+    // Once the server's race is over, it is recorded into `recording` and kept as the last race
+    // (see OnlineReplay): the results offer to save it.
+    void keepInto(std::shared_ptr<RaceRecording> recording) { this->recording = std::move(recording); }
     // The window is away while this machine's players race: the computer steering drives their
     // karts (as of the last step).
     bool isAway() const;
 
    private:
     void handCommands(const RaceStep::Input& input);
+    void keepRace();
 
     std::shared_ptr<OnlineSession> session;
     // By local player: the computer steering drives their kart on.
@@ -47,4 +52,6 @@ class OnlineRunner : public RaceRunner {
     bool away = false;
     // The computer drove this machine's karts (the window away) before they were through.
     bool computerDrove = false;
+    std::shared_ptr<RaceRecording> recording;
+    bool raceKept = false;
 };

@@ -7,6 +7,7 @@
 #include "net/worldmodel.h"
 #include "online/onlinerunner.h"
 #include "online/seatnotices.h"
+#include "replay/racerecording.h"
 #include "shared/circuitnames.h"
 #include "states/onlineleave.h"
 #include "states/onlineoverlay.h"
@@ -79,6 +80,10 @@ bool OnlineRace::push(Game& game, const std::shared_ptr<OnlineSession>& session,
     end->showNames(SeatNotices::namesByKart(client->lobby(), client->kartOfSeat()));
     end->setOverlay(drawing(
         std::make_shared<OnlineOverlay>(session, OnlineOverlay::RESULTS_NOTICE_TOP)));
+    // Kept as the last race once the server's race is over; the results offer to save it.
+    const auto recording = std::make_shared<RaceRecording>();
+    runner->keepInto(recording);
+    end->offerReplay(recording);
     game.pushState(end);
 
     auto race = std::make_shared<StateRace>(game, world, player, drivers);
