@@ -163,13 +163,16 @@ TEST(NetMessages, ValuesOutOfTheirRangesAreRefused) {
         {"no laps", 2, 3, 0, "is damaged (bad laps)"},
         {"more steps than a message carries", 4, 10, MAX_COMMAND_STEPS + 1,
          "is damaged (bad steps)"},
-        {"runs that do not add up", 4, 16, 9, "is damaged (bad runs)"},
-        {"an action no key gives", 4, 13, 0x80, "is damaged (a command no key gives)"},
-        {"a turn no steering takes", 4, 15, 3, "is damaged (a command no key gives)"},
+        {"runs that do not add up", 4, 14, 9, "is damaged (bad runs)"},
+        {"an action no key gives", 4, 20, 0x80, "is damaged (a command no key gives)"},
+        {"a turn no steering takes", 4, 12, 3, "is damaged (a command no key gives)"},
+        {"pressed keys said to follow, and none", 4, 20, 0, "is damaged (a command no key gives)"},
+        {"the computer's step in a player's commands", 4, 12, 0x04,
+         "is damaged (a command no key gives)"},
         {"a refusal for no reason", 7, 1, 0, "is damaged (bad reason)"},
         {"a ninth seat", 6, 11, 8, "is damaged (bad seat)"},
-        {"the computer's step with a command", 10, 39, 0x81, "is damaged (a command no key gives)"},
-        {"karts out of order", 10, 34, 1, "is damaged (bad karts)"},
+        {"the computer's step with a command", 10, 30, 0x05, "is damaged (a command no key gives)"},
+        {"karts out of order", 10, 28, 1, "is damaged (bad karts)"},
         {"a finisher after one who did not finish", 12, 49, 1, "is damaged (bad places)"},
         {"a closing for no reason", 13, 1, 9, "is damaged (bad reason)"},
     };
@@ -189,13 +192,14 @@ TEST(NetMessages, RunsOfCommandsAreWrittenOnceAndOnlyThatWayRead) {
     Commands commands;
     commands.commands.assign(16, command(KartCommand::ACCELERATE));
     const std::string bytes = MessageCodec::encode(commands);
-    // Type, seat, two steps, the count, one run: a command and its length.
-    EXPECT_EQ(bytes.size(), 1u + 1 + 4 + 4 + 1 + 1 + 5);
+    // Type, seat, two steps, the count, one run: a command (its head and the held keys: nothing
+    // pressed or released follows) and its length.
+    EXPECT_EQ(bytes.size(), 1u + 1 + 4 + 4 + 1 + 1 + 3);
     // The same sixteen steps as two runs of eight: not as the writer writes them.
     std::string split = bytes;
     split[11] = 2;
-    split[16] = 8;
-    split += bytes.substr(12, 4) + std::string(1, 8);
+    split[14] = 8;
+    split += bytes.substr(12, 2) + std::string(1, 8);
     EXPECT_EQ(MessageCodec::decode(split, From::CLIENT).problem, "is damaged (bad runs)");
 }
 

@@ -39,6 +39,77 @@ TEST(OnlineWorldRace, BotsAt150MsAnd5PercentLossEndWithTheServersRace) {
     }
 }
 
+// A player whose connection is gone: within a second the computer drives its kart on every
+// machine; once the server has found it gone, a game started again with its token takes the
+// kart back, with the race as it stands, and every machine ends with the server's race.
+TEST(OnlineWorldRace, AnAwayPlayersKartIsDrivenByTheComputerUntilItsTokenTakesItBack) {
+    OnlineRig::Race race;
+    race.players = 3;
+    race.seed = 41;
+    OnlineRig::Rig rig(race, std::make_shared<WorldFactory>());
+    RaceClient& stays = *rig.clients[0];
+    RaceClient& leaves = *rig.clients[1];
+    constexpr std::uint64_t LIMIT_US = 200ull * 1000000;
+    ASSERT_TRUE(rig.runUntil([&] { return stays.step() > 600; }, LIMIT_US)) << rig.log.str();
+    const std::uint8_t kart = leaves.ownKarts().front();
+    const std::uint64_t token = leaves.rejoinToken();
+    ASSERT_FALSE(stays.computerDrives(kart));
+    rig.network.sever(*rig.links[1]);
+    const std::uint32_t severed = stays.step();
+    ASSERT_TRUE(rig.runUntil([&] { return stays.step() > severed + 60; }, LIMIT_US));
+    EXPECT_TRUE(stays.computerDrives(kart)) << "a second after the player went";
+    EXPECT_GT(rig.server->stats().computerSteps, 0u);
+    ASSERT_TRUE(rig.runUntil([&] { return leaves.state() == RaceClient::State::LOST; }, LIMIT_US));
+    RaceClient& back = rig.join("", token);
+    ASSERT_TRUE(rig.runUntil(
+        [&] { return back.state() == RaceClient::State::RACING && !stays.computerDrives(kart); },
+        LIMIT_US))
+        << rig.log.str();
+    EXPECT_EQ(back.ownKarts(), std::vector<std::uint8_t>{kart});
+    ASSERT_TRUE(rig.runUntil(
+        [&] {
+            return stays.state() == RaceClient::State::FINISHED &&
+                   rig.clients[2]->state() == RaceClient::State::FINISHED &&
+                   back.state() == RaceClient::State::FINISHED;
+        },
+        LIMIT_US))
+        << rig.log.str();
+    EXPECT_NE(rig.log.str().find("server: back: bot1"), std::string::npos) << rig.log.str();
+    ASSERT_EQ(rig.server->ends().size(), 1u);
+    for (const RaceClient* client : {&stays, rig.clients[2].get(), &back}) {
+        EXPECT_EQ(client->ownResults(), rig.server->ends().front());
+        EXPECT_EQ(client->resultLines(), rig.server->results().front());
+        EXPECT_EQ(client->stats().resyncs, 0u);
+    }
+    EXPECT_EQ(stays.stats().ownReplaced, 0u);
+}
+
+// What a client coming into a race under way, or one being repaired, is sent: the race's bytes
+// put a model freshly made from the same start where the race stands, and the two race on alike.
+TEST(OnlineWorldModel, ItsBytesPutAFreshModelWhereTheRaceStands) {
+    WorldFactory factory;
+    const RaceStart start = factory.open(LobbySettings{0, 1, 1}, {0, 4});
+    std::string problem;
+    const std::unique_ptr<RaceModel> running = factory.create(start, problem);
+    const std::unique_ptr<RaceModel> fresh = factory.create(start, problem);
+    ASSERT_TRUE(running && fresh) << problem;
+    const std::vector<ConfirmedCommand> humans{{KartCommand(), true}, {KartCommand(), true}};
+    for (int s = 0; s < 900; s++) running->step(humans);
+    ASSERT_TRUE(fresh->decode(running->encode()));
+    EXPECT_EQ(fresh->steps(), running->steps());
+    EXPECT_EQ(fresh->hash(), running->hash());
+    for (int s = 0; s < 300; s++) {
+        running->step(humans);
+        fresh->step(humans);
+    }
+    EXPECT_EQ(fresh->hash(), running->hash());
+    EXPECT_EQ(fresh->resultLines(), running->resultLines());
+    // Bytes cut short are refused, the model left as it was.
+    const std::string bytes = running->encode();
+    EXPECT_FALSE(fresh->decode(bytes.substr(0, bytes.size() - 1)));
+    EXPECT_EQ(fresh->hash(), running->hash());
+}
+
 // The events of a step are told once, when it first runs: a rollback that runs steps again
 // tells nothing more, and the steps after it are told as a race run straight would tell them.
 // The floor is told whenever it differs from what was last shown, a rollback's too.

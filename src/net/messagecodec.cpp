@@ -12,9 +12,15 @@ namespace {
 
 // A name as a client sends it, before the server cuts it: anything longer is no name.
 constexpr std::size_t LONGEST_RAW_NAME = 64;
-// The computer steering's flag, in the high bit of a confirmed command's turn byte.
-constexpr unsigned int COMPUTER_FLAG = 0x80u;
-constexpr unsigned int TURN_BITS = 0x7Fu;
+// A command on the wire: a head byte, then the held actions, then the pressed and the released
+// ones only when there are any (a key held down costs two bytes a run, not four). The head holds
+// the turn in its low bits, whether the computer steering drives (confirmed commands only) and
+// whether pressed or released actions follow.
+constexpr unsigned int TURN_BITS = 0x03u;
+constexpr unsigned int COMPUTER_FLAG = 1u << 2;
+constexpr unsigned int PRESSED_FOLLOW = 1u << 3;
+constexpr unsigned int RELEASED_FOLLOW = 1u << 4;
+constexpr unsigned int HEAD_BITS = TURN_BITS | COMPUTER_FLAG | PRESSED_FOLLOW | RELEASED_FOLLOW;
 constexpr unsigned int FLAG_READY = 1u << 0;
 constexpr unsigned int FLAG_AWAY = 1u << 1;
 constexpr unsigned int SEAT_FLAGS = FLAG_READY | FLAG_AWAY;
@@ -70,26 +76,52 @@ std::vector<T> readRuns(ByteReader& in, std::size_t steps, ReadValue readValue) 
     return values;
 }
 
+void writeCommand(ByteWriter& out, const KartCommand& command, bool computer) {
+    out.u8(static_cast<unsigned int>(command.turn) | (computer ? COMPUTER_FLAG : 0u) |
+           (command.pressed != 0 ? PRESSED_FOLLOW : 0u) |
+           (command.released != 0 ? RELEASED_FOLLOW : 0u));
+    out.u8(command.held);
+    if (command.pressed != 0) out.u8(command.pressed);
+    if (command.released != 0) out.u8(command.released);
+}
+
+// Only as writeCommand writes it: a flag for actions that follow, then some.
+KartCommand readCommand(ByteReader& in, bool& computer) {
+    const unsigned int head = in.u8();
+    if ((head & ~HEAD_BITS) != 0) damaged("a command no key gives");
+    KartCommand command;
+    command.held = static_cast<std::uint8_t>(in.u8());
+    if ((head & PRESSED_FOLLOW) != 0) command.pressed = static_cast<std::uint8_t>(in.u8());
+    if ((head & RELEASED_FOLLOW) != 0) command.released = static_cast<std::uint8_t>(in.u8());
+    const bool followed = ((head & PRESSED_FOLLOW) != 0) == (command.pressed != 0) &&
+                          ((head & RELEASED_FOLLOW) != 0) == (command.released != 0);
+    const unsigned int turn = head & TURN_BITS;
+    if (!followed || !ByteReader::isKeysCommand(command, turn)) {
+        damaged("a command no key gives");
+    }
+    command.turn = static_cast<KartCommand::Turn>(turn);
+    computer = (head & COMPUTER_FLAG) != 0;
+    return command;
+}
+
 void writeConfirmedCommand(ByteWriter& out, const ConfirmedCommand& slot) {
-    out.u8(slot.command.held);
-    out.u8(slot.command.pressed);
-    out.u8(slot.command.released);
-    out.u8(static_cast<unsigned int>(slot.command.turn) | (slot.computer ? COMPUTER_FLAG : 0u));
+    writeCommand(out, slot.command, slot.computer);
 }
 
 ConfirmedCommand readConfirmedCommand(ByteReader& in) {
     ConfirmedCommand slot;
-    slot.command.held = static_cast<std::uint8_t>(in.u8());
-    slot.command.pressed = static_cast<std::uint8_t>(in.u8());
-    slot.command.released = static_cast<std::uint8_t>(in.u8());
-    const unsigned int turnByte = in.u8();
-    slot.computer = (turnByte & COMPUTER_FLAG) != 0;
-    const unsigned int turn = turnByte & TURN_BITS;
-    if (!ByteReader::isKeysCommand(slot.command, turn)) damaged("a command no key gives");
-    slot.command.turn = static_cast<KartCommand::Turn>(turn);
+    slot.command = readCommand(in, slot.computer);
     // The computer's step carries no command of its own.
     if (slot.computer && slot.command != KartCommand()) damaged("a command no key gives");
     return slot;
+}
+
+// A player's own command: the computer never sends one.
+KartCommand readPlayerCommand(ByteReader& in) {
+    bool computer = false;
+    const KartCommand command = readCommand(in, computer);
+    if (computer) damaged("a command no key gives");
+    return command;
 }
 
 // ------------------------------------------------------------------------------------ writing
@@ -128,7 +160,8 @@ struct Writer {
         out.u32(m.firstStep);
         out.u32(m.confirmedThrough);
         out.u8(static_cast<unsigned int>(m.commands.size()));
-        writeRuns(out, m.commands, [](ByteWriter& w, const KartCommand& c) { w.command(c); });
+        writeRuns(out, m.commands,
+                  [](ByteWriter& w, const KartCommand& c) { writeCommand(w, c, false); });
     }
     void operator()(const Fingerprint& m) {
         out.u32(m.step);
@@ -272,7 +305,7 @@ Commands readCommands(ByteReader& in) {
     const std::size_t steps = in.u8();
     if (steps == 0 || steps > static_cast<std::size_t>(MAX_COMMAND_STEPS)) damaged("bad steps");
     if (m.firstStep > NO_STEP - steps) damaged("bad steps");
-    m.commands = readRuns<KartCommand>(in, steps, [](ByteReader& r) { return r.command(); });
+    m.commands = readRuns<KartCommand>(in, steps, readPlayerCommand);
     return m;
 }
 

@@ -23,7 +23,7 @@
 namespace Net {
 
 // Raised whenever a message changes its layout or meaning.
-constexpr std::uint16_t PROTOCOL_VERSION = 1;
+constexpr std::uint16_t PROTOCOL_VERSION = 2;
 constexpr std::uint16_t DEFAULT_PORT = 37412;
 
 // A player's name: at most this many printable characters (longer ones are cut).

@@ -37,6 +37,8 @@ class ByteReader {
     }
 
     explicit ByteReader(const std::string& bytes) : bytes(bytes) {}
+    // The reader keeps a reference to the bytes: never to a temporary that dies before it.
+    explicit ByteReader(std::string&&) = delete;
 
     unsigned int u8() {
         need(1);
