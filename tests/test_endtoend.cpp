@@ -731,7 +731,7 @@ TEST_F(SettingsEndToEnd, TheCircuitMenuShowsTheRecordsOfTheCircuitAtTheChosenCla
 // viewer key keeps it going and shows its message; any other key fades back to the title.
 TEST_F(SettingsEndToEnd, TheIdleTitleShowsTheDemoRaceUntilAKeyBringsTheTitleBack) {
     drive({"title", "demo", "shot:demo1", "sleep:1", "shot:demo2", "key:Tab", "sleep:0.5",
-           "shot:switched", "key:Control_L", "sleep:0.3", "shot:message", "key:x", "sleep:0.1",
+           "shot:switched", "key:Control_L", "sleep:0.3", "shot:message", "key:x", "sleep:0.2",
            "shot:fading", "title", "shot:back"});
     const Shot demo1 = shot("demo1"), demo2 = shot("demo2"), switched = shot("switched"),
                message = shot("message"), fading = shot("fading"), back = shot("back");
@@ -761,8 +761,10 @@ TEST_F(SettingsEndToEnd, TheIdleTitleShowsTheDemoRaceUntilAKeyBringsTheTitleBack
     EXPECT_GT(message.count({30, 50, 226, 62}, {key(Color::MenuPrimary)}), 50)
         << "fix camera > on";
     // Against the demo in full light: on a slow machine the first pictures may still catch the
-    // demo's own fade-in. The fade-out lasts half a second, and the picture of it is taken soon
-    // after the key, for taking a screenshot is slow on a loaded machine.
+    // demo's own fade-in. The fade-out lasts half a second and the picture of it is taken a
+    // fifth of a second after the key: sooner, the picture is still at 80 % of full light, the
+    // very mark below; much later, taking a screenshot being slow on a loaded machine, the fade
+    // would be over.
     float fullLight = 0.0f;
     for (const Shot* demo : {&demo1, &demo2, &switched, &message}) {
         fullLight = std::max(fullLight, demo->brightness(race));
