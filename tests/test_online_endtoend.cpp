@@ -43,7 +43,7 @@ xdotool key Return
 # The host's own client first: the first to join hosts.
 wait_for_line "$out/game.log" 'joined: ada' 100 || { kill $game; exit 4; }
 port=$(sed -n 's/.*listening on UDP port \([0-9]*\).*/\1/p' "$out/game.log" | head -1)
-(cd "$tools" && timeout 150 ./rallora-sim --join "127.0.0.1:$port" --bot > "$out/bot.out" 2> "$out/bot.err"; echo $? > "$out/bot.status") &
+start_bot "127.0.0.1:$port" ""
 wait_for_line "$out/game.log" 'joined: bot' 100 || { kill $game; exit 5; }
 sleep 1; shot lobby
 xdotool key Return; sleep 0.3; xdotool key Return; sleep 0.3
@@ -57,10 +57,7 @@ sleep 4; shot fly_over
 sleep 12; shot racing
 look_away
 sleep 2; shot away
-for i in $(seq 1 1200); do
-  [ -f "$out/bot.status" ] && break
-  sleep 0.1
-done
+wait_for_bots 1200 ""
 sleep 1; shot results
 sleep 4; shot results_later
 sleep 4; shot after_results
@@ -69,13 +66,30 @@ kill $game; wait $game
 exit 0
 )SH";
 
-// The shell functions both scripts use ($out: the output folder).
+// The shell functions the scripts use ($out: the output folder).
 const char* const HELPERS = R"SH(
 shot() { import -window "$window" "$out/$1.png" 2> /dev/null; }
 # Until the file $1 has a line matching $2, $3 tenths of a second at most.
 wait_for_line() {
   for i in $(seq 1 "$3"); do
     grep -q "$2" "$1" 2> /dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# A headless bot joins the server at $1 as "bot$2" (the only one: ""), its kart on the computer
+# steering; its lines go to $out/bot$2.out and .err, its exit status to $out/bot$2.status.
+start_bot() {
+  (cd "$tools" && timeout 150 ./rallora-sim --join "$1" --bot > "$out/bot$2.out" 2> "$out/bot$2.err"; echo $? > "$out/bot$2.status") &
+}
+# Until each bot named after $1 has ended, $1 tenths of a second at most.
+wait_for_bots() {
+  local tenths=$1
+  shift
+  for i in $(seq 1 "$tenths"); do
+    local ended=1
+    for bot in "$@"; do [ -f "$out/bot$bot.status" ] || ended=0; done
+    [ "$ended" = 1 ] && return 0
     sleep 0.1
   done
   return 1
@@ -96,7 +110,7 @@ tools=$4
 (cd "$tools" && timeout 150 ./rallora-server --port 0 --players 2 --laps 2 --cc 2 > "$out/server.log" 2>&1) &
 wait_for_line "$out/server.log" 'listening on UDP port' 50 || exit 4
 port=$(sed -n 's/.*listening on UDP port \([0-9]*\).*/\1/p' "$out/server.log" | head -1)
-(cd "$tools" && timeout 150 ./rallora-sim --join "127.0.0.1:$port" --bot > "$out/bot.out" 2> "$out/bot.err"; echo $? > "$out/bot.status") &
+start_bot "127.0.0.1:$port" ""
 cd "$2"
 "$1" --join "127.0.0.1:$port" > "$out/game.log" 2>&1 &
 game=$!
@@ -118,10 +132,7 @@ look_away
 sleep 2; shot away
 wait_for_line "$out/game_again.log" "the race's results" 600 || exit 10
 sleep 1; shot results
-for i in $(seq 1 100); do
-  [ -f "$out/bot.status" ] && break
-  sleep 0.1
-done
+wait_for_bots 100 ""
 kill $game; wait $game
 exit 0
 )SH";
@@ -133,9 +144,7 @@ const char* const THROUGH_THE_RELAY = R"SH(
 out=$3
 tools=$4
 relay=$5
-for bot in 1 2; do
-  (cd "$tools" && timeout 150 ./rallora-sim --join "127.0.0.1:$relay" --bot > "$out/bot$bot.out" 2> "$out/bot$bot.err"; echo $? > "$out/bot$bot.status") &
-done
+start_bot "127.0.0.1:$relay" 1; start_bot "127.0.0.1:$relay" 2
 cd "$2"
 "$1" --join "127.0.0.1:$relay" > "$out/game.log" 2>&1 &
 game=$!
@@ -149,10 +158,7 @@ sleep 4
 for i in $(seq 10 29); do shot "race_$i"; sleep 0.1; done
 wait_for_line "$out/game.log" "the race's results" 900 || exit 10
 sleep 1; shot results
-for i in $(seq 1 100); do
-  [ -f "$out/bot1.status" ] && [ -f "$out/bot2.status" ] && break
-  sleep 0.1
-done
+wait_for_bots 100 1 2
 kill $game; wait $game
 exit 0
 )SH";
@@ -180,9 +186,7 @@ const char* const WATCH_A_RACE = R"SH(
 out=$3
 tools=$4
 port=$5
-for bot in 1 2; do
-  (cd "$tools" && timeout 150 ./rallora-sim --join "127.0.0.1:$port" --bot > "$out/bot$bot.out" 2> "$out/bot$bot.err"; echo $? > "$out/bot$bot.status") &
-done
+start_bot "127.0.0.1:$port" 1; start_bot "127.0.0.1:$port" 2
 cd "$2"
 "$1" > "$out/game.log" 2>&1 &
 game=$!
